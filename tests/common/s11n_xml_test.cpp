@@ -485,6 +485,32 @@ TEST(xml_read, bad_documents_give_the_parser_text_and_change_nothing)
         EXPECT_TRUE(same_tree(root, example_tree())) << c.text;
     }
 
+    // Nesting far beyond any project file is refused instead of building a tree that is
+    // too deep to copy or destroy safely.
+    {
+        std::string deep;
+        for (int i = 0; i < 100000; ++i)
+            deep += "<a>";
+        storage root = example_tree();
+        EXPECT_EQ(read_error_text(deep, root), "elements nested too deep at line 1");
+        EXPECT_TRUE(same_tree(root, example_tree()));
+        std::string fine;
+        for (int i = 0; i < 999; ++i)
+            fine += "<a>";
+        fine += "x";
+        for (int i = 0; i < 999; ++i)
+            fine += "</a>";
+        const storage back = parsed(fine);
+        const storage* node = &back;
+        int depth = 1;
+        while (node->size() == 1) {
+            node = &*node->begin();
+            ++depth;
+        }
+        EXPECT_EQ(depth, 999);
+        EXPECT_EQ(node->value(), "x");
+    }
+
     // A document with an external DTD is read without loading it.
     EXPECT_EQ(parsed("<!DOCTYPE a SYSTEM \"file:///etc/passwd\"><a>x</a>").value(), "x");
 }
