@@ -7,12 +7,12 @@
 #include "zelta7/channel_group.h"
 #include "zelta7/channel_groups.h"
 #include "zelta7/channel_type_definition.h"
+#include "zelta7/name_hash.h"
 #include "zelta7/prog_task.h"
 #include "zelta7/regulator.h"
 #include "zelta7/stage.h"
 #include "zelta7/table.h"
 #include "zelta7/unit.h"
-#include "NAME_HASH_HEADER"
 
 #include <regex>
 
