@@ -2,7 +2,6 @@
 
 #include "common/s11n.h"
 #include "common/std_numbers.h"
-#include "common/string_case.h"
 #include "zelta7/channel.h"
 #include "zelta7/channel_group.h"
 #include "zelta7/channel_groups.h"
@@ -36,6 +35,9 @@ std::uint32_t kind_base(std::uint32_t kind) noexcept
     default: return cnumber::none;
     }
 }
+
+// The object numbers of the identifier texts count as signed, like the "%d" they print with.
+int number_of(std::uint32_t index) { return static_cast<int>(index); }
 
 } // namespace
 
@@ -171,10 +173,10 @@ std::string cnumber::to_text() const
         return channel::name(group_index(), kind, index);
     }
     switch (group) {
-    case regulator_code: return regulator::format_id(index);
-    case table_code: return table::format_id(index);
-    case task_code: return prog_task::format_id(index);
-    case stage_code: return stage::format_id(index);
+    case regulator_code: return regulator::format_id(number_of(index));
+    case table_code: return table::format_id(number_of(index));
+    case task_code: return prog_task::format_id(number_of(index));
+    case stage_code: return stage::format_id(number_of(index));
     case argument_code: return (boost::format("arg%d") % (index + 1)).str();
     default: return std::string();
     }
@@ -183,9 +185,9 @@ std::string cnumber::to_text() const
 std::string cnumber::to_display_text() const
 {
     switch (group) {
-    case regulator_code: return regulator::default_caption(index);
-    case table_code: return table::default_caption(index);
-    case task_code: return prog_task::default_caption(index);
+    case regulator_code: return regulator::default_caption(number_of(index));
+    case table_code: return table::default_caption(number_of(index));
+    case task_code: return prog_task::default_caption(number_of(index));
     default: return to_text();
     }
 }
