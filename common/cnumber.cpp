@@ -36,9 +36,6 @@ std::uint32_t kind_base(std::uint32_t kind) noexcept
     }
 }
 
-// The object numbers of the identifier texts count as signed, like the "%d" they print with.
-int number_of(std::uint32_t index) { return static_cast<int>(index); }
-
 } // namespace
 
 cnumber cnumber::from_group(std::uint32_t group_code) noexcept
@@ -80,11 +77,30 @@ cnumber cnumber::from_channel(const channel& ch)
     return cnumber(code, index);
 }
 
-cnumber cnumber::from_regulator(const regulator& r) { return cnumber(regulator_code, position_of(r)); }
-cnumber cnumber::from_table(const table& t) { return cnumber(table_code, position_of(t)); }
-cnumber cnumber::from_task(const prog_task& t) { return cnumber(task_code, position_of(t)); }
-cnumber cnumber::from_stage(const stage& s) { return cnumber(stage_code, position_of(s)); }
-cnumber cnumber::from_block(const unit& block) { return cnumber(block_code, position_of(block)); }
+cnumber cnumber::from_regulator(const regulator& r)
+{
+    return cnumber(regulator_code, position_of(r));
+}
+
+cnumber cnumber::from_table(const table& t)
+{
+    return cnumber(table_code, position_of(t));
+}
+
+cnumber cnumber::from_task(const prog_task& t)
+{
+    return cnumber(task_code, position_of(t));
+}
+
+cnumber cnumber::from_stage(const stage& s)
+{
+    return cnumber(stage_code, position_of(s));
+}
+
+cnumber cnumber::from_block(const unit& block)
+{
+    return cnumber(block_code, position_of(block));
+}
 
 cnumber cnumber::from_subprogram(const std::string& name)
 {
@@ -173,11 +189,12 @@ std::string cnumber::to_text() const
         return channel::name(group_index(), kind, index);
     }
     switch (group) {
-    case regulator_code: return regulator::format_id(number_of(index));
-    case table_code: return table::format_id(number_of(index));
-    case task_code: return prog_task::format_id(number_of(index));
-    case stage_code: return stage::format_id(number_of(index));
-    case argument_code: return (boost::format("arg%d") % (index + 1)).str();
+    case regulator_code: return regulator::format_id(index);
+    case table_code: return table::format_id(index);
+    case task_code: return prog_task::format_id(index);
+    case stage_code: return stage::format_id(index);
+    case argument_code:
+        return (boost::format("arg%d") % static_cast<std::int32_t>(index + 1u)).str();
     default: return std::string();
     }
 }
@@ -185,9 +202,9 @@ std::string cnumber::to_text() const
 std::string cnumber::to_display_text() const
 {
     switch (group) {
-    case regulator_code: return regulator::default_caption(number_of(index));
-    case table_code: return table::default_caption(number_of(index));
-    case task_code: return prog_task::default_caption(number_of(index));
+    case regulator_code: return regulator::default_caption(index);
+    case table_code: return table::default_caption(index);
+    case task_code: return prog_task::default_caption(index);
     default: return to_text();
     }
 }
@@ -203,7 +220,10 @@ bool full_match(const std::regex& re, const std::string& text, std::smatch& m)
 std::uint32_t number(const std::ssub_match& digits) { return win_stoul(digits.str(), nullptr, 10); }
 
 // The channel kind of two kind letters (di, ai, do, ao in any case).
-std::uint32_t kind_of(const std::ssub_match& letters) { return channel_type::find_key(letters.str()).value; }
+std::uint32_t kind_of(const std::ssub_match& letters)
+{
+    return channel_type::find_key(letters.str()).value;
+}
 
 // A numbered object: N counted from 1, valid while N - 1 (unsigned) is below the capacity.
 bool numbered(const std::regex& re, const std::string& text, std::uint32_t code, cnumber& out)

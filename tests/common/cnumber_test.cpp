@@ -85,7 +85,8 @@ TEST(cnumber, parse)
 
 TEST(cnumber, parse_of_a_number_too_large_for_32_bits_fails)
 {
-    for (const char* text : {"REG99999999999", "DI99999999999.1", "DI1.99999999999", "STG4294967296"}) {
+    for (const char* text :
+         {"REG99999999999", "DI99999999999.1", "DI1.99999999999", "STG4294967296"}) {
         try {
             cnumber::parse(text);
             ADD_FAILURE() << text << " parsed";

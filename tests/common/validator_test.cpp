@@ -216,7 +216,8 @@ TEST(validator, check_channel_ref)
     EXPECT_FALSE(v.check_channel_ref(cnumber(3, none), &obj, "Input", 2, validator::warning));
     EXPECT_FALSE(v.check_channel_ref(cnumber(45, 1), &obj, "Input", 2, validator::warning));
     EXPECT_EQ(texts(v), (std::vector<std::string> {"Input is empty", "Input DI1.17 is invalid",
-                                                   "Input DI4 is invalid", "Input AI6.2 not found"}));
+                                                   "Input DI4 is invalid",
+                                                   "Input AI6.2 not found"}));
     for (const validator_message& m : v.messages) {
         EXPECT_EQ(m.kind, 0u);
         EXPECT_EQ(m.field, 2);
@@ -225,7 +226,8 @@ TEST(validator, check_channel_ref)
     // A valid reference to something other than a channel fails without a message.
     v.clear();
     EXPECT_FALSE(v.check_channel_ref(cnumber(160, 0), &obj, "Input", 2, validator::error));
-    EXPECT_FALSE(v.check_channel_ref(cnumber::from_subprogram("X"), &obj, "Input", 2, validator::error));
+    EXPECT_FALSE(
+        v.check_channel_ref(cnumber::from_subprogram("X"), &obj, "Input", 2, validator::error));
     EXPECT_TRUE(v.empty());
 }
 

@@ -95,7 +95,8 @@ TEST(reference_from_object, channels_take_their_group_code_from_the_list_kind)
     for (const auto& c : cases) {
         const test_groups list(c.kind, 41);
         const test_channel& ch = list.at(c.group).at(c.channel);
-        EXPECT_EQ(cnumber::from_channel(ch), c.expected) << c.kind << "/" << c.group << "/" << c.channel;
+        EXPECT_EQ(cnumber::from_channel(ch), c.expected)
+            << c.kind << "/" << c.group << "/" << c.channel;
     }
 }
 
