@@ -1,0 +1,156 @@
+// The base of every configuration object, and the small helpers the whole model shares.
+//
+// Objects are saved, loaded, written to a device, read, verified and validated only through
+// the non-virtual wrappers of unit; the do_ operations behind them are the classes' own
+// work. The wrappers report progress to the protocol's hook and decide how errors travel
+// through nested objects: the innermost failing object names itself once, and an interrupt
+// of the user reaches the caller of the outermost wrapper unchanged.
+#pragma once
+
+#include "common/exception.h"
+
+#include <boost/operators.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace s11n {
+class storage;
+}
+class protocol;
+class process_hook;
+class validator;
+class zelta7;
+
+// A source text translated in a context with the application's translator, as UTF-8.
+// Without an installed translation the source text comes back unchanged.
+std::string tr_utf8(const char* context, const char* text);
+
+class unit : boost::equality_comparable<unit> {
+public:
+    // The errors of the wrappers. Each names the unit concerned: its message is the
+    // translated "%s: <kind> error. %s" filled with the unit's display name and the inner
+    // error's text.
+    class save_error : public exception {
+    public:
+        save_error(const unit& u, const std::string& text);
+        save_error(const save_error&) = default;
+        ~save_error() noexcept override;
+    };
+    class load_error : public exception {
+    public:
+        load_error(const unit& u, const std::string& text);
+        load_error(const load_error&) = default;
+        ~load_error() noexcept override;
+    };
+    class read_error : public exception {
+    public:
+        read_error(const unit& u, const std::string& text);
+        read_error(const read_error&) = default;
+        ~read_error() noexcept override;
+    };
+    class write_error : public exception {
+    public:
+        write_error(const unit& u, const std::string& text);
+        write_error(const write_error&) = default;
+        ~write_error() noexcept override;
+    };
+    class verify_error : public exception {
+    public:
+        verify_error(const unit& u, const std::string& text);
+        verify_error(const verify_error&) = default;
+        ~verify_error() noexcept override;
+    };
+
+    // Ends a long device operation that the user interrupted. Raised from inside the
+    // progress calls of a process_hook; every unit operation lets it pass unchanged.
+    class interrupt_exception : public exception {
+    public:
+        explicit interrupt_exception(const std::string& message);
+        interrupt_exception(const interrupt_exception&) = default;
+        ~interrupt_exception() noexcept override;
+    };
+
+    unit() noexcept;
+    // A copy starts unlinked; its owner links it.
+    unit(const unit&) noexcept;
+    // The target keeps its own parent link.
+    unit& operator=(const unit&) noexcept;
+    virtual ~unit();
+
+    virtual std::size_t child_count() const = 0;
+    virtual const unit& child(std::size_t i) const = 0;
+    virtual unit& child(std::size_t i) = 0;
+    // The translated name under which the object is shown.
+    virtual std::string display_name() const = 0;
+    // The short identifier; numbered objects answer their default names.
+    virtual std::string id_text() const;
+    // Links child i, and its whole subtree, to this object.
+    virtual void link_child(std::size_t i);
+    // A new heap copy; the caller owns it.
+    virtual unit* clone() const = 0;
+
+    // The object holding this one as a child; null when not in a tree.
+    unit* parent() const noexcept { return parent_; }
+    // The configuration root above this object; null for an object outside a tree and for
+    // the root itself.
+    zelta7* root() const;
+    // The position among the parent's children; -1 without a parent or when the parent
+    // does not hold this very object.
+    int index() const;
+    // Links every child; owners call it after copying or moving children into place.
+    void link_children();
+
+    void save(s11n::storage& node) const;
+    void load(const s11n::storage& node);
+    void write(protocol& p);
+    void read(protocol& p);
+    void verify(validator& report, protocol& p);
+    void validate(validator& store);
+
+protected:
+    // Writes the object's keyed values and children into a node the caller made and named.
+    virtual void do_save(s11n::storage& node) const = 0;
+    virtual void do_load(const s11n::storage& node) = 0;
+    // Transfer the object's device-image records.
+    virtual void do_write(protocol& p) = 0;
+    virtual void do_read(protocol& p) = 0;
+    // Reads the device's records and records every difference in the report.
+    virtual void do_verify(validator& report, protocol& p) = 0;
+    // Records each problem of the object in the store.
+    virtual void do_validate(validator& store) = 0;
+
+    void set_parent(unit* parent) noexcept { parent_ = parent; }
+
+private:
+    unit* parent_;
+};
+
+// A unit without children.
+class leaf_unit : public unit {
+public:
+    ~leaf_unit() override;
+    std::size_t child_count() const override;
+    // There is no child to give: std::out_of_range "leaf unit".
+    const unit& child(std::size_t i) const override;
+    unit& child(std::size_t i) override;
+};
+
+// The text as an operator panel can show it: characters the panel lacks become blanks and
+// trailing white space goes. Setters of panel-visible texts store this form.
+std::string to_panel_text(const std::string& text);
+// True when both texts look the same on a panel.
+bool panel_text_equal(const std::string& a, const std::string& b);
+
+// The process-wide panel colour order: 1 while a panel that keeps its 5-6-5 colours with the
+// 5-bit fields exchanged is being written, read or verified; 0 otherwise. GUI thread only.
+extern int panel_color_order;
+
+// 5-6-5 colours as a panel keeps them: with the colour order at 1 the two 5-bit fields are
+// exchanged, otherwise the value passes unchanged.
+std::uint16_t color565_load(std::uint16_t stored);
+void color565_store(std::uint16_t& place, std::uint16_t colour);
+// The same for a little-endian field inside a device-image buffer.
+std::uint16_t color565_load(const std::uint8_t* field);
+void color565_store(std::uint8_t* field, std::uint16_t colour);
