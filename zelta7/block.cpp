@@ -1,7 +1,7 @@
 #include "zelta7/block.h"
 
 #include "common/basic_real.h"
-#include "common/std_numbers.h"
+#include "common/float_equal.h"
 #include "common/validator.h"
 #include "zelta7/program.h"
 #include "zelta7/subprogram.h"

@@ -9,6 +9,7 @@
 #include "common/array.h"
 #include "common/cnumber.h"
 #include "zelta7/block_type.h"
+#include "zelta7/item_list.h"
 #include "zelta7/unit.h"
 
 #include <cstdint>
@@ -126,4 +127,13 @@ private:
     std::uint16_t id_ = 0;
     std::string aux_text_;
     std::string object_text_;
+};
+
+// Block lists compare block by block with check_algorithm, about the list's owner.
+template <>
+struct item_compare<block> {
+    static bool compare(validator* store, const block& a, const block& b, const unit* owner)
+    {
+        return a.check_algorithm(store, b, owner ? *owner : a);
+    }
 };

@@ -71,6 +71,3 @@ bool get_color565(const storage& node, const std::string& key, std::uint16_t& co
 void put_exact(storage& node, const std::string& key, float value);
 
 } // namespace s11n
-
-// The unsigned base-16 number at the start of a text, as the colour words read it.
-std::uint32_t parse_hex_word(const std::string& text);
