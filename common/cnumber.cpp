@@ -12,7 +12,7 @@
 #include "zelta7/stage.h"
 #include "zelta7/table.h"
 #include "zelta7/unit.h"
-#include "NAME_HASH_HEADER"
+#include "zelta7/name_hash.h"
 
 #include <regex>
 

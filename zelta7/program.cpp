@@ -189,7 +189,7 @@ bool program::equals(const program& other, validator* store, const unit* owner) 
     bool ok = true;
     if (!store)
         ok = prog_ids_equal(ids, other.ids);
-    return verify(store, other, owner) && ok;
+    return items_type::verify(store, other, owner) && ok;
 }
 
 // ---- program identifiers --------------------------------------------------------------------

@@ -126,6 +126,10 @@ public:
     // The hash of a break point of subprogram snum kept by an old build (a CRC of the
     // block's title) turned into the title's name hash; unchanged when no block matches.
     std::uint32_t rehash_break_point(std::uint32_t snum, std::uint32_t old_hash) const;
+    // The conversion of an old build's blocks and break points, which the load runs after
+    // reading such a file: subprogram hashes in the first arguments of group members and of
+    // CALL and DYN_CALL blocks, and the hashes of the configuration's break points.
+    void convert_old_file();
 
     friend bool operator==(const program& a, const program& b);
     friend bool operator!=(const program& a, const program& b) { return !(a == b); }
@@ -141,7 +145,6 @@ protected:
 
 private:
     void load_fields(const s11n::storage& node);
-    void convert_old_file();
 
     mutable subprogram generated_;
 };

@@ -237,7 +237,7 @@ void schema_block::load(const s11n::storage& node)
     get_float(node, "height", height);
 
     algorithm = tagged_enum<block_type_definition>(OP_NONE);
-    algorithm.get(node, "type");
+    node.get("type", algorithm);
     if (comment_block)
         algorithm = tagged_enum<block_type_definition>(comment_algorithm);
 
@@ -248,7 +248,7 @@ void schema_block::load(const s11n::storage& node)
     get_float(node, "x", x);
     get_float(node, "y", y);
     node.get("is_new", is_new);
-    dtype.get(node, "dtype");
+    node.get("dtype", dtype);
     node.get("pin_count", pin_count);
     node.get("is_small", is_small);
     node.get("has_point", has_point);

@@ -190,7 +190,7 @@ bool subprogram::compare(validator* store, const subprogram& other, const unit* 
         if (!s.check(size() == other.size(), tr(size_label)))
             ok = false;
         if (ok)
-            ok = verify(store, other, object);
+            ok = items_type::verify(store, other, object);
         return ok;
     }
 
@@ -270,8 +270,8 @@ void subprogram::load_fields(const s11n::storage& node)
     clear_blocks();
     pending_ids_.clear();
 
-    view.get(node, "view");
-    type.get(node, "type");
+    node.get("view", view);
+    node.get("type", type);
     std::string caption;
     if (node.get("caption", caption))
         set_caption(caption);
