@@ -1,6 +1,5 @@
 #include "zelta7/block.h"
 
-#include "common/basic_real.h"
 #include "common/float_equal.h"
 #include "common/validator.h"
 #include "zelta7/program.h"
@@ -115,7 +114,7 @@ block::~block() = default;
 
 void block::add_value_arg(float value, bool inverted)
 {
-    args.push_back(block_arg(basic_real<float, 5>::round(value), inverted));
+    args.push_back(block_arg(round_to_step(value, 1.0f / 100000.0f), inverted));
 }
 
 void block::add_ref_arg(const cnumber& ref, bool inverted)
