@@ -2,17 +2,16 @@
 
 #include "common/s11n.h"
 #include "common/std_numbers.h"
-#include "common/string_case.h"
 #include "zelta7/channel.h"
 #include "zelta7/channel_group.h"
 #include "zelta7/channel_groups.h"
 #include "zelta7/channel_type_definition.h"
+#include "zelta7/name_hash.h"
 #include "zelta7/prog_task.h"
 #include "zelta7/regulator.h"
 #include "zelta7/stage.h"
 #include "zelta7/table.h"
 #include "zelta7/unit.h"
-#include "zelta7/name_hash.h"
 
 #include <regex>
 
@@ -78,11 +77,30 @@ cnumber cnumber::from_channel(const channel& ch)
     return cnumber(code, index);
 }
 
-cnumber cnumber::from_regulator(const regulator& r) { return cnumber(regulator_code, position_of(r)); }
-cnumber cnumber::from_table(const table& t) { return cnumber(table_code, position_of(t)); }
-cnumber cnumber::from_task(const prog_task& t) { return cnumber(task_code, position_of(t)); }
-cnumber cnumber::from_stage(const stage& s) { return cnumber(stage_code, position_of(s)); }
-cnumber cnumber::from_block(const unit& block) { return cnumber(block_code, position_of(block)); }
+cnumber cnumber::from_regulator(const regulator& r)
+{
+    return cnumber(regulator_code, position_of(r));
+}
+
+cnumber cnumber::from_table(const table& t)
+{
+    return cnumber(table_code, position_of(t));
+}
+
+cnumber cnumber::from_task(const prog_task& t)
+{
+    return cnumber(task_code, position_of(t));
+}
+
+cnumber cnumber::from_stage(const stage& s)
+{
+    return cnumber(stage_code, position_of(s));
+}
+
+cnumber cnumber::from_block(const unit& block)
+{
+    return cnumber(block_code, position_of(block));
+}
 
 cnumber cnumber::from_subprogram(const std::string& name)
 {
@@ -175,7 +193,8 @@ std::string cnumber::to_text() const
     case table_code: return table::format_id(index);
     case task_code: return prog_task::format_id(index);
     case stage_code: return stage::format_id(index);
-    case argument_code: return (boost::format("arg%d") % (index + 1)).str();
+    case argument_code:
+        return (boost::format("arg%d") % static_cast<std::int32_t>(index + 1u)).str();
     default: return std::string();
     }
 }
@@ -201,7 +220,10 @@ bool full_match(const std::regex& re, const std::string& text, std::smatch& m)
 std::uint32_t number(const std::ssub_match& digits) { return win_stoul(digits.str(), nullptr, 10); }
 
 // The channel kind of two kind letters (di, ai, do, ao in any case).
-std::uint32_t kind_of(const std::ssub_match& letters) { return channel_type::find_key(letters.str()).value; }
+std::uint32_t kind_of(const std::ssub_match& letters)
+{
+    return channel_type::find_key(letters.str()).value;
+}
 
 // A numbered object: N counted from 1, valid while N - 1 (unsigned) is below the capacity.
 bool numbered(const std::regex& re, const std::string& text, std::uint32_t code, cnumber& out)

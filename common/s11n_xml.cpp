@@ -25,6 +25,9 @@ const char* const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 const char* const base64_alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 const std::size_t read_chunk = 10 * 1024 * 1024;
+// Project files nest a dozen levels; a document far deeper than any tree the program writes
+// is refused, since copying and destroying trees recurse once per level.
+const std::size_t max_depth = 1000;
 
 // Every line end goes out as CR LF, also inside values, as the files were always written.
 void put_text(std::ostream& out, const std::string& text)
@@ -234,6 +237,8 @@ storage parse(std::istream& in)
         const unsigned long line = static_cast<unsigned long>(XML_GetCurrentLineNumber(parser));
         if (context.entity_declared)
             THROW_LOGGED(read_error("entity declarations are not allowed", line));
+        if (context.too_deep)
+            THROW_LOGGED(read_error("elements nested too deep", line));
         THROW_LOGGED(read_error(XML_ErrorString(XML_GetErrorCode(parser)), line));
     }
     return tree;
@@ -535,6 +540,11 @@ std::string trim_text(const std::string& text)
 void XMLCALL on_start_element(void* parser, const XML_Char* name, const XML_Char** attributes)
 {
     guarded(parser, [&](reader_context& context) {
+        if (context.stack.size() >= max_depth) {
+            context.too_deep = true;
+            XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
+            return;
+        }
         storage* node;
         if (context.stack.empty()) {
             node = context.root;

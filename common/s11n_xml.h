@@ -98,6 +98,8 @@ struct reader_context {
     bool in_cdata = false;
     // Set when the document declares entities; the parse is stopped.
     bool entity_declared = false;
+    // Set when elements nest deeper than any project file does; the parse is stopped.
+    bool too_deep = false;
     // An exception thrown inside a callback, carried past Expat's C frames.
     std::exception_ptr failure;
 };

@@ -47,7 +47,10 @@ float grid(float x)
 
 } // namespace
 
-std::size_t validator::error_count() const { return count_errors(messages.begin(), messages.end()); }
+std::size_t validator::error_count() const
+{
+    return count_errors(messages.begin(), messages.end());
+}
 
 std::size_t validator::warning_count() const
 {
@@ -112,8 +115,8 @@ validator::debug_guard::~debug_guard() { store_->debug_mode = false; }
 
 // ---- reference checks ----------------------------------------------------------------------
 
-bool validator::check_ref(const cnumber& ref, const unit* object, const std::string& name, int field,
-                          int kind, bool must_exist)
+bool validator::check_ref(const cnumber& ref, const unit* object, const std::string& name,
+                          int field, int kind, bool must_exist)
 {
     if (ref.is_empty())
         return add(false, empty_text(name), object, field, kind);
@@ -206,7 +209,8 @@ bool validator::check_range(const std::pair<float, float>& range, const unit* ob
     const bool ok = v - grid(range.first) >= 0.0f && grid(range.second) - v >= 0.0f;
     if (ok)
         return true;
-    const std::string text =
-        (boost::format(tr("%s must be in [%0.1f .. %0.1f]")) % name % range.first % range.second).str();
+    const std::string text = (boost::format(tr("%s must be in [%0.1f .. %0.1f]")) % name
+                              % range.first % range.second)
+                                 .str();
     return add(false, text, object, field, error);
 }

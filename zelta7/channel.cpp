@@ -4,9 +4,10 @@
 
 #include <boost/format.hpp>
 
-std::string channel::name(std::uint32_t group_index, std::uint32_t type, std::uint32_t channel_index)
+std::string channel::name(std::uint32_t group_index, std::uint32_t type,
+                          std::uint32_t channel_index)
 {
-    // Numbers print as signed, like the "%d" of the original texts.
+    // Numbers print as signed decimals.
     return (boost::format("%s.%d") % channel_group::name(group_index, type)
                % static_cast<std::int32_t>(channel_index + 1u))
         .str();

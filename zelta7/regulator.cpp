@@ -2,7 +2,10 @@
 
 #include <boost/format.hpp>
 
-std::string regulator::format_id(int index) { return (boost::format("REG%d") % (index + 1)).str(); }
+std::string regulator::format_id(std::uint32_t index)
+{
+    return (boost::format("REG%d") % static_cast<std::int32_t>(index + 1u)).str();
+}
 
 std::string regulator::id_pattern(bool with_suffix)
 {
@@ -12,7 +15,8 @@ std::string regulator::id_pattern(bool with_suffix)
     return re;
 }
 
-std::string regulator::default_caption(int index)
+std::string regulator::default_caption(std::uint32_t index)
 {
-    return tr_utf8("regulators", "Regulator") + (boost::format(" %d") % (index + 1)).str();
+    return tr_utf8("regulators", "Regulator")
+        + (boost::format(" %d") % static_cast<std::int32_t>(index + 1u)).str();
 }

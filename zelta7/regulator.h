@@ -4,15 +4,17 @@
 
 #include "zelta7/unit.h"
 
+#include <cstdint>
 #include <string>
 
 class regulator : public leaf_unit {
 public:
-    // "REG%d" with index + 1; an object outside a list (index -1) is number 0.
-    static std::string format_id(int index);
+    // "REG%d" with index + 1; an object outside a list (index -1)
+    // is number 0. Numbers print as signed decimals.
+    static std::string format_id(std::uint32_t index);
     // "([Rr][Ee][Gg])(\d+)", followed by "(_.+)?" when with_suffix is true
     // (an identifier with a tail).
     static std::string id_pattern(bool with_suffix);
     // "Regulator" (translated) followed by " %d" with index + 1.
-    static std::string default_caption(int index);
+    static std::string default_caption(std::uint32_t index);
 };

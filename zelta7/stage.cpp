@@ -2,6 +2,9 @@
 
 #include <boost/format.hpp>
 
-std::string stage::format_id(int index) { return (boost::format("STG%d") % (index + 1)).str(); }
+std::string stage::format_id(std::uint32_t index)
+{
+    return (boost::format("STG%d") % static_cast<std::int32_t>(index + 1u)).str();
+}
 
 std::string stage::id_pattern() { return "([Ss][Tt][Gg])(\\d+)"; }

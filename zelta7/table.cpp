@@ -2,7 +2,10 @@
 
 #include <boost/format.hpp>
 
-std::string table::format_id(int index) { return (boost::format("TBL%d") % (index + 1)).str(); }
+std::string table::format_id(std::uint32_t index)
+{
+    return (boost::format("TBL%d") % static_cast<std::int32_t>(index + 1u)).str();
+}
 
 std::string table::id_pattern(bool with_suffix)
 {
@@ -12,7 +15,8 @@ std::string table::id_pattern(bool with_suffix)
     return re;
 }
 
-std::string table::default_caption(int index)
+std::string table::default_caption(std::uint32_t index)
 {
-    return tr_utf8("tables", "Table") + (boost::format(" %d") % (index + 1)).str();
+    return tr_utf8("tables", "Table")
+        + (boost::format(" %d") % static_cast<std::int32_t>(index + 1u)).str();
 }

@@ -24,6 +24,10 @@ class unit_list : public Base,
 public:
     using items_type = item_list<T, Container>;
 
+    // Both the unit's device verification and the list comparison answer to verify.
+    using Base::verify;
+    using items_type::verify;
+
     unit_list() { this->link_children(); }
 
     unit_list(const unit_list& other) : Base(other), items_type(other) { this->link_children(); }
