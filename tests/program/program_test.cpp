@@ -429,3 +429,27 @@ TEST(program, equality_and_verification)
 }
 
 } // namespace
+
+namespace {
+
+TEST(program_records, indexed_blocks_and_caption_list)
+{
+    subprogram s;
+    for (int i = 0; i < 5; ++i)
+        s.push_back(block(OP_ADD));
+    s.at(1).name = "Named";
+    const indexed_block unnamed(s.at(4), 2, indexed_block::none);
+    EXPECT_EQ(unnamed.hash, name_hash("block5"));
+    EXPECT_EQ(unnamed.sub_index, 2u);
+    EXPECT_EQ(unnamed.blk.algorithm.value(), OP_ADD);
+    EXPECT_EQ(indexed_block(s.at(1), indexed_block::none, indexed_block::none).hash, name_hash("named"));
+    EXPECT_EQ(indexed_block(s.at(1), 0, 42).hash, 42u);
+
+    program p;
+    p.push_back(subprogram());
+    p.push_back(make_sub("Second", ""));
+    update_subprogram_names(p);
+    EXPECT_EQ(subprogram_names(), (std::vector<std::string> {"Subprogram 1", "Second"}));
+}
+
+} // namespace
