@@ -316,15 +316,6 @@ TEST_P(zelbus_device, interrupt_unwinds_with_the_interrupt_exception)
     EXPECT_THROW(p().save_mod(), protocol::terminated);
     EXPECT_EQ(0u, sim().count());
 
-    // An interrupt during a reply wait ends it at the next second.
-    test::recording_hook waiter;
-    waiter.interrupt_at_stage = 1;
-    p().hook = &waiter;
-    p().wait_divisor = 1;
-    const bytes nine(9, 0xFF);
-    EXPECT_THROW(p().clear_stat(nine.data(), 9, 3000), unit::interrupt_exception);
-    EXPECT_EQ(std::vector<std::string> {"stages 3"}, waiter.matching("stages"));
-
     // An interrupt between memory chunks.
     test::recording_hook chunker;
     chunker.interrupt_at_stage = 2;
@@ -333,6 +324,16 @@ TEST_P(zelbus_device, interrupt_unwinds_with_the_interrupt_exception)
     bytes big(1000);
     EXPECT_THROW(p().read_memory(0, big.data(), 1000), unit::interrupt_exception);
     EXPECT_EQ(2u, sim().count(0xA8));
+
+    // An interrupt during a reply wait ends it at the next second.
+    test::recording_hook waiter;
+    waiter.interrupt_at_stage = 1;
+    p().hook = &waiter;
+    p().wait_divisor = 1;
+    const bytes nine(9, 0xFF);
+    EXPECT_THROW(p().clear_stat(nine.data(), 9, 3000), unit::interrupt_exception);
+    EXPECT_EQ(std::vector<std::string> {"stages 3"}, waiter.matching("stages"));
+    // (Its reply may still be on the line; this is the last command of the test.)
 }
 
 INSTANTIATE_TEST_SUITE_P(wires, zelbus_device, ::testing::Values(wire::tcp, wire::serial), name_of);
