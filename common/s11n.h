@@ -1,0 +1,206 @@
+// The storage tree: the neutral form in which every persistent piece of the configuration
+// passes on its way to and from project files, the registry and the clipboard.
+//
+// A node has a name, a value and its children in insertion order. Values are UTF-8 texts, or
+// raw bytes when the node is marked binary; typed values are turned into fixed text forms when
+// put and parsed back when read. Names need not be unique; every lookup takes the first child
+// of the name. Children live in a node-based list, so a child keeps its address for as long as
+// it stays in its parent (the XML reader holds pointers to open nodes while it fills them, and
+// error texts climb the parent pointers).
+#pragma once
+
+#include "common/basic_real.h"
+#include "common/exception.h"
+#include "common/string_case.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <list>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace s11n {
+
+class storage {
+public:
+    typedef std::list<storage> children_type;
+    typedef children_type::iterator iterator;
+    typedef children_type::const_iterator const_iterator;
+
+    // A required child is missing. Keeps the qualified name that was looked for.
+    class no_child : public exception {
+    public:
+        no_child(const storage* node, const std::string& child_name);
+        ~no_child() noexcept override;
+        std::string name;
+    };
+
+    // A value does not parse as the type asked for. The texts are Russian and not translated.
+    class cast_error : public exception {
+    public:
+        cast_error(const storage& node, const std::string& kind);
+        ~cast_error() noexcept override;
+    };
+
+    // An empty root: no parent, empty name and value, not binary, no children.
+    storage();
+    storage(storage* parent, const std::string& name, const std::string& value);
+
+    // Copies and moves take the subtree along and re-link its children to the new node. A new
+    // node takes the source's parent pointer; an assigned node keeps its own, since it stays
+    // where it is in its tree.
+    storage(const storage& other);
+    storage(storage&& other) noexcept;
+    storage& operator=(const storage& other);
+    storage& operator=(storage&& other) noexcept;
+    ~storage();
+
+    std::string& name() { return name_; }
+    const std::string& name() const { return name_; }
+    std::string& value() { return value_; }
+    const std::string& value() const { return value_; }
+    void set_value(const std::string& value) { value_ = value; }
+    bool is_binary() const { return binary_; }
+    storage* parent() const { return parent_; }
+
+    std::size_t size() const { return children_.size(); }
+    iterator begin() { return children_.begin(); }
+    iterator end() { return children_.end(); }
+    const_iterator begin() const { return children_.begin(); }
+    const_iterator end() const { return children_.end(); }
+    // Removes all children; name, value and binary flag stay.
+    void clear() { children_.clear(); }
+
+    // The names from the root down to this node joined by "." (a root with an empty name
+    // gives a leading ".").
+    std::string path() const;
+    // The node's path, ".", and the name; with no node the bare name.
+    static std::string qualified_name(const storage* node, const std::string& name);
+
+    // ---- building -----------------------------------------------------------------------
+    storage& add_child(const std::string& name);
+    // Appends a child holding the text, unless the text is empty and keep_empty is false.
+    // Never replaces a child of the same name.
+    void put(const std::string& name, const std::string& text, bool keep_empty = true);
+    void put(const std::string& name, const char* text, bool keep_empty = true);
+    // Typed values always append, in their fixed text forms.
+    void put(const std::string& name, bool value);
+    void put(const std::string& name, std::uint8_t value);
+    void put(const std::string& name, int value);
+    void put(const std::string& name, std::uint32_t value);
+    void put(const std::string& name, std::int64_t value);
+    void put(const std::string& name, float value);
+    void put(const std::string& name, const basic_real<float, 5>& value);
+    // Appends a binary child holding the bytes, unless they are empty and keep_empty is false.
+    void put_binary(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                    bool keep_empty = true);
+    // Removes the first child of the name with its subtree; none: no_child.
+    void remove_child(const std::string& name);
+
+    // ---- finding ------------------------------------------------------------------------
+    // Sets it to the first child of the name and returns true. None: no_child when required,
+    // else false with it at end().
+    bool find(const std::string& name, bool required, iterator& it);
+    bool find(const std::string& name, bool required, const_iterator& it) const;
+    storage& get_child(const std::string& name);
+    const storage& get_child(const std::string& name) const;
+
+    // ---- reading ------------------------------------------------------------------------
+    // Converts the first child of the name into out and returns true; absent: false (or
+    // no_child when required) and out untouched. A value that does not convert throws
+    // cast_error and leaves out untouched. Works for every type read_value takes (below).
+    template <class T>
+    bool get(const std::string& name, T& out, bool required = false) const;
+
+    // Converts the children of the name, in list order, into out until max values are
+    // written; returns the iterator after the last one. Children of other names are skipped.
+    template <class OutputIt>
+    OutputIt get_n(const std::string& name, OutputIt out, std::size_t max) const;
+
+    // Copies the bytes of the first child of the name into bytes; absent: false.
+    bool get_binary(const std::string& name, std::vector<std::uint8_t>& bytes) const;
+
+    // The conversion of get applied to the child at it.
+    template <class T>
+    static void value_as(const_iterator it, T& out);
+
+    // The node's value as a number; a value that does not parse: cast_error with the kind
+    // word of the cast.
+    static bool bool_cast(const storage& node);
+    static std::int64_t int_cast(const storage& node);
+    static std::uint64_t uint_cast(const storage& node);
+    // The first comma, only the first, is taken for a decimal point.
+    static double float_cast(const storage& node);
+
+private:
+    // Points every child's parent at this node.
+    void adopt();
+
+    storage* parent_;
+    std::string name_;
+    std::string value_;
+    bool binary_;
+    children_type children_;
+};
+
+// Conversions of one node's value for get, get_n and value_as. A type with a text form of
+// its own adds an overload in this namespace or its own (found through the storage argument).
+// Each leaves out untouched when the value does not convert.
+void read_value(const storage& node, std::string& out);
+void read_value(const storage& node, bool& out);
+void read_value(const storage& node, std::uint8_t& out);     // int_cast, low 8 bits
+void read_value(const storage& node, std::int32_t& out);     // int_cast, low 32 bits
+void read_value(const storage& node, std::uint32_t& out);    // uint_cast, low 32 bits
+void read_value(const storage& node, std::int64_t& out);     // int_cast
+void read_value(const storage& node, float& out);            // float_cast narrowed
+void read_value(const storage& node, basic_real<float, 5>& out);
+
+namespace detail {
+// The element type an output iterator takes: its value_type, or its container's for
+// inserters, whose value_type is void.
+template <class It, class = void>
+struct output_value {
+    typedef typename std::iterator_traits<It>::value_type type;
+};
+template <class It>
+struct output_value<It, std::void_t<typename It::container_type>> {
+    typedef typename It::container_type::value_type type;
+};
+} // namespace detail
+
+template <class T>
+bool storage::get(const std::string& name, T& out, bool required) const
+{
+    const_iterator it;
+    if (!find(name, required, it))
+        return false;
+    read_value(*it, out);
+    return true;
+}
+
+template <class OutputIt>
+OutputIt storage::get_n(const std::string& name, OutputIt out, std::size_t max) const
+{
+    typedef typename std::remove_cv<typename detail::output_value<OutputIt>::type>::type value_t;
+    std::size_t count = 0;
+    for (const_iterator it = begin(); it != end() && count < max; ++it) {
+        if (it->name_ != name)
+            continue;
+        value_t v {};
+        read_value(*it, v);
+        *out = v;
+        ++out;
+        ++count;
+    }
+    return out;
+}
+
+template <class T>
+void storage::value_as(const_iterator it, T& out)
+{
+    read_value(*it, out);
+}
+
+} // namespace s11n

@@ -1,0 +1,8 @@
+// Case folding of byte strings in the "C" locale: only the ASCII letters change, so UTF-8
+// sequences pass through untouched. Keys that are matched ignoring case go through these.
+#pragma once
+
+#include <string>
+
+std::string to_lower(const std::string& text);
+std::string to_upper(const std::string& text);

@@ -1,0 +1,290 @@
+#include "zelta7/unit.h"
+
+#include "comm/panel_text_codec.h"
+#include "comm/process_hook.h"
+#include "comm/protocol.h"
+#include "common/s11n.h"
+#include "common/text_encoding.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <boost/format.hpp>
+
+#include <stdexcept>
+#include <vector>
+
+#if __has_include("zelta7/zelta7.h")
+#include "zelta7/zelta7.h"
+#define ZCFG7_HAVE_ROOT 1
+#endif
+
+std::string tr_utf8(const char* context, const char* text)
+{
+    return QCoreApplication::translate(context, text).toUtf8().toStdString();
+}
+
+namespace {
+
+// A translated format filled with two texts. A translation whose placeholders do not fit the
+// arguments must not turn an error report into another error: the source text is used then.
+std::string format_tr(const char* context, const char* source, const std::string& a,
+                      const std::string& b)
+{
+    try {
+        return (boost::format(tr_utf8(context, source)) % a % b).str();
+    } catch (const boost::io::format_error&) {
+        return (boost::format(source) % a % b).str();
+    }
+}
+
+std::string format_tr(const char* context, const char* source, const std::string& a)
+{
+    try {
+        return (boost::format(tr_utf8(context, source)) % a).str();
+    } catch (const boost::io::format_error&) {
+        return (boost::format(source) % a).str();
+    }
+}
+
+boost::format location(const char* function, int line)
+{
+    return boost::format("%s > %s > line %d") % __FILE__ % function % line;
+}
+
+// How the message of a standard error that is not one of ours enters a wrapper's error:
+// as it is for save and load, as a system text for device operations.
+enum class foreign_text { as_is, system };
+
+// The error filter of the wrappers. The wrapper's own error class E passes unchanged, since
+// the object that raised it has already named itself; so does an interrupt of the user.
+// Any other error of ours or of the standard library is wrapped once, naming this unit.
+// Anything else (protocol::terminated among them) passes untouched.
+template <class E, class Body>
+void filtered(const unit& u, const char* function, int line, foreign_text foreign, Body&& body)
+{
+    try {
+        body();
+    } catch (const unit::interrupt_exception& e) {
+        ::throw_logged(e, location(function, line));
+    } catch (const E& e) {
+        ::throw_logged(e, location(function, line));
+    } catch (const exception& e) {
+        ::throw_logged(E(u, e.what()), location(function, line));
+    } catch (const std::exception& e) {
+        // Device operations meet the errors of the system and the libraries (links, sockets).
+        // Here those report in UTF-8 already; converting them from the ANSI code page, as a
+        // Windows build must, would garble them.
+        const std::string text = foreign == foreign_text::system ? system_text_to_utf8(e.what())
+                                                                 : std::string(e.what());
+        ::throw_logged(E(u, text), location(function, line));
+    }
+}
+
+} // namespace
+
+unit::save_error::save_error(const unit& u, const std::string& text)
+    : exception(format_tr("unit", "%s: save error. %s", u.display_name(), text))
+{
+}
+unit::save_error::~save_error() noexcept = default;
+
+unit::load_error::load_error(const unit& u, const std::string& text)
+    : exception(format_tr("unit", "%s: load error. %s", u.display_name(), text))
+{
+}
+unit::load_error::~load_error() noexcept = default;
+
+unit::read_error::read_error(const unit& u, const std::string& text)
+    : exception(format_tr("unit", "%s: read error. %s", u.display_name(), text))
+{
+}
+unit::read_error::~read_error() noexcept = default;
+
+unit::write_error::write_error(const unit& u, const std::string& text)
+    : exception(format_tr("unit", "%s: write error. %s", u.display_name(), text))
+{
+}
+unit::write_error::~write_error() noexcept = default;
+
+unit::verify_error::verify_error(const unit& u, const std::string& text)
+    : exception(format_tr("unit", "%s: verify error. %s", u.display_name(), text))
+{
+}
+unit::verify_error::~verify_error() noexcept = default;
+
+unit::interrupt_exception::interrupt_exception(const std::string& message) : exception(message) {}
+unit::interrupt_exception::~interrupt_exception() noexcept = default;
+
+unit::unit() noexcept : parent_(nullptr) {}
+
+unit::unit(const unit&) noexcept : parent_(nullptr) {}
+
+unit& unit::operator=(const unit&) noexcept
+{
+    return *this;
+}
+
+unit::~unit() = default;
+
+std::string unit::id_text() const
+{
+    return display_name();
+}
+
+void unit::link_child(std::size_t i)
+{
+    unit& c = child(i);
+    c.parent_ = this;
+    const std::size_t n = c.child_count();
+    for (std::size_t j = 0; j < n; ++j)
+        c.link_child(j);
+}
+
+zelta7* unit::root() const
+{
+    if (parent_ == nullptr)
+        return nullptr;
+    unit* top = parent_;
+    while (top->parent_ != nullptr)
+        top = top->parent_;
+#ifdef ZCFG7_HAVE_ROOT
+    return dynamic_cast<zelta7*>(top);
+#else
+    // No configuration root class exists in this build, so no tree has one.
+    return nullptr;
+#endif
+}
+
+int unit::index() const
+{
+    if (parent_ == nullptr)
+        return -1;
+    const std::size_t n = parent_->child_count();
+    for (std::size_t i = 0; i < n; ++i)
+        if (&parent_->child(i) == this)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void unit::link_children()
+{
+    const std::size_t n = child_count();
+    for (std::size_t i = 0; i < n; ++i)
+        link_child(i);
+}
+
+void unit::save(s11n::storage& node) const
+{
+    filtered<save_error>(*this, "unit::save", __LINE__, foreign_text::as_is,
+                         [&] { do_save(node); });
+}
+
+void unit::load(const s11n::storage& node)
+{
+    filtered<load_error>(*this, "unit::load", __LINE__, foreign_text::as_is,
+                         [&] { do_load(node); });
+}
+
+void unit::write(protocol& p)
+{
+    filtered<write_error>(*this, "unit::write", __LINE__, foreign_text::system, [&] {
+        if (process_hook* hook = p.hook)
+            hook->set_phase_text(format_tr("unit", "Writing - %s", display_name()));
+        do_write(p);
+        if (process_hook* hook = p.hook)
+            hook->next_phase();
+    });
+}
+
+void unit::read(protocol& p)
+{
+    filtered<read_error>(*this, "unit::read", __LINE__, foreign_text::system, [&] {
+        if (process_hook* hook = p.hook)
+            hook->set_phase_text(format_tr("unit", "Reading - %s", display_name()));
+        do_read(p);
+        if (process_hook* hook = p.hook)
+            hook->next_phase();
+    });
+}
+
+void unit::verify(validator& report, protocol& p)
+{
+    filtered<verify_error>(*this, "unit::verify", __LINE__, foreign_text::system, [&] {
+        if (process_hook* hook = p.hook)
+            hook->set_phase_text(format_tr("unit", "Verifying - %s", display_name()));
+        do_verify(report, p);
+        if (process_hook* hook = p.hook)
+            hook->next_phase();
+    });
+}
+
+void unit::validate(validator& store)
+{
+    do_validate(store);
+}
+
+leaf_unit::~leaf_unit() = default;
+
+std::size_t leaf_unit::child_count() const
+{
+    return 0;
+}
+
+const unit& leaf_unit::child(std::size_t) const
+{
+    THROW_LOGGED(std::out_of_range("leaf unit"));
+}
+
+unit& leaf_unit::child(std::size_t) 
+{
+    THROW_LOGGED(std::out_of_range("leaf unit"));
+}
+
+int panel_color_order = 0;
+
+namespace {
+std::uint16_t panel_order(std::uint16_t v) noexcept
+{
+    if (panel_color_order != 1)
+        return v;
+    return static_cast<std::uint16_t>(((v & 0x001F) << 11) | (v & 0x07E0) | ((v >> 11) & 0x001F));
+}
+} // namespace
+
+std::uint16_t color565_load(std::uint16_t stored)
+{
+    return panel_order(stored);
+}
+
+void color565_store(std::uint16_t& place, std::uint16_t colour)
+{
+    place = panel_order(colour);
+}
+
+std::uint16_t color565_load(const std::uint8_t* field)
+{
+    return panel_order(static_cast<std::uint16_t>(field[0] | (field[1] << 8)));
+}
+
+void color565_store(std::uint8_t* field, std::uint16_t colour)
+{
+    const std::uint16_t v = panel_order(colour);
+    field[0] = static_cast<std::uint8_t>(v & 0xFF);
+    field[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+std::string to_panel_text(const std::string& text)
+{
+    if (text.empty())
+        return text;
+    std::vector<std::uint8_t> field(text.size(), 0);
+    const auto n = static_cast<std::uint32_t>(field.size());
+    panel_text_encode(text, field.data(), n);
+    return panel_text_decode(field.data(), n);
+}
+
+bool panel_text_equal(const std::string& a, const std::string& b)
+{
+    return to_panel_text(a) == to_panel_text(b);
+}
