@@ -1,6 +1,7 @@
 #include "comm/datfile.h"
 
 #include "comm/process_hook.h"
+#include "zelta7/unit.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/format.hpp>
@@ -112,9 +113,17 @@ fs::path make_upl_file(const datfile_location& location)
     return file_name(location, "eepr", "upl");
 }
 
-datfile::read_error::read_error() : error(receive_failed, "Data read error") {}
-datfile::invalid_format::invalid_format() : error(bad_format, "Invalid data format") {}
-datfile::unsupported_operation::unsupported_operation() : error(failed, "Unsupported operation") {}
+datfile::read_error::read_error() : error(receive_failed, tr_utf8("comm", "Data read error")) {}
+
+datfile::invalid_format::invalid_format()
+    : error(bad_format, tr_utf8("comm", "Invalid data format"))
+{
+}
+
+datfile::unsupported_operation::unsupported_operation()
+    : error(failed, tr_utf8("comm", "Unsupported operation"))
+{
+}
 
 datfile::header read_header(const boost::iostreams::mapped_file& file)
 {
