@@ -97,7 +97,7 @@ void serial_params::load(const s11n::storage& node)
 exch_params::exch_params()
 {
     const auto ports = comm::serial_port_names();
-    port = ports.empty() ? std::string("COM1") : ports.front();
+    port = ports.empty() ? std::string("/dev/ttyS0") : ports.front();
 }
 
 void exch_params::save(s11n::storage& node) const

@@ -78,11 +78,19 @@ struct serial_params {
     void save(s11n::storage& node) const;
     // Sets each setting whose key is present; a key matching no row throws out_of_range.
     void load(const s11n::storage& node);
+
+    friend bool operator==(const serial_params& a, const serial_params& b)
+    {
+        return a.baud == b.baud && a.parity == b.parity && a.stopbits == b.stopbits
+            && a.byteorder == b.byteorder;
+    }
+    friend bool operator!=(const serial_params& a, const serial_params& b) { return !(a == b); }
 };
 
 class exch_params {
 public:
-    // The defaults; the port is the machine's first serial port, or "COM1" without any.
+    // The defaults; the port is the machine's first serial port (comm::serial_port_names),
+    // or "/dev/ttyS0" without any.
     exch_params();
 
     std::uint32_t type = protocol_type_definition::zelbus;
@@ -113,4 +121,12 @@ public:
 
     // The registry key of the processor's or the panels' settings.
     static std::string settings_key(bool processor);
+
+    friend bool operator==(const exch_params& a, const exch_params& b)
+    {
+        return a.type == b.type && a.addr == b.addr && a.use_tcp == b.use_tcp
+            && a.tcp_host == b.tcp_host && a.port == b.port && a.serial == b.serial
+            && a.serial_number == b.serial_number && a.path == b.path;
+    }
+    friend bool operator!=(const exch_params& a, const exch_params& b) { return !(a == b); }
 };

@@ -51,7 +51,7 @@ TEST(exch_params, defaults)
     EXPECT_FALSE(p.use_tcp);
     EXPECT_TRUE(p.tcp_host.empty());
     const auto ports = comm::serial_port_names();
-    EXPECT_EQ(p.port, ports.empty() ? std::string("COM1") : ports.front());
+    EXPECT_EQ(p.port, ports.empty() ? std::string("/dev/ttyS0") : ports.front());
     EXPECT_EQ(p.serial.baud.value(), 4u);
     EXPECT_EQ(p.serial.baud.definition().mapped, 38400u);
     EXPECT_EQ(p.serial.parity.value(), 0u);
