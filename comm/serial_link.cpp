@@ -1,5 +1,7 @@
 #include "comm/serial_link.h"
 
+#include "common/s11n.h"
+#include "common/s11n_registry.h"
 #include "zelta7/unit.h"
 
 #include <boost/filesystem.hpp>
@@ -10,8 +12,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <linux/serial.h>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -63,9 +70,15 @@ serial_link::serial_link(const std::string& port, std::uint32_t baud, std::uint8
     : link(false), port_(port)
 {
     try {
+        // Port names come from project files and the registry; only a serial line may be
+        // opened and configured, never another device or a file.
+        if (!is_allowed_serial_port(port))
+            throw std::runtime_error(tr_utf8("comm", "not a serial port"));
         fd_ = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ < 0)
             throw_errno();
+        if (!::isatty(fd_))
+            throw std::runtime_error(tr_utf8("comm", "not a serial port"));
         // No sharing: a second opener gets EBUSY while a device operation runs.
         if (::ioctl(fd_, TIOCEXCL) != 0 && !modem_control_refused(errno))
             throw_errno();
@@ -226,6 +239,50 @@ bool serial_port_less(const std::string& a, const std::string& b)
     return a < b;
 }
 
+namespace {
+
+// The UART type the kernel reports for a serial-core port (0: no UART found), or -1 when the
+// tty is not such a port.
+long uart_type(const boost::filesystem::path& tty_dir)
+{
+    std::ifstream type_file((tty_dir / "type").string());
+    long type = -1;
+    if (type_file >> type)
+        return type;
+    const std::string name = tty_dir.filename().string();
+    if (name.size() <= 4 || name.compare(0, 4, "ttyS") != 0
+        || name.find_first_not_of("0123456789", 4) != std::string::npos)
+        return -1;
+    const int fd = ::open(("/dev/" + name).c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    serial_struct info {};
+    const bool known = ::ioctl(fd, TIOCGSERIAL, &info) == 0;
+    ::close(fd);
+    return known ? info.type : 0;
+}
+
+bool is_serial_line(dev_t device)
+{
+    const unsigned int major_number = major(device);
+    const unsigned int minor_number = minor(device);
+    // Pseudo-terminal lines (the Unix 98 slave majors).
+    if (major_number >= 136 && major_number <= 143)
+        return true;
+    // /dev/tty, /dev/console, /dev/ptmx, and the virtual consoles.
+    if (major_number == 5 || (major_number == 4 && minor_number < 64))
+        return false;
+    // Every other terminal driver registers its lines in the tty class.
+    boost::system::error_code ec;
+    const boost::filesystem::path subsystem = boost::filesystem::read_symlink(
+        "/sys/dev/char/" + std::to_string(major_number) + ":" + std::to_string(minor_number)
+            + "/subsystem",
+        ec);
+    return !ec && subsystem.filename() == "tty";
+}
+
+} // namespace
+
 std::deque<std::string> serial_port_names()
 {
     namespace fs = boost::filesystem;
@@ -233,12 +290,47 @@ std::deque<std::string> serial_port_names()
     boost::system::error_code ec;
     const fs::path ttys("/sys/class/tty");
     for (fs::directory_iterator it(ttys, ec), end; !ec && it != end; it.increment(ec)) {
-        // Only ttys with a driver behind them are ports; the virtual consoles have none.
-        if (fs::exists(it->path() / "device", ec))
+        // Only ttys with a device behind them are ports; the virtual consoles have none.
+        boost::system::error_code exists_ec;
+        if (fs::exists(it->path() / "device", exists_ec) && uart_type(it->path()) != 0)
             names.push_back("/dev/" + it->path().filename().string());
+    }
+
+    // A damaged registry costs the extra ports, never the list.
+    const std::string key = serial_ports_key();
+    if (s11n::registry::exists(key)) {
+        s11n::storage values;
+        try {
+            s11n::registry::read(values, key);
+        } catch (const s11n::registry::read_error&) {
+            values.clear();
+        }
+        for (const s11n::storage& value : values) {
+            if (value.size() != 0 || value.is_binary() || value.value().empty())
+                continue;
+            if (std::find(names.begin(), names.end(), value.value()) == names.end()
+                && is_allowed_serial_port(value.value()))
+                names.push_back(value.value());
+        }
     }
     std::sort(names.begin(), names.end(), serial_port_less);
     return names;
+}
+
+std::string serial_ports_key() { return s11n::registry::program_key() + "\\serial_ports"; }
+
+bool is_allowed_serial_port(const std::string& port)
+{
+    if (port.empty() || port[0] != '/')
+        return false;
+    char* resolved = ::realpath(port.c_str(), nullptr);
+    if (!resolved)
+        return false;
+    const std::string path(resolved);
+    std::free(resolved);
+    struct stat info {};
+    return path.compare(0, 5, "/dev/") == 0 && ::stat(path.c_str(), &info) == 0
+        && S_ISCHR(info.st_mode) && is_serial_line(info.st_rdev);
 }
 
 } // namespace comm

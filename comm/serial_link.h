@@ -55,8 +55,21 @@ private:
 // other pair as byte strings.
 bool serial_port_less(const std::string& a, const std::string& b);
 
-// The machine's serial ports (device paths of the ttys that have a driver behind them),
-// sorted with serial_port_less.
+// The machine's serial ports, sorted with serial_port_less: the device paths of the ttys
+// that have a device behind them (USB and modem adapters, and the UART ports whose UART the
+// kernel found: the fixed ttyS nodes of absent UARTs are left out), then every port that a
+// value of serial_ports_key() names and is_allowed_serial_port accepts (a pseudo-terminal
+// line, for example).
 std::deque<std::string> serial_port_names();
+
+// The program's own registry key whose values name further ports for the list.
+std::string serial_ports_key();
+
+// True when port may be opened as a serial line: an absolute path that resolves to a
+// character device under /dev that is a serial port, a USB serial adapter or a
+// pseudo-terminal line. Consoles, the controlling terminal, the pseudo-terminal multiplexer,
+// other devices, plain files and Windows port names ("COM1") are refused. Every port of
+// serial_port_names() passes. serial_link checks it before it opens anything.
+bool is_allowed_serial_port(const std::string& port);
 
 } // namespace comm
