@@ -126,3 +126,23 @@ TEST(protocol_base, defaults)
     EXPECT_EQ(-1, p.read_flash_size());
     EXPECT_EQ(-1, p.read_flash_kind());
 }
+
+// The shared test double: what other tests rely on when they read back what was written.
+TEST(recording_protocol, writes_read_back_only_when_kept)
+{
+    test::recording_protocol p;
+    p.fill = 0xEE;
+    const std::uint8_t data[2] = {1, 2};
+    std::uint8_t back[3] = {};
+    p.write_memory(10, data, 2);
+    p.read_memory(10, back, 3);
+    EXPECT_EQ((std::vector<std::uint8_t> {0xEE, 0xEE, 0xEE}), std::vector<std::uint8_t>(back, back + 3));
+
+    p.keep_writes = true;
+    p.write_memory(10, data, 2);
+    p.read_memory(10, back, 3);
+    EXPECT_EQ((std::vector<std::uint8_t> {1, 2, 0xEE}), std::vector<std::uint8_t>(back, back + 3));
+    ASSERT_EQ(2u, p.writes.size());
+    EXPECT_EQ((std::vector<std::uint8_t> {1, 2}), p.writes[1].data);
+    EXPECT_EQ((std::vector<std::string> {"write_memory", "read_memory", "write_memory", "read_memory"}), p.calls);
+}
