@@ -11,7 +11,7 @@
 
 namespace {
 
-using fake_protocol = test::recording_protocol;
+using fake_protocol = recording_protocol;
 
 template <class E>
 void expect_check(std::uint32_t code, const char* message)
@@ -111,7 +111,7 @@ TEST(read_memory_vector, reads_the_whole_vector_and_nothing_for_empty)
     EXPECT_TRUE(p.reads.empty());
 
     std::vector<std::uint8_t> data(3);
-    p.load(0x40, {0x40, 0x41, 0x42});
+    p.put(0x40, {0x40, 0x41, 0x42});
     read_memory_vector(p, 0x40, data);
     ASSERT_EQ(1u, p.reads.size());
     EXPECT_EQ(std::make_pair(0x40u, 3u), p.reads[0]);
@@ -130,8 +130,9 @@ TEST(protocol_base, defaults)
 // The shared test double: what other tests rely on when they read back what was written.
 TEST(recording_protocol, writes_read_back_only_when_kept)
 {
-    test::recording_protocol p;
+    recording_protocol p;
     p.fill = 0xEE;
+    p.keep_writes = false;
     const std::uint8_t data[2] = {1, 2};
     std::uint8_t back[3] = {};
     p.write_memory(10, data, 2);

@@ -43,8 +43,10 @@ private:
     }
 };
 
-// A protocol without a device: memory reads give zeros, writes are recorded.
-using null_protocol = test::recording_protocol;
+// A protocol without a device: memory reads give zeros, writes are only recorded.
+struct null_protocol : recording_protocol {
+    null_protocol() { keep_writes = false; }
+};
 
 // A device object whose records are one memory write or read; its own work can be made to
 // fail in any of the ways a device operation fails.

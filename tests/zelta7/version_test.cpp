@@ -17,7 +17,7 @@ namespace {
 using bytes = std::vector<std::uint8_t>;
 
 // Version records speak to the device through read_id alone.
-struct id_only_protocol : test::recording_protocol {
+struct id_only_protocol : recording_protocol {
     explicit id_only_protocol(bytes id = {}) : recording_protocol(std::move(id)) { only = "read_id"; }
 };
 
