@@ -1,7 +1,7 @@
 #include "common/array.h"
 #include "common/ptr_array.h"
 
-#include "support/out_of_range_text.h"
+#include "support/error_text.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "common/validator.h"
 
 #include "support/inert_unit.h"
-#include "support/out_of_range_text.h"
+#include "support/error_text.h"
 
 #include <gtest/gtest.h>
 
