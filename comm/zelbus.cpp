@@ -67,6 +67,22 @@ std::uint64_t get_le(const std::uint8_t* p, int n)
     return v;
 }
 
+// Moves size bytes in chunks of at most chunk bytes: each(offset, count) moves one. More than
+// one chunk is shown to the hook as stages.
+template <class Move>
+void in_chunks(process_hook* hook, std::uint32_t size, std::uint32_t chunk, Move each)
+{
+    const std::uint32_t chunks = size / chunk + (size % chunk ? 1 : 0);
+    const bool staged = hook && chunks > 1;
+    if (staged)
+        hook->set_stage_range(static_cast<int>(chunks));
+    for (std::uint32_t i = 0; i < chunks; ++i) {
+        each(chunk * i, std::min(chunk, size - chunk * i));
+        if (staged)
+            hook->next_stage();
+    }
+}
+
 } // namespace
 
 constexpr int zelbus::tries;
@@ -302,15 +318,9 @@ void zelbus::read_memory(std::uint32_t address, void* buffer, std::uint32_t size
 {
     if (size == 0)
         return;
-    const std::uint32_t chunk = chunk_size_;
-    const std::uint32_t chunks = size / chunk + (size % chunk ? 1 : 0);
-    const bool staged = hook && chunks > 1;
-    if (staged)
-        hook->set_stage_range(static_cast<int>(chunks));
     auto* out = static_cast<std::uint8_t*>(buffer);
-    for (std::uint32_t i = 0; i < chunks; ++i) {
-        const std::uint32_t count = std::min(chunk, size - chunk * i);
-        const std::uint32_t at = address + chunk * i;
+    in_chunks(hook, size, chunk_size_, [&](std::uint32_t offset, std::uint32_t count) {
+        const std::uint32_t at = address + offset;
         set_request({cmd_read_memory, static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(at >> 8),
                      static_cast<std::uint8_t>(at >> 16), static_cast<std::uint8_t>(at >> 24),
                      static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8)});
@@ -322,40 +332,30 @@ void zelbus::read_memory(std::uint32_t address, void* buffer, std::uint32_t size
                 return bad_crc;
             return ok;
         });
-        std::memcpy(out + chunk * i, reply_ + 1, count);
-        if (staged)
-            hook->next_stage();
-    }
+        std::memcpy(out + offset, reply_ + 1, count);
+    });
 }
 
 void zelbus::write_memory(std::uint32_t address, const void* data, std::uint32_t size)
 {
     if (size == 0)
         return;
-    const std::uint32_t chunk = chunk_size_;
-    const std::uint32_t chunks = size / chunk + (size % chunk ? 1 : 0);
-    const bool staged = hook && chunks > 1;
-    if (staged)
-        hook->set_stage_range(static_cast<int>(chunks));
     const auto* in = static_cast<const std::uint8_t*>(data);
-    for (std::uint32_t i = 0; i < chunks; ++i) {
-        const std::uint32_t count = std::min(chunk, size - chunk * i);
-        const std::uint32_t at = address + chunk * i;
+    in_chunks(hook, size, chunk_size_, [&](std::uint32_t offset, std::uint32_t count) {
+        const std::uint32_t at = address + offset;
         if (address > paced_write_base)
             sleep_1ms();
         std::uint8_t body[4 + 2 + zelbus_buffer_size];
         put_le32(body, at);
         body[4] = static_cast<std::uint8_t>(count);
         body[5] = static_cast<std::uint8_t>(count >> 8);
-        std::memcpy(body + 6, in + chunk * i, count);
-        const std::uint16_t crc = crc16_modbus(in + chunk * i, count);
+        std::memcpy(body + 6, in + offset, count);
+        const std::uint16_t crc = crc16_modbus(in + offset, count);
         body[6 + count] = hi(crc);
         body[7 + count] = lo(crc);
         set_request({cmd_write_memory}, body, count + 8);
         transact_ack(cmd_write_memory);
-        if (staged)
-            hook->next_stage();
-    }
+    });
 }
 
 void zelbus::clear_trends(const std::uint8_t* data, std::uint32_t count)

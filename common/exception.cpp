@@ -1,5 +1,6 @@
 #include "common/exception.h"
 
+#include "platform/fd_io.h"
 #include "platform/private_temp.h"
 
 #include <boost/system/system_error.hpp>
@@ -64,23 +65,6 @@ void append_text_mode(std::string& out, const std::string& text)
     }
 }
 
-bool write_all(int fd, const std::string& data)
-{
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 void log_exception(const std::string& what, const boost::format& location) noexcept
@@ -98,7 +82,7 @@ void log_exception(const std::string& what, const boost::format& location) noexc
             return;
         std::string record;
         append_text_mode(record, when + ": " + what + " -- " + location.str() + "\n");
-        write_all(log.fd, record);
+        platform::write_all(log.fd, record.data(), record.size());
     } catch (...) {
         // Losing one record must never replace the error being thrown.
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace s11n {
 
@@ -211,13 +212,11 @@ void storage::remove_child(const std::string& name)
 
 bool storage::find(const std::string& name, bool required, iterator& it)
 {
-    it = std::find_if(children_.begin(), children_.end(),
-                      [&name](const storage& child) { return child.name_ == name; });
-    if (it != children_.end())
-        return true;
-    if (required)
-        THROW_LOGGED(no_child(this, name));
-    return false;
+    const_iterator found;
+    const bool ok = std::as_const(*this).find(name, required, found);
+    // Erasing the empty range turns the position into a mutable one.
+    it = children_.erase(found, found);
+    return ok;
 }
 
 bool storage::find(const std::string& name, bool required, const_iterator& it) const

@@ -2,6 +2,7 @@
 
 #include "common/s11n.h"
 #include "common/text_encoding.h"
+#include "platform/little_endian.h"
 
 #include <boost/lexical_cast.hpp>
 
@@ -16,6 +17,8 @@ namespace registry {
 namespace {
 
 using store = platform::registry_store;
+using platform::little_endian;
+using platform::little_endian_bytes;
 
 std::vector<std::uint8_t> utf16_bytes_with_zero(const std::u16string& text)
 {
@@ -40,24 +43,6 @@ std::u16string utf16_up_to_zero(const std::vector<std::uint8_t>& data)
         text.push_back(c);
     }
     return text;
-}
-
-// The number held by the first bytes of a value, little-endian; a shorter value than its
-// type's size reads as if zero-filled.
-std::uint64_t little_endian(const std::vector<std::uint8_t>& data, std::size_t size)
-{
-    std::uint64_t v = 0;
-    for (std::size_t i = std::min(size, data.size()); i-- > 0;)
-        v = (v << 8) | data[i];
-    return v;
-}
-
-std::vector<std::uint8_t> little_endian_bytes(std::uint64_t v, std::size_t size)
-{
-    std::vector<std::uint8_t> data(size);
-    for (std::size_t i = 0; i < size; ++i)
-        data[i] = std::uint8_t(v >> (8 * i));
-    return data;
 }
 
 std::string system_text(int code)

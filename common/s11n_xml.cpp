@@ -1,5 +1,7 @@
 #include "common/s11n_xml.h"
 
+#include "platform/fd_io.h"
+
 #include <boost/filesystem/operations.hpp>
 #include <boost/format.hpp>
 
@@ -249,24 +251,6 @@ std::string errno_text()
     return std::strerror(errno);
 }
 
-// Writes all of the text to the descriptor.
-bool write_all(int fd, const std::string& text)
-{
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Creates a new temporary file beside the target, readable as a freshly created file would
 // be (or with the target's permissions when it exists).
 int create_temporary(const boost::filesystem::path& target, boost::filesystem::path& temporary)
@@ -453,7 +437,7 @@ void write_file(const boost::filesystem::path& path, const storage& root)
     const int fd = create_temporary(target, temporary);
     if (fd < 0)
         THROW_LOGGED(write_error());
-    const bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+    const bool ok = platform::write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!ok || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());

@@ -1,5 +1,8 @@
 #include "platform/registry_store.h"
 
+#include "platform/fd_io.h"
+#include "platform/little_endian.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QJsonArray>
@@ -147,22 +150,6 @@ std::vector<std::uint8_t> bytes_from_units(const std::u16string& s)
         data.push_back(std::uint8_t(c & 0xFF));
         data.push_back(std::uint8_t(c >> 8));
     }
-    return data;
-}
-
-std::uint64_t little_endian(const std::vector<std::uint8_t>& data)
-{
-    std::uint64_t v = 0;
-    for (std::size_t i = data.size(); i-- > 0;)
-        v = (v << 8) | data[i];
-    return v;
-}
-
-std::vector<std::uint8_t> little_endian_bytes(std::uint64_t v, std::size_t size)
-{
-    std::vector<std::uint8_t> data(size);
-    for (std::size_t i = 0; i < size; ++i)
-        data[i] = std::uint8_t(v >> (8 * i));
     return data;
 }
 
@@ -373,23 +360,6 @@ int ensure_folder(const fs::path& dir)
     return 0;
 }
 
-int write_all(int fd, const QByteArray& content)
-{
-    const char* p = content.constData();
-    std::size_t left = std::size_t(content.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        p += n;
-        left -= std::size_t(n);
-    }
-    return 0;
-}
-
 void take_lock(const fs::path& dir)
 {
     store_state& s = state();
@@ -431,7 +401,7 @@ int save(const key_node& root)
     const int fd = ::mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0)
         return errno;
-    rc = write_all(fd, content);
+    rc = platform::write_all(fd, content.constData(), std::size_t(content.size())) ? 0 : errno;
     if (rc == 0 && ::fchmod(fd, 0600) != 0)
         rc = errno;
     if (rc == 0 && ::fsync(fd) != 0)

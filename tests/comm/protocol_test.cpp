@@ -1,5 +1,6 @@
 #include "comm/process_hook.h"
 #include "comm/protocol.h"
+#include "support/recording_protocol.h"
 #include "zsim_support.h"
 #include "zelta7/unit.h"
 
@@ -10,40 +11,7 @@
 
 namespace {
 
-// A protocol that only records the calls the helpers make.
-class fake_protocol : public protocol {
-public:
-    fake_protocol() : protocol(nullptr) {}
-    void command_d1(std::uint8_t b) override
-    {
-        d1.push_back(b);
-        if (b == 0 && fail_closing)
-            throw receive_error();
-    }
-    void restart(bool) override {}
-    std::vector<std::uint8_t> read_id() override { return {}; }
-    void save_mod() override {}
-    std::vector<std::uint8_t> read_module_stat() override { return {}; }
-    void write_time(const boost::posix_time::ptime&) override {}
-    boost::posix_time::ptime read_time() override { return {}; }
-    void pulse() override {}
-    void read_memory(std::uint32_t address, void* buffer, std::uint32_t size) override
-    {
-        reads.emplace_back(address, size);
-        auto* p = static_cast<std::uint8_t*>(buffer);
-        for (std::uint32_t i = 0; i < size; ++i)
-            p[i] = static_cast<std::uint8_t>(address + i);
-    }
-    void write_memory(std::uint32_t, const void*, std::uint32_t) override {}
-    void clear_trends(const std::uint8_t*, std::uint32_t) override {}
-    void command_d3() override {}
-    void clear_arch() override {}
-    void clear_stat(const std::uint8_t*, std::uint32_t, std::uint32_t) override {}
-
-    std::vector<int> d1;
-    bool fail_closing = false;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> reads;
-};
+using fake_protocol = recording_protocol;
 
 template <class E>
 void expect_check(std::uint32_t code, const char* message)
@@ -125,7 +93,7 @@ TEST(d1_guard, brackets_the_scope_even_when_it_fails)
     EXPECT_EQ((std::vector<int> {1, 0}), p.d1);
 
     p.d1.clear();
-    p.fail_closing = true;
+    p.fail_at = "command_d1 0";
     EXPECT_THROW(
         {
             d1_guard guard(p);
@@ -143,6 +111,7 @@ TEST(read_memory_vector, reads_the_whole_vector_and_nothing_for_empty)
     EXPECT_TRUE(p.reads.empty());
 
     std::vector<std::uint8_t> data(3);
+    p.put(0x40, {0x40, 0x41, 0x42});
     read_memory_vector(p, 0x40, data);
     ASSERT_EQ(1u, p.reads.size());
     EXPECT_EQ(std::make_pair(0x40u, 3u), p.reads[0]);
@@ -156,4 +125,25 @@ TEST(protocol_base, defaults)
     EXPECT_EQ(nullptr, p.root);
     EXPECT_EQ(-1, p.read_flash_size());
     EXPECT_EQ(-1, p.read_flash_kind());
+}
+
+// The shared test double: what other tests rely on when they read back what was written.
+TEST(recording_protocol, writes_read_back_only_when_kept)
+{
+    recording_protocol p;
+    p.fill = 0xEE;
+    p.keep_writes = false;
+    const std::uint8_t data[2] = {1, 2};
+    std::uint8_t back[3] = {};
+    p.write_memory(10, data, 2);
+    p.read_memory(10, back, 3);
+    EXPECT_EQ((std::vector<std::uint8_t> {0xEE, 0xEE, 0xEE}), std::vector<std::uint8_t>(back, back + 3));
+
+    p.keep_writes = true;
+    p.write_memory(10, data, 2);
+    p.read_memory(10, back, 3);
+    EXPECT_EQ((std::vector<std::uint8_t> {1, 2, 0xEE}), std::vector<std::uint8_t>(back, back + 3));
+    ASSERT_EQ(2u, p.writes.size());
+    EXPECT_EQ((std::vector<std::uint8_t> {1, 2}), p.writes[1].data);
+    EXPECT_EQ((std::vector<std::string> {"write_memory", "read_memory", "write_memory", "read_memory"}), p.calls);
 }

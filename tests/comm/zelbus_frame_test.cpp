@@ -139,6 +139,26 @@ outcome read_id_over(bool network, const bytes& line, bool acknowledged = false)
     return o;
 }
 
+// A line given to a reader, and the identification or error code it should come to.
+struct reader_row {
+    const char* name;
+    bytes line;
+    std::string reply;
+    std::uint32_t code;
+};
+
+// A good line is read with one request; a bad one uses up all the tries.
+template <std::size_t N>
+void expect_reads(bool network, const reader_row (&rows)[N])
+{
+    for (const auto& r : rows) {
+        const outcome o = read_id_over(network, r.line);
+        EXPECT_EQ(r.code, o.code) << r.name;
+        EXPECT_EQ(r.reply, o.reply) << r.name;
+        EXPECT_EQ(r.code == 0 ? 1u : 10u, o.writes) << r.name;
+    }
+}
+
 } // namespace
 
 TEST(zelbus_serial_reader, state_machine_table)
@@ -165,12 +185,7 @@ TEST(zelbus_serial_reader, state_machine_table)
         return covered;
     };
 
-    struct row {
-        const char* name;
-        bytes line;
-        std::string reply;
-        std::uint32_t code;
-    } rows[] = {
+    const reader_row rows[] = {
         {"plain reply", reply, "71 03 01", 0},
         {"echo skipped", cat({request_frame, reply}), "71 03 01", 0},
         {"empty frame skipped", cat({finish({0x10, 0x01, 0x10, 0x02}), reply}), "71 03 01", 0},
@@ -184,12 +199,7 @@ TEST(zelbus_serial_reader, state_machine_table)
         {"cut frame", bytes(reply.begin(), reply.begin() + 6), "", 2},
         {"endless noise", bytes(10001, 0x55), "", 5},
     };
-    for (const auto& r : rows) {
-        const outcome o = read_id_over(false, r.line);
-        EXPECT_EQ(r.code, o.code) << r.name;
-        EXPECT_EQ(r.reply, o.reply) << r.name;
-        EXPECT_EQ(r.code == 0 ? 1u : 10u, o.writes) << r.name;
-    }
+    expect_reads(false, rows);
 }
 
 TEST(zelbus_serial_reader, keeps_the_echo_request_for_comparison)
@@ -216,12 +226,7 @@ TEST(zelbus_tcp_reader, table)
         f.insert(f.end(), t.begin(), t.end());
         return f;
     };
-    struct row {
-        const char* name;
-        bytes line;
-        std::string reply;
-        std::uint32_t code;
-    } rows[] = {
+    const reader_row rows[] = {
         {"plain reply", tcp_frame(1, {0x71, 0x03}), "71 03", 0},
         {"bytes before the magic", cat({{0x00, 0x45, 0xFF}, tcp_frame(1, {0x71})}), "71", 0},
         {"broken magic", cat({text("ZELX"), tcp_frame(1, {0x71})}), "", 5},
@@ -232,12 +237,7 @@ TEST(zelbus_tcp_reader, table)
         {"bad tail", raw(2, 1, {0x71}, "ZLEX"), "", 5},
         {"cut frame", raw(5, 1, {0x71}, ""), "", 2},
     };
-    for (const auto& r : rows) {
-        const outcome o = read_id_over(true, r.line);
-        EXPECT_EQ(r.code, o.code) << r.name;
-        EXPECT_EQ(r.reply, o.reply) << r.name;
-        EXPECT_EQ(r.code == 0 ? 1u : 10u, o.writes) << r.name;
-    }
+    expect_reads(true, rows);
     // Length 1: an empty reply, which the acknowledgement check takes for a receive error.
     EXPECT_EQ(2u, read_id_over(true, raw(1, 1, {}, "ZLEB"), true).code);
 }

@@ -1,6 +1,8 @@
 #include "common/array.h"
 #include "common/ptr_array.h"
 
+#include "support/error_text.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -15,16 +17,7 @@ std::vector<int> contents(const array<int, N>& a)
     return std::vector<int>(a.begin(), a.end());
 }
 
-template <class F>
-std::string out_of_range_text(F f)
-{
-    try {
-        f();
-    } catch (const std::out_of_range& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using test::out_of_range_text;
 
 array<int, 4> make(std::initializer_list<int> values)
 {

@@ -1,5 +1,6 @@
 #include "common/exception.h"
 #include "platform/private_temp.h"
+#include "support/exceptions_log.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,7 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-std::string read_log()
-{
-    const fs::path p = platform::private_temp_dir() / "zcfg7_exceptions.txt";
-    std::ifstream in(p.string(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::read_log;
 
 struct derived_error : exception {
     using exception::exception;
@@ -50,13 +44,7 @@ struct holder {
     void fail() { THROW_LOGGED(std::out_of_range("template failure")); }
 };
 
-std::size_t count(const std::string& hay, const std::string& needle)
-{
-    std::size_t n = 0;
-    for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1))
-        ++n;
-    return n;
-}
+using test::count;
 
 } // namespace
 

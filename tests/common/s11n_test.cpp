@@ -1,5 +1,7 @@
 #include "common/s11n.h"
 
+#include "support/error_text.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,16 +25,7 @@ struct tree {
     }
 };
 
-template <class F>
-std::string error_text(F f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using test::error_text;
 
 } // namespace
 

@@ -1,8 +1,9 @@
 #include "common/tagged_enum.h"
 
 #include "common/s11n.h"
-#include "platform/private_temp.h"
 #include "zelta7/channel_type_definition.h"
+
+#include "support/exceptions_log.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +15,8 @@
 
 namespace {
 
-std::string read_log()
-{
-    const auto p = platform::private_temp_dir() / "zcfg7_exceptions.txt";
-    std::ifstream in(p.string(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::size_t count(const std::string& hay, const std::string& needle)
-{
-    std::size_t n = 0;
-    for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1))
-        ++n;
-    return n;
-}
+using test::count;
+using test::read_log;
 
 const char* const channel_invalid = "struct channel_type_definition: out_of_range";
 

@@ -3,6 +3,8 @@
 #include "common/cnumber.h"
 #include "zelta7/unit.h"
 
+#include "support/inert_unit.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,19 +15,11 @@ namespace {
 
 constexpr std::uint32_t none = cnumber::none;
 
-class named : public leaf_unit {
+class named : public test::inert<leaf_unit> {
 public:
     explicit named(std::string name) : name_(std::move(name)) {}
     std::string display_name() const override { return name_; }
     unit* clone() const override { return new named(*this); }
-
-protected:
-    void do_save(s11n::storage&) const override {}
-    void do_load(const s11n::storage&) override {}
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator&) override {}
 
 private:
     std::string name_;

@@ -5,6 +5,7 @@
 #include "comm/protocol.h"
 #include "common/s11n.h"
 #include "common/validator.h"
+#include "support/recording_protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -42,29 +43,9 @@ private:
     }
 };
 
-// A protocol without a device: memory reads give zeros, writes are counted.
-class null_protocol : public protocol {
-public:
-    null_protocol() : protocol(nullptr) {}
-    int writes = 0;
-
-    void command_d1(std::uint8_t) override {}
-    void restart(bool) override {}
-    std::vector<std::uint8_t> read_id() override { return {}; }
-    void save_mod() override {}
-    std::vector<std::uint8_t> read_module_stat() override { return {}; }
-    void write_time(const boost::posix_time::ptime&) override {}
-    boost::posix_time::ptime read_time() override { return {}; }
-    void pulse() override {}
-    void read_memory(std::uint32_t, void* buffer, std::uint32_t size) override
-    {
-        std::fill_n(static_cast<std::uint8_t*>(buffer), size, 0);
-    }
-    void write_memory(std::uint32_t, const void*, std::uint32_t) override { ++writes; }
-    void clear_trends(const std::uint8_t*, std::uint32_t) override {}
-    void command_d3() override {}
-    void clear_arch() override {}
-    void clear_stat(const std::uint8_t*, std::uint32_t, std::uint32_t) override {}
+// A protocol without a device: memory reads give zeros, writes are only recorded.
+struct null_protocol : recording_protocol {
+    null_protocol() { keep_writes = false; }
 };
 
 // A device object whose records are one memory write or read; its own work can be made to
@@ -175,7 +156,7 @@ TEST(unit_device, phases_of_nested_objects)
             "phase " + w + " - Module 2",  "next_phase",                 "next_phase",
         };
         EXPECT_EQ(h.calls, expected);
-        EXPECT_EQ(p.writes, 2);
+        EXPECT_EQ(p.writes.size(), 2u);
     }
 }
 
@@ -185,7 +166,7 @@ TEST(unit_device, no_hook_no_progress)
     null_protocol p;
     d.write(p);
     d.read(p);
-    EXPECT_EQ(p.writes, 4);
+    EXPECT_EQ(p.writes.size(), 4u);
 }
 
 // The hook may come and go during an operation: each wrapper looks at it again.
@@ -252,7 +233,7 @@ TEST(unit_device, interrupt_passes_unchanged)
     struct row {
         const char* at;           // the hook call that interrupts, or "" for the object itself
         std::size_t calls;        // hook calls made, the interrupting one included
-        int writes;               // records written before the interrupt
+        std::size_t writes;       // records written before the interrupt
     };
     const row rows[] = {
         {"phase Writing - Processor", 1, 0},
@@ -281,7 +262,7 @@ TEST(unit_device, interrupt_passes_unchanged)
         if (*r.at) {
             EXPECT_EQ(h.calls.back().rfind(r.at, 0), 0u) << "went on after the interrupt";
         }
-        EXPECT_EQ(p.writes, r.writes);
+        EXPECT_EQ(p.writes.size(), r.writes);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "common/validator.h"
 
+#include "support/inert_unit.h"
+#include "support/error_text.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,24 +15,15 @@
 
 namespace {
 
-template <class F>
-std::string out_of_range_text(F f)
-{
-    try {
-        f();
-    } catch (const std::out_of_range& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using test::out_of_range_text;
 
 // A numbered leaf that compares its number.
-class item : public leaf_unit {
+class item : public test::inert<leaf_unit> {
 public:
     static int alive;
 
     explicit item(int v = 0) : value(v) { ++alive; }
-    item(const item& o) : leaf_unit(o), value(o.value) { ++alive; }
+    item(const item& o) : test::inert<leaf_unit>(o), value(o.value) { ++alive; }
     item& operator=(const item&) = default;
     ~item() override { --alive; }
 
@@ -44,39 +38,23 @@ public:
     friend bool operator==(const item& a, const item& b) { return a.value == b.value; }
 
     int value;
-
-protected:
-    void do_save(s11n::storage&) const override {}
-    void do_load(const s11n::storage&) override {}
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator&) override {}
 };
 int item::alive = 0;
 
 // The operations every concrete list adds.
 template <class Base>
-class list_of : public Base {
+class list_of : public test::inert<Base> {
 public:
-    using Base::Base;
+    using test::inert<Base>::inert;
     std::string display_name() const override { return "list"; }
     unit* clone() const override { return new list_of(*this); }
-
-protected:
-    void do_save(s11n::storage&) const override {}
-    void do_load(const s11n::storage&) override {}
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator&) override {}
 };
 
 using item_deque = list_of<unit_list<item, unit, std::deque<item>>>;
 using item_fixed = list_of<unit_array<item, 5, unit, std::array>>;
 
 // An owner holding a list, so that the list itself has a parent.
-class holder : public unit {
+class holder : public test::inert<unit> {
 public:
     holder() { link_children(); }
     item_deque list;
@@ -86,14 +64,6 @@ public:
     unit& child(std::size_t) override { return list; }
     std::string display_name() const override { return "holder"; }
     unit* clone() const override { return nullptr; }
-
-protected:
-    void do_save(s11n::storage&) const override {}
-    void do_load(const s11n::storage&) override {}
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator&) override {}
 };
 
 template <class L>
@@ -313,7 +283,7 @@ TEST(item_array, fixed_std_array_records)
 
 // ---- pointer arrays of polymorphic objects ----------------------------------------------
 
-class item_ptrs : public unit_array<item, 3, unit, ptr_array> {
+class item_ptrs : public test::inert<unit_array<item, 3, unit, ptr_array>> {
 public:
     item_ptrs() = default;
     item_ptrs(const item_ptrs&) = delete;
@@ -324,14 +294,6 @@ public:
         container().push_back(new item(v));
         link_child(size() - 1);
     }
-
-protected:
-    void do_save(s11n::storage&) const override {}
-    void do_load(const s11n::storage&) override {}
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator&) override {}
 };
 
 TEST(unit_array, pointer_arrays_delete_what_they_erase)

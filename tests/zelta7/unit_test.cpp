@@ -1,7 +1,9 @@
 #include "zelta7/unit.h"
 
 #include "common/s11n.h"
-#include "platform/private_temp.h"
+
+#include "support/exceptions_log.h"
+#include "support/inert_unit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +18,8 @@
 
 namespace {
 
-std::string read_log()
-{
-    const auto p = platform::private_temp_dir() / "zcfg7_exceptions.txt";
-    std::ifstream in(p.string(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::size_t count(const std::string& hay, const std::string& needle)
-{
-    std::size_t n = 0;
-    for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1))
-        ++n;
-    return n;
-}
+using test::count;
+using test::read_log;
 
 // What a test unit does when asked to save or load itself.
 enum class fault { none, program_error, standard_error, interrupt, foreign };
@@ -51,7 +39,7 @@ enum class fault { none, program_error, standard_error, interrupt, foreign };
 }
 
 // A channel-like leaf: one number, saved under "value".
-class test_leaf : public leaf_unit {
+class test_leaf : public test::inert<leaf_unit> {
 public:
     explicit test_leaf(std::string name = "leaf") : name_(std::move(name)) {}
 
@@ -76,17 +64,13 @@ protected:
             raise(on_load, "leaf cannot load");
         node.get("value", value, false);
     }
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator&) override {}
 
 private:
     std::string name_;
 };
 
 // A group of three leaves under the key "leaf", plus a required "caption" of its own.
-class test_group : public unit {
+class test_group : public test::inert<unit> {
 public:
     explicit test_group(std::string name = "group") : name_(std::move(name))
     {
@@ -94,7 +78,7 @@ public:
             leaves[i] = test_leaf(name_ + ".leaf" + std::to_string(i + 1));
         link_children();
     }
-    test_group(const test_group& o) : unit(o), leaves(o.leaves), caption(o.caption), name_(o.name_)
+    test_group(const test_group& o) : test::inert<unit>(o), leaves(o.leaves), caption(o.caption), name_(o.name_)
     {
         link_children();
     }
@@ -127,17 +111,13 @@ protected:
             if (c.name() == "leaf" && i < leaves.size())
                 leaves[i++].load(c);
     }
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator&) override {}
 
 private:
     std::string name_;
 };
 
 // A list whose children are the elements of a vector.
-class test_list : public unit {
+class test_list : public test::inert<unit> {
 public:
     std::size_t child_count() const override { return leaves.size(); }
     const unit& child(std::size_t i) const override { return leaves[i]; }
@@ -146,21 +126,13 @@ public:
     unit* clone() const override { return new test_list(*this); }
 
     std::vector<test_leaf> leaves;
-
-protected:
-    void do_save(s11n::storage&) const override {}
-    void do_load(const s11n::storage&) override {}
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator&) override {}
 };
 
 // The top of the test tree: two groups.
-class test_top : public unit {
+class test_top : public test::inert<unit> {
 public:
     test_top() : groups{test_group("G1"), test_group("G2")} { link_children(); }
-    test_top(const test_top& o) : unit(o), groups(o.groups) { link_children(); }
+    test_top(const test_top& o) : test::inert<unit>(o), groups(o.groups) { link_children(); }
 
     std::size_t child_count() const override { return groups.size(); }
     const unit& child(std::size_t i) const override { return groups[i]; }
@@ -182,10 +154,6 @@ protected:
         groups[0].load(node.get_child("g1"));
         groups[1].load(node.get_child("g2"));
     }
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator&) override {}
 };
 
 test_top filled_top()

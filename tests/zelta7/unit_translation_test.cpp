@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QTranslator>
 
+#include "support/inert_unit.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -28,18 +30,13 @@ public:
     bool isEmpty() const override { return false; }
 };
 
-class named_leaf : public leaf_unit {
+class named_leaf : public test::inert<leaf_unit> {
 public:
     std::string display_name() const override { return tr_utf8("test", "Pump"); }
     unit* clone() const override { return new named_leaf(*this); }
 
 protected:
-    void do_save(s11n::storage&) const override {}
     void do_load(const s11n::storage& node) override { node.get_child("x"); }
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator&) override {}
 };
 
 // Built in a translated session: the captions keep the language of their first use.

@@ -2,7 +2,8 @@
 
 #include "comm/protocol.h"
 #include "common/s11n.h"
-#include "platform/private_temp.h"
+#include "support/exceptions_log.h"
+#include "support/recording_protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -15,40 +16,9 @@ namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-// Answers read_id with a preset reply and counts the calls; any other exchange is a fault
-// of the code under test.
-class recording_protocol : public protocol {
-public:
-    explicit recording_protocol(bytes reply = {}) : protocol(nullptr), reply(std::move(reply)) {}
-
-    std::vector<std::uint8_t> read_id() override
-    {
-        ++read_id_calls;
-        if (fail)
-            throw receive_error();
-        return reply;
-    }
-
-    void command_d1(std::uint8_t) override { unexpected(); }
-    void restart(bool) override { unexpected(); }
-    void save_mod() override { unexpected(); }
-    std::vector<std::uint8_t> read_module_stat() override { return unexpected(), bytes(); }
-    void write_time(const boost::posix_time::ptime&) override { unexpected(); }
-    boost::posix_time::ptime read_time() override { return unexpected(), boost::posix_time::ptime(); }
-    void pulse() override { unexpected(); }
-    void read_memory(std::uint32_t, void*, std::uint32_t) override { unexpected(); }
-    void write_memory(std::uint32_t, const void*, std::uint32_t) override { unexpected(); }
-    void clear_trends(const std::uint8_t*, std::uint32_t) override { unexpected(); }
-    void command_d3() override { unexpected(); }
-    void clear_arch() override { unexpected(); }
-    void clear_stat(const std::uint8_t*, std::uint32_t, std::uint32_t) override { unexpected(); }
-
-    bytes reply;
-    bool fail = false;
-    int read_id_calls = 0;
-
-private:
-    static void unexpected() { ADD_FAILURE() << "only read_id is expected"; }
+// Version records speak to the device through read_id alone.
+struct id_only_protocol : recording_protocol {
+    explicit id_only_protocol(bytes id = {}) : recording_protocol(std::move(id)) { only = "read_id"; }
 };
 
 version make(std::uint32_t code, std::uint8_t verpo, char letter, std::uint8_t first = 'q', std::uint8_t spare = 0)
@@ -70,13 +40,7 @@ void expect_same(const version& a, const version& b)
     EXPECT_EQ(a.modif.value(), b.modif.value());
 }
 
-std::string read_log()
-{
-    std::ifstream in((platform::private_temp_dir() / "zcfg7_exceptions.txt").string(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test::read_log;
 
 } // namespace
 
@@ -142,7 +106,7 @@ TEST(Version, DeviceFormBothWays)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record.modif.value());
         EXPECT_EQ(c.record.pack(), c.packed);
-        recording_protocol p(c.packed);
+        id_only_protocol p(c.packed);
         version back { module_modif(273) };
         back.read(p);
         EXPECT_EQ(p.read_id_calls, 1);
@@ -153,7 +117,7 @@ TEST(Version, DeviceFormBothWays)
 TEST(Version, ReadingOddReplies)
 {
     for (const bytes& reply : { bytes {}, bytes { 'q', 3, 1, 'B', 0 }, bytes { 'q', 3, 1, 'B', 0, 0x21, 0 } }) {
-        recording_protocol p(reply);
+        id_only_protocol p(reply);
         version v = make(1601, 2, 'P', 'z', 9);
         try {
             v.read(p);
@@ -164,7 +128,7 @@ TEST(Version, ReadingOddReplies)
         expect_same(v, make(1601, 2, 'P', 'z', 9));
     }
     // A type code the catalogue lacks reads as 0, without a letter offset.
-    recording_protocol p({ 'q', 0x06, 2, 'A', 0, 0x40 });
+    id_only_protocol p({ 'q', 0x06, 2, 'A', 0, 0x40 });
     version v;
     v.read(p);
     EXPECT_EQ(v.modif.value(), 0u);
@@ -226,7 +190,7 @@ TEST(Version, CheckAgainstTheDevice)
     };
     for (const check_case& c : cases) {
         SCOPED_TRACE(c.name);
-        recording_protocol p(c.reply);
+        id_only_protocol p(c.reply);
         const version before = c.configured;
         std::string what;
         outcome got = outcome::ok;
@@ -264,7 +228,7 @@ TEST(Version, CheckAgainstTheDevice)
 
 TEST(Version, CheckErrorsCarryTheirData)
 {
-    recording_protocol p({ 'q', 0x03, 1, 'S', 0, 0x11 });
+    id_only_protocol p({ 'q', 0x03, 1, 'S', 0, 0x11 });
     try {
         version { module_modif(801) }.check_ver(p, true);
         FAIL();
@@ -272,7 +236,7 @@ TEST(Version, CheckErrorsCarryTheirData)
         EXPECT_EQ(e.expected, 801u);
         EXPECT_EQ(e.actual, 785u);
     }
-    p.reply = version { module_modif(1601) }.pack();
+    p.id = version { module_modif(1601) }.pack();
     try {
         version { module_modif(801) }.check_ver(p, true);
         FAIL();
@@ -280,7 +244,7 @@ TEST(Version, CheckErrorsCarryTheirData)
         EXPECT_EQ(e.expected, 3u);
         EXPECT_EQ(e.actual, 6u);
     }
-    p.reply = { 'q', 0x03, 1, 'D', 0, 0x21 };
+    p.id = { 'q', 0x03, 1, 'D', 0, 0x21 };
     try {
         version { module_modif(801) }.check_ver(p, false);
         FAIL();
@@ -289,19 +253,19 @@ TEST(Version, CheckErrorsCarryTheirData)
         EXPECT_EQ(e.actual, 3);
     }
     // The returned record is the device's, spare byte included.
-    p.reply = { 'q', 0x03, 1, 'A', 0x5A, 0x21 };
+    p.id = { 'q', 0x03, 1, 'A', 0x5A, 0x21 };
     const version got = version { module_modif(801) }.check_ver(p, false);
     expect_same(got, make(801, 1, 'R', 'q', 0x5A));
 }
 
 TEST(Version, ProtocolErrorsPassUnchangedAndVersionErrorsAreLogged)
 {
-    recording_protocol p;
-    p.fail = true;
+    id_only_protocol p;
+    p.fail_at = "read_id";
     EXPECT_THROW(version { module_modif(801) }.check_ver(p, true), protocol::receive_error);
 
-    p.fail = false;
-    p.reply = { 1, 2, 3 };
+    p.fail_at.clear();
+    p.id = { 1, 2, 3 };
     EXPECT_THROW(version { module_modif(801) }.check_ver(p, true), version::invalid_mod);
     const std::string log = read_log();
     const std::size_t at = log.rfind("Invalid module modification -- ");
@@ -309,7 +273,7 @@ TEST(Version, ProtocolErrorsPassUnchangedAndVersionErrorsAreLogged)
     const std::string record = log.substr(at, log.find("\r\n", at) - at);
     EXPECT_NE(record.find("version.cpp > version::read > line "), std::string::npos) << record;
 
-    p.reply = { 'r', 0x03, 1, 'B', 0, 0x21 };
+    p.id = { 'r', 0x03, 1, 'B', 0, 0x21 };
     EXPECT_THROW(version { module_modif(801) }.check_ver(p, true), version::unknown_mod);
     const std::string log2 = read_log();
     const std::size_t at2 = log2.rfind("Unknown module modification -- ");
