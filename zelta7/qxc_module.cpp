@@ -1,6 +1,7 @@
 #include "zelta7/qxc_module.h"
 
 #include "common/cnumber.h"
+#include "common/float_equal.h"
 #include "common/s11n.h"
 #include "common/validator.h"
 #include "zelta7/tr_format.h"
@@ -248,7 +249,7 @@ bool qxc_module::compare(validator* store, const module& other) const
             && same_ports(qx320.params, qx320.protocol_types, qx320.bus_dev_types, o->qx320.params,
                           o->qx320.bus_dev_types);
         for (std::size_t p = 0; same && p < 4; ++p)
-            same = qx320.timeouts[p] == o->qx320.timeouts[p];
+            same = float_equal(qx320.timeouts[p], o->qx320.timeouts[p]);
         ok = s.check(same, tr_utf8("zelta7", QT_TRANSLATE_NOOP("zelta7", "Link27"))) && ok;
         break;
     }
