@@ -1,5 +1,7 @@
 #include "zelta7/memory_map.h"
 
+#include "zelta7/processor.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -74,6 +76,11 @@ TEST(memory_map, maps_type_785_addresses_to_type_801)
         EXPECT_EQ(m.from, processor_image_address(m.from, 785)) << m.from;
         EXPECT_EQ(m.from, processor_image_address(m.from, 1234)) << m.from;
     }
+    processor proc;
+    EXPECT_EQ(1456u, processor_image_address(1456, proc));
+    proc.ver.modif = 801u;
+    EXPECT_EQ(1544u, processor_image_address(1456, proc));
+    EXPECT_EQ(1500u, processor_image_address(1500, proc));
     EXPECT_EQ(1500u, processor_image_address(1500, 801));
     EXPECT_EQ(1500u, processor_image_address(1500, 785));
     EXPECT_EQ(407100u, processor_image_address(407100, 801));

@@ -65,6 +65,10 @@ module_list every_kind()
     qxc_module& q410 = add_qxc(list, 1089, 9);
     q410.qx410.names[0] = "AI3";
     q410.qx410.names[15] = "DO3";
+    q410.qx410.net.hostname = boost::asio::ip::make_address_v4("10.1.2.3");
+    q410.qx410.net.netmask = boost::asio::ip::make_address_v4("255.0.0.0");
+    q410.qx410.net.gateway = boost::asio::ip::make_address_v4("10.0.0.1");
+    q410.qx410.net.mac = { 2, 0, 0, 0, 0, 9 };
 
     qxc_module& rvm = add_qxc(list, 1169, 10);
     rvm.at(0).type = 2u;
@@ -389,8 +393,12 @@ TEST(module_list, writes_the_module_area_byte_exact)
     c.processor_modpo = 'C';
     list.write_area(p, c);
 
-    ASSERT_EQ(3u, p.writes.size());
+    ASSERT_EQ(4u, p.writes.size());
     EXPECT_EQ(407100u + 16 * 7, p.writes[0].address); // the 1074 at 8
+    EXPECT_EQ(218912u + 20 * 8, p.writes[1].address); // the 1089 at 9
+    EXPECT_EQ((bytes { 10, 1, 2, 3, 255, 0, 0, 0, 10, 0, 0, 1, 2, 0, 0, 0, 0, 9, 0, 0 }),
+              p.writes[1].data);
+    p.writes.erase(p.writes.begin() + 1);
     EXPECT_EQ(0u, p.writes[1].address);
     EXPECT_EQ(1088u, p.writes[2].address);
     ASSERT_EQ(1088u, p.writes[1].data.size());
@@ -451,6 +459,7 @@ TEST(module_list, clears_the_network_area_by_processor_and_letter)
     for (const layout_case& lc : cases) {
         module_list list;
         add_qxc(list, 1074, 3);
+        add_qxc(list, 1089, 2);
         recording_protocol p;
         module_area_context c;
         c.processor_type = lc.type;
@@ -462,7 +471,8 @@ TEST(module_list, clears_the_network_area_by_processor_and_letter)
         std::vector<std::uint32_t> expected;
         if (lc.cleared)
             expected.push_back(lc.net_base);
-        expected.insert(expected.end(), { 407100u + 32u, 0u, 1088u });
+        // The records go out in slot order: the 1074 at 3 first, then the 1089 at 2.
+        expected.insert(expected.end(), { 407100u + 32u, lc.net_base + 20u, 0u, 1088u });
         EXPECT_EQ(expected, where) << lc.type << ' ' << lc.letter;
         if (lc.cleared) {
             EXPECT_EQ(bytes(620, 0), p.writes[0].data);
@@ -563,12 +573,13 @@ TEST(module_list, read_bounds_device_records)
     put_link(p, 80, 1, 3, 8);
     // A module type the catalogue lacks: no module.
     put_record(p, 4, 0x640);
-    // A 1074 past address 31 has no port record to read.
+    // A 1074 and a 1089 past address 31 have no port or network record to read.
     put_record(p, 40, 1074, { 0, 0, 0, 0 });
+    put_record(p, 39, 1089, { 0 });
 
     module_list list;
     list.read_area(p, module_area_context());
-    EXPECT_EQ((std::vector<std::uint32_t> { 0, 2, 3, 40 }), addresses(list));
+    EXPECT_EQ((std::vector<std::uint32_t> { 0, 2, 3, 39, 40 }), addresses(list));
     const auto& q = dynamic_cast<const qxc_module&>(*list.find_by_address(2));
     for (std::size_t j = 0; j < 10; ++j)
         EXPECT_EQ("DI" + std::to_string(j + 1), q.qx320.names[j]) << j;
@@ -586,8 +597,10 @@ TEST(module_list, read_bounds_device_records)
     EXPECT_EQ(2u, r.at(0).type.value());
     EXPECT_EQ("", r.at(0).names[0]);
     EXPECT_EQ("AI2", r.at(0).names[1]);
-    for (const auto& read : p.reads)
+    for (const auto& read : p.reads) {
         EXPECT_LT(read.first, 407100u + 31u * 16u);
+        EXPECT_TRUE(read.first < 218912u || read.first >= 407100u) << read.first; // no network record
+    }
 }
 
 TEST(module_list, read_keeps_at_most_63_modules)
@@ -802,7 +815,7 @@ TEST(module_list, device_operations_without_a_configuration)
     p.hook = &hook;
     list.write(p);
     // No configuration: the new processor's layout (785, letter 'S'), so the zero block first.
-    ASSERT_EQ(4u, p.writes.size());
+    ASSERT_EQ(5u, p.writes.size());
     EXPECT_EQ(218912u, p.writes[0].address);
 
     module_list read;

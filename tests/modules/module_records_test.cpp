@@ -336,3 +336,29 @@ TEST(group_link_table, entry_of_a_configuration_group)
     EXPECT_THROW(zelta7_impl::get_group_link(long_list.groups_[40], t), std::out_of_range);
     EXPECT_THROW(group_link_section(ct::err), std::out_of_range);
 }
+
+TEST(qx410_net_record, addresses_first_octet_first)
+{
+    qx410_settings s;
+    s.net.hostname = boost::asio::ip::make_address_v4("192.168.1.20");
+    s.net.netmask = boost::asio::ip::make_address_v4("255.255.252.0");
+    s.net.gateway = boost::asio::ip::make_address_v4("192.168.0.254");
+    s.net.mac = { 0x02, 0x11, 0x22, 0x33, 0x44, 0x55 };
+    s.net.addr = 7;
+    s.net.not_use_gate = true;
+    const qx410_net_record r = pack_qx410_net(s);
+    EXPECT_EQ((qx410_net_record { 192, 168, 1, 20, 255, 255, 252, 0, 192, 168, 0, 254, 0x02, 0x11,
+                                  0x22, 0x33, 0x44, 0x55, 0, 0 }),
+              r);
+
+    qx410_settings back;
+    qx410_net_record garbled = r;
+    garbled[18] = 0xAA; // bytes 18 and 19 mean nothing
+    unpack_qx410_net(garbled, back);
+    EXPECT_EQ(s.net.hostname, back.net.hostname);
+    EXPECT_EQ(s.net.netmask, back.net.netmask);
+    EXPECT_EQ(s.net.gateway, back.net.gateway);
+    EXPECT_EQ(s.net.mac, back.net.mac);
+    EXPECT_EQ(1, back.net.addr); // not in the record
+    EXPECT_FALSE(back.net.not_use_gate);
+}

@@ -124,6 +124,41 @@ TEST(qxc_module, defaults)
         EXPECT_EQ(4u, q.qx320.params[p].baud.value());
     }
     EXPECT_EQ(1u, q.qx310.protocol_types[1].value());
+    EXPECT_EQ(1u, q.qx410.net.addr);
+    EXPECT_EQ("192.168.0.220", q.qx410.net.hostname.to_string());
+    EXPECT_EQ("192.168.0.1", q.qx410.net.gateway.to_string());
+    EXPECT_EQ("255.255.255.0", q.qx410.net.netmask.to_string());
+    EXPECT_EQ(mac_address {}, q.qx410.net.mac);
+    EXPECT_FALSE(q.qx410.net.not_use_gate);
+}
+
+TEST(qxc_module, ethernet_link_keeps_its_interface_in_the_file)
+{
+    qxc_module q = make_qxc(1089);
+    q.qx410.names[4] = "DO1";
+    q.qx410.net.hostname = boost::asio::ip::make_address_v4("10.0.0.7");
+    q.qx410.net.not_use_gate = true;
+    s11n::storage node;
+    q.save(node);
+    const s11n::storage& qx = node.get_child("qx410");
+    EXPECT_EQ("10.0.0.7", qx.get_child("net").get_child("hostname").value());
+
+    qxc_module back = make_qxc(1089);
+    back.load(node);
+    EXPECT_TRUE(q.compare(nullptr, back));
+    EXPECT_EQ("DO1", back.qx410.names[4]);
+    EXPECT_TRUE(back.qx410.net.not_use_gate);
+
+    // "net" is optional: the interface stays as it was.
+    s11n::storage without = node;
+    without.get_child("qx410").remove_child("net");
+    qxc_module kept = make_qxc(1089);
+    kept.load(without);
+    EXPECT_EQ("192.168.0.220", kept.qx410.net.hostname.to_string());
+
+    s11n::storage bad = node;
+    bad.get_child("qx410").get_child("net").get_child("gateway").set_value("1.2.3");
+    EXPECT_THROW(kept.load(bad), unit::load_error);
 }
 
 TEST(qxc_module, rvm_ports_and_config_byte)
@@ -398,6 +433,11 @@ TEST(qxc_module, comparison_records_one_text_per_aspect)
         { 1074, [](qxc_module& q) { q.qx320.timeouts[2] = 0.31f; }, false, "Module 3: Link27" },
         { 1074, [](qxc_module& q) { q.qx320.names[63] = "AO1"; }, false, "Module 3: Link27" },
         { 1089, [](qxc_module& q) { q.qx410.names[0] = "AO1"; }, false, "Module 3: Link18" },
+        // The interface's own differences are not recorded, only that the module differs.
+        { 1089,
+          [](qxc_module& q) { q.qx410.net.gateway = boost::asio::ip::make_address_v4("192.168.0.2"); },
+          false, "Module 3: Link18" },
+        { 1089, [](qxc_module& q) { q.qx410.net.addr = 9; }, false, "Module 3: Link18" },
         { 1169, [](qxc_module& q) { q.at(3).type = 1u; }, false, "Module 3: Link 60" },
         { 1169, [](qxc_module& q) { q.qx310.names[0] = "DI1"; }, true, "" },
         { 1169, [](qxc_module& q) { q.address = 4; }, false, "Module 3: Address" },
