@@ -1,23 +1,45 @@
 #include "memory.h"
 
+#include "comm/datfile.h"
+
 #include <cstring>
 #include <fstream>
 
 namespace zsim {
 
-memory::memory(std::uint32_t size, std::uint8_t fill) : bytes_(size, fill) {}
+memory::memory(std::uint32_t size, std::uint8_t fill) : bytes_(size, fill), size_(size) {}
+
+memory::~memory() = default;
+memory::memory(memory&&) noexcept = default;
+memory& memory::operator=(memory&&) noexcept = default;
+
+void memory::attach(std::unique_ptr<comm::datfile> file)
+{
+    file_ = std::move(file);
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+}
 
 bool memory::contains(std::uint32_t address, std::uint32_t count) const noexcept
 {
-    return std::uint64_t(address) + count <= bytes_.size();
+    return std::uint64_t(address) + count <= size_;
 }
 
 bool memory::read(std::uint32_t address, std::uint8_t* out, std::uint32_t count) const
 {
     if (!contains(address, count))
         return false;
-    if (count > 0)
-        std::memcpy(out, bytes_.data() + address, count);
+    if (count == 0)
+        return true;
+    if (file_) {
+        try {
+            file_->read_memory(address, out, count);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
+    std::memcpy(out, bytes_.data() + address, count);
     return true;
 }
 
@@ -25,8 +47,18 @@ bool memory::write(std::uint32_t address, const std::uint8_t* data, std::uint32_
 {
     if (!contains(address, count))
         return false;
-    if (count > 0)
-        std::memcpy(bytes_.data() + address, data, count);
+    if (count == 0)
+        return true;
+    if (file_) {
+        // A file that cannot take the bytes (a full disk) refuses the write like a device.
+        try {
+            file_->write_memory(address, data, count);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
+    std::memcpy(bytes_.data() + address, data, count);
     return true;
 }
 
@@ -35,14 +67,20 @@ bool memory::load(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    in.read(reinterpret_cast<char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
-    return !in.bad();
+    std::vector<std::uint8_t> data(size_);
+    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if (in.bad())
+        return false;
+    return write(0, data.data(), static_cast<std::uint32_t>(in.gcount()));
 }
 
 bool memory::save(const std::string& path) const
 {
+    std::vector<std::uint8_t> data(size_);
+    if (!read(0, data.data(), size_))
+        return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     return static_cast<bool>(out);
 }
 
