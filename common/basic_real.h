@@ -29,10 +29,10 @@ public:
     // 1 / 10^N in T's precision (for float N=5 the float nearest 0.00001).
     static T step()
     {
-        T s = T(1);
+        T power = T(1);
         for (int i = 0; i < N; ++i)
-            s /= T(10);
-        return s;
+            power *= T(10);
+        return T(1) / power;
     }
 
     // The count of steps in the value: floor(value / step + 0.5), in double precision.

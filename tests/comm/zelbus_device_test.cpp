@@ -92,14 +92,33 @@ TEST_P(zelbus_device, identification_and_configuration_bytes)
     EXPECT_TRUE(p().read_module_stat().empty()); // four bytes or fewer mean no block
 }
 
-TEST_P(zelbus_device, panel_address_identifies_plainly)
+TEST_P(zelbus_device, devices_answer_their_own_address_only)
 {
     p_.reset();
     sim_.reset();
     pty_.reset();
-    start({"--device", "41:1553:1:L"});
-    p_ = test::connect_zelbus(GetParam(), *sim_, pty_.get(), 41);
-    EXPECT_EQ("71 06 01 4c 00 11", hex(p().read_id()));
+    start({"--device", "1", "--device", "41:1553:1:L"});
+    // A panel's address is above the range that prefixes the identification.
+    auto panel = test::connect_zelbus(GetParam(), *sim_, pty_.get(), 41);
+    EXPECT_EQ("71 06 01 4c 00 11", hex(panel->read_id()));
+    panel.reset();
+    EXPECT_EQ("71 03 01 53 00 11", hex(p().read_id()));
+    // Nobody answers an address without a device.
+    auto nobody = test::connect_zelbus(GetParam(), *sim_, pty_.get(), 5);
+    EXPECT_THROW(nobody->save_mod(), protocol::receive_error);
+    EXPECT_EQ(2u, sim().count());
+}
+
+TEST_P(zelbus_device, faults_from_the_command_line)
+{
+    p_.reset();
+    sim_.reset();
+    pty_.reset();
+    start({"--fault", "refuse:2:e4", "--fault", "silence:1:e6"});
+    p().save_mod(); // two refusals, then served
+    EXPECT_EQ(3u, sim().count(0xE4));
+    p().clear_arch(); // one silent try, then served
+    EXPECT_EQ(2u, sim().count(0xE6));
 }
 
 TEST_P(zelbus_device, service_commands)
@@ -297,15 +316,6 @@ TEST_P(zelbus_device, interrupt_unwinds_with_the_interrupt_exception)
     EXPECT_THROW(p().save_mod(), protocol::terminated);
     EXPECT_EQ(0u, sim().count());
 
-    // An interrupt during a reply wait ends it at the next second.
-    test::recording_hook waiter;
-    waiter.interrupt_at_stage = 1;
-    p().hook = &waiter;
-    p().wait_divisor = 1;
-    const bytes nine(9, 0xFF);
-    EXPECT_THROW(p().clear_stat(nine.data(), 9, 3000), unit::interrupt_exception);
-    EXPECT_EQ(std::vector<std::string> {"stages 3"}, waiter.matching("stages"));
-
     // An interrupt between memory chunks.
     test::recording_hook chunker;
     chunker.interrupt_at_stage = 2;
@@ -314,6 +324,16 @@ TEST_P(zelbus_device, interrupt_unwinds_with_the_interrupt_exception)
     bytes big(1000);
     EXPECT_THROW(p().read_memory(0, big.data(), 1000), unit::interrupt_exception);
     EXPECT_EQ(2u, sim().count(0xA8));
+
+    // An interrupt during a reply wait ends it at the next second.
+    test::recording_hook waiter;
+    waiter.interrupt_at_stage = 1;
+    p().hook = &waiter;
+    p().wait_divisor = 1;
+    const bytes nine(9, 0xFF);
+    EXPECT_THROW(p().clear_stat(nine.data(), 9, 3000), unit::interrupt_exception);
+    EXPECT_EQ(std::vector<std::string> {"stages 3"}, waiter.matching("stages"));
+    // (Its reply may still be on the line; this is the last command of the test.)
 }
 
 INSTANTIATE_TEST_SUITE_P(wires, zelbus_device, ::testing::Values(wire::tcp, wire::serial), name_of);

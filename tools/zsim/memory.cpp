@@ -3,7 +3,6 @@
 #include "comm/datfile.h"
 
 #include <cstring>
-#include <fstream>
 
 namespace zsim {
 
@@ -60,28 +59,6 @@ bool memory::write(std::uint32_t address, const std::uint8_t* data, std::uint32_
     }
     std::memcpy(bytes_.data() + address, data, count);
     return true;
-}
-
-bool memory::load(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::vector<std::uint8_t> data(size_);
-    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (in.bad())
-        return false;
-    return write(0, data.data(), static_cast<std::uint32_t>(in.gcount()));
-}
-
-bool memory::save(const std::string& path) const
-{
-    std::vector<std::uint8_t> data(size_);
-    if (!read(0, data.data(), size_))
-        return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    return static_cast<bool>(out);
 }
 
 } // namespace zsim

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace comm {
@@ -34,12 +33,6 @@ public:
     bool read(std::uint32_t address, std::uint8_t* out, std::uint32_t count) const;
     bool write(std::uint32_t address, const std::uint8_t* data, std::uint32_t count);
     bool contains(std::uint32_t address, std::uint32_t count) const noexcept;
-
-    // Copies a file's bytes into the image from address 0 (at most the image's size); false
-    // when the file cannot be read.
-    bool load(const std::string& path);
-    // Writes the whole image to a file.
-    bool save(const std::string& path) const;
 
 private:
     std::vector<std::uint8_t> bytes_;

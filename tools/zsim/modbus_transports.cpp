@@ -55,13 +55,13 @@ bytes respond(simulator& sim, const std::uint8_t* mbap, std::uint8_t unit, const
             for (std::uint16_t a = 1; a < 256; ++a)
                 if (device* each = sim.find(static_cast<std::uint8_t>(a)))
                     modbus_answer(*each, pdu, size);
-            sim.note_request(unit, pdu, size);
+            sim.note_request(pdu, size);
             return bytes();
         }
         // Another device's request on a shared line is none of ours.
         if (d == nullptr)
             return bytes();
-        sim.note_request(unit, pdu, size);
+        sim.note_request(pdu, size);
         fault = sim.faults().take(pdu[0]);
         reply = fault == fault_kind::refuse ? modbus_exception(pdu[0], modbus_device_failure)
                                             : modbus_answer(*d, pdu, size);

@@ -1,0 +1,611 @@
+#include "common/s11n_xml.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/format.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace s11n {
+namespace xml {
+
+namespace {
+
+const char* const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+const char* const base64_alphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const std::size_t read_chunk = 10 * 1024 * 1024;
+// Project files nest a dozen levels; a document far deeper than any tree the program writes
+// is refused, since copying and destroying trees recurse once per level.
+const std::size_t max_depth = 1000;
+
+// Every line end goes out as CR LF, also inside values, as the files were always written.
+void put_text(std::ostream& out, const std::string& text)
+{
+    std::string::size_type from = 0;
+    for (;;) {
+        const std::string::size_type lf = text.find('\n', from);
+        if (lf == std::string::npos) {
+            out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+            return;
+        }
+        out.write(text.data() + from, static_cast<std::streamsize>(lf - from));
+        out.write("\r\n", 2);
+        from = lf + 1;
+    }
+}
+
+void put_line_end(std::ostream& out)
+{
+    out.write("\r\n", 2);
+}
+
+void put_blanks(std::ostream& out, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out.put(' ');
+}
+
+bool stream_failed(const std::ostream& out)
+{
+    return out.fail() || out.bad();
+}
+
+// Everything of the attribute rule except the uniqueness of the name.
+bool attribute_shape(const storage& child)
+{
+    if (child.name().empty() || child.size() != 0 || child.is_binary())
+        return false;
+    for (char c : child.value())
+        if (static_cast<unsigned char>(c) < 0x20)
+            return false;
+    return true;
+}
+
+// Whether the text is well-formed UTF-8 made only of characters XML 1.0 allows.
+bool is_xml_text(const std::string& text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        std::uint32_t cp;
+        int extra;
+        if (b < 0x80) {
+            cp = b;
+            extra = 0;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            cp = b & 0x1F;
+            extra = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            cp = b & 0x0F;
+            extra = 2;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            cp = b & 0x07;
+            extra = 3;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF.
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        const bool allowed = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF)
+                             || (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+        if (!allowed)
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+void XMLCALL note_element_name(void* data, const XML_Char* name, const XML_Char**)
+{
+    *static_cast<std::string*>(data) = name;
+}
+
+// Whether the reader would take the name back: Expat itself judges "<name/>", so the check
+// follows exactly the name rules of the parser that reads the file.
+bool is_xml_name(const std::string& name)
+{
+    if (name.empty() || name.find_first_of(" \t\r\n\"&'<>=/") != std::string::npos)
+        return false;
+    const std::string document = "<" + name + "/>";
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (parser == nullptr)
+        throw std::bad_alloc();
+    std::string seen;
+    XML_SetUserData(parser, &seen);
+    XML_SetStartElementHandler(parser, note_element_name);
+    const bool ok = XML_Parse(parser, document.data(), static_cast<int>(document.size()), XML_TRUE)
+                    == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return ok && seen == name;
+}
+
+class tree_checker {
+public:
+    void check(const storage& node)
+    {
+        if (node.name().empty())
+            return;
+        check_name(node.name());
+        if (!node.is_binary() && !is_xml_text(node.value()))
+            THROW_LOGGED(write_error());
+        for (const storage& child : node)
+            check(child);
+    }
+
+private:
+    void check_name(const std::string& name)
+    {
+        auto it = names_.find(name);
+        if (it == names_.end())
+            it = names_.emplace(name, is_xml_name(name)).first;
+        if (!it->second)
+            THROW_LOGGED(write_error());
+    }
+
+    std::unordered_map<std::string, bool> names_;
+};
+
+reader_context& context_of(void* parser)
+{
+    return *static_cast<reader_context*>(XML_GetUserData(static_cast<XML_Parser>(parser)));
+}
+
+// Keeps an exception from unwinding through Expat's C frames: it is stored, the parse is
+// stopped and read throws it again once Expat has returned.
+template <class F>
+void guarded(void* parser, F body)
+{
+    reader_context& context = context_of(parser);
+    if (context.failure)
+        return;
+    try {
+        body(context);
+    } catch (...) {
+        context.failure = std::current_exception();
+        XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
+    }
+}
+
+// Project files never declare entities; refusing them keeps entity expansion (and any
+// external entity) out of the reader altogether.
+void XMLCALL on_entity_declaration(void* parser, const XML_Char*, int, const XML_Char*, int,
+                                   const XML_Char*, const XML_Char*, const XML_Char*,
+                                   const XML_Char*)
+{
+    context_of(parser).entity_declared = true;
+    XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
+}
+
+struct parser_deleter {
+    void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
+};
+
+// Reads the stream into a fresh tree; throws read_error (or what a callback threw).
+storage parse(std::istream& in)
+{
+    storage tree;
+    reader_context context(tree);
+    std::unique_ptr<XML_ParserStruct, parser_deleter> owner(XML_ParserCreate(nullptr));
+    XML_Parser parser = owner.get();
+    if (parser == nullptr)
+        throw std::bad_alloc();
+    XML_UseParserAsHandlerArg(parser);
+    XML_SetUserData(parser, &context);
+    XML_SetElementHandler(parser, on_start_element, on_end_element);
+    XML_SetCharacterDataHandler(parser, on_character_data);
+    XML_SetCdataSectionHandler(parser, on_start_cdata, on_end_cdata);
+    XML_SetEntityDeclHandler(parser, on_entity_declaration);
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+
+    std::unique_ptr<char[]> buffer(new char[read_chunk]);
+    bool failed = false;
+    for (;;) {
+        in.read(buffer.get(), static_cast<std::streamsize>(read_chunk));
+        const std::size_t got = static_cast<std::size_t>(in.gcount());
+        const bool last = got < read_chunk;
+        if (XML_Parse(parser, buffer.get(), static_cast<int>(got), last ? XML_TRUE : XML_FALSE)
+            != XML_STATUS_OK) {
+            failed = true;
+            break;
+        }
+        if (last)
+            break;
+    }
+    if (context.failure)
+        std::rethrow_exception(context.failure);
+    if (failed) {
+        const unsigned long line = static_cast<unsigned long>(XML_GetCurrentLineNumber(parser));
+        if (context.entity_declared)
+            THROW_LOGGED(read_error("entity declarations are not allowed", line));
+        if (context.too_deep)
+            THROW_LOGGED(read_error("elements nested too deep", line));
+        THROW_LOGGED(read_error(XML_ErrorString(XML_GetErrorCode(parser)), line));
+    }
+    return tree;
+}
+
+std::string errno_text()
+{
+    return std::strerror(errno);
+}
+
+// Writes all of the text to the descriptor.
+bool write_all(int fd, const std::string& text)
+{
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Creates a new temporary file beside the target, readable as a freshly created file would
+// be (or with the target's permissions when it exists).
+int create_temporary(const boost::filesystem::path& target, boost::filesystem::path& temporary)
+{
+    std::random_device seed;
+    std::mt19937 random(seed());
+    const boost::filesystem::path folder = target.parent_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+        const std::string name = "." + target.filename().string() + "." + suffix + ".tmp";
+        temporary = folder.empty() ? boost::filesystem::path(name) : folder / name;
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            struct stat st;
+            if (::stat(target.c_str(), &st) == 0)
+                ::fchmod(fd, st.st_mode & 07777);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+void sync_folder(const boost::filesystem::path& target)
+{
+    const boost::filesystem::path folder =
+        target.parent_path().empty() ? boost::filesystem::path(".") : target.parent_path();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+// ---- errors ---------------------------------------------------------------------------------
+
+write_error::write_error() : exception(std::string("xml write error")) {}
+
+write_error::~write_error() noexcept = default;
+
+read_error::read_error(const std::string& text, unsigned long line)
+    : exception(boost::format("%s at line %d") % text % line)
+{
+}
+
+read_error::read_error(const boost::format& message) : exception(message) {}
+
+read_error::~read_error() noexcept = default;
+
+// ---- writer ---------------------------------------------------------------------------------
+
+std::string escape(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '"': out += "&quot;"; break;
+        case '&': out += "&amp;"; break;
+        case '\'': out += "&apos;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+bool is_attribute(const storage& node, storage::const_iterator it)
+{
+    if (!attribute_shape(*it))
+        return false;
+    for (auto other = node.begin(); other != node.end(); ++other)
+        if (other != it && other->name() == it->name())
+            return false;
+    return true;
+}
+
+void check_tree(const storage& root)
+{
+    if (root.name().empty())
+        THROW_LOGGED(write_error());
+    tree_checker().check(root);
+}
+
+void write_element(std::ostream& out, const storage& node, int depth)
+{
+    if (node.name().empty())
+        return;
+    if (stream_failed(out))
+        THROW_LOGGED(write_error());
+
+    const std::string name = escape(node.name());
+    put_blanks(out, 2 * depth);
+    out << '<';
+    put_text(out, name);
+
+    // Sibling names are counted once, so wide elements (long lists) stay linear.
+    std::unordered_map<std::string, std::size_t> name_count;
+    for (const storage& child : node)
+        ++name_count[child.name()];
+    std::vector<bool> as_attribute;
+    as_attribute.reserve(node.size());
+    bool mixed = false;
+    for (const storage& child : node) {
+        const bool attribute = attribute_shape(child) && name_count[child.name()] == 1;
+        as_attribute.push_back(attribute);
+        if (attribute) {
+            out << ' ';
+            put_text(out, escape(child.name()));
+            out << "=\"";
+            put_text(out, escape(child.value()));
+            out << '"';
+        } else {
+            mixed = true;
+        }
+    }
+
+    if (!mixed && node.value().empty()) {
+        out << "/>";
+        put_line_end(out);
+        return;
+    }
+    out << '>';
+    if (!node.value().empty()) {
+        if (mixed)
+            put_blanks(out, 2 * depth + 2);
+        if (node.is_binary()) {
+            out << "<![CDATA[";
+            put_text(out, base64_encode(node.value()));
+            out << "]]>";
+        } else {
+            put_text(out, escape(node.value()));
+        }
+        if (mixed)
+            put_line_end(out);
+    }
+    if (mixed) {
+        put_line_end(out);
+        std::size_t i = 0;
+        for (const storage& child : node)
+            if (!as_attribute[i++])
+                write_element(out, child, depth + 1);
+        put_blanks(out, 2 * depth);
+    }
+    out << "</";
+    put_text(out, name);
+    out << '>';
+    put_line_end(out);
+}
+
+void write(std::ostream& out, const storage& root)
+{
+    check_tree(root);
+    if (stream_failed(out))
+        THROW_LOGGED(write_error());
+    out << declaration;
+    put_line_end(out);
+    write_element(out, root, 0);
+    if (stream_failed(out))
+        THROW_LOGGED(write_error());
+}
+
+void write_file(const boost::filesystem::path& path, const storage& root)
+{
+    std::ostringstream text;
+    write(text, root);
+    const std::string bytes = text.str();
+
+    // Renaming over a symbolic link would replace the link; write through it instead.
+    boost::filesystem::path target = path;
+    boost::system::error_code ec;
+    if (boost::filesystem::is_symlink(boost::filesystem::symlink_status(path, ec))) {
+        const boost::filesystem::path resolved = boost::filesystem::canonical(path, ec);
+        if (!ec)
+            target = resolved;
+    }
+
+    boost::filesystem::path temporary;
+    const int fd = create_temporary(target, temporary);
+    if (fd < 0)
+        THROW_LOGGED(write_error());
+    const bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        THROW_LOGGED(write_error());
+    }
+    sync_folder(target);
+}
+
+// ---- base64 ---------------------------------------------------------------------------------
+
+std::string base64_encode(const std::string& bytes)
+{
+    std::string out;
+    const std::size_t groups = (bytes.size() + 2) / 3;
+    out.reserve(groups * 4 + groups / 19 + 1);
+    std::size_t on_line = 0;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t v = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+        if (n > 1)
+            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        if (n > 2)
+            v |= static_cast<unsigned char>(bytes[i + 2]);
+        out += base64_alphabet[(v >> 18) & 0x3F];
+        out += base64_alphabet[(v >> 12) & 0x3F];
+        out += n > 1 ? base64_alphabet[(v >> 6) & 0x3F] : '=';
+        out += n > 2 ? base64_alphabet[v & 0x3F] : '=';
+        if (++on_line == 19) {
+            out += '\n';
+            on_line = 0;
+        }
+    }
+    if (on_line != 0)
+        out += '\n';
+    return out;
+}
+
+std::string base64_decode(const std::string& text)
+{
+    static const auto table = [] {
+        std::vector<int> t(256, -1);
+        for (int i = 0; i < 64; ++i)
+            t[static_cast<unsigned char>(base64_alphabet[i])] = i;
+        return t;
+    }();
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    std::uint32_t group = 0;
+    int count = 0;
+    for (char c : text) {
+        const int v = table[static_cast<unsigned char>(c)];
+        if (v < 0)
+            continue;
+        group = (group << 6) | static_cast<std::uint32_t>(v);
+        if (++count == 4) {
+            out += static_cast<char>((group >> 16) & 0xFF);
+            out += static_cast<char>((group >> 8) & 0xFF);
+            out += static_cast<char>(group & 0xFF);
+            group = 0;
+            count = 0;
+        }
+    }
+    if (count == 2) {
+        out += static_cast<char>((group >> 4) & 0xFF);
+    } else if (count == 3) {
+        out += static_cast<char>((group >> 10) & 0xFF);
+        out += static_cast<char>((group >> 2) & 0xFF);
+    }
+    return out;
+}
+
+// ---- reader ---------------------------------------------------------------------------------
+
+std::string trim_text(const std::string& text)
+{
+    const char* const blanks = " \t\n\v\f\r";
+    const std::string::size_type first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return std::string();
+    const std::string::size_type last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+void XMLCALL on_start_element(void* parser, const XML_Char* name, const XML_Char** attributes)
+{
+    guarded(parser, [&](reader_context& context) {
+        if (context.stack.size() >= max_depth) {
+            context.too_deep = true;
+            XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
+            return;
+        }
+        storage* node;
+        if (context.stack.empty()) {
+            node = context.root;
+            node->name() = name;
+        } else {
+            node = &context.stack.back().node->add_child(name);
+        }
+        for (const XML_Char** a = attributes; a[0] != nullptr; a += 2)
+            node->put(a[0], std::string(a[1]), true);
+        context.stack.push_back(reader_context::open_element {node, std::string(), std::string()});
+    });
+}
+
+void XMLCALL on_end_element(void* parser, const XML_Char*)
+{
+    guarded(parser, [](reader_context& context) {
+        reader_context::open_element& open = context.stack.back();
+        if (!open.cdata.empty())
+            open.node->set_value(base64_decode(open.cdata));
+        else
+            open.node->set_value(trim_text(open.text));
+        context.stack.pop_back();
+    });
+}
+
+void XMLCALL on_character_data(void* parser, const XML_Char* data, int length)
+{
+    guarded(parser, [&](reader_context& context) {
+        if (context.stack.empty())
+            return;
+        reader_context::open_element& open = context.stack.back();
+        (context.in_cdata ? open.cdata : open.text).append(data, static_cast<std::size_t>(length));
+    });
+}
+
+void XMLCALL on_start_cdata(void* parser)
+{
+    context_of(parser).in_cdata = true;
+}
+
+void XMLCALL on_end_cdata(void* parser)
+{
+    context_of(parser).in_cdata = false;
+}
+
+void read(std::istream& in, storage& root)
+{
+    storage tree = parse(in);
+    root = std::move(tree);
+}
+
+void read_file(const boost::filesystem::path& path, storage& root)
+{
+    std::ifstream in(path.string(), std::ios::in | std::ios::binary);
+    if (!in.is_open())
+        THROW_LOGGED(read_error(boost::format("cannot open %s: %s") % path.string() % errno_text()));
+    storage tree = parse(in);
+    if (in.bad())
+        THROW_LOGGED(read_error(boost::format("cannot read %s") % path.string()));
+    root = std::move(tree);
+}
+
+} // namespace xml
+} // namespace s11n
