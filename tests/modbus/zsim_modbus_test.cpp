@@ -8,6 +8,7 @@
 #include "comm/tcp_link.h"
 #include "comm/zelbus.h"
 #include "comm/zsim_support.h"
+#include "zelta7/version.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,9 @@ TEST_P(zsim_modbus, identification_matches_zelbus)
     EXPECT_EQ(mb->read_id(), default_identity);
     auto zb = test::connect_zelbus(test::wire::tcp, *r.sim, nullptr);
     EXPECT_EQ(zb->read_id(), default_identity);
+    // The version check of a write passes over Modbus as over zelbus.
+    const version processor(module_modif(785));
+    EXPECT_NO_THROW(processor.check_ver(*mb, true));
 }
 
 TEST_P(zsim_modbus, set_zelbus_is_answered)
