@@ -1,25 +1,17 @@
 // zelbus over TCP to the simulator on loopback: 400 KB written and read back per iteration.
 // Reports the bytes moved per second and the commands per kilobyte, beside the least the
 // 200-byte memory chunks allow.
+#include "bench_zsim.h"
+
 #include "comm/tcp_link.h"
 #include "comm/zelbus.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
-#include <spawn.h>
-#include <stdexcept>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -28,69 +20,10 @@ constexpr std::uint16_t zelbus_port = 23847;
 constexpr std::uint32_t payload = 400 * 1024;
 constexpr std::uint32_t chunk = 200;
 
-// The simulator for the whole run; stopped at exit.
-class simulator_process {
-public:
-    simulator_process()
-    {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        const std::string port = std::to_string(zelbus_port);
-        std::vector<char*> argv = {const_cast<char*>(ZSIM_PATH), const_cast<char*>("--host"),
-                                   const_cast<char*>(bench_host), const_cast<char*>("--port"),
-                                   const_cast<char*>(port.c_str()), nullptr};
-        if (::posix_spawn(&pid_, ZSIM_PATH, &actions, nullptr, argv.data(), environ) != 0)
-            throw std::runtime_error("zsim could not be started");
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        std::string line;
-        char c = 0;
-        pollfd p {out[0], POLLIN, 0};
-        while (line.find('\n') == std::string::npos && ::poll(&p, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1)
-            line += c;
-        ::close(out[0]);
-        if (line != "zsim ready\n")
-            throw std::runtime_error("zsim did not come up on " + std::string(bench_host));
-    }
-    ~simulator_process()
-    {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
-// Counts the frames that go out, i.e. the commands with all their tries.
-class counting_link : public comm::link {
-public:
-    explicit counting_link(comm::link* inner) : comm::link(inner->network()), inner_(inner) {}
-    void reset() override { inner_->reset(); }
-    bool write(const std::uint8_t* bytes, std::uint32_t count) override
-    {
-        ++frames;
-        return inner_->write(bytes, count);
-    }
-    bool read(std::uint8_t* destination, std::uint32_t count, std::uint32_t& received) override
-    {
-        return inner_->read(destination, count, received);
-    }
-    std::uint64_t frames = 0;
-
-private:
-    std::unique_ptr<comm::link> inner_;
-};
-
 void zelbus_tcp_write_read_400k(benchmark::State& state)
 {
-    static simulator_process sim;
-    auto* counter = new counting_link(new comm::tcp_link(bench_host, zelbus_port));
+    static bench::simulator_process sim(bench_host, {"--port", std::to_string(zelbus_port)});
+    auto* counter = new bench::counting_link(new comm::tcp_link(bench_host, zelbus_port));
     comm::zelbus protocol(nullptr, counter, 1);
     std::vector<std::uint8_t> data(payload), back(payload);
     for (std::uint32_t i = 0; i < payload; ++i)

@@ -1,9 +1,9 @@
-// A scripted link with a small byte-memory Modbus device behind it, for frame-exact tests.
+// A small byte-memory Modbus device behind the scripted link, for frame-exact tests.
 // The device side is written from the Modbus documents alone (its own CRC routine too), so
 // it checks the client rather than repeating it.
 #pragma once
 
-#include "comm/link.h"
+#include "comm/script_link.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -68,46 +68,21 @@ struct memory_device {
     }
 };
 
-// A link whose other end is a function of the frame written. Reads take from the bytes
-// the last write produced.
-class script_link : public comm::link {
-public:
-    explicit script_link(bool network) : link(network) {}
+// The device side of a scripted link: the bytes that come back for a written frame (empty
+// for silence).
+using device_function = std::function<bytes(const bytes&)>;
 
-    // Turns a written frame into the bytes that come back; empty = silence.
-    std::function<bytes(const bytes&)> device;
-    std::vector<bytes> written;
-    int resets = 0;
-    int reads = 0;
-
-    void reset() override
-    {
-        ++resets;
-        pending_.clear();
+inline void attach(script_link& link, device_function device)
+{
+    if (!device) {
+        link.answer = nullptr;
+        return;
     }
-    bool write(const std::uint8_t* b, std::uint32_t count) override
-    {
-        written.emplace_back(b, b + count);
-        pending_.clear();
-        if (device) {
-            const bytes out = device(written.back());
-            pending_.insert(pending_.end(), out.begin(), out.end());
-        }
-        return true;
-    }
-    bool read(std::uint8_t* dst, std::uint32_t count, std::uint32_t& received) override
-    {
-        ++reads;
-        const std::uint32_t n = std::min<std::uint32_t>(count, std::uint32_t(pending_.size()));
-        std::copy(pending_.begin(), pending_.begin() + n, dst);
-        pending_.erase(pending_.begin(), pending_.begin() + n);
-        received = n;
-        return n == count;
-    }
-
-private:
-    std::deque<std::uint8_t> pending_;
-};
+    link.answer = [device](const bytes& frame, std::deque<std::uint8_t>& input) {
+        const bytes out = device(frame);
+        input.insert(input.end(), out.begin(), out.end());
+    };
+}
 
 // The RTU side of a memory device: checks the request's CRC and address, answers with the
 // reply frame. mangle may change the reply frame of a try (the try's number from 0).

@@ -20,6 +20,9 @@ namespace {
 struct rig {
     memory_device dev;
     script_link* link;
+    // What the device answers; set_device replaces it.
+    test::device_function device;
+    void set_device(test::device_function f) { test::attach(*link, f); }
     std::unique_ptr<modbus> mb;
 
     rig(bool tcp, std::uint8_t address = 1,
@@ -27,7 +30,8 @@ struct rig {
     {
         auto l = std::make_unique<script_link>(tcp);
         link = l.get();
-        link->device = tcp ? test::tcp_device(dev, mangle) : test::rtu_device(dev, address, mangle);
+        device = tcp ? test::tcp_device(dev, mangle) : test::rtu_device(dev, address, mangle);
+        set_device(device);
         mb = std::make_unique<modbus>(nullptr, std::move(l), address);
         for (std::size_t i = 0; i < dev.mem.size(); ++i)
             dev.mem[i] = std::uint8_t(i * 13 + 5);
@@ -142,10 +146,10 @@ TEST_P(modbus_both, memory_moves_in_chunks_with_progress)
     EXPECT_EQ(hook.calls.front(), "range 3");
 
     hook.calls.clear();
-    const auto sent = r.link->written.size();
+    const auto sent = r.link->writes.size();
     r.mb->read_memory(0x300, back.data(), 0);
     EXPECT_EQ(hook.calls, std::vector<std::string> {"range 0"});
-    EXPECT_EQ(r.link->written.size(), sent);
+    EXPECT_EQ(r.link->writes.size(), sent);
 }
 
 TEST_P(modbus_both, limits_are_checked_before_any_traffic)
@@ -174,7 +178,7 @@ TEST_P(modbus_both, limits_are_checked_before_any_traffic)
                                         "Адрес вне допустимого интервала: 65680");
     expect_error<modbus::address_error>([&] { r.mb->write_memory(0xFFFF, buf, 2); },
                                         "Адрес вне допустимого интервала: 65537");
-    EXPECT_TRUE(r.link->written.empty());
+    EXPECT_TRUE(r.link->writes.empty());
     // The top of the range itself is reachable.
     r.mb->read_part(0xFFFF, buf, 1);
     EXPECT_EQ(buf[0], r.dev.mem[0xFFFF]);
@@ -186,17 +190,17 @@ TEST_P(modbus_both, exception_reply_is_a_failure)
 {
     // The device answers every read with an exception.
     rig r(GetParam());
-    r.link->device = [&](const bytes& frame) -> bytes {
+    r.set_device([&](const bytes& frame) -> bytes {
         if (GetParam()) {
             return {frame[0], frame[1], 0, 0, 0, 3, frame[6], 0x83, 0x02};
         }
         bytes reply = {1, 0x83, 0x02};
         test::append_crc(reply);
         return reply;
-    };
+    });
     std::uint8_t b[2];
     expect_error<protocol::bad_cmd_format>([&] { r.mb->read_part(0, b, 2); }, "Bad command format");
-    EXPECT_EQ(r.link->written.size(), 3u);
+    EXPECT_EQ(r.link->writes.size(), 3u);
     EXPECT_EQ(r.link->resets, 3);
 }
 
@@ -217,8 +221,8 @@ TEST_P(modbus_both, reply_checks)
     for (const fault& f : faults) {
         SCOPED_TRACE(f.what);
         rig r(GetParam());
-        auto inner = r.link->device;
-        r.link->device = [&](const bytes& frame) -> bytes {
+        auto inner = r.device;
+        r.set_device([&](const bytes& frame) -> bytes {
             bytes reply = inner(frame);
             const bool tcp = GetParam();
             bytes pdu = tcp ? bytes(reply.begin() + 7, reply.end())
@@ -237,23 +241,23 @@ TEST_P(modbus_both, reply_checks)
                 test::append_crc(out);
             }
             return out;
-        };
+        });
         std::uint8_t b[4] = {1, 2, 3, 4};
         if (f.write)
             expect_error<protocol::cmd_failed>([&] { r.mb->write_part(0, b, 4); }, "Command failed");
         else
             expect_error<protocol::cmd_failed>([&] { r.mb->read_part(0, b, 4); }, "Command failed");
-        EXPECT_EQ(r.link->written.size(), 3u);
+        EXPECT_EQ(r.link->writes.size(), 3u);
     }
 }
 
 TEST_P(modbus_both, silence_ends_in_a_receive_error_after_three_tries)
 {
     rig r(GetParam());
-    r.link->device = nullptr;
+    r.set_device(nullptr);
     std::uint8_t b[2];
     expect_error<protocol::receive_error>([&] { r.mb->read_part(0, b, 2); }, "Receive error");
-    EXPECT_EQ(r.link->written.size(), 3u);
+    EXPECT_EQ(r.link->writes.size(), 3u);
     EXPECT_EQ(r.link->resets, 3);
 }
 
@@ -270,7 +274,7 @@ TEST_P(modbus_both, a_failed_try_is_retried)
     });
     std::uint8_t b[2];
     r.mb->read_part(0x20, b, 2);
-    EXPECT_EQ(r.link->written.size(), 3u);
+    EXPECT_EQ(r.link->writes.size(), 3u);
     EXPECT_EQ(r.link->resets, 2);
     EXPECT_EQ(bytes(b, b + 2), bytes(r.dev.mem.begin() + 0x20, r.dev.mem.begin() + 0x22));
 }
@@ -284,16 +288,16 @@ TEST_P(modbus_both, identification)
     EXPECT_EQ(r.dev.pdus.back(), bytes {0x11});
 
     // A reply shorter than four bytes fails at once: identification has one try.
-    r.link->device = [&](const bytes& frame) -> bytes {
+    r.set_device([&](const bytes& frame) -> bytes {
         if (GetParam())
             return {frame[0], frame[1], 0, 0, 0, 4, frame[6], 0x11, 0x01, 0x2A};
         bytes reply = {1, 0x11, 0x01, 0x2A};
         test::append_crc(reply);
         return reply;
-    };
-    const auto sent = r.link->written.size();
+    });
+    const auto sent = r.link->writes.size();
     expect_error<protocol::cmd_failed>([&] { r.mb->read_id(); }, "Command failed");
-    EXPECT_EQ(r.link->written.size(), sent + 1);
+    EXPECT_EQ(r.link->writes.size(), sent + 1);
 }
 
 TEST_P(modbus_both, services_send_nothing)
@@ -313,7 +317,7 @@ TEST_P(modbus_both, services_send_nothing)
     r.mb->clear_stat(data, 2, 100);
     EXPECT_EQ(r.mb->read_flash_size(), -1);
     EXPECT_EQ(r.mb->read_flash_kind(), -1);
-    EXPECT_TRUE(r.link->written.empty());
+    EXPECT_TRUE(r.link->writes.empty());
 }
 
 TEST_P(modbus_both, an_interrupt_stops_before_the_first_try)
@@ -324,23 +328,23 @@ TEST_P(modbus_both, an_interrupt_stops_before_the_first_try)
     r.mb->hook = &hook;
     std::uint8_t b[2];
     EXPECT_THROW(r.mb->read_part(0, b, 2), protocol::terminated);
-    EXPECT_TRUE(r.link->written.empty());
+    EXPECT_TRUE(r.link->writes.empty());
 }
 
 TEST(modbus_rtu, frame_and_reply_around_echo_and_idle_bytes)
 {
     rig r(false, 3);
-    auto inner = r.link->device;
-    r.link->device = [&](const bytes& frame) -> bytes {
+    auto inner = r.device;
+    r.set_device([&](const bytes& frame) -> bytes {
         bytes out = {0xFF, 0xFF};
         out.insert(out.end(), frame.begin(), frame.end());
         const bytes reply = inner(frame);
         out.insert(out.end(), reply.begin(), reply.end());
         return out;
-    };
+    });
     std::uint8_t b[3];
     r.mb->read_part(0x11, b, 3);
-    const bytes& sent = r.link->written.at(0);
+    const bytes& sent = r.link->writes.at(0);
     bytes expected = {0x03, 0x03, 0x00, 0x10, 0x00, 0x02};
     test::append_crc(expected);
     EXPECT_EQ(sent, expected);
@@ -353,7 +357,7 @@ TEST(modbus_rtu, crc_and_address_faults)
         rig r(false, 1, [](bytes& frame, int) { frame.back() ^= 0x40; });
         std::uint8_t b[2];
         expect_error<protocol::bad_cmd_crc>([&] { r.mb->read_part(0, b, 2); }, "Bad command CRC");
-        EXPECT_EQ(r.link->written.size(), 3u);
+        EXPECT_EQ(r.link->writes.size(), 3u);
     }
     {
         rig r(false, 1, [](bytes& frame, int) {
@@ -374,17 +378,17 @@ TEST(modbus_rtu, crc_and_address_faults)
         });
         std::uint8_t b[2];
         r.mb->read_part(0, b, 2);
-        EXPECT_EQ(r.link->written.at(0).at(0), 0);
+        EXPECT_EQ(r.link->writes.at(0).at(0), 0);
     }
     {
         // Fewer than four bytes after the echo.
         rig r(false);
-        r.link->device = [](const bytes& frame) -> bytes {
+        r.set_device([](const bytes& frame) -> bytes {
             bytes out = frame;
             out.push_back(1);
             out.push_back(3);
             return out;
-        };
+        });
         std::uint8_t b[2];
         expect_error<protocol::bad_cmd_format>([&] { r.mb->read_part(0, b, 2); },
                                                "Bad command format");
@@ -392,7 +396,7 @@ TEST(modbus_rtu, crc_and_address_faults)
     {
         // Nothing but the echo: nothing answered.
         rig r(false);
-        r.link->device = [](const bytes& frame) { return frame; };
+        r.set_device([](const bytes& frame) { return frame; });
         std::uint8_t b[2];
         expect_error<protocol::receive_error>([&] { r.mb->read_part(0, b, 2); }, "Receive error");
     }
@@ -404,16 +408,16 @@ TEST(modbus_rtu, set_zelbus_takes_the_copy_of_its_request)
     // before it. The command waits a second before reading.
     for (bool echo : {false, true}) {
         rig r(false, 4);
-        auto inner = r.link->device;
-        r.link->device = [&, echo](const bytes& frame) -> bytes {
+        auto inner = r.device;
+        r.set_device([&, echo](const bytes& frame) -> bytes {
             bytes out = echo ? frame : bytes {};
             const bytes reply = inner(frame);
             out.insert(out.end(), reply.begin(), reply.end());
             return out;
-        };
+        });
         r.mb->set_zelbus();
-        EXPECT_EQ(pdu_of_rtu(r.link->written.at(0)), (bytes {0x05, 0x00, 0x0F, 0xFF, 0x00}));
-        EXPECT_EQ(r.link->written.size(), 1u);
+        EXPECT_EQ(pdu_of_rtu(r.link->writes.at(0)), (bytes {0x05, 0x00, 0x0F, 0xFF, 0x00}));
+        EXPECT_EQ(r.link->writes.size(), 1u);
     }
 }
 
@@ -423,10 +427,10 @@ TEST(modbus_tcp, header_and_transaction_identifier)
     std::uint8_t b[2];
     r.mb->read_part(0, b, 2);
     r.mb->read_part(2, b, 2);
-    ASSERT_EQ(r.link->written.size(), 2u);
-    EXPECT_EQ(r.link->written[0], (bytes {0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x09, 0x03, 0x00,
+    ASSERT_EQ(r.link->writes.size(), 2u);
+    EXPECT_EQ(r.link->writes[0], (bytes {0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x09, 0x03, 0x00,
                                           0x00, 0x00, 0x01}));
-    EXPECT_EQ(bytes(r.link->written[1].begin(), r.link->written[1].begin() + 7),
+    EXPECT_EQ(bytes(r.link->writes[1].begin(), r.link->writes[1].begin() + 7),
               (bytes {0x00, 0x02, 0x00, 0x00, 0x00, 0x06, 0x09}));
 }
 
@@ -458,6 +462,6 @@ TEST(modbus_tcp, header_faults)
         } catch (const protocol::error& e) {
             EXPECT_EQ(e.code(), f.code);
         }
-        EXPECT_EQ(r.link->written.size(), 3u);
+        EXPECT_EQ(r.link->writes.size(), 3u);
     }
 }

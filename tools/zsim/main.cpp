@@ -1,14 +1,17 @@
 // zsim: the stand-in for the ZELTA-7 devices and the emulator program.
+#include "comm/datfile.h"
 #include "faults.h"
 #include "simulator.h"
 #include "transports.h"
 
+#include <boost/filesystem.hpp>
 #include <boost/program_options.hpp>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -61,6 +64,62 @@ bool parse_device(const std::string& text, std::uint8_t& address, zsim::identity
     return true;
 }
 
+// "ADDR:SERIAL:PATH": device ADDR's memory is the data file at PATH (a folder: the file is
+// looked up there by its serial number), which must carry SERIAL in its header.
+bool attach_data_file(zsim::simulator& sim, const std::string& text, std::uint32_t memory_size,
+                      std::string& error)
+{
+    const auto first = text.find(':');
+    const auto second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos) {
+        error = "expected ADDR:SERIAL:PATH";
+        return false;
+    }
+    char* end = nullptr;
+    const std::string addr_text = text.substr(0, first);
+    const unsigned long address = std::strtoul(addr_text.c_str(), &end, 0);
+    if (addr_text.empty() || *end != '\0' || address > 255) {
+        error = "bad address";
+        return false;
+    }
+    const std::string serial_text = text.substr(first + 1, second - first - 1);
+    const unsigned long serial = std::strtoul(serial_text.c_str(), &end, 10);
+    if (serial_text.empty() || *end != '\0' || serial > 0xFFFFFFFFul) {
+        error = "bad serial number";
+        return false;
+    }
+    const boost::filesystem::path path = text.substr(second + 1);
+    std::unique_ptr<comm::datfile> file;
+    try {
+        if (boost::filesystem::is_directory(path))
+            file = std::make_unique<comm::datfile>(nullptr, comm::datfile_location {std::uint32_t(serial), path});
+        else
+            file = std::make_unique<comm::datfile>(nullptr, std::uint32_t(serial), path);
+    } catch (const std::exception& e) {
+        error = path.string() + ": " + e.what();
+        return false;
+    }
+    zsim::device* d = sim.find(static_cast<std::uint8_t>(address));
+    if (d == nullptr) {
+        sim.add_device(std::make_unique<zsim::device>(static_cast<std::uint8_t>(address), zsim::identity(),
+                                                      memory_size));
+        d = sim.find(static_cast<std::uint8_t>(address));
+    }
+    // The file's header says what device it was made for.
+    const std::vector<std::uint8_t> id = file->read_id();
+    if (id.size() == 6) {
+        d->id().first = id[0];
+        d->id().type = static_cast<std::uint16_t>(id[1] << 8 | id[5]);
+        d->id().version = id[2];
+        d->id().letter = id[3];
+        d->id().spare = id[4];
+    }
+    d->flash_size = file->read_flash_size();
+    d->flash_kind = file->read_flash_kind();
+    d->image().attach(std::move(file));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,11 +130,14 @@ int main(int argc, char** argv)
     std::string serial;
     std::vector<std::string> devices;
     std::vector<std::string> faults;
+    unsigned modbus_port = 0;
+    std::string modbus_serial;
+    std::vector<std::string> data_files;
     unsigned long memory_size = 0x400000;
     int flash_size = 3;
     int flash_kind = 2;
 
-    po::options_description options("zsim: simulated ZELTA-7 devices speaking zelbus over TCP and a serial line.\n"
+    po::options_description options("zsim: simulated ZELTA-7 devices speaking zelbus and Modbus over TCP and a serial line.\n"
                                     "Options");
     options.add_options()
         ("help,h", "show this help and exit")
@@ -83,6 +145,13 @@ int main(int argc, char** argv)
         ("port", po::value(&port)->default_value(23847), "zelbus TCP port")
         ("no-tcp", "do not serve zelbus over TCP")
         ("serial", po::value(&serial), "serve zelbus on this serial line (a pty path, e.g. one end of a socat pair)")
+        ("modbus-port", po::value(&modbus_port)->default_value(0),
+         "serve Modbus TCP on this port of --host (0: none; the devices use 502)")
+        ("modbus-serial", po::value(&modbus_serial),
+         "serve Modbus RTU on this serial line (a pty path, e.g. one end of a socat pair)")
+        ("data-file", po::value(&data_files)->composing(),
+         "back a device's memory with a data file: ADDR:SERIAL:PATH, PATH the file or its folder "
+         "(repeatable; the device takes the file's identification and flash bytes)")
         ("control-port", po::value(&control_port)->default_value(0),
          "serve the control channel on this TCP port of --host (0: none)")
         ("device", po::value(&devices)->composing(),
@@ -113,7 +182,7 @@ int main(int argc, char** argv)
                      "  flash SIZE KIND   modstat HEX   quit\n";
         return 0;
     }
-    if (port > 0xFFFF || control_port > 0xFFFF || memory_size == 0 || memory_size > 0x10000000) {
+    if (port > 0xFFFF || control_port > 0xFFFF || modbus_port > 0xFFFF || memory_size == 0 || memory_size > 0x10000000) {
         std::cerr << "zsim: a port or the memory size is out of range\n";
         return 2;
     }
@@ -134,6 +203,13 @@ int main(int argc, char** argv)
         d->flash_kind = flash_kind;
         sim.add_device(std::move(d));
     }
+    for (const auto& spec : data_files) {
+        std::string error;
+        if (!attach_data_file(sim, spec, static_cast<std::uint32_t>(memory_size), error)) {
+            std::cerr << "zsim: bad --data-file " << spec << ": " << error << "\n";
+            return 2;
+        }
+    }
     for (const auto& spec : faults) {
         if (!sim.faults().add(spec)) {
             std::cerr << "zsim: bad --fault " << spec << "\n";
@@ -149,6 +225,10 @@ int main(int argc, char** argv)
             zsim::start_control(sim, zsim::listen_on(host, static_cast<std::uint16_t>(control_port)));
         if (!serial.empty())
             zsim::start_zelbus_serial(sim, serial);
+        if (modbus_port != 0)
+            zsim::start_modbus_tcp(sim, zsim::listen_on(host, static_cast<std::uint16_t>(modbus_port)));
+        if (!modbus_serial.empty())
+            zsim::start_modbus_serial(sim, modbus_serial);
     } catch (const std::exception& e) {
         std::cerr << "zsim: " << e.what() << "\n";
         return 1;

@@ -1,22 +1,44 @@
 #include "memory.h"
 
+#include "comm/datfile.h"
+
 #include <cstring>
 
 namespace zsim {
 
-memory::memory(std::uint32_t size, std::uint8_t fill) : bytes_(size, fill) {}
+memory::memory(std::uint32_t size, std::uint8_t fill) : bytes_(size, fill), size_(size) {}
+
+memory::~memory() = default;
+memory::memory(memory&&) noexcept = default;
+memory& memory::operator=(memory&&) noexcept = default;
+
+void memory::attach(std::unique_ptr<comm::datfile> file)
+{
+    file_ = std::move(file);
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+}
 
 bool memory::contains(std::uint32_t address, std::uint32_t count) const noexcept
 {
-    return std::uint64_t(address) + count <= bytes_.size();
+    return std::uint64_t(address) + count <= size_;
 }
 
 bool memory::read(std::uint32_t address, std::uint8_t* out, std::uint32_t count) const
 {
     if (!contains(address, count))
         return false;
-    if (count > 0)
-        std::memcpy(out, bytes_.data() + address, count);
+    if (count == 0)
+        return true;
+    if (file_) {
+        try {
+            file_->read_memory(address, out, count);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
+    std::memcpy(out, bytes_.data() + address, count);
     return true;
 }
 
@@ -24,8 +46,18 @@ bool memory::write(std::uint32_t address, const std::uint8_t* data, std::uint32_
 {
     if (!contains(address, count))
         return false;
-    if (count > 0)
-        std::memcpy(bytes_.data() + address, data, count);
+    if (count == 0)
+        return true;
+    if (file_) {
+        // A file that cannot take the bytes (a full disk) refuses the write like a device.
+        try {
+            file_->write_memory(address, data, count);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
+    std::memcpy(bytes_.data() + address, data, count);
     return true;
 }
 

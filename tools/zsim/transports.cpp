@@ -20,10 +20,6 @@
 
 namespace zsim {
 
-namespace {
-
-using bytes = std::vector<std::uint8_t>;
-
 bool write_all(int fd, const std::uint8_t* p, std::size_t n)
 {
     while (n > 0) {
@@ -53,6 +49,8 @@ bool read_exact(int fd, std::uint8_t* p, std::uint32_t n)
     return true;
 }
 
+namespace {
+
 std::string hex(const std::uint8_t* p, std::size_t n)
 {
     std::string s;
@@ -64,11 +62,17 @@ std::string hex(const std::uint8_t* p, std::size_t n)
     return s;
 }
 
+} // namespace
+
 void trace(simulator& sim, const char* what, const std::uint8_t* p, std::size_t n)
 {
     if (sim.verbose)
         std::fprintf(stderr, "zsim %s %s\n", what, hex(p, n).c_str());
 }
+
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
 
 // Everything that goes back on the wire for one request: the reply frame as the fault
 // shapes it, with whatever comes before it; empty for silence.
@@ -158,19 +162,6 @@ void serve_tcp_connection(simulator& sim, int fd)
     ::close(fd);
 }
 
-void accept_loop(int listener, std::function<void(int)> serve)
-{
-    for (;;) {
-        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
-            return;
-        }
-        std::thread(serve, fd).detach();
-    }
-}
-
 void serve_serial(simulator& sim, int fd)
 {
     comm::zelbus_serial_parser parser;
@@ -199,6 +190,19 @@ void serve_serial(simulator& sim, int fd)
 }
 
 } // namespace
+
+void accept_loop(int listener, std::function<void(int)> serve)
+{
+    for (;;) {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        std::thread(serve, fd).detach();
+    }
+}
 
 int listen_on(const std::string& host, std::uint16_t port)
 {
@@ -235,7 +239,7 @@ void start_zelbus_tcp(simulator& sim, int listener)
     std::thread(accept_loop, listener, [&sim](int fd) { serve_tcp_connection(sim, fd); }).detach();
 }
 
-void start_zelbus_serial(simulator& sim, const std::string& path)
+int open_serial_line(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -247,6 +251,12 @@ void start_zelbus_serial(simulator& sim, const std::string& path)
         tio.c_cc[VTIME] = 0;
         ::tcsetattr(fd, TCSANOW, &tio);
     }
+    return fd;
+}
+
+void start_zelbus_serial(simulator& sim, const std::string& path)
+{
+    const int fd = open_serial_line(path);
     std::thread(serve_serial, std::ref(sim), fd).detach();
 }
 
