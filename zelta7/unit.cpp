@@ -236,7 +236,7 @@ const unit& leaf_unit::child(std::size_t) const
     THROW_LOGGED(std::out_of_range("leaf unit"));
 }
 
-unit& leaf_unit::child(std::size_t) 
+unit& leaf_unit::child(std::size_t)
 {
     THROW_LOGGED(std::out_of_range("leaf unit"));
 }

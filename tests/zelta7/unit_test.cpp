@@ -399,10 +399,10 @@ TEST(unit_save_load, kinds_of_errors_through_save_and_load)
                     ADD_FAILURE();
                 } catch (const exception& e) {
                     EXPECT_EQ(std::string(e.what()), (boost::format(r.expect) % op % op).str());
-                    if (saving)
-                        EXPECT_NE(dynamic_cast<const unit::save_error*>(&e), nullptr);
-                    else
-                        EXPECT_NE(dynamic_cast<const unit::load_error*>(&e), nullptr);
+                    const bool right_class =
+                        saving ? dynamic_cast<const unit::save_error*>(&e) != nullptr
+                               : dynamic_cast<const unit::load_error*>(&e) != nullptr;
+                    EXPECT_TRUE(right_class);
                 }
             } else if (r.f == fault::interrupt) {
                 try {

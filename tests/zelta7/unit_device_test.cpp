@@ -1,0 +1,284 @@
+// Device operations of units: phases reported to the process hook, errors and interrupts.
+#include "zelta7/unit.h"
+
+#include "comm/process_hook.h"
+#include "comm/protocol.h"
+#include "common/s11n.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// Records the progress calls, and interrupts at the call named in interrupt_at as the
+// progress dialog does when the user has pressed Interrupt.
+class recording_hook : public process_hook {
+public:
+    std::vector<std::string> calls;
+    std::string interrupt_at;
+
+    bool step() override { return note("step"), false; }
+    void set_title(const std::string& t) override { note("title " + t); }
+    void set_phase_range(int n) override { note("phase_range " + std::to_string(n)); }
+    void set_phase_text(const std::string& t) override { note("phase " + t); }
+    void next_phase() override { note("next_phase"); }
+    void set_stage_range(int n) override { note("stage_range " + std::to_string(n)); }
+    void set_stage_text(const std::string& t) override { note("stage " + t); }
+    void next_stage() override { note("next_stage"); }
+    bool ask(const std::string&, const std::string&) override { return true; }
+
+private:
+    void note(const std::string& call)
+    {
+        calls.push_back(call);
+        if (!interrupt_at.empty() && call.rfind(interrupt_at, 0) == 0)
+            throw unit::interrupt_exception("Iterrupt operation");
+    }
+};
+
+// A protocol without a device: memory reads give zeros, writes are counted.
+class null_protocol : public protocol {
+public:
+    null_protocol() : protocol(nullptr) {}
+    int writes = 0;
+
+    void command_d1(std::uint8_t) override {}
+    void restart(bool) override {}
+    std::vector<std::uint8_t> read_id() override { return {}; }
+    void save_mod() override {}
+    std::vector<std::uint8_t> read_module_stat() override { return {}; }
+    void write_time(const boost::posix_time::ptime&) override {}
+    boost::posix_time::ptime read_time() override { return {}; }
+    void pulse() override {}
+    void read_memory(std::uint32_t, void* buffer, std::uint32_t size) override
+    {
+        std::fill_n(static_cast<std::uint8_t*>(buffer), size, 0);
+    }
+    void write_memory(std::uint32_t, const void*, std::uint32_t) override { ++writes; }
+    void clear_trends(const std::uint8_t*, std::uint32_t) override {}
+    void command_d3() override {}
+    void clear_arch() override {}
+    void clear_stat(const std::uint8_t*, std::uint32_t, std::uint32_t) override {}
+};
+
+// A device object whose records are one memory write or read; its own work can be made to
+// fail in any of the ways a device operation fails.
+class device_leaf : public leaf_unit {
+public:
+    explicit device_leaf(std::string name) : name_(std::move(name)) {}
+    std::string display_name() const override { return name_; }
+    unit* clone() const override { return new device_leaf(*this); }
+
+    std::function<void(protocol&)> fail;
+
+protected:
+    void do_save(s11n::storage&) const override {}
+    void do_load(const s11n::storage&) override {}
+    void do_write(protocol& p) override { work(p); }
+    void do_read(protocol& p) override { work(p); }
+    void do_verify(validator&, protocol& p) override { work(p); }
+    void do_validate(validator&) override {}
+
+private:
+    void work(protocol& p)
+    {
+        std::uint8_t record[4] = {1, 2, 3, 4};
+        p.write_memory(0, record, sizeof record);
+        if (fail)
+            fail(p);
+    }
+    std::string name_;
+};
+
+// A device with two parts, each written as a phase of its own.
+class device : public unit {
+public:
+    device() : parts{device_leaf("Module 1"), device_leaf("Module 2")} { link_children(); }
+    std::size_t child_count() const override { return parts.size(); }
+    const unit& child(std::size_t i) const override { return parts[i]; }
+    unit& child(std::size_t i) override { return parts[i]; }
+    std::string display_name() const override { return "Processor"; }
+    unit* clone() const override { return new device(*this); }
+
+    std::array<device_leaf, 2> parts;
+
+protected:
+    void do_save(s11n::storage&) const override {}
+    void do_load(const s11n::storage&) override {}
+    void do_write(protocol& p) override
+    {
+        for (device_leaf& d : parts)
+            d.write(p);
+    }
+    void do_read(protocol& p) override
+    {
+        for (device_leaf& d : parts)
+            d.read(p);
+    }
+    void do_verify(validator& v, protocol& p) override
+    {
+        for (device_leaf& d : parts)
+            d.verify(v, p);
+    }
+    void do_validate(validator&) override {}
+};
+
+enum class op { write, read };
+
+void run(device& d, op o, protocol& p)
+{
+    if (o == op::write)
+        d.write(p);
+    else
+        d.read(p);
+}
+
+const char* phase_word(op o)
+{
+    return o == op::write ? "Writing" : "Reading";
+}
+
+const char* error_word(op o)
+{
+    return o == op::write ? "write" : "read";
+}
+
+} // namespace
+
+TEST(unit_device, phases_of_nested_objects)
+{
+    for (const op o : {op::write, op::read}) {
+        device d;
+        null_protocol p;
+        recording_hook h;
+        p.hook = &h;
+        run(d, o, p);
+        const std::string w = phase_word(o);
+        const std::vector<std::string> expected = {
+            "phase " + w + " - Processor", "phase " + w + " - Module 1", "next_phase",
+            "phase " + w + " - Module 2",  "next_phase",                 "next_phase",
+        };
+        EXPECT_EQ(h.calls, expected);
+        EXPECT_EQ(p.writes, 2);
+    }
+}
+
+TEST(unit_device, no_hook_no_progress)
+{
+    device d;
+    null_protocol p;
+    d.write(p);
+    d.read(p);
+    EXPECT_EQ(p.writes, 4);
+}
+
+// The hook may come and go during an operation: each wrapper looks at it again.
+TEST(unit_device, hook_taken_when_needed)
+{
+    device d;
+    null_protocol p;
+    recording_hook h;
+    d.parts[0].fail = [&](protocol& pr) { pr.hook = &h; };
+    d.write(p);
+    const std::vector<std::string> expected = {"next_phase", "phase Writing - Module 2", "next_phase",
+                                               "next_phase"};
+    EXPECT_EQ(h.calls, expected);
+}
+
+TEST(unit_device, protocol_error_names_the_innermost_object)
+{
+    for (const op o : {op::write, op::read}) {
+        device d;
+        null_protocol p;
+        recording_hook h;
+        p.hook = &h;
+        d.parts[1].fail = [](protocol&) { THROW_LOGGED(protocol::receive_error()); };
+        try {
+            run(d, o, p);
+            ADD_FAILURE();
+        } catch (const exception& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("Module 2: ") + error_word(o) + " error. Receive error");
+            const bool right_class = o == op::write
+                                         ? dynamic_cast<const unit::write_error*>(&e) != nullptr
+                                         : dynamic_cast<const unit::read_error*>(&e) != nullptr;
+            EXPECT_TRUE(right_class);
+        }
+        // The failing part's phase and its parent's are not advanced.
+        const std::string w = phase_word(o);
+        const std::vector<std::string> expected = {
+            "phase " + w + " - Processor", "phase " + w + " - Module 1", "next_phase",
+            "phase " + w + " - Module 2"};
+        EXPECT_EQ(h.calls, expected);
+    }
+}
+
+// A standard error from the system or a library keeps its (UTF-8) text readable.
+TEST(unit_device, standard_error_text_readable)
+{
+    device d;
+    null_protocol p;
+    const std::string text = "\xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0 port";
+    d.parts[0].fail = [&](protocol&) { throw std::system_error(std::error_code(), text); };
+    try {
+        d.read(p);
+        FAIL();
+    } catch (const unit::read_error& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.rfind("Module 1: read error. " + text, 0), 0u) << what;
+    }
+}
+
+// An interrupt ends the operation as itself, wherever it is raised, and no phase after it
+// is advanced.
+TEST(unit_device, interrupt_passes_unchanged)
+{
+    struct row {
+        const char* at;           // the hook call that interrupts, or "" for the object itself
+        std::size_t calls;        // hook calls made, the interrupting one included
+        int writes;               // records written before the interrupt
+    };
+    const row rows[] = {
+        {"phase Writing - Processor", 1, 0},
+        {"phase Writing - Module 2", 4, 1},
+        {"next_phase", 3, 1},
+        {"", 2, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.at);
+        device d;
+        null_protocol p;
+        recording_hook h;
+        h.interrupt_at = r.at;
+        p.hook = &h;
+        if (!*r.at)
+            d.parts[0].fail = [](protocol&) { throw unit::interrupt_exception("Iterrupt operation"); };
+        try {
+            d.write(p);
+            ADD_FAILURE();
+        } catch (const unit::write_error& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const unit::interrupt_exception& e) {
+            EXPECT_STREQ(e.what(), "Iterrupt operation");
+        }
+        ASSERT_EQ(h.calls.size(), r.calls);
+        if (*r.at) {
+            EXPECT_EQ(h.calls.back().rfind(r.at, 0), 0u) << "went on after the interrupt";
+        }
+        EXPECT_EQ(p.writes, r.writes);
+    }
+}
+
+TEST(unit_device, terminated_passes_untouched)
+{
+    device d;
+    null_protocol p;
+    d.parts[1].fail = [](protocol&) { throw protocol::terminated(); };
+    EXPECT_THROW(d.write(p), protocol::terminated);
+    EXPECT_THROW(d.read(p), protocol::terminated);
+}
