@@ -4,6 +4,7 @@
 #include "comm/process_hook.h"
 #include "comm/protocol.h"
 #include "common/s11n.h"
+#include "common/validator.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +82,18 @@ protected:
     void do_load(const s11n::storage&) override {}
     void do_write(protocol& p) override { work(p); }
     void do_read(protocol& p) override { work(p); }
-    void do_verify(validator&, protocol& p) override { work(p); }
+    // The device holds zeros: a non-zero expected value is a difference.
+    void do_verify(validator& report, protocol& p) override
+    {
+        work(p);
+        std::uint8_t on_device = 0xFF;
+        p.read_memory(0, &on_device, 1);
+        report.add(on_device == expected, "Value", this);
+    }
     void do_validate(validator&) override {}
+
+public:
+    std::uint8_t expected = 0;
 
 private:
     void work(protocol& p)
@@ -281,4 +292,40 @@ TEST(unit_device, terminated_passes_untouched)
     d.parts[1].fail = [](protocol&) { throw protocol::terminated(); };
     EXPECT_THROW(d.write(p), protocol::terminated);
     EXPECT_THROW(d.read(p), protocol::terminated);
+}
+
+TEST(unit_device, verify_records_differences_and_wraps_errors)
+{
+    device d;
+    null_protocol p;
+    recording_hook h;
+    p.hook = &h;
+    validator report;
+    d.parts[1].expected = 5;
+    d.verify(report, p);
+    const std::vector<std::string> expected = {
+        "phase Verifying - Processor", "phase Verifying - Module 1", "next_phase",
+        "phase Verifying - Module 2",  "next_phase",                  "next_phase"};
+    EXPECT_EQ(h.calls, expected);
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_EQ(report.messages[0].object, &d.parts[1]);
+    EXPECT_EQ(report.messages[0].text, "Value");
+
+    d.parts[0].fail = [](protocol&) { THROW_LOGGED(protocol::bad_cmd_crc()); };
+    try {
+        d.verify(report, p);
+        FAIL();
+    } catch (const unit::verify_error& e) {
+        EXPECT_STREQ(e.what(), "Module 1: verify error. Bad command CRC");
+    }
+    // An error that is not of the operation's own kind is wrapped once, by the object
+    // that sees it first.
+    d.parts[0].fail = [&](protocol&) { d.parts[1].read(p); };
+    d.parts[1].fail = [](protocol&) { THROW_LOGGED(protocol::send_error()); };
+    try {
+        d.verify(report, p);
+        FAIL();
+    } catch (const unit::verify_error& e) {
+        EXPECT_STREQ(e.what(), "Module 1: verify error. Module 2: read error. Send error");
+    }
 }

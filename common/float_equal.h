@@ -1,0 +1,10 @@
+// Comparison and rounding of the single-precision reals of the model. Reals are judged after
+// rounding, so values that print alike never count as different.
+#pragma once
+
+// True when a and b agree to five significant digits: with n = 5 - trunc(log10(max(|a|, |b|)))
+// and step = 10^-n, floor(x / step + 0.5) is the same for both. Two zeros are equal.
+bool float_equal(float a, float b);
+
+// floor(value / step + 0.5) * step, computed in double precision and returned as a float.
+float round_to_step(float value, float step);

@@ -1,0 +1,73 @@
+// Storage forms of the lists and small values that program objects keep: repeated children
+// with a reading limit, colour words in hexadecimal, and exact texts of scene coordinates.
+//
+// Element types of the lists write and read their own keys through save(node) and
+// load(node).
+#pragma once
+
+#include "common/s11n.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace s11n {
+
+// Appends one child named key per element, in order, and lets the element write itself.
+template <class Range>
+void put_list(storage& node, const std::string& key, const Range& elements)
+{
+    for (const auto& e : elements)
+        e.save(node.add_child(key));
+}
+
+// Reads the children named key, in document order, into new default elements appended to
+// the list, until limit elements have been read; further children of that name are ignored.
+// The list is not cleared first. An element that fails to read leaves the ones before it.
+template <class List>
+void get_list(const storage& node, const std::string& key, List& list, std::size_t limit)
+{
+    std::size_t left = limit;
+    for (const storage& child : node) {
+        if (left == 0)
+            break;
+        if (child.name() != key)
+            continue;
+        typename List::value_type element {};
+        element.load(child);
+        list.push_back(std::move(element));
+        --left;
+    }
+}
+
+// The number of children named key, counting no further than limit.
+std::size_t count_children(const storage& node, const std::string& key, std::size_t limit);
+
+// Fills the elements of an already sized sequence from the children named key, in order;
+// stops when all elements are filled. Elements without a child keep their state.
+template <class Sequence>
+void get_array(const storage& node, const std::string& key, Sequence& elements)
+{
+    auto out = elements.begin();
+    for (const storage& child : node) {
+        if (out == elements.end())
+            break;
+        if (child.name() != key)
+            continue;
+        out->load(child);
+        ++out;
+    }
+}
+
+// A 16-bit colour word as lower-case hexadecimal without leading zeros (f800, 1f, 0).
+void put_color565(storage& node, const std::string& key, std::uint16_t colour);
+// Reads the colour word under key when present: an unsigned base-16 number (leading blanks
+// and a 0x prefix allowed, reading stops at the first other character) cut to 16 bits. A text
+// without a leading digit raises std::invalid_argument "invalid stoul argument"; a number
+// beyond 32 bits std::out_of_range "stoul argument out of range".
+bool get_color565(const storage& node, const std::string& key, std::uint16_t& colour);
+
+// A scene coordinate written with enough digits to read back the same float.
+void put_exact(storage& node, const std::string& key, float value);
+
+} // namespace s11n
