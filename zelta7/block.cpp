@@ -139,6 +139,11 @@ std::string block::title(bool with_algorithm) const
     return (boost::format("%s - %s") % name % algorithm.key()).str();
 }
 
+std::string block::title_at(std::size_t position) const
+{
+    return name.empty() ? "block" + std::to_string(position + 1) : name;
+}
+
 std::string block::display_name() const
 {
     const subprogram* owner = dynamic_cast<const subprogram*>(parent());

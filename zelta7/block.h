@@ -98,6 +98,9 @@ public:
     // The name, or "block" and the 1-based position for an unnamed block ("block" alone
     // without a parent); with_algorithm adds " - " and the algorithm's key to a name.
     std::string title(bool with_algorithm) const;
+    // The title without the algorithm for a block standing at a known position, without
+    // searching the parent for it.
+    std::string title_at(std::size_t position) const;
 
     // In a group subprogram a block stands for the subprogram whose caption hash its first
     // argument holds, and shows that subprogram's name ("Unknown" when there is none).

@@ -126,7 +126,7 @@ program::block_place program::find_block_by_name(const std::string& name) const
     for (std::size_t i = 0; i < size(); ++i) {
         const subprogram& s = at(i);
         for (std::size_t j = 0; j < s.size(); ++j)
-            if (s.at(j).title(false) == name)
+            if (s.at(j).title_at(j) == name)
                 return block_place(static_cast<int>(i), static_cast<int>(j));
     }
     return block_place(-1, -1);
@@ -416,8 +416,9 @@ std::uint32_t program::rehash_break_point(std::uint32_t snum, std::uint32_t old_
     std::uint32_t hash = old_hash;
     if (snum >= size())
         return hash;
-    for (const block& b : at(snum)) {
-        const std::string title = to_upper(b.title(false));
+    const subprogram& s = at(snum);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const std::string title = to_upper(s.at(i).title_at(i));
         if (name_crc16(title) == old_hash)
             hash = name_hash(title);
     }

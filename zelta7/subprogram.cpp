@@ -148,9 +148,9 @@ block* subprogram::find_block(const std::string& name)
 const block* subprogram::find_block(const std::string& name) const
 {
     const std::string wanted = to_upper(name);
-    for (const block& b : *this)
-        if (to_upper(b.title(false)) == wanted)
-            return &b;
+    for (std::size_t i = 0; i < size(); ++i)
+        if (to_upper(at(i).title_at(i)) == wanted)
+            return &at(i);
     return nullptr;
 }
 

@@ -165,6 +165,44 @@ TEST(program, old_files_convert_caption_hashes)
     }
 }
 
+TEST(program, old_files_convert_calls_while_loading)
+{
+    const std::string crc = std::to_string(name_crc16("Main"));
+    s11n::storage node;
+    s11n::storage& main = node.add_child("subprogram");
+    main.put("caption", std::string("Main"), true);
+    main.put("str", std::string("x = add(1)"), true);
+    s11n::storage& calls = node.add_child("subprogram");
+    calls.put("caption", std::string("Calls"), true);
+    calls.put("str", "c = call(" + crc + ")\nd = dyn_call(" + crc + "; 1)\ne = add(" + crc + ")", true);
+    calls.put("ids", std::string("10 11 12"), true);
+    s11n::storage& pumps = node.add_child("subprogram");
+    pumps.put("caption", std::string("Pumps"), true);
+    pumps.put("type", std::string("group"), true);
+    pumps.put("str", "m = add(" + crc + ")", true);
+
+    const float hash = static_cast<float>(name_hash("Main"));
+    {
+        file_build old(7411);
+        program p;
+        p.load(node);
+        ASSERT_EQ(p.at(1).size(), 3u);
+        EXPECT_EQ(p.at(1).at(0).args[0].number(), hash);
+        EXPECT_EQ(p.at(1).at(1).args[0].number(), hash);
+        EXPECT_EQ(p.at(1).at(1).args[1].number(), 1.0f);
+        EXPECT_EQ(p.at(1).at(2).args[0].number(), static_cast<float>(name_crc16("Main")));
+        EXPECT_EQ(p.at(1).at(2).id(), 0x12u);
+        EXPECT_EQ(p.at(2).at(0).args[0].number(), hash);
+    }
+    {
+        file_build current(7412);
+        program p;
+        p.load(node);
+        EXPECT_EQ(p.at(1).size(), 3u);
+        EXPECT_EQ(p.at(1).at(0).args[0].number(), static_cast<float>(name_crc16("Main")));
+    }
+}
+
 TEST(program, old_blocks_and_break_points_convert)
 {
     program p;
@@ -388,6 +426,30 @@ TEST(program, equality_and_verification)
     ASSERT_EQ(store.messages.size(), 1u);
     EXPECT_EQ(store.messages[0].text, "Items count");
     EXPECT_EQ(store.messages[0].object, &a);
+}
+
+} // namespace
+
+namespace {
+
+TEST(program_records, indexed_blocks_and_caption_list)
+{
+    subprogram s;
+    for (int i = 0; i < 5; ++i)
+        s.push_back(block(OP_ADD));
+    s.at(1).name = "Named";
+    const indexed_block unnamed(s.at(4), 2, indexed_block::none);
+    EXPECT_EQ(unnamed.hash, name_hash("block5"));
+    EXPECT_EQ(unnamed.sub_index, 2u);
+    EXPECT_EQ(unnamed.blk.algorithm.value(), OP_ADD);
+    EXPECT_EQ(indexed_block(s.at(1), indexed_block::none, indexed_block::none).hash, name_hash("named"));
+    EXPECT_EQ(indexed_block(s.at(1), 0, 42).hash, 42u);
+
+    program p;
+    p.push_back(subprogram());
+    p.push_back(make_sub("Second", ""));
+    update_subprogram_names(p);
+    EXPECT_EQ(subprogram_names(), (std::vector<std::string> {"Subprogram 1", "Second"}));
 }
 
 } // namespace
