@@ -6,6 +6,7 @@
 #include "common/s11n.h"
 #include "common/validator.h"
 #include "zelta7/module_catalogue.h"
+#include "zelta7/zelta7.h"
 
 #include <boost/format.hpp>
 
@@ -29,10 +30,16 @@ constexpr int first_panel_bus_address = 41;
 
 } // namespace
 
-bool find_bus_module_type(const unit&, std::uint8_t, std::uint32_t&)
+bool find_bus_module_type(const unit& u, std::uint8_t address, std::uint32_t& type_code)
 {
-    // No configuration root holds a module list yet.
-    return false;
+    const zelta7* root = u.root();
+    if (root == nullptr)
+        return false;
+    const module* m = root->modules.find_by_address(address);
+    if (m == nullptr)
+        return false;
+    type_code = m->modif.value();
+    return true;
 }
 
 module_unit::module_unit(std::uint32_t type_code)
