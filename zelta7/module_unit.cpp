@@ -5,8 +5,10 @@
 #include "comm/protocol.h"
 #include "common/s11n.h"
 #include "common/validator.h"
+#include "zelta7/module.h"
 #include "zelta7/module_catalogue.h"
-#include "zelta7/zelta7.h"
+#include "zelta7/module_config.h"
+#include "zelta7/modules.h"
 
 #include <boost/format.hpp>
 
@@ -32,13 +34,13 @@ constexpr int first_panel_bus_address = 41;
 
 bool find_bus_module_type(const unit& u, std::uint8_t address, std::uint32_t& type_code)
 {
-    const zelta7* root = u.root();
-    if (root == nullptr)
+    const module_list* modules = config_modules(u.root());
+    if (modules == nullptr)
         return false;
-    const module* m = root->modules.find_by_address(address);
-    if (m == nullptr)
+    const module* found = modules->find_by_address(address);
+    if (found == nullptr)
         return false;
-    type_code = m->modif.value();
+    type_code = found->modif.value();
     return true;
 }
 
