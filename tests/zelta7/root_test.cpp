@@ -457,3 +457,27 @@ TEST_F(root_test, default_instance_and_device_copy)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(root_test, identifiers_of_another_project)
+{
+    zelta7 other;
+    other.prog.set_prog_id(cnumber::parse("AI3.1"), "flow");
+    subprogram s;
+    s.set_caption("Elsewhere");
+    other.prog.push_back(s);
+    s11n::storage saved;
+    other.save(saved);
+
+    subprogram_names() = { "Main" };
+    const std::vector<prog_id> ids = load_program_part(saved);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0], prog_id(cnumber::parse("AI3.1"), "flow"));
+    EXPECT_EQ(subprogram_names(), std::vector<std::string>({ "Main" }));
+
+    s11n::storage empty;
+    EXPECT_THROW(load_program_part(empty), s11n::storage::no_child);
+}
+
+} // namespace
