@@ -3,6 +3,7 @@
 #include "common/validator.h"
 #include "platform/file_version_info.h"
 #include "zelta7/channel_type_definition.h"
+#include "zelta7/module_config.h"
 #include "zelta7/name_hash.h"
 #include "zelta7/program_records.h"
 #include "zelta7/qxc_module.h"
@@ -449,11 +450,35 @@ TEST_F(root_test, default_instance_and_device_copy)
     EXPECT_EQ(&a, &zelta7::default_instance());
     EXPECT_TRUE(a == zelta7());
     EXPECT_EQ(zelta7::device_copy(), nullptr);
+    EXPECT_EQ(device_copy_modules(), nullptr);
     zelta7 device;
     zelta7::set_device_copy(&device);
     EXPECT_EQ(zelta7::device_copy(), &device);
     EXPECT_NE(zelta7::device_copy(), &a);
+    EXPECT_EQ(device_copy_modules(), &device.modules);
     zelta7::set_device_copy(nullptr);
+}
+
+TEST_F(root_test, module_code_reads_the_configuration)
+{
+    zelta7 root;
+    root.cpu.ver = version(module_modif(801));
+    root.cpu.ver.modpo = 'R';
+    EXPECT_EQ(config_processor_type(&root), 801u);
+    EXPECT_EQ(config_processor_modpo(&root), 'R');
+    EXPECT_EQ(config_modules(&root), &root.modules);
+    EXPECT_EQ(config_processor_type(nullptr), 785u);
+    EXPECT_EQ(config_modules(nullptr), nullptr);
+
+    const module_area_context context = module_area_context::of(&root);
+    EXPECT_EQ(context.processor_type, 801u);
+    EXPECT_EQ(context.previous, &root.modules);
+
+    std::uint32_t type = 0;
+    root.modules.make_module(273, false);
+    EXPECT_TRUE(find_bus_module_type(root.nodes, 1, type));
+    EXPECT_EQ(type, 273u);
+    EXPECT_FALSE(find_bus_module_type(root.nodes, 2, type));
 }
 
 } // namespace
