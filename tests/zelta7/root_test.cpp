@@ -176,7 +176,6 @@ TEST_F(root_test, copies_are_linked_to_themselves)
     EXPECT_TRUE(dynamic_cast<zelta7&>(*cloned) == root);
 
     // An assigned root keeps its own parent and stays the parent of its parts.
-    node_list holder;
     zelta7 assigned;
     assigned.set_cold_restart(false);
     assigned = root;
