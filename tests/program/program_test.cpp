@@ -316,6 +316,7 @@ TEST(program, program_identifiers)
     EXPECT_TRUE(p.ids.empty());
     p.set_prog_id(cnumber(0, 16), "beyond");
     p.set_prog_id(cnumber(), "nothing");
+    p.set_prog_id(cnumber(0, cnumber::none), "whole_group");
     EXPECT_TRUE(p.ids.empty());
 
     p.set_prog_id(cnumber(0, 3), "Start");
