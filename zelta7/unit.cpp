@@ -57,7 +57,8 @@ enum class foreign_text { as_is, system };
 // Any other error of ours or of the standard library is wrapped once, naming this unit.
 // Anything else (protocol::terminated among them) passes untouched.
 template <class E, class Body>
-void filtered(const unit& u, const char* function, int line, foreign_text foreign, Body&& body)
+void exception_filter(const unit& u, const char* function, int line, foreign_text foreign,
+                      Body&& body)
 {
     try {
         body();
@@ -167,19 +168,19 @@ void unit::link_children()
 
 void unit::save(s11n::storage& node) const
 {
-    filtered<save_error>(*this, "unit::save", __LINE__, foreign_text::as_is,
-                         [&] { do_save(node); });
+    exception_filter<save_error>(*this, "unit::save", __LINE__, foreign_text::as_is,
+                                 [&] { do_save(node); });
 }
 
 void unit::load(const s11n::storage& node)
 {
-    filtered<load_error>(*this, "unit::load", __LINE__, foreign_text::as_is,
-                         [&] { do_load(node); });
+    exception_filter<load_error>(*this, "unit::load", __LINE__, foreign_text::as_is,
+                                 [&] { do_load(node); });
 }
 
 void unit::write(protocol& p)
 {
-    filtered<write_error>(*this, "unit::write", __LINE__, foreign_text::system, [&] {
+    exception_filter<write_error>(*this, "unit::write", __LINE__, foreign_text::system, [&] {
         if (process_hook* hook = p.hook)
             hook->set_phase_text(format_tr("unit", "Writing - %s", display_name()));
         do_write(p);
@@ -190,7 +191,7 @@ void unit::write(protocol& p)
 
 void unit::read(protocol& p)
 {
-    filtered<read_error>(*this, "unit::read", __LINE__, foreign_text::system, [&] {
+    exception_filter<read_error>(*this, "unit::read", __LINE__, foreign_text::system, [&] {
         if (process_hook* hook = p.hook)
             hook->set_phase_text(format_tr("unit", "Reading - %s", display_name()));
         do_read(p);
@@ -201,7 +202,7 @@ void unit::read(protocol& p)
 
 void unit::verify(validator& report, protocol& p)
 {
-    filtered<verify_error>(*this, "unit::verify", __LINE__, foreign_text::system, [&] {
+    exception_filter<verify_error>(*this, "unit::verify", __LINE__, foreign_text::system, [&] {
         if (process_hook* hook = p.hook)
             hook->set_phase_text(format_tr("unit", "Verifying - %s", display_name()));
         do_verify(report, p);
