@@ -1,13 +1,14 @@
 #include "comm/protocol.h"
 
 #include "comm/process_hook.h"
+#include "zelta7/unit.h"
 
 #include <chrono>
 #include <thread>
 
 namespace {
 
-std::string comm_text(const char* source) { return source; }
+std::string comm_text(const char* source) { return tr_utf8("comm", source); }
 
 void sleep_ms(std::uint32_t ms)
 {

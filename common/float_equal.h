@@ -3,7 +3,8 @@
 #pragma once
 
 // True when a and b agree to five significant digits: with n = 5 - trunc(log10(max(|a|, |b|)))
-// and step = 10^-n, floor(x / step + 0.5) is the same for both. Two zeros are equal.
+// and step = 10^-n, floor(x / step + 0.5) is the same for both. Two zeros are equal; an
+// infinity equals only itself; a NaN equals only a NaN.
 bool float_equal(float a, float b);
 
 // floor(value / step + 0.5) * step, computed in double precision and returned as a float.

@@ -65,20 +65,20 @@ const modif_source modif_sources[] = {
 
 // The description filled with the display count; a description without "%d" drops the
 // count. A translation whose format does not parse falls back to the source text.
-std::string describe(const modif_source& s)
+std::string describe(const char* description, int display_count)
 {
-    const std::string translated = tr_utf8("module_modif", s.description);
-    for (const std::string& text : { translated, std::string(s.description) }) {
+    const std::string translated = tr_utf8("module_modif", description);
+    for (const std::string& text : { translated, std::string(description) }) {
         try {
             boost::format f;
             f.exceptions(boost::io::all_error_bits
                 & ~(boost::io::too_many_args_bit | boost::io::too_few_args_bit));
             f.parse(text);
-            return (f % s.display_count).str();
+            return (f % display_count).str();
         } catch (const boost::io::format_error&) {
         }
     }
-    return s.description;
+    return description;
 }
 
 } // namespace
@@ -118,12 +118,18 @@ std::vector<module_modif_record> module_modif_definition::build()
 {
     std::vector<module_modif_record> rows;
     rows.reserve(std::size(modif_sources));
-    for (const modif_source& s : modif_sources) {
-        const std::string description = describe(s);
-        const std::string key = hex_string(s.value, 0);
-        rows.emplace_back(s.value, key, key + " - " + description, s.module_type, s.channel_type, s.count);
-    }
+    for (const modif_source& s : modif_sources)
+        rows.push_back(make_module_modif_record(s.value, s.module_type, s.channel_type, s.count,
+            s.description, s.display_count));
     return rows;
+}
+
+module_modif_record make_module_modif_record(std::uint32_t value, std::uint32_t module_type,
+    std::uint32_t channel_type, std::uint8_t count, const char* description, int display_count)
+{
+    const std::string key = hex_string(value, 0);
+    return module_modif_record(value, key, key + " - " + describe(description, display_count),
+        module_type, channel_type, count);
 }
 
 const std::vector<module_modif_record>& module_modif_definition::values()

@@ -45,6 +45,12 @@ struct module_modif_definition {
     static const std::vector<module_modif_record>& values();
 };
 
+// A row in the catalogue's form: the key is the type code in lower-case hexadecimal, the
+// caption the key, " - " and the description translated in "module_modif" and filled with
+// display_count (a description without "%d" drops it).
+module_modif_record make_module_modif_record(std::uint32_t value, std::uint32_t module_type,
+    std::uint32_t channel_type, std::uint8_t count, const char* description, int display_count);
+
 // A device type code that the catalogue holds; 0 ("none") for any other code.
 using module_modif = tagged_enum<module_modif_definition>;
 
@@ -77,7 +83,7 @@ struct rvm_module_definition {
     static const std::vector<rvm_module_record>& values();
 };
 
-using rvm_module = tagged_enum<rvm_module_definition>;
+using rvm_module_type = tagged_enum<rvm_module_definition>;
 
 // What a link port of a 1073 or 1074 module talks to. The key "Convertors" is what project
 // files hold; the caption is spelt "Converters".

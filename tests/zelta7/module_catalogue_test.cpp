@@ -174,8 +174,8 @@ TEST(ModuleCatalogue, SubModulesOfTheCommunicationModule)
         EXPECT_EQ(rows[i].channels, cases[i].channels);
         EXPECT_EQ(rows[i].groups, cases[i].groups);
     }
-    EXPECT_EQ(rvm_module(3).value(), 0u);
-    EXPECT_EQ(rvm_module(2).definition().groups, 2u);
+    EXPECT_EQ(rvm_module_type(3).value(), 0u);
+    EXPECT_EQ(rvm_module_type(2).definition().groups, 2u);
 }
 
 TEST(ModuleCatalogue, BusDeviceKindsKeepTheirFileSpelling)
