@@ -1,5 +1,9 @@
 #include "zelta7/net_par.h"
 
+#include "common/cnumber.h"
+#include "common/validator.h"
+#include "zelta7/channel.h"
+#include "zelta7/channel_environment.h"
 #include "zelta7/unit.h"
 
 std::vector<tagged_enum_row> qx_addr_space_definition::build()
@@ -75,6 +79,30 @@ void net_par::load(const s11n::storage& node)
     node.get("single_poll", single_poll);
     node.get("reverse_analog", reverse_analog);
     node.get("par_addr", par_addr);
+}
+
+bool net_par::check(validator* store, const net_par& other, const channel& ch) const
+{
+    const validator::scope s(store, &ch);
+    auto step = [&](bool same, const char* text) {
+        return s.check(same, tr_utf8("net_par", text));
+    };
+    const channel_port port = qx_port_of(ch);
+    if (port && port.protocol == 1)
+        return step(dev_addr == other.dev_addr, "dev addr")
+            && step(par_addr == other.par_addr, "Par addr");
+
+    if (!step(dev_addr == other.dev_addr, "Dev addr")
+        || !step(data_space.value() == other.data_space.value(), "Addr space"))
+        return false;
+    const cnumber ref = cnumber::from_channel(ch);
+    if (ref.is_ai() || ref.is_ao()) {
+        if (!step(data_size.value() == other.data_size.value(), "Data size")
+            || !step(single_poll == other.single_poll, "Poll")
+            || !step(reverse_analog.value() == other.reverse_analog.value(), "Reverse"))
+            return false;
+    }
+    return step(par_addr == other.par_addr, "Par addr");
 }
 
 void net_par::to_device(std::uint8_t* bytes, bool modbus) const
