@@ -216,14 +216,14 @@ void analog_input_groups::do_write(protocol& p)
             if (paired && i % 2 == 1) {
                 lent_settings keep(ch);
                 ch = carry;
-                size == analog_input::record_size_801 ? to_device_32(record, ch, p.root)
-                                                      : to_device_24(record, ch);
+                size == analog_input::record_size_801 ? analog_input::to_device_32(record, ch, p.root)
+                                                      : analog_input::to_device_24(record, ch);
                 continue;
             }
             if (paired)
                 carry = ch;
-            size == analog_input::record_size_801 ? to_device_32(record, ch, p.root)
-                                                  : to_device_24(record, ch);
+            size == analog_input::record_size_801 ? analog_input::to_device_32(record, ch, p.root)
+                                                  : analog_input::to_device_24(record, ch);
         }
     }
     p.write_memory(area_address(cpu), area.data(), static_cast<std::uint32_t>(area.size()));
@@ -240,8 +240,8 @@ void analog_input_groups::do_read(protocol& p)
     std::size_t offset = 0;
     for_each_channel([&](analog_input& ch) {
         const std::uint8_t* record = area.data() + offset;
-        size == analog_input::record_size_801 ? from_device_32(record, ch, p.root)
-                                              : from_device_24(record, ch);
+        size == analog_input::record_size_801 ? analog_input::from_device_32(record, ch, p.root)
+                                              : analog_input::from_device_24(record, ch);
         offset += size;
     });
 }

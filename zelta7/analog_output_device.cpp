@@ -114,8 +114,8 @@ void analog_output_groups::do_write(protocol& p)
     std::size_t offset = 0;
     for_each_channel([&](const analog_output& out) {
         std::uint8_t* record = area.data() + offset;
-        size == analog_output::record_size_801 ? to_device_32(p.root, out, record)
-                                               : to_device_24(p.root, out, record);
+        size == analog_output::record_size_801 ? analog_output::to_device_32(p.root, out, record)
+                                               : analog_output::to_device_24(p.root, out, record);
         offset += size;
     });
     p.write_memory(area_address(cpu), area.data(), static_cast<std::uint32_t>(area.size()));
@@ -132,8 +132,8 @@ void analog_output_groups::do_read(protocol& p)
     std::size_t offset = 0;
     for_each_channel([&](analog_output& out) {
         const std::uint8_t* record = area.data() + offset;
-        size == analog_output::record_size_801 ? from_device_32(p.root, out, record)
-                                               : from_device_24(p.root, out, record);
+        size == analog_output::record_size_801 ? analog_output::from_device_32(p.root, out, record)
+                                               : analog_output::from_device_24(p.root, out, record);
         offset += size;
     });
 }
