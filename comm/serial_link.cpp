@@ -72,6 +72,10 @@ serial_link::serial_link(const std::string& port, std::uint32_t baud, std::uint8
     try {
         // Port names come from project files and the registry; only a serial line may be
         // opened and configured, never another device or a file.
+        // A port that is simply missing says so, as the system words it.
+        struct stat info {};
+        if (!port.empty() && port[0] == '/' && ::stat(port.c_str(), &info) != 0)
+            throw_errno();
         if (!is_allowed_serial_port(port))
             throw std::runtime_error(tr_utf8("comm", "not a serial port"));
         fd_ = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

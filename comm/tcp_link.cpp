@@ -31,9 +31,17 @@ void tcp_link::connect(const std::string& host, std::uint16_t port)
     stream_.clear();
     stream_.expires_after(deadline_);
     stream_.connect(host_, std::to_string(port_));
-    const boost::system::error_code ec = stream_.error();
-    if (!ec)
-        return;
+    boost::system::error_code ec = stream_.error();
+    if (!ec) {
+        // Boost 1.74 reports a connect whose wait ran out as a success on a socket that is
+        // still connecting; only a peer address proves the connection.
+        boost::system::error_code peer;
+        stream_.socket().remote_endpoint(peer);
+        if (!peer)
+            return;
+        stream_.close();
+        ec = boost::asio::error::timed_out;
+    }
     // An expired deadline shows as operation_aborted on some systems and as timed_out on
     // others; both mean the device did not answer in time.
     if (ec == boost::asio::error::operation_aborted || ec == boost::asio::error::timed_out)

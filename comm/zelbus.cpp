@@ -183,7 +183,17 @@ void zelbus::zelbus_transact(std::uint32_t wait_ms, const reply_check& check)
         if (!link_->write(frame, frame_length)) {
             result = send_failed;
         } else {
-            protocol_wait(*this, wait_divisor > 1 ? wait_ms / wait_divisor : wait_ms);
+            try {
+                protocol_wait(*this, wait_divisor > 1 ? wait_ms / wait_divisor : wait_ms);
+            } catch (...) {
+                // The reply is still on its way; a later transaction on this link must not
+                // take it for its own.
+                try {
+                    link_->reset();
+                } catch (...) {
+                }
+                throw;
+            }
             result = (this->*frame_reader_)();
             if (result == ok && check)
                 result = check();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -85,7 +86,6 @@ public:
     std::uint32_t zelbus_tcp_read();
 
     std::uint8_t address() const noexcept { return address_; }
-    link& channel() noexcept { return *link_; }
     const std::uint8_t* reply() const noexcept { return reply_; }
     std::uint32_t reply_length() const noexcept { return reply_length_; }
     const std::uint8_t* request() const noexcept { return request_; }

@@ -1,6 +1,7 @@
 #include "zelta7/channel_environment.h"
 
 #include "zelta7/module_catalogue.h"
+#include "zelta7/unit.h"
 #include "zelta7/version.h"
 
 namespace {
@@ -19,7 +20,7 @@ char channel_environment::processor_letter(const zelta7*) const
     return static_cast<char>(v.modpo);
 }
 
-const zelta7* channel_environment::root_of(const unit&) const { return nullptr; }
+const zelta7* channel_environment::root_of(const unit& u) const { return u.root(); }
 
 const program* channel_environment::configuration_program(const unit&) const { return nullptr; }
 

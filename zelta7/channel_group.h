@@ -61,6 +61,12 @@ public:
     X& item(std::size_t i) override { return this->items_[i]; }
     const X& item(std::size_t i) const override { return this->items_[i]; }
 
+    // The channel pairs of the two groups, as a list compares its groups.
+    bool compare(validator* store, const channel_group_impl& other) const
+    {
+        return this->verify(store, other, this);
+    }
+
 protected:
     // "caption", kept also when empty, then one child per channel in order.
     void do_save(s11n::storage& node) const override

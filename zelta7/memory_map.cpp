@@ -1,6 +1,7 @@
 #include "zelta7/memory_map.h"
 
 #include "common/exception.h"
+#include "zelta7/processor.h"
 
 #include <iterator>
 #include <stdexcept>
@@ -60,6 +61,11 @@ std::uint32_t processor_image_address(std::uint32_t address_785, std::uint32_t p
         if (l.base_785 == address_785)
             return l.base_801;
     return address_785;
+}
+
+std::uint32_t processor_image_address(std::uint32_t address_785, const processor& proc)
+{
+    return processor_image_address(address_785, proc.type_code());
 }
 
 bool clears_module_net_area(std::uint32_t processor_type, std::uint8_t modpo) noexcept

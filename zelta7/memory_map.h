@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class processor;
+
 // The areas of the processor image, in address order.
 enum class image_area : std::uint32_t {
     module_records,     // 64 module records of 17 bytes, by bus address
@@ -51,6 +53,7 @@ std::uint32_t image_area_size(image_area area, std::uint32_t processor_type);
 // first layout. Addresses that start no area, and every address of a processor using the
 // first layout, are returned unchanged.
 std::uint32_t processor_image_address(std::uint32_t address_785, std::uint32_t processor_type);
+std::uint32_t processor_image_address(std::uint32_t address_785, const processor& proc);
 
 // Whether a write of the module area first clears the whole network record area: the 801
 // always does, a 785 from firmware letter 'D' on (older firmware has no such area).

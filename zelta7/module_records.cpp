@@ -99,3 +99,32 @@ void unpack_qx320_ports(const qx320_port_record& record, qx320_settings& setting
         settings.timeouts[p] = static_cast<float>(record[8 + p]) / 10.0f;
     }
 }
+
+qx410_net_record pack_qx410_net(const qx410_settings& settings)
+{
+    qx410_net_record r {};
+    const net_settings& net = settings.net;
+    const auto host = net.hostname.to_bytes();
+    const auto mask = net.netmask.to_bytes();
+    const auto gate = net.gateway.to_bytes();
+    std::copy(host.begin(), host.end(), r.begin());
+    std::copy(mask.begin(), mask.end(), r.begin() + 4);
+    std::copy(gate.begin(), gate.end(), r.begin() + 8);
+    std::copy(net.mac.begin(), net.mac.end(), r.begin() + 12);
+    return r;
+}
+
+void unpack_qx410_net(const qx410_net_record& record, qx410_settings& settings)
+{
+    using address = boost::asio::ip::address_v4;
+    const auto field = [&](std::size_t at) {
+        address::bytes_type b;
+        std::copy_n(record.begin() + at, b.size(), b.begin());
+        return address(b);
+    };
+    net_settings& net = settings.net;
+    net.hostname = field(0);
+    net.netmask = field(4);
+    net.gateway = field(8);
+    std::copy_n(record.begin() + 12, net.mac.size(), net.mac.begin());
+}

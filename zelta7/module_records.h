@@ -46,5 +46,12 @@ qx320_port_record pack_qx320_ports(const qx320_settings& settings);
 // back to its default); the names stay.
 void unpack_qx320_ports(const qx320_port_record& record, qx320_settings& settings);
 
+// Interface address, mask, gateway (each first octet first) and MAC of a 1089 module.
+using qx410_net_record = std::array<std::uint8_t, 20>;
+
+qx410_net_record pack_qx410_net(const qx410_settings& settings);
+// The four fields of the record; the net address and the gateway switch stay.
+void unpack_qx410_net(const qx410_net_record& record, qx410_settings& settings);
+
 // A time-out as the port record holds it: tenths of a second, kept to 8 bits.
 std::uint8_t pack_timeout(float seconds);

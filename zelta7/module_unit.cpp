@@ -5,7 +5,10 @@
 #include "comm/protocol.h"
 #include "common/s11n.h"
 #include "common/validator.h"
+#include "zelta7/module.h"
 #include "zelta7/module_catalogue.h"
+#include "zelta7/module_config.h"
+#include "zelta7/modules.h"
 
 #include <boost/format.hpp>
 
@@ -29,10 +32,16 @@ constexpr int first_panel_bus_address = 41;
 
 } // namespace
 
-bool find_bus_module_type(const unit&, std::uint8_t, std::uint32_t&)
+bool find_bus_module_type(const unit& u, std::uint8_t address, std::uint32_t& type_code)
 {
-    // No configuration root holds a module list yet.
-    return false;
+    const module_list* modules = config_modules(u.root());
+    if (modules == nullptr)
+        return false;
+    const module* found = modules->find_by_address(address);
+    if (found == nullptr)
+        return false;
+    type_code = found->modif.value();
+    return true;
 }
 
 module_unit::module_unit(std::uint32_t type_code)

@@ -61,8 +61,5 @@ protected:
 };
 
 // The device type code of the module at the bus address in the module list of the
-// configuration above u; false when there is no such module.
-//
-// Until the configuration root holds its module list there is none to look in, and the
-// answer is always false.
+// configuration above u; false when u is in no configuration or there is no such module.
 bool find_bus_module_type(const unit& u, std::uint8_t address, std::uint32_t& type_code);

@@ -370,7 +370,7 @@ void module_list::write_area(protocol& p, const module_area_context& context)
         if (m.modif == 1073u)
             continue;
         if (a > last_linked_module_address) {
-            note_skipped((boost::format("link module %u at bus address %u has no port record")
+            note_skipped((boost::format("link module %u at bus address %u has no port or network record")
                           % m.modif.value() % a).str(), ZCFG7_LOCATION);
             continue;
         }
@@ -378,6 +378,10 @@ void module_list::write_area(protocol& p, const module_area_context& context)
             const qx320_port_record ports = pack_qx320_ports(q->qx320);
             p.write_memory(link_port_record_address(a), ports.data(),
                            static_cast<std::uint32_t>(ports.size()));
+        } else {
+            const qx410_net_record net = pack_qx410_net(q->qx410);
+            p.write_memory(module_net_record_address(a, type), net.data(),
+                           static_cast<std::uint32_t>(net.size()));
         }
     }
 
@@ -464,7 +468,7 @@ void module_list::read_area(protocol& p, const module_area_context& context)
             unpack_qx320_ports(ports, q->qx320);
             break;
         }
-        case 1089:
+        case 1089: {
             for (std::uint32_t t : section_types)
                 read_name_links(a, q->qx410.names, t, links.data() + group_link_section(t));
             if (a > last_linked_module_address) {
@@ -472,7 +476,12 @@ void module_list::read_area(protocol& p, const module_area_context& context)
                               % code.value() % a).str(), ZCFG7_LOCATION);
                 break;
             }
+            qx410_net_record net {};
+            p.read_memory(module_net_record_address(a, type), net.data(),
+                          static_cast<std::uint32_t>(net.size()));
+            unpack_qx410_net(net, q->qx410);
             break;
+        }
         default:
             break;
         }

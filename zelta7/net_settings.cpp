@@ -11,13 +11,6 @@
 
 namespace {
 
-void load_address(const s11n::storage& node, const char* name, boost::asio::ip::address_v4& out)
-{
-    std::string text;
-    if (node.get(name, text))
-        out = boost::asio::ip::make_address_v4(text);
-}
-
 // Panels before firmware 'G' keep only their net address for the tool to compare.
 bool compares_address_only(const unit* owner)
 {
@@ -27,6 +20,17 @@ bool compares_address_only(const unit* owner)
 }
 
 } // namespace
+
+void s11n::read_value(const storage& node, boost::asio::ip::address_v4& out)
+{
+    boost::system::error_code ec;
+    const auto address = boost::asio::ip::make_address_v4(node.value(), ec);
+    if (ec)
+        THROW_LOGGED(::exception(tr_format("net_settings", "%s=%s is not an IPv4 address",
+                                           storage::qualified_name(node.parent(), node.name()),
+                                           node.value())));
+    out = address;
+}
 
 std::string format_mac(const mac_address& mac)
 {
@@ -62,9 +66,9 @@ void net_settings::load(const s11n::storage& node)
 {
     net_settings loaded(*this);
     node.get("addr", loaded.addr);
-    load_address(node, "hostname", loaded.hostname);
-    load_address(node, "gateway", loaded.gateway);
-    load_address(node, "netmask", loaded.netmask);
+    node.get("hostname", loaded.hostname);
+    node.get("gateway", loaded.gateway);
+    node.get("netmask", loaded.netmask);
     std::string text;
     if (node.get("mac", text))
         loaded.mac = comm::parse_mac(text);

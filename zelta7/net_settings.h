@@ -15,6 +15,12 @@ class storage;
 class unit;
 class validator;
 
+namespace s11n {
+// Reads a dotted IPv4 address for storage::get. Any other text fails with the translated
+// "%s=%s is not an IPv4 address" naming the value and its place, and leaves out unchanged.
+void read_value(const storage& node, boost::asio::ip::address_v4& out);
+}
+
 using mac_address = std::array<std::uint8_t, 6>;
 
 // Six groups of two lower-case hexadecimal digits separated by colons.
@@ -36,9 +42,9 @@ struct net_settings {
 
     // "addr", "hostname", "gateway", "netmask", "mac", "not_use_gate", every one always.
     void save(s11n::storage& node) const;
-    // Sets each field whose key is present. An address text that is not a dotted IPv4
-    // address fails with the address parser's error; a MAC text that does not parse loads as
-    // zero bytes.
+    // Sets each field whose key is present; on failure nothing changes. An address text that
+    // is not a dotted IPv4 address fails (s11n::read_value above); a MAC text that does not
+    // parse loads as zero bytes.
     void load(const s11n::storage& node);
 
     // Records each differing field as a message about owner when there is a store; every

@@ -152,9 +152,7 @@ void processor::do_load(const s11n::storage& node)
     std::uint32_t zone_bits = 0;
     if (node.get("zone", zone_bits))
         zone = static_cast<std::int32_t>(zone_bits);
-    std::string text;
-    if (node.get("sntp", text))
-        sntp = make_address_v4(text);
+    node.get("sntp", sntp);
     node.get("sntp_lan", sntp_lan);
     load_interface(node, "net_master", net_master);
     load_interface(node, "net_reserv", net_reserv);
@@ -181,6 +179,3 @@ void processor::do_verify(validator& report, protocol& p)
     module_unit::do_verify(report, p);
 }
 
-void processor::do_validate(validator&)
-{
-}

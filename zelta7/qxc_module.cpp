@@ -1,6 +1,7 @@
 #include "zelta7/qxc_module.h"
 
 #include "common/cnumber.h"
+#include "common/float_equal.h"
 #include "common/s11n.h"
 #include "common/validator.h"
 #include "zelta7/tr_format.h"
@@ -73,6 +74,14 @@ std::uint8_t low_bits(std::uint32_t value, std::uint32_t mask)
 }
 
 } // namespace
+
+qx410_settings::qx410_settings()
+{
+    net.addr = 1;
+    net.hostname = boost::asio::ip::make_address_v4("192.168.0.220");
+    net.gateway = boost::asio::ip::make_address_v4("192.168.0.1");
+    net.netmask = classful_netmask(net.gateway);
+}
 
 qxc_module::qxc_module()
 {
@@ -248,12 +257,14 @@ bool qxc_module::compare(validator* store, const module& other) const
             && same_ports(qx320.params, qx320.protocol_types, qx320.bus_dev_types, o->qx320.params,
                           o->qx320.bus_dev_types);
         for (std::size_t p = 0; same && p < 4; ++p)
-            same = qx320.timeouts[p] == o->qx320.timeouts[p];
+            same = float_equal(qx320.timeouts[p], o->qx320.timeouts[p]);
         ok = s.check(same, tr_utf8("zelta7", QT_TRANSLATE_NOOP("zelta7", "Link27"))) && ok;
         break;
     }
     case 1089: {
-        const bool same = o != nullptr && qx410.names == o->qx410.names;
+        // Only whether the interfaces agree counts here, not what differs in them.
+        const bool same = o != nullptr && qx410.names == o->qx410.names
+            && qx410.net.compare(nullptr, o->qx410.net, this);
         ok = s.check(same, tr_utf8("zelta7", QT_TRANSLATE_NOOP("zelta7", "Link18"))) && ok;
         break;
     }
@@ -295,6 +306,7 @@ void qxc_module::do_save(s11n::storage& node) const
     case 1089: {
         s11n::storage& n = node.add_child("qx410");
         put_names(n, "groups", qx410.names.data(), qx410.names.size());
+        qx410.net.save(n.add_child("net"));
         break;
     }
     case 1169:
@@ -347,6 +359,9 @@ void qxc_module::do_load(const s11n::storage& node)
         if (node.find("qx410", false, it)) {
             const s11n::storage& n = *it;
             n.get_n("groups", qx410.names.begin(), qx410.names.size());
+            s11n::storage::const_iterator net;
+            if (n.find("net", false, net))
+                qx410.net.load(*net);
         }
         break;
     case 1169: {

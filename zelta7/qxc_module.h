@@ -11,6 +11,7 @@
 #include "comm/exch_params.h"
 #include "zelta7/item_list.h"
 #include "zelta7/module.h"
+#include "zelta7/net_settings.h"
 
 #include <array>
 #include <cstdint>
@@ -53,9 +54,14 @@ struct qx320_settings {
     std::array<float, 4> timeouts;
 };
 
-// 1089: the groups that travel over the link.
+// 1089: the groups that travel over the link, and the module's own network interface.
 struct qx410_settings {
+    // Net address 1, 192.168.0.220 behind the gateway 192.168.0.1 with that gateway's class
+    // mask, no MAC, with a gateway.
+    qx410_settings();
+
     std::array<std::string, 16> names;
+    net_settings net;
 };
 
 // A port of a 1073 or 1074 module, as the port mode byte describes it.

@@ -5,6 +5,7 @@
 #include "comm/protocol.h"
 #include "common/s11n.h"
 #include "common/text_encoding.h"
+#include "zelta7/zelta7.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -13,11 +14,6 @@
 
 #include <stdexcept>
 #include <vector>
-
-#if __has_include("zelta7/zelta7.h")
-#include "zelta7/zelta7.h"
-#define ZCFG7_HAVE_ROOT 1
-#endif
 
 std::string tr_utf8(const char* context, const char* text)
 {
@@ -148,12 +144,7 @@ zelta7* unit::root() const
     unit* top = parent_;
     while (top->parent_ != nullptr)
         top = top->parent_;
-#ifdef ZCFG7_HAVE_ROOT
     return dynamic_cast<zelta7*>(top);
-#else
-    // No configuration root class exists in this build, so no tree has one.
-    return nullptr;
-#endif
 }
 
 int unit::index() const

@@ -234,14 +234,16 @@ std::unique_ptr<comm::zelbus> connect_zelbus(wire w, zsim_process& sim, const pt
 {
     comm::link* l = nullptr;
     if (w == wire::tcp) {
-        l = new comm::tcp_link(sim.host(), zsim_process::zelbus_port, 250ms);
+        // Short enough that ten silent tries stay cheap, long enough that a busy machine
+        // does not miss a reply.
+        l = new comm::tcp_link(sim.host(), zsim_process::zelbus_port, 400ms);
     } else {
         auto* s = new comm::serial_link(pty->host_end(), 38400, 0, 0);
         comm::serial_timeouts old;
         comm::serial_timeouts quick;
-        quick.read_interval = 50;
+        quick.read_interval = 100;
         quick.read_total_multiplier = 1;
-        quick.read_total_constant = 100;
+        quick.read_total_constant = 300;
         quick.write_total_constant = 200;
         s->set_timeouts(old, quick);
         l = s;

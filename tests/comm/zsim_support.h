@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,7 @@ public:
 
 // The link kinds the device tests run over.
 enum class wire { tcp, serial };
+inline void PrintTo(wire w, std::ostream* os) { *os << (w == wire::tcp ? "tcp" : "serial"); }
 
 // A zelbus protocol on a fresh link to the simulator, with short test time-outs.
 std::unique_ptr<comm::zelbus> connect_zelbus(wire w, zsim_process& sim, const pty_pair* pty,

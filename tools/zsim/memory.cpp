@@ -1,7 +1,6 @@
 #include "memory.h"
 
 #include <cstring>
-#include <fstream>
 
 namespace zsim {
 
@@ -28,22 +27,6 @@ bool memory::write(std::uint32_t address, const std::uint8_t* data, std::uint32_
     if (count > 0)
         std::memcpy(bytes_.data() + address, data, count);
     return true;
-}
-
-bool memory::load(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    in.read(reinterpret_cast<char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
-    return !in.bad();
-}
-
-bool memory::save(const std::string& path) const
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
-    return static_cast<bool>(out);
 }
 
 } // namespace zsim

@@ -16,13 +16,12 @@ device* simulator::find(std::uint8_t address)
 
 device* simulator::first() { return devices_.empty() ? nullptr : devices_.begin()->second.get(); }
 
-void simulator::note_request(std::uint8_t address, const std::uint8_t* request, std::uint32_t size)
+void simulator::note_request(const std::uint8_t* request, std::uint32_t size)
 {
     ++total_;
     if (size > 0)
         ++per_command_[request[0]];
     last_.assign(request, request + size);
-    (void)address;
 }
 
 void simulator::clear_counts()

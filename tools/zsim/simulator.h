@@ -22,7 +22,7 @@ public:
     device* first();
 
     // Records one request as received (before any fault is applied).
-    void note_request(std::uint8_t address, const std::uint8_t* request, std::uint32_t size);
+    void note_request(const std::uint8_t* request, std::uint32_t size);
     std::uint64_t request_count() const { return total_; }
     std::uint64_t request_count(std::uint8_t command) const { return per_command_[command]; }
     const std::vector<std::uint8_t>& last_request() const { return last_; }

@@ -85,7 +85,7 @@ bytes respond(simulator& sim, bool tcp, std::uint8_t address, const std::uint8_t
         // Another device's request on a shared line is none of ours.
         if (d == nullptr)
             return bytes();
-        sim.note_request(address, req, size);
+        sim.note_request(req, size);
         fault = sim.faults().take(req[0]);
         reply = fault == fault_kind::refuse ? zelbus_refusal(req[0]) : zelbus_answer(*d, req, size);
     }
