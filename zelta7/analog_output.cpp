@@ -8,6 +8,7 @@
 #include "zelta7/channel_environment.h"
 #include "zelta7/channels.h"
 #include "zelta7/check_environment.h"
+#include "zelta7/node.h"
 #include "zelta7/discrete_input.h"
 #include "zelta7/subprogram.h"
 

@@ -9,6 +9,7 @@
 #include "zelta7/channel_group.h"
 #include "zelta7/channels.h"
 #include "zelta7/check_environment.h"
+#include "zelta7/node.h"
 #include "zelta7/discrete_output.h"
 #include "zelta7/channel_environment.h"
 #include "zelta7/module_lookups.h"

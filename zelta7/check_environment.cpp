@@ -1,11 +1,9 @@
 #include "zelta7/check_environment.h"
 
-#include "zelta7/unit.h"
+#include "zelta7/zelta7.h"
 
-#include <boost/format.hpp>
-
-// The configuration root does not hold its channels, program, tables, regulators and nodes
-// in this build yet; every question of the configuration's own environment finds nothing.
+// The configuration root does not hold its value tables and regulators in this build yet;
+// the questions about them find nothing.
 
 namespace {
 
@@ -15,9 +13,15 @@ const check_environment* installed = nullptr;
 
 check_environment::~check_environment() = default;
 
-channels* check_environment::config_channels(const zelta7*) const { return nullptr; }
+channels* check_environment::config_channels(const zelta7* root) const
+{
+    return root ? &const_cast<zelta7*>(root)->chans : nullptr;
+}
 
-const program* check_environment::config_program(const zelta7*) const { return nullptr; }
+const program* check_environment::config_program(const zelta7* root) const
+{
+    return root ? &root->prog : nullptr;
+}
 
 std::size_t check_environment::table_count(const zelta7*) const { return 0; }
 
@@ -30,9 +34,20 @@ regulator_view check_environment::regulator(const zelta7*, std::size_t) const
     return regulator_view();
 }
 
-std::vector<cnumber> check_environment::node_groups(const zelta7*) const { return {}; }
+std::vector<cnumber> check_environment::node_groups(const zelta7* root) const
+{
+    std::vector<cnumber> groups;
+    if (root)
+        for (const node& n : root->nodes)
+            for (const node_item& item : n)
+                groups.push_back(item.own);
+    return groups;
+}
 
-int check_environment::find_channel_node(const zelta7*, const std::string&) const { return -1; }
+int check_environment::find_channel_node(const zelta7* root, const std::string& group_id) const
+{
+    return root ? root->nodes.find_channel_node(group_id) : -1;
+}
 
 const check_environment& check_environment::current()
 {
@@ -93,9 +108,4 @@ int config_find_channel_node(const zelta7* root, const std::string& group_id)
     if (group_id.empty())
         return -1;
     return check_environment::current().find_channel_node(root, group_id);
-}
-
-std::string node_caption(int index)
-{
-    return (boost::format(tr_utf8("zelta7", "Node %d")) % (index + 1)).str();
 }

@@ -77,5 +77,3 @@ regulator_view config_regulator(const zelta7* root, std::size_t i);
 bool config_regulator_is_cascade_slave(const zelta7* root, std::size_t i);
 std::vector<cnumber> config_node_groups(const zelta7* root);
 int config_find_channel_node(const zelta7* root, const std::string& group_id);
-// "Node %d" with index + 1.
-std::string node_caption(int index);

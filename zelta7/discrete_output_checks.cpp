@@ -10,6 +10,7 @@
 #include "zelta7/channel_environment.h"
 #include "zelta7/channels.h"
 #include "zelta7/check_environment.h"
+#include "zelta7/node.h"
 #include "zelta7/discrete_input.h"
 #include "zelta7/program.h"
 
@@ -113,6 +114,17 @@ void discrete_output::do_validate(validator& store)
     if (t == out_type::block && is_mem && letter >= 'Q')
         store.check_channel_ref(mem_reset, this, tr("Memory reset"), 4, validator::error);
 
+    check_network_node(store);
+
+    // The record keeps the pulse parameters in 8, 8 and 16 bits.
+    store.add(pvmin <= 0xFFu, tr("PVmin out of bounds"), this, -1, validator::error);
+    store.add(pvmax <= 0xFFu, tr("PVmax out of bounds"), this, -1, validator::error);
+    store.add(freq <= 0xFFFFu, tr("Freq out of bounds"), this, -1, validator::error);
+}
+
+void discrete_output::check_network_node(validator& store) const
+{
+    const std::uint32_t t = type.value();
     const std::string group_id = parent() ? parent()->id_text() : std::string();
     const int node = config_find_channel_node(store.root, group_id);
     if (node < 0)

@@ -67,6 +67,15 @@ public:
 
 cnumber ref(const char* text) { return cnumber::parse(text); }
 
+block& add(subprogram& s, std::uint32_t op, const std::string& name, std::vector<block_arg> args)
+{
+    block& b = s.add_block(op);
+    b.set_name(name);
+    for (const block_arg& a : args)
+        b.args.push_back(a);
+    return b;
+}
+
 class block_checks_test : public ::testing::Test {
 protected:
     fake_environment env;
@@ -102,16 +111,6 @@ protected:
         s.called = called;
         prog.push_back(s);
         return prog.at(prog.size() - 1);
-    }
-
-    static block& add(subprogram& s, std::uint32_t op, const std::string& name,
-                      std::vector<block_arg> args)
-    {
-        block& b = s.add_block(op);
-        b.set_name(name);
-        for (const block_arg& a : args)
-            b.args.push_back(a);
-        return b;
     }
 
     messages validate(subprogram& s)
