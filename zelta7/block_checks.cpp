@@ -227,7 +227,6 @@ void block_checks::check_arguments(const block& b, std::size_t position, const s
 {
     const std::uint32_t alg = b.algorithm.value();
     const bool ordinary = !sub_.is_generated();
-    const std::string wrong = (boost::format(tr("Block  %s : Wrong %d argument")) % label).str();
     for (std::size_t i = 0; i < b.args.size(); ++i) {
         const block_arg& a = b.args[i];
         const cnumber ref = a.ref();
@@ -267,7 +266,8 @@ void block_checks::check_arguments(const block& b, std::size_t position, const s
         }
         if (alg == OP_BREAK)
             add(a.is_ref() && (ref.is_channel() || ref.is_block()),
-                (boost::format(wrong) % (i + 1)).str(), owner, position, validator::error);
+                (boost::format(tr("Block  %s : Wrong %d argument")) % label % (i + 1)).str(), owner,
+                position, validator::error);
     }
 }
 
@@ -282,9 +282,9 @@ bool block_checks::check_algorithm_rules(const block& b, std::size_t position,
     const cnumber r0 = a0.ref();
     const std::string title = b.title(true);
     const unit* sub = &sub_;
-    const std::string wrong = (boost::format(tr("Block  %s : Wrong %d argument")) % label).str();
     const auto wrong_arg = [&](bool ok, int n) {
-        return add(ok, (boost::format(wrong) % n).str(), owner, position, validator::error);
+        return add(ok, (boost::format(tr("Block  %s : Wrong %d argument")) % label % n).str(), owner,
+                   position, validator::error);
     };
     const auto err = [&](bool ok, const char* text) {
         return add(ok, fmt(text, label), owner, position, validator::error);

@@ -212,7 +212,8 @@ TEST_F(analog_input_test, differences_reported_in_order)
     EXPECT_EQ(texts_of(v), (strings {"Uni", "Type", "m", "Adc", "Filter", "Break"}));
 
     // The calibration is looked at only when everything else agrees.
-    analog_input c = a;
+    analog_input& c = ai(0, 2);
+    c = a;
     c.tp_calibr_ = tp_calibr(3u);
     validator w;
     EXPECT_FALSE(a.compare(&w, c));
@@ -276,6 +277,9 @@ struct check_case {
     std::vector<message> messages;
 };
 
+void PrintTo(const check_case& c, std::ostream* out) { *out << c.name; }
+
+
 class analog_input_checks : public analog_input_test, public ::testing::WithParamInterface<check_case> {};
 
 TEST_P(analog_input_checks, messages_whole)
@@ -331,6 +335,7 @@ TEST_F(analog_input_test, ports_that_skip_the_calibration_rules)
     EXPECT_EQ(validate(ch), std::vector<message>());
     env.group_modules["AI1"] = 1073;
     env.qx_ports["AI1"] = fake_environment::port(1073, 1, 0);
+    ch.net_par.dev_addr = 8; // inside the range of a port to converters
     EXPECT_EQ(validate(ch), calibration);
     env.qx_ports["AI1"] = fake_environment::port(1073, 1, 1);
     EXPECT_EQ(validate(ch), std::vector<message>());
@@ -472,6 +477,9 @@ struct port_case {
     bool node;
     std::uint8_t byte0, byte8, byte9;
 };
+
+void PrintTo(const port_case& c, std::ostream* out) { *out << c.name; }
+
 
 class analog_input_ports : public analog_input_test, public ::testing::WithParamInterface<port_case> {};
 

@@ -4,6 +4,9 @@
 #include "common/validator.h"
 #include "zelta7/analog_output.h"
 #include "zelta7/check_environment.h"
+#include "common/float_equal.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -314,7 +317,8 @@ TEST_F(analog_output_test, record_layout)
     EXPECT_EQ(r[0], 0x8D);
     float low;
     std::memcpy(&low, &r[12], 4);
-    EXPECT_EQ(low, 0.12346f);
+    EXPECT_EQ(low, round_to_step(0.123456f, 0.00001f));
+    EXPECT_FLOAT_EQ(low, 0.12346f);
     EXPECT_EQ(r[20], 198);
     EXPECT_EQ(r[21], 0);
     analog_output& b = ao(0, 1);
@@ -337,6 +341,9 @@ struct calibration_case {
     std::uint8_t byte22;
     std::uint32_t volt_back, curr_back; // calibrations after reading the byte into 0/0
 };
+
+void PrintTo(const calibration_case& c, std::ostream* out) { *out << c.name; }
+
 
 class analog_output_calibrations : public analog_output_test,
                                    public ::testing::WithParamInterface<calibration_case> {};

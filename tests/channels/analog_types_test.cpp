@@ -132,7 +132,8 @@ TEST(analog_types, raw_values_and_keys)
 TEST(analog_checks, five_decimal_comparisons)
 {
     EXPECT_TRUE(float_between(0, 100, 100));
-    EXPECT_TRUE(float_between(0, 100.000004f, 100));
+    EXPECT_TRUE(float_between(0.000004f, 0, 1));
+    EXPECT_FALSE(float_between(0.000006f, 0, 1));
     EXPECT_FALSE(float_between(0, 100.00001f, 100));
     EXPECT_TRUE(float_between(1, 600, 600));
     EXPECT_FALSE(float_between(1, 0.5f, 600));
@@ -170,6 +171,9 @@ struct limit_case {
     float width;
     std::vector<std::string> messages;
 };
+
+void PrintTo(const limit_case& c, std::ostream* out) { *out << c.name; }
+
 
 class shared_limit_rules : public ::testing::TestWithParam<limit_case> {};
 

@@ -10,6 +10,7 @@
 #include "zelta7/discrete_output.h"
 #include "zelta7/name_hash.h"
 #include "zelta7/program.h"
+#include "zelta7/zelta7.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,9 @@ struct rule_case {
     messages expected;
 };
 
+void PrintTo(const rule_case& c, std::ostream* out) { *out << c.name; }
+
+
 class block_rules : public block_checks_test, public ::testing::WithParamInterface<rule_case> {};
 
 TEST_P(block_rules, messages_whole)
@@ -168,6 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"Block r - result : Block result musn have discrete out not rim or analog out as 1-st argument", E, 1},
                     {"Block r - result : Block result musn't have algo block as 1-st argument", E, 1}}},
         rule_case {"table reference out of place", 'S',
+                   [](subprogram& s) { add(s, OP_TBL_SEL, "t", {num(1), tbl(0)}); },
+                   {{"Block t - tbl_sel : Tables only can be used only in TBL_APPROX or TBL_SEL or TBL_WRITE blocks on first place", E, 0},
+                    {"Block t - tbl_sel : first arg must be table or ref block", E, 0}}},
+        rule_case {"table reference out of place, early processor", 'M',
                    [](subprogram& s) { add(s, OP_TBL_SEL, "t", {num(1), tbl(0)}); },
                    {{"Block t - tbl_sel : Tables only can be used only in TBL_APPROX or TBL_SEL or TBL_WRITE blocks on first place", E, 0},
                     {"Block t - tbl_sel : first arg must be table", E, 0}}},
@@ -203,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](subprogram& s) { add(s, OP_ALARM, "al", {num(1), chan("AI1.1"), chan("AI1.2")}); },
                    {{"Block  al - alarm : All arguments must be const", E, 0}}},
         rule_case {"set_lim", 'S',
-                   [](subprogram& s) { add(s, OP_SET_LIM, "sl", {num(3), num(1)}); },
+                   [](subprogram& s) { add(s, OP_SET_LIM, "sl", {num(3), num(1), num(0)}); },
                    {{"Block  sl - set_lim : Wrong 1 argument - not valid lim code", E, 0},
                     {"Block  sl - set_lim : Wrong 2 argument - must be channel or ref", E, 0}}},
         rule_case {"phy_dsc on a PWM output", 'S',
@@ -245,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
         rule_case {"break with a number", 'S',
                    [](subprogram& s) { add(s, OP_BREAK, "b", {chan("DI1.1"), num(1)}); },
                    {{"Block  b - break : Wrong 2 argument", E, 0}}},
-        rule_case {"reg mode value", 'S',
+        rule_case {"reg mode value", 'M',
                    [](subprogram& s) { add(s, OP_REG_MODE_ENABLE, "m", {blk(0), num(4)}); },
                    {{"Block m - reg_mode_enable : first arg must be regulator", E, 0},
                     {"Block m - reg_mode_enable : second arg must be 1 - automat; 2, 3 - program, cascad", E, 0}}}));
@@ -314,7 +322,7 @@ TEST_F(block_checks_test, call_rules)
                        {"Block c1 - call : Subprogram pump has 2 arguments", E, 0},
                        {"Block c2 - call : CALL block Subprogram doesn't exist", E, 1},
                        {"Block c3 - call : Subprogram plain must be callabale for using call", E, 2},
-                       {"Block c4 - call : Block CALL can't be used to call subprogram with Dynamic GOTO", E, 3},
+                       {"Block c4 - call : Block CALL can't be used to call subprogram with DYN_GOTO", E, 3},
                        {"Block c5 - dyn_call : Subprogram pump must be dynamic for using dyn_call", E, 4}}));
 }
 
@@ -341,15 +349,23 @@ TEST_F(block_checks_test, caption_verdicts)
     EXPECT_EQ(check_called_caption("ADDER", 'S'), 1);
 }
 
-TEST_F(block_checks_test, caption_taken_by_a_channel_identifier)
+TEST(block_checks_root, caption_taken_by_a_channel_identifier)
 {
-    chans->find_channel(ref("AI1.1"))->enabled = true;
-    prog.set_prog_id(ref("AI1.1"), "Level");
-    subprogram& s = add_subprogram("LEVEL", true);
-    add(s, OP_FUNC_RES, "f", {num(1)});
-    const messages got = validate(s);
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.back(), (message {"Called subprogram caption LEVEL is duplicated in AI1.1", E, -1}));
+    zelta7 root;
+    root.chans.find_channel(ref("AI1.1"))->enabled = true;
+    root.prog.set_prog_id(ref("AI1.1"), "Level");
+    subprogram s;
+    s.set_caption("LEVEL");
+    s.called = true;
+    root.prog.push_back(s);
+    subprogram& target = root.prog.at(root.prog.size() - 1);
+    add(target, OP_FUNC_RES, "f", {num(1)});
+    validator v(&root);
+    target.validate(v);
+    ASSERT_FALSE(v.empty());
+    EXPECT_EQ(v.messages.back().text, "Called subprogram caption LEVEL is duplicated in AI1.1");
+    EXPECT_EQ(v.messages.back().field, -1);
+    EXPECT_EQ(v.messages.back().object, &target);
 }
 
 TEST_F(block_checks_test, argument_references_outside_called_subprograms)

@@ -158,7 +158,7 @@ TEST_F(container_test, full_container_through_the_project_file)
     EXPECT_TRUE(back.compare(*chans));
     EXPECT_TRUE(chans->compare(back));
 
-    back.find_channel(cnumber(125, 3))->del_on = 99;
+    static_cast<analog_output&>(*back.find_channel(cnumber(125, 3))).m = 50;
     EXPECT_FALSE(chans->compare(back));
 }
 
