@@ -12,7 +12,6 @@
 #include "zelta7/node.h"
 #include "zelta7/discrete_output.h"
 #include "zelta7/channel_environment.h"
-#include "zelta7/module_lookups.h"
 #include "zelta7/name_hash.h"
 #include "zelta7/program.h"
 #include "zelta7/subprogram.h"
@@ -427,7 +426,7 @@ bool block_checks::check_algorithm_rules(const block& b, std::size_t position,
         bool pulse = false;
         if (is_ref_of(a0, &cnumber::is_ai))
             if (const channel* ch = find_channel(r0)) {
-                const std::uint32_t m = find_group_module(*ch);
+                const std::uint32_t m = channel_environment::current().group_module_type(*ch);
                 pulse = m == 353 || m == 354 || m == 355;
             }
         wrong_arg(ref_block(a0) || pulse, 1);
@@ -459,7 +458,7 @@ bool block_checks::check_algorithm_rules(const block& b, std::size_t position,
         if (a0.is_ref())
             if (const channel* ch = find_channel(r0)) {
                 const std::string group = ch->parent() ? ch->parent()->id_text() : std::string();
-                add(find_group_module(*ch) != 0,
+                add(channel_environment::current().group_module_type(*ch) != 0,
                     fmt(alg == OP_PHY_DSC
                             ? "Block %s : in block phy_dsc to group %s must be assigned phys module"
                             : "Block %s : in block phy_analog to group %s must be assigned phys module",

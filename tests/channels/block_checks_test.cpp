@@ -253,10 +253,130 @@ INSTANTIATE_TEST_SUITE_P(
         rule_case {"break with a number", 'S',
                    [](subprogram& s) { add(s, OP_BREAK, "b", {chan("DI1.1"), num(1)}); },
                    {{"Block  b - break : Wrong 2 argument", E, 0}}},
+        rule_case {"rim_select on a plain output", 'S',
+                   [](subprogram& s) {
+                       add(s, OP_RIM_SELECT, "rs", {num(1), chan("DO1.2"), chan("DO1.3"), chan("DO1.1")});
+                   },
+                   {{"Block  rs - rim_select : Wrong 4 argument", E, 0}}},
+        rule_case {"channel_state on a number", 'S',
+                   [](subprogram& s) { add(s, OP_CHANNEL_STATE, "cs", {num(1), num(2)}); },
+                   {{"Block  cs - channel_state : Wrong 1 argument", E, 0}}},
+        rule_case {"exp of nothing", 'S',
+                   [](subprogram& s) { add(s, OP_EXP, "x", {block_arg()}); },
+                   {{"Block  x - exp : Wrong 1 argument", E, 0}}},
+        rule_case {"id_state", 'S',
+                   [](subprogram& s) { add(s, OP_ID_STATE, "id", {num(1), chan("AI1.1")}); },
+                   {{"Block  id - id_state : Wrong 1 argument", E, 0}}},
+        rule_case {"get_info", 'S',
+                   [](subprogram& s) { add(s, OP_GET_INFO, "gi", {chan("DI1.1"), num(4)}); },
+                   {{"Block  gi - get_info : Wrong 1 argument", E, 0},
+                    {"Block  gi - get_info : Wrong 2 argument", E, 0}}},
+        rule_case {"imp without a pulse module", 'S',
+                   [](subprogram& s) { add(s, OP_IMP, "im", {chan("AI1.1")}); },
+                   {{"Block  im - imp : Wrong 1 argument", E, 0}}},
+        rule_case {"phy_analog on a plain output", 'S',
+                   [](subprogram& s) { add(s, OP_PHY_ANALOG, "pa", {chan("DO1.1")}); },
+                   {{"Block pa - phy_analog : first arg in block phy_analog must be discrete PWM out or analog out as 1-st argument", E, 0}}},
+        rule_case {"phy_analog without a module", 'S',
+                   [](subprogram& s) { add(s, OP_PHY_ANALOG, "pa", {chan("AO1.1")}); },
+                   {{"Block pa - phy_analog : in block phy_analog to group AO1 must be assigned phys module", W, 0}}},
+        rule_case {"func_res outside a called subprogram", 'S',
+                   [](subprogram& s) { add(s, OP_FUNC_RES, "f", {num(1)}); },
+                   {{"Block f - func_res : Subproram must be called for using FUNC_RES", E, 0}}},
+        rule_case {"if_goto targets", 'S',
+                   [](subprogram& s) { add(s, OP_IF_GOTO, "ig", {num(1), num(2), num(3)}); },
+                   {{"Block ig - if_goto : second arg must be block", E, 0},
+                    {"Block ig - if_goto : third arg must be block", E, 0}}},
+        rule_case {"timeout target", 'S',
+                   [](subprogram& s) { add(s, OP_TIMEOUT, "to", {num(1), num(2), num(3)}); },
+                   {{"Block to - timeout : third arg must be block", E, 0}}},
+        rule_case {"logic_enable on an output", 'S',
+                   [](subprogram& s) { add(s, OP_LOGIC_ENABLE, "le", {chan("DO1.1")}); },
+                   {{"Block le - logic_enable : first arg must be chan ai, di, ao or block REF", E, 0}}},
+        rule_case {"value_force on an input", 'M',
+                   [](subprogram& s) { add(s, OP_VALUE_FORCE, "vf", {chan("AI1.1"), num(1)}); },
+                   {{"Block vf - value_force : first arg must be chan do", E, 0}}},
+        rule_case {"raw_value through a REF block on a late processor", 'N',
+                   [](subprogram& s) {
+                       add(s, OP_REF, "rf", {num(2), num(1), num(1)});
+                       add(s, OP_RAW_VALUE, "rv", {blk(0)});
+                   },
+                   {}},
+        rule_case {"raw_value through a REF block on an early processor", 'M',
+                   [](subprogram& s) {
+                       add(s, OP_REF, "rf", {num(2), num(1), num(1)});
+                       add(s, OP_RAW_VALUE, "rv", {blk(0)});
+                   },
+                   {{"Block rv - raw_value : first arg must be AI or ref block", E, 1}}},
+        rule_case {"valve1 argument count", 'S',
+                   [](subprogram& s) {
+                       add(s, OP_VALVE1, "v", {chan("AI1.1"), num(2), num(3), num(4), num(5), num(6), num(7), num(8)});
+                   },
+                   {{"Block v - valve1: Argumetns count in VALVE1 is 7, 9, 10, 13 or 14", E, 0}}},
+        rule_case {"engine driving an input", 'S',
+                   [](subprogram& s) {
+                       add(s, OP_ENGINE, "e", {chan("AI1.1"), num(2), num(3), num(4), num(5)});
+                   },
+                   {{"Block e - engine : first arg must be DO or ref block", E, 0}}},
+        rule_case {"reg_getpar on a number", 'M',
+                   [](subprogram& s) { add(s, OP_REG_GETPAR, "rg", {num(1), num(2)}); },
+                   {{"Block rg - reg_getpar : first arg must be regulator", E, 0}}},
+        rule_case {"global block not found", 'S',
+                   [](subprogram& s) {
+                       add(s, OP_ADD, "a", {block_arg(cnumber(cnumber::subprogram_code, 5))});
+                   },
+                   {{"Block a - add : Global block in arg 1 not found", E, 0}}},
+        rule_case {"ref of a missing regulator", 'N',
+                   [](subprogram& s) { add(s, OP_REF, "rf", {num(6), num(1)}); },
+                   {{"Block rf - ref : reg1 must be exist", E, 0}}},
         rule_case {"reg mode value", 'M',
                    [](subprogram& s) { add(s, OP_REG_MODE_ENABLE, "m", {blk(0), num(4)}); },
                    {{"Block m - reg_mode_enable : first arg must be regulator", E, 0},
                     {"Block m - reg_mode_enable : second arg must be 1 - automat; 2, 3 - program, cascad", E, 0}}}));
+
+TEST_F(block_checks_test, called_subprograms_hold_no_table_writes_or_diff)
+{
+    subprogram& s = add_subprogram("pump", true);
+    add(s, OP_TBL_WRITE, "tw", {num(1), num(2), num(3), num(4)});
+    add(s, OP_DIFF, "d", {num(1), num(0)});
+    add(s, OP_FUNC_RES, "f", {num(1)});
+    const messages got = validate(s);
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[0], (message {"Block tw - tbl_write: Called subprogram must not have TBL_WRITE block", E, 0}));
+    EXPECT_EQ(got[1], (message {"Block d - diff: Called subprogram must not have DIFF block", E, 1}));
+}
+
+TEST_F(block_checks_test, cascade_slave_references_are_not_checked)
+{
+    regulator_view master;
+    master.casc = true;
+    checks.regulators = {master, regulator_view()};
+    subprogram& s = add_subprogram("main");
+    add(s, OP_ADD, "a", {reg(1)});
+    EXPECT_EQ(validate(s), messages());
+    add(s, OP_ADD, "b", {reg(0)});
+    const messages got = validate(s);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, W);
+    EXPECT_EQ(got[0].field, 1);
+}
+
+TEST_F(block_checks_test, ref_of_a_disabled_regulator)
+{
+    env.letter = 'N';
+    checks.regulators = {regulator_view()};
+    subprogram& s = add_subprogram("main");
+    add(s, OP_REF, "rf", {num(6), num(1)});
+    EXPECT_EQ(validate(s), (messages {{"Block rf - ref : reg1 must be enabled", E, 0}}));
+}
+
+TEST_F(block_checks_test, imp_on_a_pulse_module)
+{
+    env.group_modules["AI1"] = 354;
+    subprogram& s = add_subprogram("main");
+    add(s, OP_IMP, "im", {chan("AI1.1")});
+    EXPECT_EQ(validate(s), messages());
+}
 
 TEST_F(block_checks_test, generated_alarm_needs_all_four_arguments)
 {
