@@ -8,6 +8,8 @@
 #include "zelta7/check_environment.h"
 #include "zelta7/discrete_input.h"
 #include "zelta7/discrete_output.h"
+#include "zelta7/module_config.h"
+#include "zelta7/zelta7.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +236,55 @@ TEST_F(container_test, shared_memory_cells)
         }
     EXPECT_EQ(texts, (strings {"DO2.3  and DO1.1 use same memory cell 7", "DO5.10  and DO1.1 use same memory cell 7"}));
     EXPECT_EQ(objects, (std::vector<const unit*> {chans->find_group("DO2"), chans->find_group("DO5")}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(container_in_root, saved_loaded_and_compared_with_the_configuration)
+{
+    zelta7 root;
+    EXPECT_EQ(&root.child(1), &root.chans);
+    EXPECT_EQ(root.chans.parent(), &root);
+    fill(root.chans);
+    s11n::storage tree;
+    root.save(tree);
+    std::vector<std::string> keys;
+    for (const s11n::storage& c : tree)
+        keys.push_back(c.name());
+    ASSERT_GE(keys.size(), 3u);
+    EXPECT_EQ(keys[2], "channels");
+
+    zelta7 back;
+    back.load(through_xml(tree));
+    EXPECT_TRUE(back.chans.compare(root.chans));
+    EXPECT_TRUE(back == root);
+    zelta7 copy(back);
+    EXPECT_EQ(copy.chans.parent(), &copy);
+    copy.chans.find_channel(cnumber(3, 3))->arch = !copy.chans.find_channel(cnumber(3, 3))->arch;
+    EXPECT_FALSE(copy == root);
+
+    // References resolve in the configuration that the validator carries.
+    validator v(&root);
+    named_leaf owner;
+    EXPECT_TRUE(v.check_channel_ref(cnumber(0, 0), &owner, "Arg", 0, validator::error));
+    EXPECT_FALSE(v.check_channel_ref(cnumber(0, 1), &owner, "Arg", 0, validator::error));
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v.messages[0].text, "Arg DI1.2 is disabled");
+}
+
+TEST(container_in_root, modules_bind_their_output_groups)
+{
+    zelta7 root;
+    root.chans.find_channel(cnumber::parse("DO2.1"))->enabled = true;
+    bind_output_group(root.chans, "DO2");
+    bind_output_group(root.chans, "AO2");
+    bind_output_group(root.chans, "DI2");
+    EXPECT_FALSE(static_cast<discrete_output&>(*root.chans.find_channel(cnumber::parse("DO2.1"))).use_phys);
+    EXPECT_TRUE(static_cast<discrete_output&>(*root.chans.find_channel(cnumber::parse("DO2.2"))).use_phys);
+    EXPECT_TRUE(static_cast<analog_output&>(*root.chans.find_channel(cnumber::parse("AO2.8"))).use_phys);
+    EXPECT_FALSE(static_cast<analog_output&>(*root.chans.find_channel(cnumber::parse("AO3.1"))).use_phys);
 }
 
 } // namespace
