@@ -185,13 +185,12 @@ void analog_output::do_validate(validator& store)
                   this, 0, validator::warning);
     }
 
-    check_formula_blocks(store);
+    check_formula_blocks(store, formula.to_subprogram(config_program(store.root)));
 }
 
-void analog_output::check_formula_blocks(validator& store) const
+void analog_output::check_formula_blocks(validator& store, const subprogram& blocks) const
 {
     const channel_environment& env = channel_environment::current();
-    const subprogram blocks = formula.to_subprogram(config_program(store.root));
     const bool old = env.processor_letter(store.root) < 'C';
     const channels* own = config_channels(env.root_of(*this));
     const auto warn = [&](bool ok, const std::string& text) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+class subprogram;
 class zelta7;
 
 class analog_output : public channel {
@@ -75,8 +76,10 @@ protected:
     void do_verify(validator&, protocol&) override {}
     void do_validate(validator& store) override;
 
-private:
-    void check_formula_blocks(validator& store) const;
+public:
+    // The rules on the blocks the output's formula compiles into: DELAY, UP_HYSTER and
+    // DOWN_HYSTER inputs, every reference, the limits ASK_LIM asks for, and DIFF.
+    void check_formula_blocks(validator& store, const subprogram& blocks) const;
 };
 
 class analog_output_group : public channel_group_impl<analog_output, 8> {

@@ -2,7 +2,12 @@
 
 #include "common/s11n.h"
 #include "common/validator.h"
+#include "zelta7/analog_input.h"
 #include "zelta7/analog_output.h"
+#include "zelta7/block_type.h"
+#include "zelta7/channels.h"
+#include "zelta7/discrete_input.h"
+#include "zelta7/subprogram.h"
 #include "zelta7/check_environment.h"
 #include "common/float_equal.h"
 
@@ -406,6 +411,80 @@ TEST_F(analog_output_test, list_areas_by_processor)
     list->write(p);
     list->read(p);
     EXPECT_TRUE(p.writes.empty() && p.reads.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The rules on a compiled formula, on blocks built by hand: the formula compiler comes later.
+class formula_block_rules : public analog_output_test {
+protected:
+    std::unique_ptr<channels> chans = std::make_unique<channels>();
+    subprogram blocks {true};
+
+    block& add(std::uint32_t op, std::vector<block_arg> args)
+    {
+        block& b = blocks.add_block(op, "AO1.1");
+        for (const block_arg& a : args)
+            b.args.push_back(a);
+        return b;
+    }
+
+    std::vector<message> check()
+    {
+        validator v;
+        chans->analog_outputs().item(0).item(0).check_formula_blocks(v, blocks);
+        return messages_of(v);
+    }
+};
+
+class channels_only : public check_environment {
+public:
+    channels* chans = nullptr;
+    channels* config_channels(const zelta7*) const override { return chans; }
+};
+
+TEST_F(formula_block_rules, messages_whole)
+{
+    channels_only own;
+    own.chans = chans.get();
+    check_environment::scoped_override use_own {own};
+    auto& ai = static_cast<analog_input&>(*chans->find_channel(cnumber::parse("AI1.1")));
+    ai.enabled = true;
+    ai.limits[limit_definition::LT].enabled = true;
+    auto& di = static_cast<discrete_input&>(*chans->find_channel(cnumber::parse("DI1.1")));
+    di.enabled = true;
+    di.limit.enabled = true;
+    di.limit.type = limit_code(limit_definition::H);
+
+    add(OP_DELAY, {block_arg(2.0f), block_arg(1.0f), block_arg(2.0f)});
+    add(OP_UP_HYSTER, {block_arg(2.0f), block_arg(1.0f)});
+    add(OP_ASK_LIM, {block_arg(64.0f), block_arg(cnumber::parse("AI1.1"))});
+    add(OP_ASK_LIM, {block_arg(3.0f), block_arg(cnumber::parse("AI1.1"))});
+    add(OP_ASK_LIM, {block_arg(16.0f + 8.0f), block_arg(cnumber::parse("DI1.1"))});
+    add(OP_ASK_LIM, {block_arg(3.0f), block_arg(cnumber::parse("AI2.1"))});
+    add(OP_DIFF, {block_arg(cnumber(cnumber::table_code, 0)), block_arg(700.0f)});
+    env.letter = 'B';
+    const std::vector<message> got = check();
+    const std::vector<message> expected {
+        {"Block DELAY argument 1 must be chan or expression", E, -1},
+        {"Block DELAY argument 3 must be 0 or 1", E, -1},
+        {"Block UP_HYSTER argument 1 must be chan or expression", E, -1},
+        {"Formula ask_lim block chan AI1.1 lim 64 not valid", W, 2},
+        {"Formula ask_lim block chan AI1.1 lim LT not valid in this version of processor", W, 2},
+        {"Formula ask_lim block chan AI1.1 lim HT not valid in this version of processor", W, 2},
+        {"Formula ask_lim block chan AI1.1 lim HT not enabled", W, 2},
+        {"Formula ask_lim block chan DI1.1 lim LL not enabled", W, 2},
+        {"Formula: AI2.1 is disabled", W, 2},
+    };
+    ASSERT_EQ(got.size(), expected.size() + 3) << ::testing::PrintToString(got);
+    EXPECT_EQ(std::vector<message>(got.begin(), got.begin() + expected.size()), expected);
+    // The table the DIFF block names goes through the reference check first.
+    EXPECT_EQ(got[expected.size()].text.substr(0, 14), "Formula: TBL1 ");
+    EXPECT_EQ(got[expected.size()].kind, W);
+    EXPECT_EQ(got[got.size() - 2], (message {"Block  DIFF : Wrong 1 argument", E, 2}));
+    EXPECT_EQ(got.back(), (message {"Block  DIFF : Time must be in interval from 1 to 600", E, 2}));
 }
 
 } // namespace
