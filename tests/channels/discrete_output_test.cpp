@@ -79,8 +79,9 @@ TEST_F(discrete_output_test, load)
             o.load(bad);
             ADD_FAILURE() << c.key;
         } catch (const unit::load_error& e) {
-            if (c.message)
+            if (c.message) {
                 EXPECT_STREQ(e.what(), c.message);
+            }
         }
     }
     EXPECT_EQ(o.fml.str(), "OR(DI1.1; ~AI2.3HH)"); // a formula that does not read is not taken

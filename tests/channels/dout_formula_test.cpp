@@ -39,8 +39,9 @@ TEST(dout_formula, texts_that_read)
         f.set_str(c.text);
         EXPECT_EQ(f.operation.value(), c.operation) << c.text;
         EXPECT_EQ(f.size(), c.args) << c.text;
-        if (std::string(c.text) != "AND(ai99.1)")
+        if (std::string(c.text) != "AND(ai99.1)") {
             EXPECT_EQ(f.str(), c.written) << c.text;
+        }
     }
 
     dout_formula f;
