@@ -101,6 +101,10 @@ public:
     port_mode qx310_port(std::uint32_t port) const;
     port_mode qx320_port(std::uint32_t port) const;
 
+    // The module comparison, not the slot list's.
+    friend bool operator==(const qxc_module& a, const qxc_module& b) { return a.compare(nullptr, b); }
+    friend bool operator!=(const qxc_module& a, const qxc_module& b) { return !(a == b); }
+
     qx310_settings qx310;
     qx320_settings qx320;
     qx410_settings qx410;

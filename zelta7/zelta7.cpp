@@ -266,3 +266,18 @@ void zelta7::do_validate(validator& store)
     prog.validate(store);
     // stages, programmed tasks, value tables, regulators, valves, panels: to come
 }
+
+std::vector<prog_id> load_program_part(const s11n::storage& node)
+{
+    const s11n::storage& part = node.get_child("program");
+    const std::vector<std::string> names = subprogram_names();
+    try {
+        program temporary;
+        temporary.load(part);
+        subprogram_names() = names;
+        return temporary.ids;
+    } catch (...) {
+        subprogram_names() = names;
+        throw;
+    }
+}

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class zelta7 : public unit {
 public:
@@ -118,6 +119,11 @@ private:
     void load_parts(const s11n::storage& node);
 
     std::uint8_t cold_restart_ = 1;
-    // Children 3, 4, 5, 6, 7 and 9 until their parts exist.
+    // Indexed by child index; only 3, 4, 5, 6, 7 and 9 stand in a part until it exists.
     pending_part pending_[children];
 };
+
+// The program identifiers of the project whose root node is given: its "program" child is
+// loaded into a throw-away program (s11n::storage::no_child when there is none). The open
+// project's list of subprogram names is left as it was.
+std::vector<prog_id> load_program_part(const s11n::storage& node);

@@ -462,6 +462,8 @@ TEST(qxc_module, comparison_records_one_text_per_aspect)
     EXPECT_TRUE(project.compare(nullptr, device));
     device.qx310.params[0].byteorder = protocol_byteorder(1);
     EXPECT_FALSE(project.compare(nullptr, device));
+    EXPECT_TRUE(project != device);
+    EXPECT_TRUE(project == project);
 }
 
 TEST(module, comparison_of_plain_and_panel_modules)
