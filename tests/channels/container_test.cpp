@@ -288,3 +288,36 @@ TEST(container_in_root, modules_bind_their_output_groups)
 }
 
 } // namespace
+
+namespace {
+
+// A stand-in device that accepts every exchange and holds no memory: the lists verify against
+// the device copy a processor verification has read, not against the device itself.
+class silent_protocol : public memory_protocol {
+public:
+    silent_protocol() : memory_protocol(0) {}
+};
+
+TEST(container_in_root, verification_against_the_device_copy)
+{
+    zelta7 project;
+    zelta7 device;
+    project.chans.find_channel(cnumber::parse("AI3.2"))->enabled = true;
+    device.chans.find_channel(cnumber::parse("AI3.2"))->enabled = true;
+    static_cast<analog_input&>(*device.chans.find_channel(cnumber::parse("AI3.2"))).m = 4;
+    project.chans.find_channel(cnumber::parse("AO1.1"))->enabled = true;
+    validator report(&project);
+    silent_protocol p;
+    zelta7::set_device_copy(&device);
+    project.chans.verify(report, p);
+    zelta7::set_device_copy(nullptr);
+    std::vector<std::string> texts;
+    for (const validator_message& m : report.messages)
+        texts.push_back(m.object->id_text() + ": " + m.text);
+    // The output's own step and the channel part's step both name the flag; the validator's
+    // unique() folds such repeats for the window.
+    EXPECT_EQ(texts, (strings {"AI3.2: m", "AO1.1: Enabled", "AO1.1: Enabled"}));
+    EXPECT_TRUE(p.reads.empty());
+}
+
+} // namespace
