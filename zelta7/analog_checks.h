@@ -1,4 +1,4 @@
-// Pieces that the checks of analog inputs and outputs share with other checks: real-number
+// Helpers that the checks of analog inputs and outputs share with other checks: real-number
 // comparisons on the five-decimal grid, the calibration-range warning, the ladder of limit
 // levels the hysteresis must fit into, and the limit bits of an ASK_LIM mask.
 #pragma once

@@ -64,13 +64,7 @@ unit* analog_input::clone() const { return new analog_input(*this); }
 
 std::string analog_input::name_regex() { return "([aA][iI])(\\d+)[.](\\d+)"; }
 
-bool analog_input::networked() const
-{
-    const channel_port qx = qx_port_of(*this);
-    if (qx && ((qx.protocol == 1 && qx.bus_dev_type == 1) || qx.protocol == 2))
-        return true;
-    return module_port_of(*this) || channel_environment::current().node_refers_to_group(*this);
-}
+bool analog_input::networked() const { return is_network_bound(*this); }
 
 void analog_input::do_save(s11n::storage& node) const
 {
