@@ -291,9 +291,6 @@ bool block_checks::check_algorithm_rules(const block& b, std::size_t position,
     const auto err_t = [&](bool ok, const char* text) {
         return add(ok, fmt(text, title), sub, position, validator::error);
     };
-    const auto warn_t = [&](bool ok, const char* text) {
-        return add(ok, fmt(text, title), sub, position, validator::warning);
-    };
     const auto by_letter = [&](bool ok, const char* late_text, const char* text) {
         return err(ok, late() ? late_text : text);
     };
