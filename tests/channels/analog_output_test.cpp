@@ -209,6 +209,36 @@ TEST_F(analog_output_test, calibrations_by_output_module)
     EXPECT_EQ(texts_of(w), (strings {"Calibration"}));
 }
 
+TEST_F(analog_output_test, change_detection_covers_the_module_settings)
+{
+    analog_output& a = ao(0, 0);
+    analog_output& b = ao(0, 1);
+    a.enabled = b.enabled = true;
+    b.out_type = aout_out_type(aout_out_type_definition::volt);
+    validator v;
+    EXPECT_TRUE(a.compare(&v, b)); // no dual module: the verification leaves the type alone
+    EXPECT_FALSE(a.compare(nullptr, b));
+    env.output_modules["AO1"] = 664;
+    EXPECT_FALSE(a.compare(&v, b));
+    EXPECT_EQ(texts_of(v), (strings {"Outout type"}));
+
+    b.out_type = a.out_type;
+    b.use_phys = true;
+    validator w;
+    EXPECT_FALSE(a.compare(&w, b));
+    EXPECT_EQ(texts_of(w), (strings {"Use phys"}));
+
+    b.use_phys = false;
+    b.formula.text = "AI1.1";
+    validator x;
+    EXPECT_FALSE(a.compare(&x, b));
+    EXPECT_EQ(texts_of(x), (strings {"Fml"}));
+    a.is_hand = true;
+    validator y;
+    EXPECT_FALSE(a.compare(&y, b));
+    EXPECT_EQ(texts_of(y), (strings {"Hand"}));
+}
+
 TEST_F(analog_output_test, disabled_outputs_with_a_report)
 {
     analog_output& a = ao(0, 0);
