@@ -6,6 +6,8 @@
 #include "zelta7/channel_group.h"
 #include "zelta7/channel_groups.h"
 #include "zelta7/channel_type_definition.h"
+#include "zelta7/channels.h"
+#include "zelta7/check_environment.h"
 #include "zelta7/name_hash.h"
 #include "zelta7/prog_task.h"
 #include "zelta7/regulator.h"
@@ -282,12 +284,19 @@ void read_value(const s11n::storage& node, cnumber& out) { out = cnumber::load(n
 
 // ---- resolution ----------------------------------------------------------------------------
 //
-// The channels, the process-object lists and their lookups are not part of the configuration
-// root yet; until they are, no reference designates an object.
+// Channels and whole channel groups are found in the configuration's channels. Regulators,
+// tables, tasks and stages are not held by the configuration root yet; until they are, no
+// reference to one designates an object.
 
 const unit* cnumber::resolve(const zelta7* root) const
 {
-    (void)root;
+    const channels* chans = config_channels(root);
+    if (!chans)
+        return nullptr;
+    if (is_channel())
+        return chans->find_channel(*this);
+    if (is_group())
+        return chans->find_group(*this);
     return nullptr;
 }
 
@@ -298,6 +307,12 @@ unit* cnumber::resolve(zelta7* root) const
 
 bool cnumber::is_enabled(const zelta7* root) const
 {
-    (void)root;
+    const unit* found = resolve(root);
+    if (!found)
+        return false;
+    if (const auto* ch = dynamic_cast<const channel*>(found))
+        return ch->enabled;
+    if (const auto* group = dynamic_cast<const channel_group*>(found))
+        return group->has_enabled_channels();
     return false;
 }

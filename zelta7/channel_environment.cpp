@@ -98,9 +98,11 @@ bool channel_environment::node_refers_to_group(const channel& ch) const
 // The links are not part of the configuration yet: no channel finds one.
 std::vector<std::uint32_t> channel_environment::link_protocols(const unit&) const { return {}; }
 
-// The configuration root holds no channels yet, so a verification has no device copy of
-// them to compare with.
-const channel_groups* channel_environment::reference_groups(std::uint32_t) const { return nullptr; }
+const channel_groups* channel_environment::reference_groups(std::uint32_t type) const
+{
+    const zelta7* copy = zelta7::device_copy();
+    return copy ? copy->chans.group_list(type) : nullptr;
+}
 
 const channel_environment& channel_environment::current()
 {

@@ -130,15 +130,6 @@ void discrete_output::do_load(const s11n::storage& node)
     node.get("mem_reset", mem_reset);
 }
 
-void discrete_output::do_validate(validator& store)
-{
-    channel::do_validate(store);
-    // The record keeps the pulse parameters in 8, 8 and 16 bits.
-    store.add(pvmin <= 0xFFu, tr_utf8("doutput", "PVmin out of bounds"), this, -1, validator::error);
-    store.add(pvmax <= 0xFFu, tr_utf8("doutput", "PVmax out of bounds"), this, -1, validator::error);
-    store.add(freq <= 0xFFFFu, tr_utf8("doutput", "Freq out of bounds"), this, -1, validator::error);
-}
-
 bool discrete_output::compare(validator* store, const discrete_output& other) const
 {
     const channel_environment& env = channel_environment::current();

@@ -19,6 +19,7 @@
 #include <vector>
 
 class protocol;
+class zelta7;
 
 struct out_type_definition {
     TAGGED_ENUM_NAME(out_type_definition);
@@ -82,6 +83,12 @@ public:
     // One error per differing field into store (null: compare only).
     bool compare(validator* store, const discrete_output& other) const;
 
+    // The argument checks of one of the output's formulas (off: the off formula), all as
+    // warnings about out: each argument's channel, and the limit it names enabled and, on an
+    // old processor, no LT or HT.
+    static void check_formula(bool off, const zelta7* root, const discrete_output& out,
+                              const dout_formula& formula, validator& store, bool old_version);
+
 protected:
     void do_save(s11n::storage& node) const override;
     void do_load(const s11n::storage& node) override;
@@ -89,6 +96,10 @@ protected:
     void do_read(protocol&) override {}
     void do_verify(validator&, protocol&) override {}
     void do_validate(validator& store) override;
+
+private:
+    // The rules of an output whose group a network node holds.
+    void check_network_node(validator& store) const;
 };
 
 class discrete_output_group : public channel_group_impl<discrete_output, 10> {

@@ -1,9 +1,11 @@
 #include "zelta7/module_config.h"
 
+#include "zelta7/analog_output.h"
+#include "zelta7/channels.h"
+#include "zelta7/discrete_output.h"
 #include "zelta7/zelta7.h"
 
-// The panel list and the channel class are not part of this build yet, so the calls about
-// them find nothing.
+// The panel list is not part of this build yet, so the calls about it find nothing.
 
 std::uint32_t config_processor_type(const zelta7* root)
 {
@@ -30,6 +32,19 @@ const module_list* device_copy_modules()
     return copy != nullptr ? &copy->modules : nullptr;
 }
 
-void bind_output_group(channels&, const std::string&)
+void bind_output_group(channels& chans, const std::string& group_name)
 {
+    channel_group* group = chans.find_group(group_name);
+    if (!group)
+        return;
+    const std::uint32_t kind = group->type();
+    for (std::size_t i = 0; i < group->item_count(); ++i) {
+        channel& ch = group->item(i);
+        if (ch.enabled)
+            continue;
+        if (kind == channel_type_definition::do_)
+            static_cast<discrete_output&>(ch).use_phys = true;
+        else if (kind == channel_type_definition::ao)
+            static_cast<analog_output&>(ch).use_phys = true;
+    }
 }

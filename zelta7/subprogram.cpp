@@ -1,5 +1,7 @@
 #include "zelta7/subprogram.h"
 
+#include "zelta7/block_checks.h"
+
 #include "common/string_case.h"
 #include "common/validator.h"
 #include "zelta7/loaded_file_version.h"
@@ -330,4 +332,4 @@ void subprogram::load_fields(const s11n::storage& node)
 void subprogram::do_write(protocol&) {}
 void subprogram::do_read(protocol&) {}
 void subprogram::do_verify(validator&, protocol&) {}
-void subprogram::do_validate(validator&) {}
+void subprogram::do_validate(validator& store) { block_checks(store, *this).run(); }

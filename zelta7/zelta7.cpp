@@ -46,7 +46,7 @@ zelta7::zelta7()
 zelta7::zelta7(const zelta7& other)
     : unit(other),
       modules(other.modules),
-      // channels: to come
+      chans(other.chans),
       prog(other.prog),
       // regulators, cyclogram, programmed tasks, value tables: to come
       cpu(other.cpu),
@@ -65,7 +65,7 @@ zelta7& zelta7::operator=(const zelta7& other)
         return *this;
     unit::operator=(other);
     modules = other.modules;
-    // channels: to come
+    chans = other.chans;
     prog = other.prog;
     // regulators, cyclogram, programmed tasks, value tables: to come
     cpu = other.cpu;
@@ -96,11 +96,11 @@ unit& zelta7::child(std::size_t i)
 {
     switch (i) {
     case 0: return modules;
+    case 1: return chans;
     case 2: return prog;
     case 8: return nodes;
     case 10: return prog.generated();
     case 11: return cpu;
-    case 1: // channels
     case 3: // regulators
     case 4: // cyclogram
     case 5: // programmed tasks
@@ -127,9 +127,9 @@ unit* zelta7::clone() const
 
 bool zelta7::equals(const zelta7& context, const zelta7& other) const
 {
-    (void)context; // the parts that take the context (channels, panels) are to come
+    (void)context; // the parts that take the context (panels) are to come
     bool ok = modules.equals(other.modules);
-    // channels: to come
+    ok = chans.compare(other.chans) && ok;
     ok = program::prog_ids_equal(prog.ids, other.prog.ids) && ok;
     ok = prog.program::items_type::verify(nullptr, other.prog, &prog) && ok;
     ok = prog.generated().compare(nullptr, other.prog.generated(), &prog.generated()) && ok;
@@ -175,7 +175,7 @@ void zelta7::do_save(s11n::storage& node) const
     node.name() = "zelta7";
     node.put("distr", file_version_info().version_text(), true);
     modules.save(node.add_child("modules"));
-    // "channels": to come
+    chans.save(node.add_child("channels"));
     prog.save(node.add_child("program"));
     // "regulators", "cyclogram", "prog_tasks", "tables": to come
     cpu.save(node.add_child("processor"));
@@ -193,7 +193,9 @@ void zelta7::load_parts(const s11n::storage& node)
     s11n::storage::const_iterator it;
     if (node.find("modules", false, it))
         modules.load(*it);
-    // "channels", "tables", "regulators", "cyclogram", "prog_tasks": to come
+    if (node.find("channels", false, it))
+        chans.load(*it);
+    // "tables", "regulators", "cyclogram", "prog_tasks": to come
     if (node.find("processor", false, it))
         cpu.load(*it);
     // "panels": to come
@@ -222,9 +224,11 @@ void zelta7::load_parts(const s11n::storage& node)
         (void)program_node;
     }
 
-    // To come with their parts: emptying the list of blocks unpacked from a device image,
-    // compiling the analog output formulas, and binding the module list's group names to
-    // the channel groups (module_list::bind_groups).
+    // Output groups that modules serve drive their disabled outputs physically.
+    modules.bind_groups(chans);
+
+    // To come with their parts: emptying the list of blocks unpacked from a device image and
+    // compiling the analog output formulas.
     loaded = 1;
 }
 
@@ -258,7 +262,7 @@ void zelta7::do_validate(validator& store)
     nodes.validate(store);
     // links: to come
     modules.validate(store);
-    // channels: to come
+    chans.validate(store);
     prog.validate(store);
     // stages, programmed tasks, value tables, regulators, valves, panels: to come
 }

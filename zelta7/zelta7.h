@@ -13,6 +13,7 @@
 // in the comparison) but are no children.
 #pragma once
 
+#include "zelta7/channels.h"
 #include "zelta7/loaded_file_version.h"
 #include "zelta7/modules.h"
 #include "zelta7/node_list.h"
@@ -73,7 +74,7 @@ public:
 
     // ---- parts, in the order of construction and copying -----------------------------------
     module_list modules;
-    // channels: to come (child 1)
+    ::channels chans;
     program prog;
     // regulators, cyclogram, programmed tasks, value tables: to come (children 3 to 6)
     processor cpu;
@@ -118,7 +119,7 @@ private:
     void load_parts(const s11n::storage& node);
 
     std::uint8_t cold_restart_ = 1;
-    // Indexed by child index; only 1, 3, 4, 5, 6, 7 and 9 stand in a part until it exists.
+    // Indexed by child index; only 3, 4, 5, 6, 7 and 9 stand in a part until it exists.
     pending_part pending_[children];
 };
 

@@ -2,6 +2,7 @@
 #include "common/s11n_xml.h"
 #include "common/validator.h"
 #include "platform/file_version_info.h"
+#include "zelta7/channel.h"
 #include "zelta7/channel_type_definition.h"
 #include "zelta7/module_config.h"
 #include "zelta7/name_hash.h"
@@ -116,6 +117,10 @@ void fill(zelta7& root)
     lan2.lan = ether_lan_type(ether_lan_type_definition::lan2);
     lan2.config = "/projects/node two.zlt7";
     root.nodes.push_back(lan2);
+
+    // As the module editor leaves them: the output groups the modules serve drive their
+    // disabled outputs physically, which loading a project file also restores.
+    root.modules.bind_groups(root.chans);
 }
 
 void expect_linked(const zelta7& root)
@@ -194,7 +199,7 @@ TEST_F(root_test, saved_child_order)
     root.save(saved);
     EXPECT_EQ(saved.name(), "zelta7");
     EXPECT_EQ(child_names(saved),
-              std::vector<std::string>({ "distr", "modules", "program", "processor", "nodes" }));
+              std::vector<std::string>({ "distr", "modules", "channels", "program", "processor", "nodes" }));
     std::string distr;
     ASSERT_TRUE(saved.get("distr", distr));
     EXPECT_EQ(distr, file_version_info().version_text());
@@ -235,6 +240,7 @@ TEST_F(root_test, project_file_round_trip)
     EXPECT_TRUE(differs([](zelta7& r) { r.modules.find_by_address(1)->set_group(channel_type_definition::di, "DI4"); }));
     EXPECT_TRUE(differs([](zelta7& r) { r.cpu.vlan2.hostname = make_address_v4("172.16.5.7"); }));
     EXPECT_TRUE(differs([](zelta7& r) { r.nodes.at(1).config = "/x.zlt7"; }));
+    EXPECT_TRUE(differs([](zelta7& r) { r.chans.find_channel(cnumber::parse("AO3.1"))->enabled = true; }));
     EXPECT_TRUE(differs([](zelta7& r) { r.prog.set_prog_id(cnumber::parse("DI1.3"), "pump_off"); }));
     EXPECT_TRUE(differs([](zelta7& r) { r.prog.at(0).called = false; }));
     EXPECT_TRUE(differs([](zelta7& r) { r.prog.push_back(subprogram()); }));
