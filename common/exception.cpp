@@ -92,7 +92,8 @@ void check_error(bool ok)
 {
     if (ok)
         return;
-    boost::throw_exception(
+    // The Boost exception information carries this function's location.
+    BOOST_THROW_EXCEPTION(
         boost::system::system_error(boost::system::error_code(errno, boost::system::system_category())));
 }
 
