@@ -121,6 +121,19 @@ TEST(Exception, FunctionNameExtraction)
     EXPECT_EQ(function_name("void item_list<T>::insert(int, const T&) [with T = link]"),
               "item_list<T>::insert [with T = link]");
     EXPECT_EQ(function_name("bool foo::operator()(int)"), "foo::operator()");
+    // Operators whose names hold brackets or blanks.
+    EXPECT_EQ(function_name("bool operator<(const real&, const real&)"), "operator<");
+    EXPECT_EQ(function_name("bool a::b::operator>(const c<int>&) const"), "a::b::operator>");
+    EXPECT_EQ(function_name("std::ostream& operator<<(std::ostream&, const basic_real<T, N>&) "
+                            "[with T = float; int N = 5]"),
+              "operator<< [with T = float; int N = 5]");
+    EXPECT_EQ(function_name("foo::operator bool() const"), "foo::operator bool");
+    EXPECT_EQ(function_name("static void* foo::operator new(std::size_t)"), "foo::operator new");
+    EXPECT_EQ(function_name("int& std::vector<int>::operator[](std::size_t)"),
+              "std::vector<int>::operator[]");
+    EXPECT_EQ(function_name("void my_operator_x(int)"), "my_operator_x");
+    EXPECT_EQ(function_name("const std::map<int, int>* holder<T>::get() [with T = int]"),
+              "holder<T>::get [with T = int]");
 }
 
 TEST(Exception, LogFolderIsPrivate)
