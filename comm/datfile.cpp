@@ -1,6 +1,7 @@
 #include "comm/datfile.h"
 
 #include "comm/process_hook.h"
+#include "platform/fd_io.h"
 #include "zelta7/unit.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -75,20 +76,9 @@ void write_whole_file(const fs::path& target, const datfile::header& h)
     }
     if (fd < 0)
         throw_file_error("Cannot create data file", target, EEXIST);
-    const std::uint8_t* p = h.data();
-    std::size_t left = h.size();
     int err = 0;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        p += n;
-        left -= std::size_t(n);
-    }
+    if (!platform::write_all(fd, h.data(), h.size()))
+        err = errno;
     if (err == 0 && ::fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && err == 0)

@@ -3,29 +3,7 @@
 #include "comm/serial_link.h"
 #include "common/s11n.h"
 #include "common/s11n_registry.h"
-#include "zelta7/unit.h"
-
-#include <boost/format.hpp>
-
-namespace {
-
-// A translated "%1%" format filled with the arguments; a translation whose placeholders do
-// not fit falls back to the source text rather than failing a description.
-template <class... Args>
-std::string fill(const char* source, const Args&... args)
-{
-    try {
-        boost::format f(tr_utf8("zelta7", source));
-        (void)std::initializer_list<int> {((void)(f % args), 0)...};
-        return f.str();
-    } catch (const boost::io::format_error&) {
-        boost::format f(source);
-        (void)std::initializer_list<int> {((void)(f % args), 0)...};
-        return f.str();
-    }
-}
-
-} // namespace
+#include "zelta7/tr_format.h"
 
 std::vector<tagged_enum_row> protocol_type_definition::build()
 {
@@ -159,15 +137,15 @@ std::string exch_params::description() const
 {
     std::string text = protocol_type::caption(type);
     if (use_tcp) {
-        text += fill(", TCP/IP %1%", tcp_host);
+        text += tr_format("zelta7", ", TCP/IP %1%", tcp_host);
     } else {
-        text += fill(", port %1%", port);
+        text += tr_format("zelta7", ", port %1%", port);
         if (type == protocol_type_definition::modbus)
-            text += fill(" (baud: %1%; parity: %2%; stopbits: %3%; byteorder: %4%)",
-                         serial.baud.caption(), serial.parity.caption(),
-                         serial.stopbits.caption(), serial.byteorder.caption());
+            text += tr_format("zelta7", " (baud: %1%; parity: %2%; stopbits: %3%; byteorder: %4%)",
+                              serial.baud.caption(), serial.parity.caption(),
+                              serial.stopbits.caption(), serial.byteorder.caption());
     }
     if (addr != 0)
-        text += fill(", address %1%", int(addr));
+        text += tr_format("zelta7", ", address %1%", int(addr));
     return text;
 }

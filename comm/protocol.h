@@ -116,6 +116,9 @@ public:
     // does not know, timed_out included).
     static void check(std::uint32_t code);
 
+    // Stores the hook of the running operation; null shows no progress.
+    void set_hook(process_hook* h) noexcept { hook = h; }
+
     // The configuration the protocol serves; may be null.
     zelta7* root;
     // The progress and interrupt hook of the running operation; set by the operation.

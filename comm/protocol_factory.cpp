@@ -54,7 +54,10 @@ std::unique_ptr<protocol> make_protocol(zelta7* root, const exch_params& params)
     switch (params.type) {
     case protocol_type_definition::zelbus: {
         std::unique_ptr<comm::link> link = make_comm_link(params);
-        return std::make_unique<comm::zelbus>(root, link.release(), params.addr);
+        // The protocol takes the link over only once it exists.
+        auto p = std::make_unique<comm::zelbus>(root, link.get(), params.addr);
+        link.release();
+        return p;
     }
     case protocol_type_definition::modbus:
         return std::make_unique<comm::modbus>(root, make_comm_link(params), params.addr);

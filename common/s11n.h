@@ -19,6 +19,7 @@
 #include <list>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace s11n {
@@ -95,6 +96,13 @@ public:
     void put(const std::string& name, std::int64_t value);
     void put(const std::string& name, float value);
     void put(const std::string& name, const basic_real<float, 5>& value);
+    // A sub-object with a save(storage&) of its own: a new child of the name, into which the
+    // object saves itself (an enumeration writes its key, a unit its keys and children).
+    template <class T, class = decltype(std::declval<const T&>().save(std::declval<storage&>()))>
+    void put(const std::string& name, const T& object)
+    {
+        object.save(add_child(name));
+    }
     // Appends a binary child holding the bytes, unless they are empty and keep_empty is false.
     void put_binary(const std::string& name, const std::vector<std::uint8_t>& bytes,
                     bool keep_empty = true);
@@ -120,6 +128,20 @@ public:
     // written; returns the iterator after the last one. Children of other names are skipped.
     template <class OutputIt>
     OutputIt get_n(const std::string& name, OutputIt out, std::size_t max) const;
+
+    // A fixed sequence of equal elements under one repeated key, with no index stored: one
+    // child of the name per element of [first, last), in order, each filled by the element's
+    // save(storage&).
+    template <class InputIt>
+    void put_items(const std::string& name, InputIt first, InputIt last);
+
+    // Loads the elements from first on, in order, from the children whose name equals name
+    // exactly (each through the element's load(const storage&)); other children are skipped.
+    // Stops after count elements or at the last child and returns the position after the
+    // last element loaded; the elements after it keep their state. An element's error passes
+    // through, and the elements loaded before it stay loaded.
+    template <class ForwardIt>
+    ForwardIt get_items(const std::string& name, ForwardIt first, std::size_t count) const;
 
     // Copies the bytes of the first child of the name into bytes; absent: false.
     bool get_binary(const std::string& name, std::vector<std::uint8_t>& bytes) const;
@@ -159,6 +181,11 @@ void read_value(const storage& node, std::int64_t& out);     // int_cast
 void read_value(const storage& node, float& out);            // float_cast narrowed
 void read_value(const storage& node, basic_real<float, 5>& out);
 
+// Types whose get never requires the child, whatever the caller passes (a sub-object that an
+// older file may lack as a whole).
+template <class T>
+struct never_required : std::false_type {};
+
 namespace detail {
 // The element type an output iterator takes: its value_type, or its container's for
 // inserters, whose value_type is void.
@@ -176,10 +203,31 @@ template <class T>
 bool storage::get(const std::string& name, T& out, bool required) const
 {
     const_iterator it;
-    if (!find(name, required, it))
+    if (!find(name, required && !never_required<T>::value, it))
         return false;
     read_value(*it, out);
     return true;
+}
+
+template <class InputIt>
+void storage::put_items(const std::string& name, InputIt first, InputIt last)
+{
+    for (; first != last; ++first)
+        first->save(add_child(name));
+}
+
+template <class ForwardIt>
+ForwardIt storage::get_items(const std::string& name, ForwardIt first, std::size_t count) const
+{
+    std::size_t loaded = 0;
+    for (const_iterator it = begin(); it != end() && loaded < count; ++it) {
+        if (it->name_ != name)
+            continue;
+        first->load(*it);
+        ++first;
+        ++loaded;
+    }
+    return first;
 }
 
 template <class OutputIt>

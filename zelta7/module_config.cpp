@@ -1,21 +1,23 @@
 #include "zelta7/module_config.h"
 
-// No configuration root, panel list or channel class exists in this build, so no object
-// sits in a configuration and every call finds nothing.
+#include "zelta7/zelta7.h"
 
-std::uint32_t config_processor_type(const zelta7*)
+// The panel list and the channel class are not part of this build yet, so the calls about
+// them find nothing.
+
+std::uint32_t config_processor_type(const zelta7* root)
 {
-    return 785;
+    return root != nullptr ? root->cpu.type_code() : 785;
 }
 
-std::uint8_t config_processor_modpo(const zelta7*)
+std::uint8_t config_processor_modpo(const zelta7* root)
 {
-    return 'S';
+    return root != nullptr ? root->cpu.ver.modpo : std::uint8_t('S');
 }
 
-const module_list* config_modules(const zelta7*)
+const module_list* config_modules(const zelta7* root)
 {
-    return nullptr;
+    return root != nullptr ? &root->modules : nullptr;
 }
 
 void config_set_panel_version(zelta7*, std::uint32_t, const version&)
@@ -24,7 +26,8 @@ void config_set_panel_version(zelta7*, std::uint32_t, const version&)
 
 const module_list* device_copy_modules()
 {
-    return nullptr;
+    const zelta7* copy = zelta7::device_copy();
+    return copy != nullptr ? &copy->modules : nullptr;
 }
 
 void bind_output_group(channels&, const std::string&)

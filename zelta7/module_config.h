@@ -2,8 +2,8 @@
 // and firmware letter, the panels, the module list of the device copy and the channels.
 //
 // The configuration root, the panels and the channels are built apart from the modules;
-// these calls are where the module code meets them. Until a part exists its call finds
-// nothing: no configuration (so the defaults below), no panel, no channel.
+// these calls are where the module code meets them. Without a configuration the defaults
+// below hold; until the panels and the channels exist their calls find nothing.
 #pragma once
 
 #include <cstdint>

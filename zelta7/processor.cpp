@@ -178,7 +178,3 @@ void processor::do_verify(validator& report, protocol& p)
 {
     module_unit::do_verify(report, p);
 }
-
-void processor::do_validate(validator&)
-{
-}

@@ -77,6 +77,8 @@ protected:
     void do_write(protocol& p) override;
     void do_read(protocol& p) override;
     void do_verify(validator& report, protocol& p) override;
-    // The processor's checks are not made yet: records nothing.
+    // The checks of the network interfaces, the redundancy pair, the time server, the port
+    // protocol and the version record. Messages are about the configuration's module list,
+    // where the editor shows the processor's settings.
     void do_validate(validator& store) override;
 };

@@ -20,7 +20,8 @@ std::string tr(const char* text)
     return tr_utf8("program", text);
 }
 
-// An identifier may be given to channels, groups, process objects and named subprograms.
+// An identifier may be given to single channels, process objects and named subprograms; a
+// whole-group reference has no index within its group and is refused.
 bool identifiable(const cnumber& ref)
 {
     return (ref.group < 166 && ref.index < cnumber::group_size(ref.group))

@@ -80,8 +80,9 @@ public:
     bool equals(const program& other, validator* store, const unit* owner) const;
 
     // ---- program identifiers ------------------------------------------------------------
-    // Sets, replaces or (with an empty text) removes the identifier of a channel, group,
-    // regulator, table, task, stage or named subprogram; other references are ignored.
+    // Sets, replaces or (with an empty text) removes the identifier of a channel, regulator,
+    // table, task, stage or named subprogram; other references, whole groups included, are
+    // ignored.
     void set_prog_id(const cnumber& ref, const std::string& text);
     // The record of ref; the empty record when there is none, or when only_valid is set and
     // the record is not valid.

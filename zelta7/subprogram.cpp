@@ -111,11 +111,14 @@ void subprogram::apply_ids(const std::vector<std::uint16_t>& ids)
 
 void subprogram::set_text(const std::string& text, bool reparse, bool structured)
 {
-    if (text != text_)
-        pending_ids_.clear();
+    // The identifiers read from the file belong to the text they came with; a text that
+    // fails to parse leaves that text, and so them, in place.
     if (reparse) {
         parse_blocks(text, structured);
-        apply_ids(pending_ids_);
+        if (text == text_)
+            apply_ids(pending_ids_);
+        pending_ids_.clear();
+    } else if (text != text_) {
         pending_ids_.clear();
     }
     text_ = text;

@@ -5,6 +5,7 @@
 #include "comm/protocol.h"
 #include "common/s11n.h"
 #include "common/text_encoding.h"
+#include "zelta7/zelta7.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -13,11 +14,6 @@
 
 #include <stdexcept>
 #include <vector>
-
-#if __has_include("zelta7/zelta7.h")
-#include "zelta7/zelta7.h"
-#define ZCFG7_HAVE_ROOT 1
-#endif
 
 std::string tr_utf8(const char* context, const char* text)
 {
@@ -61,7 +57,8 @@ enum class foreign_text { as_is, system };
 // Any other error of ours or of the standard library is wrapped once, naming this unit.
 // Anything else (protocol::terminated among them) passes untouched.
 template <class E, class Body>
-void filtered(const unit& u, const char* function, int line, foreign_text foreign, Body&& body)
+void exception_filter(const unit& u, const char* function, int line, foreign_text foreign,
+                      Body&& body)
 {
     try {
         body();
@@ -148,12 +145,7 @@ zelta7* unit::root() const
     unit* top = parent_;
     while (top->parent_ != nullptr)
         top = top->parent_;
-#ifdef ZCFG7_HAVE_ROOT
     return dynamic_cast<zelta7*>(top);
-#else
-    // No configuration root class exists in this build, so no tree has one.
-    return nullptr;
-#endif
 }
 
 int unit::index() const
@@ -176,19 +168,19 @@ void unit::link_children()
 
 void unit::save(s11n::storage& node) const
 {
-    filtered<save_error>(*this, "unit::save", __LINE__, foreign_text::as_is,
-                         [&] { do_save(node); });
+    exception_filter<save_error>(*this, "unit::save", __LINE__, foreign_text::as_is,
+                                 [&] { do_save(node); });
 }
 
 void unit::load(const s11n::storage& node)
 {
-    filtered<load_error>(*this, "unit::load", __LINE__, foreign_text::as_is,
-                         [&] { do_load(node); });
+    exception_filter<load_error>(*this, "unit::load", __LINE__, foreign_text::as_is,
+                                 [&] { do_load(node); });
 }
 
 void unit::write(protocol& p)
 {
-    filtered<write_error>(*this, "unit::write", __LINE__, foreign_text::system, [&] {
+    exception_filter<write_error>(*this, "unit::write", __LINE__, foreign_text::system, [&] {
         if (process_hook* hook = p.hook)
             hook->set_phase_text(format_tr("unit", "Writing - %s", display_name()));
         do_write(p);
@@ -199,7 +191,7 @@ void unit::write(protocol& p)
 
 void unit::read(protocol& p)
 {
-    filtered<read_error>(*this, "unit::read", __LINE__, foreign_text::system, [&] {
+    exception_filter<read_error>(*this, "unit::read", __LINE__, foreign_text::system, [&] {
         if (process_hook* hook = p.hook)
             hook->set_phase_text(format_tr("unit", "Reading - %s", display_name()));
         do_read(p);
@@ -210,7 +202,7 @@ void unit::read(protocol& p)
 
 void unit::verify(validator& report, protocol& p)
 {
-    filtered<verify_error>(*this, "unit::verify", __LINE__, foreign_text::system, [&] {
+    exception_filter<verify_error>(*this, "unit::verify", __LINE__, foreign_text::system, [&] {
         if (process_hook* hook = p.hook)
             hook->set_phase_text(format_tr("unit", "Verifying - %s", display_name()));
         do_verify(report, p);

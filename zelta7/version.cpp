@@ -2,25 +2,11 @@
 
 #include "comm/protocol.h"
 #include "common/s11n.h"
-#include "zelta7/unit.h"
+#include "zelta7/tr_format.h"
 
 #include <boost/format.hpp>
 
 namespace {
-
-// A translated message filled with two texts; a translation whose placeholders do not fit
-// falls back to the source text rather than turning a version error into a format error.
-std::string message(const char* source, const std::string& a, const std::string& b)
-{
-    const std::string translated = tr_utf8("module", source);
-    for (const std::string& text : { translated, std::string(source) }) {
-        try {
-            return (boost::format(text) % a % b).str();
-        } catch (const boost::io::format_error&) {
-        }
-    }
-    return source;
-}
 
 std::string version_text(int verpo, int index)
 {
@@ -46,8 +32,8 @@ version::unknown_mod::unknown_mod()
 version::unknown_mod::~unknown_mod() noexcept = default;
 
 version::module_type_mismatch::module_type_mismatch(std::uint32_t expected, std::uint32_t actual)
-    : exception(message("Module type mismatch: expected %s, actual %s", module_type(expected).caption(),
-        module_type(actual).caption()))
+    : exception(tr_format("module", "Module type mismatch: expected %s, actual %s",
+        module_type(expected).caption(), module_type(actual).caption()))
     , expected(expected)
     , actual(actual)
 {
@@ -56,8 +42,8 @@ version::module_type_mismatch::module_type_mismatch(std::uint32_t expected, std:
 version::module_type_mismatch::~module_type_mismatch() noexcept = default;
 
 version::module_modif_mismatch::module_modif_mismatch(std::uint32_t expected, std::uint32_t actual)
-    : exception(message("Module type mismatch: expected %s, actual %s", module_modif(expected).caption(),
-        module_modif(actual).caption()))
+    : exception(tr_format("module", "Module type mismatch: expected %s, actual %s",
+        module_modif(expected).caption(), module_modif(actual).caption()))
     , expected(expected)
     , actual(actual)
 {
@@ -66,8 +52,8 @@ version::module_modif_mismatch::module_modif_mismatch(std::uint32_t expected, st
 version::module_modif_mismatch::~module_modif_mismatch() noexcept = default;
 
 version::module_modpo_mismatch::module_modpo_mismatch(int verpo, int expected, int actual)
-    : exception(message("Module modpo mismatch: expected %s, actual %s", version_text(verpo, expected),
-        version_text(verpo, actual)))
+    : exception(tr_format("module", "Module modpo mismatch: expected %s, actual %s",
+        version_text(verpo, expected), version_text(verpo, actual)))
     , expected(expected)
     , actual(actual)
 {

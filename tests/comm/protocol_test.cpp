@@ -125,6 +125,12 @@ TEST(protocol_base, defaults)
     EXPECT_EQ(nullptr, p.root);
     EXPECT_EQ(-1, p.read_flash_size());
     EXPECT_EQ(-1, p.read_flash_kind());
+
+    test::recording_hook hook;
+    p.set_hook(&hook);
+    EXPECT_EQ(&hook, p.hook);
+    p.set_hook(nullptr);
+    EXPECT_EQ(nullptr, p.hook);
 }
 
 // The shared test double: what other tests rely on when they read back what was written.

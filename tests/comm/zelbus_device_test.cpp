@@ -104,7 +104,7 @@ TEST_P(zelbus_device, devices_answer_their_own_address_only)
     panel.reset();
     EXPECT_EQ("71 03 01 53 00 11", hex(p().read_id()));
     // Nobody answers an address without a device.
-    auto nobody = test::connect_zelbus(GetParam(), *sim_, pty_.get(), 5);
+    auto nobody = test::connect_zelbus(GetParam(), *sim_, pty_.get(), 5, test::silence_patience);
     EXPECT_THROW(nobody->save_mod(), protocol::receive_error);
     EXPECT_EQ(2u, sim().count());
 }
@@ -255,8 +255,6 @@ TEST_P(zelbus_device, faults_end_in_the_error_after_ten_tries)
 {
     std::vector<fault_case> cases = {
         {"refusal", "refuse always", save_mod, 42, 10},
-        {"silence", "silence always", save_mod, 2, 10},
-        {"partial reply", "partial always", save_mod, 2, 10},
         {"foreign command byte", "foreign always", save_mod, 63, 10},
         {"short acknowledgement", "short always", save_mod, 2, 10},
         {"short memory reply", "short always", read_chunk, 5, 10},
@@ -273,12 +271,33 @@ TEST_P(zelbus_device, faults_end_in_the_error_after_ten_tries)
         cases.push_back({"wrong sum", "sum always", save_mod, 4, 10});
         cases.push_back({"wrong crc", "crc always", save_mod, 4, 10});
         cases.push_back({"line echo", "echo always", read_chunk, 0, 1});
-        cases.push_back({"endless noise", "flood always", save_mod, 5, 10});
     }
     run_faults(sim(), p(), cases);
 
     // After all that the device still serves normally.
     bytes b(4, 0xAB);
+    p().write_memory(0x40, b.data(), 4);
+    bytes back(4);
+    p().read_memory(0x40, back.data(), 4);
+    EXPECT_EQ(b, back);
+}
+
+// Faults where every try waits out the link's time-out: the link gets a short one.
+TEST_P(zelbus_device, a_silent_or_cut_reply_ends_in_the_receive_error_after_ten_tries)
+{
+    std::vector<fault_case> cases = {
+        {"silence", "silence always", save_mod, 2, 10},
+        {"partial reply", "partial always", save_mod, 2, 10},
+    };
+    if (!tcp())
+        cases.push_back({"endless noise", "flood always", save_mod, 5, 10});
+    p_.reset();
+    auto impatient = test::connect_zelbus(GetParam(), sim(), pty_.get(), 1, test::silence_patience);
+    run_faults(sim(), *impatient, cases);
+    impatient.reset();
+
+    p_ = test::connect_zelbus(GetParam(), sim(), pty_.get());
+    bytes b(4, 0xCD);
     p().write_memory(0x40, b.data(), 4);
     bytes back(4);
     p().read_memory(0x40, back.data(), 4);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <algorithm>
 #include <functional>
 #include <netinet/in.h>
 #include <poll.h>
@@ -230,20 +231,19 @@ std::vector<std::string> recording_hook::matching(const std::string& prefix) con
 }
 
 std::unique_ptr<comm::zelbus> connect_zelbus(wire w, zsim_process& sim, const pty_pair* pty,
-                                             std::uint8_t address)
+                                             std::uint8_t address, std::chrono::milliseconds patience)
 {
     comm::link* l = nullptr;
     if (w == wire::tcp) {
-        // Short enough that ten silent tries stay cheap, long enough that a busy machine
-        // does not miss a reply.
-        l = new comm::tcp_link(sim.host(), zsim_process::zelbus_port, 400ms);
+        l = new comm::tcp_link(sim.host(), zsim_process::zelbus_port, patience);
     } else {
         auto* s = new comm::serial_link(pty->host_end(), 38400, 0, 0);
+        const auto ms = static_cast<std::uint32_t>(patience.count());
         comm::serial_timeouts old;
         comm::serial_timeouts quick;
-        quick.read_interval = 100;
+        quick.read_interval = std::min<std::uint32_t>(100, ms / 4);
         quick.read_total_multiplier = 1;
-        quick.read_total_constant = 300;
+        quick.read_total_constant = ms * 3 / 4;
         quick.write_total_constant = 200;
         s->set_timeouts(old, quick);
         l = s;

@@ -87,9 +87,18 @@ public:
 enum class wire { tcp, serial };
 inline void PrintTo(wire w, std::ostream* os) { *os << (w == wire::tcp ? "tcp" : "serial"); }
 
-// A zelbus protocol on a fresh link to the simulator, with short test time-outs.
+// How long a try waits for a reply that is due: short enough that ten silent tries stay
+// cheap, long enough that a busy machine does not miss a reply.
+constexpr std::chrono::milliseconds reply_patience {400};
+// For a device that is meant to stay silent (or to cut its reply): every try fails anyway,
+// so a late reply changes nothing but the test's time.
+constexpr std::chrono::milliseconds silence_patience {100};
+
+// A zelbus protocol on a fresh link to the simulator, with short test time-outs: patience
+// is the TCP deadline, and the serial read ends that soon after its start.
 std::unique_ptr<comm::zelbus> connect_zelbus(wire w, zsim_process& sim, const pty_pair* pty,
-                                             std::uint8_t address = 1);
+                                             std::uint8_t address = 1,
+                                             std::chrono::milliseconds patience = reply_patience);
 
 // Hexadecimal text of bytes ("c4 01 ...").
 std::string hex(const std::uint8_t* p, std::size_t n);

@@ -36,7 +36,11 @@ peer make_peer(bool tcp, int device_unit = 1)
         p.server = test::libmodbus_server::rtu(p.pty->device_end(), 19200, 'E', 1, device_unit);
         auto link = std::make_unique<comm::serial_link>(p.pty->host_end(), 19200, 2, 0);
         comm::serial_timeouts old;
-        link->set_timeouts(old, modbus_serial_timeouts(19200));
+        comm::serial_timeouts t = modbus_serial_timeouts(19200);
+        // A reply ends with the line's silence; the pty delivers every reply in one piece, so
+        // a short silence is enough and keeps the many transactions cheap.
+        t.read_interval = 20;
+        link->set_timeouts(old, t);
         p.client = std::make_unique<modbus>(nullptr, std::move(link), 1);
     }
     return p;

@@ -45,16 +45,20 @@ struct rig {
         sim = std::make_unique<test::zsim_process>(extra);
     }
 
-    // Our client on a fresh link, with short time-outs for silent devices.
-    std::unique_ptr<modbus> client(std::uint8_t address = 1)
+    // Our client on a fresh link, with short time-outs for silent devices. An impatient one
+    // is for a device that is meant to stay silent or cut its reply: every try fails anyway.
+    std::unique_ptr<modbus> client(std::uint8_t address = 1, bool impatient = false)
     {
         std::unique_ptr<comm::link> l;
         if (!pty) {
-            l = std::make_unique<comm::tcp_link>(sim->host(), modbus_tcp_port, 500ms);
+            l = std::make_unique<comm::tcp_link>(sim->host(), modbus_tcp_port,
+                                                 impatient ? 100ms : 500ms);
         } else {
             auto s = std::make_unique<comm::serial_link>(pty->host_end(), 19200, 0, 0);
             comm::serial_timeouts t = modbus_serial_timeouts(19200), old;
-            t.read_total_multiplier = 1;
+            // The pty delivers every reply in one piece: a short silence ends it.
+            t.read_interval = 20;
+            t.read_total_multiplier = impatient ? 0 : 1;
             t.read_total_constant = 100;
             s->set_timeouts(old, t);
             l = std::move(s);
@@ -160,28 +164,29 @@ TEST_P(zsim_modbus, faults)
         bool rtu_only;
         std::uint32_t code;  // 0: the read succeeds
         unsigned requests;   // what the device saw
+        bool silent;         // every try waits out the link's time-out
     };
     const fault_case cases[] = {
-        {"silence:always", false, 2, 3},
-        {"refuse:always", false, 5, 3},
-        {"foreign:always", false, 5, 3},
-        {"other-address:always", false, 5, 3},
-        {"short:always", false, 63, 3},
-        {"partial:always", false, 0xFFFF, 3},
-        {"crc:always", true, 4, 3},
-        {"echo:always", true, 0, 1},
-        {"noise:always", true, 0, 1},
-        {"silence:2", false, 0, 3},
-        {"crc:2", true, 0, 3},
+        {"silence:always", false, 2, 3, true},
+        {"refuse:always", false, 5, 3, false},
+        {"foreign:always", false, 5, 3, false},
+        {"other-address:always", false, 5, 3, false},
+        {"short:always", false, 63, 3, false},
+        {"partial:always", false, 0xFFFF, 3, true},
+        {"crc:always", true, 4, 3, false},
+        {"echo:always", true, 0, 1, false},
+        {"noise:always", true, 0, 1, false},
+        {"silence:2", false, 0, 3, false},
+        {"crc:2", true, 0, 3, false},
     };
     rig r(tcp);
-    auto mb = r.client();
     const bytes data = pattern(64, 5);
-    mb->write_memory(0x100, data.data(), 64);
+    r.client()->write_memory(0x100, data.data(), 64);
     for (const fault_case& c : cases) {
         if (c.rtu_only && tcp)
             continue;
         SCOPED_TRACE(c.fault);
+        auto mb = r.client(1, c.silent);
         r.sim->control("clear");
         r.sim->control(std::string("fault ") + c.fault);
         bytes back(64);

@@ -65,7 +65,7 @@ public:
     {
         link_children();
     }
-    std::uint32_t channel_type() const override { return type_; }
+    tagged_enum<channel_type_definition> type() const override { return type_; }
     std::size_t child_count() const override { return groups_.size(); }
     const unit& child(std::size_t i) const override { return groups_.at(i); }
     unit& child(std::size_t i) override { return groups_.at(i); }

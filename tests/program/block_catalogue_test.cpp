@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,6 +106,125 @@ TEST(block_catalogue, argument_captions_and_flags)
                                              OP_MEAN_SEL, OP_MEDIAN_SEL, OP_MEMORY, OP_ACK, OP_CLR_ACK};
     for (const block_info& row : block_type_definition::values())
         EXPECT_EQ(row.flag, flagged.count(row.value) ? 1 : 0) << row.key;
+}
+
+// The argument captions of every row, in table order: pins, tooltips and dialogs show them as
+// they stand, misspellings included.
+const std::pair<std::uint32_t, std::vector<std::string>> argument_captions[] = {
+    {1, {"Logic value1", "Logic value2", "..."}},
+    {2, {"Logic value1", "Logic value2", "..."}},
+    {3, {"Logic value1", "Logic value2", "...", "Value count"}},
+    {4, {"S-input", "R-input", "Prioritet value"}},
+    {12, {"Value1", "Value2"}},
+    {11, {"Real value1", "Real value2"}},
+    {13, {"Real value1", "Real value2"}},
+    {14, {"Real value1", "Real value2"}},
+    {15, {"Real value1", "Real value2"}},
+    {42, {"Condition", "True", "False"}},
+    {6, {"Param", "Param's num"}},
+    {16, {"Adding1", "Adding2", "..."}},
+    {17, {"Sub_Arg1", "Sub_Arg2"}},
+    {18, {"Mul1", "Mul2", "..."}},
+    {19, {"Div1", "Div2"}},
+    {20, {"Div1", "Div2"}},
+    {21, {"Div1", "Div2"}},
+    {22, {"Real value"}},
+    {23, {"Sqrt value"}},
+    {24, {"Base value"}},
+    {25, {"Argument"}},
+    {26, {"Angle"}},
+    {27, {"Angle"}},
+    {28, {"Real value"}},
+    {29, {"Real value"}},
+    {30, {"Logic value"}},
+    {31, {"Base value", "Up value"}},
+    {32, {"Real value"}},
+    {33, {"Up value"}},
+    {34, {"Real value"}},
+    {35, {"Real value"}},
+    {40, {"Real value1", "Real value2", "..."}},
+    {41, {"Real value1", "Real value2", "..."}},
+    {43, {"Tbl ref", "Cell num"}},
+    {44, {"Tbl ref", "Value"}},
+    {45, {"Tbl ref", "Cell num", "Value", "Logic signal"}},
+    {50, {"State1", "State2", "..."}},
+    {51, {"Logic value"}},
+    {52, {"CNT Logic signal", "Condition"}},
+    {53, {"Len 1", "Len 0", "Ord impulse", "Clear sig"}},
+    {54, {"Signal", "Front type"}},
+    {55, {"Signal", "Time"}},
+    {60, {"Real value1", "Real value2", "..."}},
+    {61, {"Real value1", "Real value2", "..."}},
+    {62, {"Real value1", "Real value2", "..."}},
+    {63, {"Module code"}},
+    {64, {"Stage"}},
+    {65, {"Channel", "State mask"}},
+    {67, {"Node", "Module Pr"}},
+    {68, {"Block ID", "State mask"}},
+    {66, {""}},
+    {74, {"Code"}},
+    {75, {"Panel num"}},
+    {46, {"Freq-pulse channel (or ref)"}},
+    {48, {"Adding", "Scale coeff", "Clear sig"}},
+    {47, {"Time offset", "Days", "Count", "Interval"}},
+    {70, {"S-input", "Cell num", "R-input"}},
+    {71, {"Alarm type", "Inter signal", "Sig on", "Sig kvit", "Sig clear kvit"}},
+    {72, {"Logic value1", "Logic value2", "..."}},
+    {73, {"Code"}},
+    {79, {"Channel", "Params code"}},
+    {80, {"Lim type", "Channel", "On sign"}},
+    {84, {"Signal", "Delay", "Front type"}},
+    {82, {"Param", "Limit", "Hyster"}},
+    {83, {"Param", "Limit", "Hyster"}},
+    {86, {"Contur", "Param"}},
+    {81, {"Contur", "Param", "Value", "Log sig to write"}},
+    {87, {"Limits", "Channel", "Forced calc"}},
+    {88, {"Logic value1", "Logic value2", "...", "Clear signal"}},
+    {90, {"Output", "Value", "Init value"}},
+    {91, {"Output", "Value", "Replaced value"}},
+    {92, {"Output", "Replaced value, invalid"}},
+    {100, {"Logic name (id)"}},
+    {94, {""}},
+    {95, {"Condition"}},
+    {101, {"Condition", "True", "False"}},
+    {107, {"Result of called subprogram"}},
+    {105, {"subprogram", "Arg1", "...", "Arg31"}},
+    {120, {"subprogram", "Start sig", "Stop sig"}},
+    {121, {"Logic name (id)"}},
+    {122, {"Condition", "True", "False"}},
+    {123, {"Delay", "Condition", "True"}},
+    {112, {"Channel ( DO or ref )"}},
+    {113, {"Channel ( DO or ref )"}},
+    {114, {"Channel ( AI, DI, AO or ref )"}},
+    {115, {"Channel ( AI, DI, AO or ref )"}},
+    {111, {"Logic signal", "Open end", "Close end", "End timeout"}},
+    {5, {"Bit0", "Bit1", "...", "Bit15"}},
+    {85, {"Signal", "Period"}},
+    {110, {"Elem type", "Elem num", "Chan num"}},
+    {49, {"Channel ( AO or ref )"}},
+    {69, {"Public block", "Value"}},
+    {126, {"X1", "X2", "Change", "X0", "Start sig"}},
+    {127, {"Control output", "State", "Stop command", "Start command", "Timeout", "Block signal", "Block signal delayed", "Block delay", "Prioritet"}},
+    {128, {"Control output", "Work mode", "Prioritet", "Hand CLOSE", "Hand OPEN", "Auto CLOSE", "Auto OPEN", "IM CLOSE", "IM OPEN", "Timeout ends", "Block signal", "Block signal delayed", "Block delay", "Avariy ENDS"}},
+    {129, {"Control output CLOSE", "Control output OPEN", "Work mode", "Prioritet", "Init position", "Hand CLOSE", "Hand OPEN", "Auto CLOSE", "Auto OPEN", "Signal STOP", "IM CLOSE", "IM OPEN", "Timeout ends", "Block signal", "Block signal delayed", "Block delay", "Avariy ENDS"}},
+    {116, {"Output", "State"}},
+    {117, {"Contur", "Mode"}},
+    {118, {"Contur", "Mode"}},
+    {125, {"Condition", "RIM-output", "RIM-signal1", "RIM-signal2"}},
+    {106, {""}},
+    {0, {}},
+    {255, {}},
+};
+
+TEST(block_catalogue, argument_caption_texts_of_every_row)
+{
+    const auto rows = block_type_definition::values();
+    ASSERT_EQ(std::size(argument_captions), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].key);
+        EXPECT_EQ(rows[i].value, argument_captions[i].first);
+        EXPECT_EQ(rows[i].arg_captions, argument_captions[i].second);
+    }
 }
 
 TEST(block_catalogue, offered_rows_leave_out_return_none_end)

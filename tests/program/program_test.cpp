@@ -203,6 +203,39 @@ TEST(program, old_files_convert_calls_while_loading)
     }
 }
 
+// A caption whose name CRC equals the name hash of another caption: a hash converted twice
+// would turn into this caption's hash.
+std::string caption_whose_crc_is(std::uint32_t value)
+{
+    for (int n = 0; n < 10000000; ++n) {
+        const std::string caption = "S" + std::to_string(n);
+        if (name_crc16(caption) == value)
+            return caption;
+    }
+    return std::string();
+}
+
+TEST(program, old_files_convert_each_call_once)
+{
+    const std::string decoy = caption_whose_crc_is(name_hash("Main"));
+    ASSERT_FALSE(decoy.empty());
+    const std::string crc = std::to_string(name_crc16("Main"));
+    s11n::storage node;
+    node.add_child("subprogram").put("caption", std::string("Main"), true);
+    node.add_child("subprogram").put("caption", decoy, true);
+    s11n::storage& pumps = node.add_child("subprogram");
+    pumps.put("caption", std::string("Pumps"), true);
+    pumps.put("type", std::string("group"), true);
+    pumps.put("str", "call(" + crc + ")\ndyn_call(" + crc + ")\nadd(" + crc + ")", true);
+
+    file_build old(7411);
+    program p;
+    p.load(node);
+    ASSERT_EQ(p.at(2).size(), 3u);
+    for (const block& b : p.at(2))
+        EXPECT_EQ(b.args[0].number(), static_cast<float>(name_hash("Main"))) << b.algorithm.key();
+}
+
 TEST(program, old_blocks_and_break_points_convert)
 {
     program p;
@@ -283,6 +316,7 @@ TEST(program, program_identifiers)
     EXPECT_TRUE(p.ids.empty());
     p.set_prog_id(cnumber(0, 16), "beyond");
     p.set_prog_id(cnumber(), "nothing");
+    p.set_prog_id(cnumber(0, cnumber::none), "whole_group");
     EXPECT_TRUE(p.ids.empty());
 
     p.set_prog_id(cnumber(0, 3), "Start");

@@ -135,6 +135,13 @@ TEST_F(fixture, identifiers_wait_for_the_rebuild_and_survive_reopening)
     EXPECT_EQ(ids_of(reopened), (std::vector<std::uint16_t> {5, 6, 300}));
     EXPECT_TRUE(reopened.pending_ids().empty());
 
+    // A text that fails to parse keeps the old text, and its identifiers with it.
+    subprogram& refused = load(again.get_child("subprogram"));
+    EXPECT_THROW(refused.set_text("not a statement\n", true, true), program::syntax_error);
+    EXPECT_EQ(refused.pending_ids(), (std::vector<std::uint16_t> {5, 6, 300}));
+    refused.rebuild_blocks();
+    EXPECT_EQ(ids_of(refused), (std::vector<std::uint16_t> {5, 6, 300}));
+
     // A new text is no longer the one the identifiers belong to.
     subprogram& edited = load(again.get_child("subprogram"));
     edited.set_text("x = add(1)\n", true, true);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "comm/process_hook.h"
-#include "comm/protocol.h"
 #include "platform/registry_store.h"
+#include "support/recording_protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -37,29 +37,9 @@ protected:
 
 // Answers read_id with a preset identification; every other exchange is a fault of the code
 // under test, which moves no device memory.
-class id_protocol : public protocol {
+class id_protocol : public recording_protocol {
 public:
-    explicit id_protocol(std::vector<std::uint8_t> id) : protocol(nullptr), id(std::move(id)) {}
-
-    std::vector<std::uint8_t> read_id() override { return id; }
-    void command_d1(std::uint8_t) override { unexpected(); }
-    void restart(bool) override { unexpected(); }
-    void save_mod() override { unexpected(); }
-    std::vector<std::uint8_t> read_module_stat() override { return unexpected(), std::vector<std::uint8_t>(); }
-    void write_time(const boost::posix_time::ptime&) override { unexpected(); }
-    boost::posix_time::ptime read_time() override { return unexpected(), boost::posix_time::ptime(); }
-    void pulse() override { unexpected(); }
-    void read_memory(std::uint32_t, void*, std::uint32_t) override { unexpected(); }
-    void write_memory(std::uint32_t, const void*, std::uint32_t) override { unexpected(); }
-    void clear_trends(const std::uint8_t*, std::uint32_t) override { unexpected(); }
-    void command_d3() override { unexpected(); }
-    void clear_arch() override { unexpected(); }
-    void clear_stat(const std::uint8_t*, std::uint32_t, std::uint32_t) override { unexpected(); }
-
-    std::vector<std::uint8_t> id;
-
-private:
-    static void unexpected() { ADD_FAILURE() << "only read_id is expected"; }
+    explicit id_protocol(bytes id) : recording_protocol(std::move(id)) { only = "read_id"; }
 };
 
 class phase_hook : public process_hook {

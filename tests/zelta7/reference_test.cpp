@@ -50,7 +50,7 @@ public:
         for (std::size_t g = 0; g < groups; ++g)
             push_back(test_group(16));
     }
-    std::uint32_t channel_type() const override { return kind_; }
+    tagged_enum<channel_type_definition> type() const override { return kind_; }
     NO_OPERATIONS(test_groups)
 
 private:

@@ -310,3 +310,44 @@ TEST(unit_device, verify_records_differences_and_wraps_errors)
         EXPECT_STREQ(e.what(), "Module 1: verify error. Module 2: read error. Send error");
     }
 }
+
+// Read and verify end with the interrupt itself too, whether it comes from the phase text or
+// from the object's own work, and leave the interrupted phase open.
+TEST(unit_device, interrupt_of_read_and_verify_passes_unchanged)
+{
+    struct row {
+        const char* word;   // the phase word of the operation
+        bool in_phase_text; // interrupted by the hook, else by the object
+    };
+    const row rows[] = {
+        {"Reading", true}, {"Reading", false}, {"Verifying", true}, {"Verifying", false}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.word) + (r.in_phase_text ? " in the phase text" : " in the object"));
+        device d;
+        null_protocol p;
+        recording_hook h;
+        p.hook = &h;
+        validator report;
+        if (r.in_phase_text)
+            h.interrupt_at = std::string("phase ") + r.word + " - Module 2";
+        else
+            d.parts[1].fail = [](protocol&) { throw unit::interrupt_exception("Iterrupt operation"); };
+        try {
+            if (*r.word == 'R')
+                d.read(p);
+            else
+                d.verify(report, p);
+            ADD_FAILURE();
+        } catch (const unit::interrupt_exception& e) {
+            EXPECT_STREQ(e.what(), "Iterrupt operation");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        const std::string w = r.word;
+        const std::vector<std::string> expected = {
+            "phase " + w + " - Processor", "phase " + w + " - Module 1", "next_phase",
+            "phase " + w + " - Module 2"};
+        EXPECT_EQ(h.calls, expected);
+        EXPECT_TRUE(report.empty());
+    }
+}

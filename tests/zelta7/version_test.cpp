@@ -344,3 +344,37 @@ TEST(Version, SaveAndLoad)
         expect_same(kept, make(801, 1, 'C', 'q', 4));
     }
 }
+
+TEST(Version, IdentityErrorsComeTheSameWithAndWithoutExact)
+{
+    const version p801 { module_modif(801) };
+    const version p1553 { module_modif(1553) };
+    const struct {
+        version configured;
+        bytes reply;
+        const char* message;
+    } cases[] = {
+        { p801, { 'q', 3, 1, 'B', 0, 0x21, 0 }, "Invalid module modification" },
+        { p801, { 'q', 0x06, 1, 'B', 0, 0x40 }, "Module type mismatch: expected Processor, actual No module" },
+        { p1553, p801.pack(), "Module type mismatch: expected Panel, actual Processor" },
+        { p801, { 'r', 0x03, 1, 'B', 0, 0x21 }, "Unknown module modification" },
+        { p1553, { 'q', 0x06, 2, 'L', 0, 0x11 }, "Unknown module modification" },
+        { p1553, make(1601, 1, 'L').pack(),
+            "Module type mismatch: expected 611 - Universal Panel module, actual 641 - Big Panel module" },
+        { version { module_modif(785) }, p801.pack(),
+            "Module type mismatch: expected 311 - Universal processor module, "
+            "actual 321 - Universal processor module 520" },
+    };
+    for (const auto& c : cases) {
+        for (const bool exact : { true, false }) {
+            SCOPED_TRACE(std::string(c.message) + (exact ? " exact" : " loose"));
+            id_only_protocol p(c.reply);
+            try {
+                c.configured.check_ver(p, exact);
+                ADD_FAILURE() << "passed";
+            } catch (const exception& e) {
+                EXPECT_EQ(std::string(e.what()), c.message);
+            }
+        }
+    }
+}

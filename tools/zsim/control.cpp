@@ -45,6 +45,10 @@ bool from_hex(const std::string& text, std::vector<std::uint8_t>& out)
     return true;
 }
 
+const char* usage_error = "error usage";
+
+} // namespace
+
 std::string to_hex(const std::uint8_t* p, std::size_t n)
 {
     std::string s;
@@ -55,10 +59,6 @@ std::string to_hex(const std::uint8_t* p, std::size_t n)
     }
     return s;
 }
-
-const char* usage_error = "error usage";
-
-} // namespace
 
 std::string control_command(simulator& sim, device*& selected, const std::string& line)
 {

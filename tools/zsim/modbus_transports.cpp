@@ -5,6 +5,7 @@
 #include "zelbus_service.h"
 
 #include "common/crc16.h"
+#include "platform/fd_io.h"
 
 #include <cerrno>
 #include <chrono>
@@ -126,7 +127,7 @@ void serve_tcp_connection(simulator& sim, int fd)
             break;
         const bytes out = respond(sim, mbap, mbap[6], pdu.data(), static_cast<std::uint32_t>(pdu.size()),
                                   bytes());
-        if (!out.empty() && !write_all(fd, out.data(), out.size()))
+        if (!out.empty() && !platform::write_all(fd, out.data(), out.size()))
             break;
     }
     ::close(fd);
@@ -163,7 +164,7 @@ void answer_rtu(simulator& sim, int fd, const bytes& request)
     const bytes out = respond(sim, nullptr, request[0], request.data() + 1,
                               static_cast<std::uint32_t>(request.size() - 3), request);
     if (!out.empty())
-        write_all(fd, out.data(), out.size());
+        platform::write_all(fd, out.data(), out.size());
 }
 
 void serve_serial(simulator& sim, int fd)

@@ -3,6 +3,7 @@
 #include "zelbus_service.h"
 
 #include "comm/zelbus_frame.h"
+#include "platform/fd_io.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -20,21 +21,6 @@
 
 namespace zsim {
 
-bool write_all(int fd, const std::uint8_t* p, std::size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
 bool read_exact(int fd, std::uint8_t* p, std::uint32_t n)
 {
     while (n > 0) {
@@ -49,25 +35,10 @@ bool read_exact(int fd, std::uint8_t* p, std::uint32_t n)
     return true;
 }
 
-namespace {
-
-std::string hex(const std::uint8_t* p, std::size_t n)
-{
-    std::string s;
-    char buf[4];
-    for (std::size_t i = 0; i < n; ++i) {
-        std::snprintf(buf, sizeof buf, "%02x", p[i]);
-        s += buf;
-    }
-    return s;
-}
-
-} // namespace
-
 void trace(simulator& sim, const char* what, const std::uint8_t* p, std::size_t n)
 {
     if (sim.verbose)
-        std::fprintf(stderr, "zsim %s %s\n", what, hex(p, n).c_str());
+        std::fprintf(stderr, "zsim %s %s\n", what, to_hex(p, n).c_str());
 }
 
 namespace {
@@ -156,7 +127,7 @@ void serve_tcp_connection(simulator& sim, int fd)
         if (result != 0)
             continue;
         const bytes out = respond(sim, true, address, content, size);
-        if (!out.empty() && !write_all(fd, out.data(), out.size()))
+        if (!out.empty() && !platform::write_all(fd, out.data(), out.size()))
             break;
     }
     ::close(fd);
@@ -184,7 +155,7 @@ void serve_serial(simulator& sim, int fd)
             const bytes out = respond(sim, false, parser.content()[0], parser.content() + 1,
                                       parser.size() - 1);
             if (!out.empty())
-                write_all(fd, out.data(), out.size());
+                platform::write_all(fd, out.data(), out.size());
         }
     }
 }
@@ -284,7 +255,7 @@ void start_control(simulator& sim, int listener)
             }
             const std::string answer = control_command(sim, selected, line) + "\n";
             line.clear();
-            if (!write_all(fd, reinterpret_cast<const std::uint8_t*>(answer.data()), answer.size()))
+            if (!platform::write_all(fd, reinterpret_cast<const std::uint8_t*>(answer.data()), answer.size()))
                 break;
         }
         ::close(fd);

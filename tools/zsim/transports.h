@@ -35,9 +35,10 @@ void start_control(simulator& sim, int listener);
 // One control command line; returns the answer line ("ok ..." or "error ...").
 std::string control_command(simulator& sim, device*& selected, const std::string& line);
 
-// The pieces the transports share.
-bool write_all(int fd, const std::uint8_t* p, std::size_t n);
+// The pieces the transports share (writes go through platform::write_all).
 bool read_exact(int fd, std::uint8_t* p, std::uint32_t n);
+// Bytes as lower-case hexadecimal digits without separators.
+std::string to_hex(const std::uint8_t* p, std::size_t n);
 // Prints a request or reply when the simulator is verbose.
 void trace(simulator& sim, const char* what, const std::uint8_t* p, std::size_t n);
 // Opens a serial line (a pty path) in raw mode; throws std::runtime_error when it cannot.

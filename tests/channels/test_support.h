@@ -1,0 +1,189 @@
+// Small helpers shared by the channel tests.
+#pragma once
+
+#include "comm/protocol.h"
+#include "common/s11n.h"
+#include "common/s11n_xml.h"
+#include "common/validator.h"
+#include "zelta7/channel.h"
+#include "zelta7/channel_environment.h"
+#include "zelta7/unit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace channels_test {
+
+// A stand-in owner for messages that have no channel to name.
+class named_leaf : public leaf_unit {
+public:
+    explicit named_leaf(std::string name = "owner") : name_(std::move(name)) {}
+    std::string display_name() const override { return name_; }
+    unit* clone() const override { return new named_leaf(*this); }
+
+protected:
+    void do_save(s11n::storage&) const override {}
+    void do_load(const s11n::storage&) override {}
+    void do_write(protocol&) override {}
+    void do_read(protocol&) override {}
+    void do_verify(validator&, protocol&) override {}
+    void do_validate(validator&) override {}
+
+private:
+    std::string name_;
+};
+
+// The names and values of a node's children, "name=value" in order.
+inline std::vector<std::string> children_of(const s11n::storage& node)
+{
+    std::vector<std::string> out;
+    for (const s11n::storage& c : node)
+        out.push_back(c.name() + "=" + c.value());
+    return out;
+}
+
+inline std::vector<std::string> texts_of(const validator& v)
+{
+    std::vector<std::string> out;
+    for (const validator_message& m : v.messages)
+        out.push_back(m.text);
+    return out;
+}
+
+inline std::vector<std::string> texts_of(const validator& v, const unit* object)
+{
+    std::vector<std::string> out;
+    for (const validator_message& m : v.messages)
+        if (m.object == object)
+            out.push_back(m.text);
+    return out;
+}
+
+// A device whose whole memory is one byte array; every other exchange is a fault of the code
+// under test.
+class memory_protocol : public protocol {
+public:
+    explicit memory_protocol(std::size_t size = 65536) : protocol(nullptr), memory(size, 0) {}
+
+    void read_memory(std::uint32_t address, void* buffer, std::uint32_t size) override
+    {
+        reads.push_back({address, size});
+        ASSERT_LE(std::size_t(address) + size, memory.size());
+        std::memcpy(buffer, memory.data() + address, size);
+    }
+    void write_memory(std::uint32_t address, const void* data, std::uint32_t size) override
+    {
+        writes.push_back({address, size});
+        ASSERT_LE(std::size_t(address) + size, memory.size());
+        std::memcpy(memory.data() + address, data, size);
+    }
+    void command_d1(std::uint8_t) override { unexpected(); }
+    void restart(bool) override { unexpected(); }
+    std::vector<std::uint8_t> read_id() override { return unexpected(), std::vector<std::uint8_t>(); }
+    void save_mod() override { unexpected(); }
+    std::vector<std::uint8_t> read_module_stat() override { return unexpected(), std::vector<std::uint8_t>(); }
+    void write_time(const boost::posix_time::ptime&) override { unexpected(); }
+    boost::posix_time::ptime read_time() override { return unexpected(), boost::posix_time::ptime(); }
+    void pulse() override { unexpected(); }
+    void clear_trends(const std::uint8_t*, std::uint32_t) override { unexpected(); }
+    void command_d3() override { unexpected(); }
+    void clear_arch() override { unexpected(); }
+    void clear_stat(const std::uint8_t*, std::uint32_t, std::uint32_t) override { unexpected(); }
+
+    struct access {
+        std::uint32_t address, size;
+    };
+    std::vector<std::uint8_t> memory;
+    std::vector<access> writes, reads;
+
+private:
+    static void unexpected() { ADD_FAILURE() << "only memory is expected"; }
+};
+
+// Stands in for the configuration around the channels: the processor, ports of modules by
+// group name, modules by bus address, nodes, links and the reference lists of a verification.
+class fake_environment : public channel_environment {
+public:
+    std::uint32_t type_code = 785;
+    char letter = 'S';
+    std::map<std::string, channel_port> qx_ports;     // by group id text
+    std::map<std::string, channel_port> other_ports;  // by group id text
+    std::map<std::string, std::uint32_t> group_modules;
+    std::map<std::string, std::uint32_t> output_modules;
+    std::map<std::uint32_t, std::uint32_t> modules;   // bus address -> type code
+    std::vector<std::string> node_groups;
+    std::vector<std::uint32_t> links;
+    std::map<std::uint32_t, const channel_groups*> references;
+
+    std::uint32_t processor_type_code(const zelta7*) const override { return type_code; }
+    char processor_letter(const zelta7*) const override { return letter; }
+    std::uint32_t module_type_at(const unit&, std::uint32_t address) const override
+    {
+        auto it = modules.find(address);
+        return it == modules.end() ? 0 : it->second;
+    }
+    channel_port qx_port_of(const channel& ch) const override { return find(qx_ports, ch); }
+    channel_port module_port_of(const channel& ch) const override { return find(other_ports, ch); }
+    std::uint32_t group_module_type(const channel& ch) const override { return find(group_modules, ch); }
+    std::uint32_t output_module_type_of(const channel& ch) const override
+    {
+        return find(output_modules, ch);
+    }
+    bool node_refers_to_group(const channel& ch) const override
+    {
+        for (const std::string& g : node_groups)
+            if (g == group_of(ch))
+                return true;
+        return false;
+    }
+    std::vector<std::uint32_t> link_protocols(const unit&) const override { return links; }
+    const channel_groups* reference_groups(std::uint32_t type) const override
+    {
+        auto it = references.find(type);
+        return it == references.end() ? nullptr : it->second;
+    }
+
+    static channel_port port(std::uint32_t module, std::uint32_t protocol, std::uint32_t bus_dev,
+                             std::uint32_t index = 0)
+    {
+        channel_port p;
+        p.module_type = module;
+        p.port = index;
+        p.protocol = protocol;
+        p.bus_dev_type = bus_dev;
+        return p;
+    }
+
+private:
+    static std::string group_of(const channel& ch)
+    {
+        return ch.parent() ? ch.parent()->id_text() : std::string();
+    }
+    template <class M>
+    static typename M::mapped_type find(const M& map, const channel& ch)
+    {
+        auto it = map.find(group_of(ch));
+        return it == map.end() ? typename M::mapped_type() : it->second;
+    }
+};
+
+// The tree written as a project file and read back.
+inline s11n::storage through_xml(const s11n::storage& tree)
+{
+    s11n::storage named(tree);
+    if (named.name().empty())
+        named.name() = "node";
+    std::ostringstream out;
+    s11n::xml::write(out, named);
+    std::istringstream in(out.str());
+    s11n::storage back;
+    s11n::xml::read(in, back);
+    return back;
+}
+
+} // namespace channels_test

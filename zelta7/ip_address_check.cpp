@@ -1,0 +1,16 @@
+#include "zelta7/ip_address_check.h"
+
+std::uint32_t ip_host_number(const boost::asio::ip::address_v4& address)
+{
+    const auto bytes = address.to_bytes();
+    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16)
+        | (std::uint32_t(bytes[2]) << 8) | std::uint32_t(bytes[3]);
+}
+
+bool ip_address_check(const boost::asio::ip::address_v4& address,
+                      const boost::asio::ip::address_v4& netmask)
+{
+    const std::uint32_t inverted = ~ip_host_number(netmask);
+    const std::uint32_t host = ip_host_number(address) & inverted;
+    return host != 0 && host != (inverted & 0xFFu);
+}

@@ -1,0 +1,279 @@
+#include "zelta7/zelta7.h"
+
+#include "common/exception.h"
+#include "common/s11n.h"
+#include "common/std_numbers.h"
+#include "common/validator.h"
+#include "platform/file_version_info.h"
+#include "zelta7/tr_format.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// Set while a processor verification holds the device's configuration.
+zelta7* device_copy_slot = nullptr;
+
+} // namespace
+
+// ---- parts not yet in this build ------------------------------------------------------------
+
+std::string zelta7::pending_part::display_name() const
+{
+    return std::string();
+}
+
+unit* zelta7::pending_part::clone() const
+{
+    return new pending_part(*this);
+}
+
+void zelta7::pending_part::do_save(s11n::storage&) const {}
+void zelta7::pending_part::do_load(const s11n::storage&) {}
+void zelta7::pending_part::do_write(protocol&) {}
+void zelta7::pending_part::do_read(protocol&) {}
+void zelta7::pending_part::do_verify(validator&, protocol&) {}
+void zelta7::pending_part::do_validate(validator&) {}
+
+// ---- construction ---------------------------------------------------------------------------
+
+zelta7::zelta7()
+{
+    link_children();
+}
+
+zelta7::zelta7(const zelta7& other)
+    : unit(other),
+      modules(other.modules),
+      // channels: to come
+      prog(other.prog),
+      // regulators, cyclogram, programmed tasks, value tables: to come
+      cpu(other.cpu),
+      // panels: to come
+      nodes(other.nodes),
+      // links, valves, debugger data: to come
+      loaded(other.loaded),
+      cold_restart_(other.cold_restart_)
+{
+    link_children();
+}
+
+zelta7& zelta7::operator=(const zelta7& other)
+{
+    if (this == &other)
+        return *this;
+    unit::operator=(other);
+    modules = other.modules;
+    // channels: to come
+    prog = other.prog;
+    // regulators, cyclogram, programmed tasks, value tables: to come
+    cpu = other.cpu;
+    // panels: to come
+    nodes = other.nodes;
+    // links, valves, debugger data: to come
+    cold_restart_ = other.cold_restart_;
+    loaded = other.loaded;
+    link_children();
+    return *this;
+}
+
+zelta7::~zelta7() = default;
+
+// ---- tree -----------------------------------------------------------------------------------
+
+std::size_t zelta7::child_count() const
+{
+    return children;
+}
+
+const unit& zelta7::child(std::size_t i) const
+{
+    return const_cast<zelta7*>(this)->child(i);
+}
+
+unit& zelta7::child(std::size_t i)
+{
+    switch (i) {
+    case 0: return modules;
+    case 2: return prog;
+    case 8: return nodes;
+    case 10: return prog.generated();
+    case 11: return cpu;
+    case 1: // channels
+    case 3: // regulators
+    case 4: // cyclogram
+    case 5: // programmed tasks
+    case 6: // value tables
+    case 7: // panels
+    case 9: // links
+        return pending_[i];
+    default:
+        THROW_LOGGED(std::out_of_range("zelta7"));
+    }
+}
+
+std::string zelta7::display_name() const
+{
+    return tr_utf8("zelta7", "ZELTA-7");
+}
+
+unit* zelta7::clone() const
+{
+    return new zelta7(*this);
+}
+
+// ---- comparison -----------------------------------------------------------------------------
+
+bool zelta7::equals(const zelta7& context, const zelta7& other) const
+{
+    (void)context; // the parts that take the context (channels, panels) are to come
+    bool ok = modules.equals(other.modules);
+    // channels: to come
+    ok = program::prog_ids_equal(prog.ids, other.prog.ids) && ok;
+    ok = prog.program::items_type::verify(nullptr, other.prog, &prog) && ok;
+    ok = prog.generated().compare(nullptr, other.prog.generated(), &prog.generated()) && ok;
+    // regulators, cyclogram, programmed tasks, value tables: to come
+    ok = cpu.compare(nullptr, other.cpu) && ok;
+    // panels: to come
+    ok = nodes.node_list::items_type::verify(nullptr, other.nodes, &nodes) && ok;
+    // links, valves: to come
+    return ok;
+}
+
+const zelta7& zelta7::default_instance()
+{
+    static const zelta7 instance;
+    return instance;
+}
+
+zelta7* zelta7::device_copy() noexcept
+{
+    return device_copy_slot;
+}
+
+void zelta7::set_device_copy(zelta7* copy) noexcept
+{
+    device_copy_slot = copy;
+}
+
+// ---- project file ---------------------------------------------------------------------------
+
+std::uint32_t zelta7::file_build(const std::string& distr)
+{
+    std::string text = distr;
+    // Splitting at each '.' yields no empty part after a final '.'.
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    const std::size_t dot = text.rfind('.');
+    const std::string last = dot == std::string::npos ? text : text.substr(dot + 1);
+    return static_cast<std::uint32_t>(win_stoi(last));
+}
+
+void zelta7::do_save(s11n::storage& node) const
+{
+    node.name() = "zelta7";
+    node.put("distr", file_version_info().version_text(), true);
+    modules.save(node.add_child("modules"));
+    // "channels": to come
+    prog.save(node.add_child("program"));
+    // "regulators", "cyclogram", "prog_tasks", "tables": to come
+    cpu.save(node.add_child("processor"));
+    // "panels": to come
+    nodes.save(node.add_child("nodes"));
+    // "links", "valves", "debugger" (the debugger data) and "history" (the block history):
+    // to come
+}
+
+void zelta7::load_parts(const s11n::storage& node)
+{
+    if (node.name() != "zelta7")
+        THROW_LOGGED(exception(tr_format("zelta7", "Invalid config format: %s", node.name())));
+
+    s11n::storage::const_iterator it;
+    if (node.find("modules", false, it))
+        modules.load(*it);
+    // "channels", "tables", "regulators", "cyclogram", "prog_tasks": to come
+    if (node.find("processor", false, it))
+        cpu.load(*it);
+    // "panels": to come
+    if (node.find("nodes", false, it))
+        nodes.load(*it);
+    // "links", "valves", "debugger": to come
+
+    // The program's load must not add to the declarations of the program it replaces.
+    prog.names.clear();
+
+    // The program's loaders read the file's build to choose the paths of older files.
+    std::string distr;
+    if (node.get("distr", distr) && !distr.empty())
+        loaded_file_version = file_build(distr);
+    else
+        loaded_file_version = 0;
+
+    if (node.find("program", false, it))
+        prog.load(*it);
+
+    // The block history: reset, then loaded from "history" at the root or, in files of older
+    // builds, from "history" inside "program", which such a file must have. The block store
+    // is to come; the file's layout is checked already.
+    if (!node.find("history", false, it)) {
+        const s11n::storage& program_node = node.get_child("program");
+        (void)program_node;
+    }
+
+    // To come with their parts: emptying the list of blocks unpacked from a device image,
+    // compiling the analog output formulas, and binding the module list's group names to
+    // the channel groups (module_list::bind_groups).
+    loaded = 1;
+}
+
+void zelta7::do_load(const s11n::storage& node)
+{
+    const std::uint32_t previous_version = loaded_file_version;
+    const std::vector<std::string> previous_names = subprogram_names();
+    try {
+        // A copy, so that keys the file lacks keep this configuration's values.
+        zelta7 fresh(*this);
+        fresh.load_parts(node);
+        *this = fresh;
+    } catch (...) {
+        loaded_file_version = previous_version;
+        subprogram_names() = previous_names;
+        throw;
+    }
+}
+
+// ---- device and validation ------------------------------------------------------------------
+
+void zelta7::do_write(protocol&) {}
+void zelta7::do_read(protocol&) {}
+void zelta7::do_verify(validator&, protocol&) {}
+
+void zelta7::do_validate(validator& store)
+{
+    // The parts in the order of the configuration-wide validation; the public names, the
+    // recompilation and the checks across parts are to come with that validation.
+    cpu.validate(store);
+    nodes.validate(store);
+    // links: to come
+    modules.validate(store);
+    // channels: to come
+    prog.validate(store);
+    // stages, programmed tasks, value tables, regulators, valves, panels: to come
+}
+
+std::vector<prog_id> load_program_part(const s11n::storage& node)
+{
+    const s11n::storage& part = node.get_child("program");
+    const std::vector<std::string> names = subprogram_names();
+    try {
+        program temporary;
+        temporary.load(part);
+        subprogram_names() = names;
+        return temporary.ids;
+    } catch (...) {
+        subprogram_names() = names;
+        throw;
+    }
+}
