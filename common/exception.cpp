@@ -92,11 +92,28 @@ void check_error(bool ok)
 {
     if (ok)
         return;
-    boost::throw_exception(
+    // The Boost exception information carries this function's location.
+    BOOST_THROW_EXCEPTION(
         boost::system::system_error(boost::system::error_code(errno, boost::system::system_category())));
 }
 
 namespace exception_detail {
+
+namespace {
+
+bool is_identifier_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether the keyword "operator" starts at i.
+bool operator_at(const std::string& s, std::size_t i)
+{
+    return s.compare(i, 8, "operator") == 0 && (i == 0 || !is_identifier_char(s[i - 1]))
+           && (i + 8 == s.size() || !is_identifier_char(s[i + 8]));
+}
+
+} // namespace
 
 std::string function_name(const char* pretty)
 {
@@ -108,43 +125,45 @@ std::string function_name(const char* pretty)
         with = text.substr(w);
         sig = text.substr(0, w);
     }
-    // The parameter list starts at the first '(' outside template brackets that is not part
-    // of "operator()".
+    // The parameter list starts at the first '(' outside template brackets. An operator's
+    // name ("operator()", "operator<<", "operator bool") runs up to its own parameter list,
+    // and its brackets are not template brackets.
     int depth = 0;
     std::size_t open = std::string::npos;
+    std::size_t op = std::string::npos;
     for (std::size_t i = 0; i < sig.size(); ++i) {
         const char c = sig[i];
+        if (depth == 0 && operator_at(sig, i)) {
+            op = i;
+            std::size_t j = i + 8;
+            if (sig.compare(j, 2, "()") == 0)
+                j += 2;
+            open = sig.find('(', j);
+            break;
+        }
         if (c == '<')
             ++depth;
         else if (c == '>' && depth > 0)
             --depth;
         else if (c == '(' && depth == 0) {
-            if (i >= 8 && sig.compare(i - 8, 8, "operator") == 0 && i + 1 < sig.size() && sig[i + 1] == ')') {
-                ++i;
-                continue;
-            }
             open = i;
             break;
         }
     }
     std::string head = open == std::string::npos ? sig : sig.substr(0, open);
-    // Drop the return type and specifiers: the name is the last blank-separated word
-    // outside template brackets.
+    // Drop the return type and specifiers: the name starts after the last blank outside
+    // template brackets (and before an operator's own name).
+    const std::size_t scan_end = op == std::string::npos ? head.size() : op;
     depth = 0;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < head.size(); ++i) {
+    for (std::size_t i = 0; i < scan_end; ++i) {
         const char c = head[i];
         if (c == '<')
             ++depth;
         else if (c == '>' && depth > 0)
             --depth;
-        else if (c == ' ' && depth == 0) {
-            if (head.compare(i + 1, 8, "operator") == 0) {
-                start = i + 1;
-                break;
-            }
+        else if (c == ' ' && depth == 0)
             start = i + 1;
-        }
     }
     std::string name = head.substr(start);
     while (!name.empty() && (name[0] == '*' || name[0] == '&'))

@@ -32,7 +32,7 @@ template <class E>
 }
 
 // Checks an operating-system call's result; on false throws boost::system::system_error
-// from errno (unlogged).
+// from errno through boost::throw_exception with this function's location (unlogged).
 void check_error(bool ok);
 
 namespace exception_detail {

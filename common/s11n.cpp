@@ -68,7 +68,7 @@ storage::storage(storage* parent, const std::string& name, const std::string& va
 }
 
 storage::storage(const storage& other)
-    : parent_(other.parent_),
+    : parent_(nullptr),
       name_(other.name_),
       value_(other.value_),
       binary_(other.binary_),

@@ -49,9 +49,11 @@ public:
     storage();
     storage(storage* parent, const std::string& name, const std::string& value);
 
-    // Copies and moves take the subtree along and re-link its children to the new node. A new
-    // node takes the source's parent pointer; an assigned node keeps its own, since it stays
-    // where it is in its tree.
+    // Copies and moves take the subtree along and re-link its children to the new node. A copy
+    // starts as a root, since it may outlive the tree it was copied from (error texts climb the
+    // parent pointers); a node moved into being takes the source's parent pointer (children
+    // are built with their parent and moved into its list); an assigned node keeps its own,
+    // since it stays where it is in its tree.
     storage(const storage& other);
     storage(storage&& other) noexcept;
     storage& operator=(const storage& other);

@@ -88,6 +88,10 @@ constexpr record_bytes build_record(std::uint16_t major, std::uint16_t minor, st
     return r;
 }
 
+// Project files record the writer's build, and files of builds before 8835 are upgraded as
+// old ones when loaded: a lower number here would make our own files look old.
+static_assert(ZCFG7_FILE_VERSION_BUILD >= 8835, "the build number (last version number) must be 8835 or more");
+
 // The program's own record. Nothing reads it through the program's memory except as the
 // pattern to scan for; it exists to be found in the executable file.
 __attribute__((used)) constexpr record_bytes own_record = build_record(

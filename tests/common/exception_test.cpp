@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/exception/get_error_info.hpp>
 #include <boost/filesystem.hpp>
+#include <boost/system/system_error.hpp>
+
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = boost::filesystem;
 
@@ -114,6 +121,19 @@ TEST(Exception, FunctionNameExtraction)
     EXPECT_EQ(function_name("void item_list<T>::insert(int, const T&) [with T = link]"),
               "item_list<T>::insert [with T = link]");
     EXPECT_EQ(function_name("bool foo::operator()(int)"), "foo::operator()");
+    // Operators whose names hold brackets or blanks.
+    EXPECT_EQ(function_name("bool operator<(const real&, const real&)"), "operator<");
+    EXPECT_EQ(function_name("bool a::b::operator>(const c<int>&) const"), "a::b::operator>");
+    EXPECT_EQ(function_name("std::ostream& operator<<(std::ostream&, const basic_real<T, N>&) "
+                            "[with T = float; int N = 5]"),
+              "operator<< [with T = float; int N = 5]");
+    EXPECT_EQ(function_name("foo::operator bool() const"), "foo::operator bool");
+    EXPECT_EQ(function_name("static void* foo::operator new(std::size_t)"), "foo::operator new");
+    EXPECT_EQ(function_name("int& std::vector<int>::operator[](std::size_t)"),
+              "std::vector<int>::operator[]");
+    EXPECT_EQ(function_name("void my_operator_x(int)"), "my_operator_x");
+    EXPECT_EQ(function_name("const std::map<int, int>* holder<T>::get() [with T = int]"),
+              "holder<T>::get [with T = int]");
 }
 
 TEST(Exception, LogFolderIsPrivate)
@@ -144,4 +164,94 @@ TEST(Exception, UnusableLogCostsOnlyTheRecord)
     else
         ::unsetenv("TMPDIR");
     fs::remove_all(sandbox);
+}
+
+namespace {
+
+std::string file_text(const fs::path& p)
+{
+    std::ifstream in(p.string(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs in a process of its own, where the log has not been opened yet. Exits 0 when every
+// expectation holds, else with the number of the first one that failed.
+void fresh_log_scenario()
+{
+    const fs::path dir = platform::private_temp_dir();
+    if (dir.empty())
+        std::exit(10);
+    const fs::path log = dir / "zcfg7_exceptions.txt";
+    const fs::path victim = dir.parent_path() / "victim.txt";
+    std::ofstream(victim.string(), std::ios::binary) << "keep";
+    fs::create_symlink(victim, log);
+
+    // The log is a link: no record, but the error still goes out unchanged.
+    try {
+        THROW_LOGGED(derived_error("first"));
+    } catch (const derived_error& e) {
+        if (std::string(e.what()) != "first")
+            std::exit(11);
+    } catch (...) {
+        std::exit(12);
+    }
+    if (file_text(victim) != "keep")
+        std::exit(13);
+
+    // The failed open left the log closed: the next throw tries again and succeeds.
+    fs::remove(log);
+    try {
+        THROW_LOGGED(derived_error("second"));
+    } catch (const derived_error&) {
+    }
+    try {
+        THROW_LOGGED(std::runtime_error("third"));
+    } catch (const std::runtime_error&) {
+    }
+    struct stat st {};
+    if (::lstat(log.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0777) != 0600)
+        std::exit(14);
+    // Exactly two records, in order, each in the record form.
+    const std::regex record("\\d{4}-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\\d{2} "
+                            "\\d{2}:\\d{2}:\\d{2}: (second|third) -- [^\r\n]*exception_test\\.cpp > "
+                            "\\{anonymous\\}::fresh_log_scenario > line \\d+\r\n");
+    const std::string text = file_text(log);
+    std::smatch m;
+    std::string rest = text;
+    std::vector<std::string> messages;
+    while (std::regex_search(rest, m, record, std::regex_constants::match_continuous)) {
+        messages.push_back(m[2]);
+        rest = m.suffix();
+    }
+    if (!rest.empty() || messages != std::vector<std::string> {"second", "third"})
+        std::exit(15);
+    std::exit(0);
+}
+
+} // namespace
+
+TEST(ExceptionDeathTest, FailedLogOpenCostsOnlyTheRecordAndIsRetried)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(fresh_log_scenario(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Exception, CheckErrorThrowsTheSystemErrorUnlogged)
+{
+    EXPECT_NO_THROW(check_error(true));
+    const std::size_t before = read_log().size();
+    errno = ENOENT;
+    try {
+        check_error(false);
+        FAIL();
+    } catch (const boost::system::system_error& e) {
+        EXPECT_EQ(e.code().value(), ENOENT);
+        EXPECT_EQ(e.code().category(), boost::system::system_category());
+        const char* const* function = boost::get_error_info<boost::throw_function>(e);
+        ASSERT_NE(function, nullptr);
+        EXPECT_NE(std::string(*function).find("check_error"), std::string::npos);
+    }
+    EXPECT_EQ(read_log().size(), before);
 }

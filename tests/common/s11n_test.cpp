@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -434,6 +435,18 @@ TEST(storage, copies_and_moves_relink_the_subtree)
     EXPECT_EQ(copy.get_child("a").get_child("b").parent(), &copy.get_child("a"));
     EXPECT_EQ(copy.get_child("a").get_child("b").get_child("c").path(), "r.a.b.c");
     EXPECT_TRUE(copy.get_child("bin").is_binary());
+
+    // A copy of a child is a root of its own, so it may outlive the tree it came from.
+    std::unique_ptr<storage> detached;
+    {
+        storage t;
+        t.name() = "t";
+        t.add_child("a").put("v", "x", true);
+        detached.reset(new storage(t.get_child("a")));
+    }
+    EXPECT_EQ(detached->parent(), nullptr);
+    EXPECT_EQ(error_text([&] { storage::int_cast(detached->get_child("v")); }),
+              "a.v=x должно быть целым значением");
 
     storage moved(std::move(copy));
     EXPECT_EQ(moved.get_child("a").parent(), &moved);
