@@ -2,10 +2,13 @@
 
 #include "comm/protocol.h"
 #include "common/basic_real.h"
+#include "common/exception.h"
 #include "common/float_equal.h"
 #include "common/s11n.h"
 #include "common/validator.h"
 #include "zelta7/channel_environment.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -55,6 +58,21 @@ std::vector<tagged_enum_row> out_break_type_definition::build()
         {light, "light", tr_utf8("doutput", "Light")},
         {sound, "sound", tr_utf8("doutput", "Sound")},
     };
+}
+
+const std::vector<tagged_enum_row>& tagged_enum_traits<out_break_type_definition>::definitions()
+{
+    static std::vector<tagged_enum_row> rows = out_break_type_definition::build();
+    const std::vector<tagged_enum_row> fresh = out_break_type_definition::build();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].caption = fresh[i].caption;
+    return rows;
+}
+
+void tagged_enum_traits<out_break_type_definition>::handle_invalid()
+{
+    THROW_LOGGED(std::out_of_range(std::string("struct ") + out_break_type_definition::type_name
+                                   + ": out_of_range"));
 }
 
 std::vector<tagged_enum_row> break_state_definition::build()

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/cnumber.h"
+#include "common/tagged_enum.h"
 #include "zelta7/channel.h"
 #include "zelta7/channel_group.h"
 #include "zelta7/channel_groups.h"
@@ -31,6 +32,16 @@ struct out_break_type_definition {
     TAGGED_ENUM_NAME(out_break_type_definition);
     enum : std::uint32_t { light = 0, sound = 1 };
     static std::vector<tagged_enum_row> build();
+};
+
+// Unlike the other tables, the break types' captions follow the language loaded at the time:
+// every use of the table translates them anew (in place, so rows handed out stay valid).
+template <>
+struct tagged_enum_traits<out_break_type_definition> {
+    using row = tagged_enum_row;
+    using table = std::vector<row>;
+    static const table& definitions();
+    [[noreturn]] static void handle_invalid();
 };
 
 struct break_state_definition {

@@ -4,7 +4,10 @@
 #include "common/validator.h"
 #include "zelta7/channel.h"
 #include "zelta7/channel_type_definition.h"
+#include "zelta7/channels.h"
 #include "zelta7/discrete_input.h"
+#include "zelta7/program.h"
+#include "zelta7/zelta7.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,37 @@ TEST_F(channel_base, display_names)
         ch.psettings.items[0].caption = c.panel == 0 ? ch.psettings.items[0].caption : "Hidden";
         EXPECT_EQ(ch.display_name(), c.expected) << c.caption;
     }
+}
+
+// The program identifier comes from the configuration holding the channel, and only for an
+// enabled channel.
+TEST(channel_display_name, program_identifier_of_an_enabled_channel)
+{
+    auto root = std::make_unique<zelta7>();
+    channel& ch = *root->chans.find_channel(cnumber::parse("DI1.1"));
+    root->prog.set_prog_id(cnumber::from_channel(ch), "PUMP1");
+    struct id_case {
+        bool enabled;
+        const char* caption; // null: no enabled panel record
+        const char* expected;
+    };
+    const id_case cases[] = {
+        {true, "Pump", "DI1.1(PUMP1) - Pump"},
+        {true, nullptr, "DI1.1(PUMP1)"},
+        {false, "Pump", "DI1.1 - Pump"},
+        {false, nullptr, "DI1.1"},
+        {true, "Boilerhouse", "DI1.1(PUMP1) - Boilerhous e"},
+    };
+    for (const id_case& c : cases) {
+        ch.enabled = c.enabled;
+        ch.psettings.items[4].enabled = c.caption != nullptr;
+        ch.psettings.items[4].set_caption(c.caption ? c.caption : "");
+        EXPECT_EQ(ch.display_name(), c.expected);
+    }
+    // Another channel of the same configuration has no identifier.
+    channel& other = *root->chans.find_channel(cnumber::parse("DI1.2"));
+    other.enabled = true;
+    EXPECT_EQ(other.display_name(), "DI1.2");
 }
 
 TEST(channel_text, collapse_blanks)

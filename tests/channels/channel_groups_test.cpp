@@ -123,6 +123,15 @@ TEST_F(channel_groups_test, load_rules)
     more.load(caption_only);
     EXPECT_EQ(more.item(0).caption, "Only");
     EXPECT_TRUE(more.item(0).item(5).enabled);
+
+    // Names match exactly, case included.
+    s11n::storage wrong_case;
+    s11n::storage& g = wrong_case.add_child("digroup");
+    g.put("Caption", "Wrong", true);
+    g.add_child("Dinput").put("enabled", false);
+    more.load(wrong_case);
+    EXPECT_EQ(more.item(0).caption, "Only");
+    EXPECT_TRUE(more.item(0).item(0).enabled);
 }
 
 TEST_F(channel_groups_test, a_channel_load_error_names_the_channel)

@@ -281,6 +281,30 @@ TEST_F(discrete_input_test, verify_against_a_changed_device_record)
         EXPECT_EQ(v.messages[0].object->id_text(), c.channel);
         EXPECT_EQ(v.messages[0].field, -1);
     }
+    // A group on a Modbus port of a qx310: the parameters travel in the record and come back
+    // through the port's protocol.
+    env.qx_ports["DI5"] = fake_environment::port(1073, 2, 0);
+    di(4, 3).net_par.dev_addr = 6;
+    di(4, 3).net_par.par_addr = 0;
+    const change port_changes[] = {
+        {(4 * 16 + 3) * 8 + 4, 0x01, "DI5.4", {"Dev addr"}},
+        {(4 * 16 + 3) * 8 + 6, 0x10, "DI5.4", {"Par addr"}},
+        {(4 * 16 + 3) * 8 + 5, 0x01, "DI5.4", {"Addr space"}},
+    };
+    for (const change& c : port_changes) {
+        memory_protocol p;
+        list->write(p);
+        p.memory[1456 + c.offset] ^= c.mask;
+        discrete_input_groups device;
+        device.read(p);
+        env.references[channel_type_definition::di] = &device;
+        validator v;
+        list->verify(v, p);
+        ASSERT_EQ(texts_of(v), c.messages) << c.channel;
+        EXPECT_EQ(v.messages[0].object->id_text(), c.channel);
+    }
+    env.qx_ports.clear();
+
     // Without a reference configuration there is nothing to compare with.
     env.references.clear();
     memory_protocol p;

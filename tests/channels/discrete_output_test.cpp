@@ -4,10 +4,14 @@
 #include "common/validator.h"
 #include "zelta7/discrete_output.h"
 
+#include <QCoreApplication>
+#include <QTranslator>
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace channels_test;
@@ -434,6 +438,40 @@ TEST_F(discrete_output_test, full_list_through_a_project_file)
     s11n::xml::write(a, node);
     s11n::xml::write(b, again);
     EXPECT_EQ(a.str(), b.str());
+}
+
+// Answers "Light" in the context of the output tables, and nothing else.
+class light_translator : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char* = nullptr,
+                      int = -1) const override
+    {
+        if (std::string(context) == "doutput" && std::string(source) == "Light")
+            return QString::fromUtf8("\xD0\xA1\xD0\xB2\xD0\xB5\xD1\x82");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST(discrete_output_tables, break_type_captions_follow_the_language_in_use)
+{
+    int argc = 1;
+    char name[] = "test_channels";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const tagged_enum<out_break_type_definition> light;
+    const std::string& caption = light.caption();
+    EXPECT_EQ(caption, "Light");
+    light_translator tr;
+    app.installTranslator(&tr);
+    EXPECT_EQ(light.caption(), "\xD0\xA1\xD0\xB2\xD0\xB5\xD1\x82");
+    EXPECT_EQ(caption, "\xD0\xA1\xD0\xB2\xD0\xB5\xD1\x82"); // the same row, updated
+    EXPECT_EQ(light.key(), "light");
+    app.removeTranslator(&tr);
+    EXPECT_EQ(tagged_enum<out_break_type_definition>::caption(1), "Sound");
+    EXPECT_EQ(light.caption(), "Light");
+    EXPECT_EQ(tagged_enum<out_break_type_definition>(7).value(), 0u);
+    EXPECT_THROW(tagged_enum<out_break_type_definition>::find_key("loud"), std::out_of_range);
 }
 
 } // namespace
