@@ -267,6 +267,14 @@ void zelta7::do_validate(validator& store)
     // stages, programmed tasks, value tables, regulators, valves, panels: to come
 }
 
+std::unique_ptr<::channels> load_channels_part(const s11n::storage& node)
+{
+    const s11n::storage& part = node.get_child("channels");
+    auto loaded = std::make_unique<::channels>();
+    loaded->load(part);
+    return loaded;
+}
+
 std::vector<prog_id> load_program_part(const s11n::storage& node)
 {
     const s11n::storage& part = node.get_child("program");

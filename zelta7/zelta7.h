@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,10 @@ private:
     // Indexed by child index; only 3, 4, 5, 6, 7 and 9 stand in a part until it exists.
     pending_part pending_[children];
 };
+
+// The channels of the project whose root node is given, loaded from its "channels" child
+// (s11n::storage::no_child when there is none); the open configuration is not touched.
+std::unique_ptr<::channels> load_channels_part(const s11n::storage& node);
 
 // The program identifiers of the project whose root node is given: its "program" child is
 // loaded into a throw-away program (s11n::storage::no_child when there is none). The open

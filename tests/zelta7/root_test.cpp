@@ -2,9 +2,13 @@
 #include "common/s11n_xml.h"
 #include "common/validator.h"
 #include "platform/file_version_info.h"
+#include "zelta7/analog_output.h"
 #include "zelta7/channel.h"
+#include "zelta7/channel_group.h"
+#include "zelta7/discrete_output.h"
 #include "zelta7/channel_type_definition.h"
 #include "zelta7/module_config.h"
+#include "zelta7/module_lookups.h"
 #include "zelta7/name_hash.h"
 #include "zelta7/program_records.h"
 #include "zelta7/qxc_module.h"
@@ -508,6 +512,95 @@ TEST_F(root_test, identifiers_of_another_project)
 
     s11n::storage empty;
     EXPECT_THROW(load_program_part(empty), s11n::storage::no_child);
+}
+
+TEST_F(root_test, channels_of_another_project)
+{
+    zelta7 other;
+    other.chans.find_channel(cnumber::parse("DI4.2"))->enabled = true;
+    s11n::storage saved;
+    other.save(saved);
+
+    zelta7 open;
+    const std::unique_ptr<channels> chans = load_channels_part(saved);
+    ASSERT_NE(chans, nullptr);
+    EXPECT_TRUE(chans->find_channel(cnumber::parse("DI4.2"))->enabled);
+    EXPECT_TRUE(chans->compare(other.chans));
+    EXPECT_FALSE(open.chans.find_channel(cnumber::parse("DI4.2"))->enabled);
+
+    s11n::storage empty;
+    EXPECT_THROW(load_channels_part(empty), s11n::storage::no_child);
+}
+
+// Loading binds the output groups that modules serve: their disabled channels drive the
+// outputs physically; enabled channels and input groups are left alone.
+TEST_F(root_test, load_binds_the_output_groups_of_the_modules)
+{
+    zelta7 root;
+    root.modules.make_module(530, false).set_group(channel_type_definition::do_, "DO2");
+    root.modules.make_module(641, false).set_group(channel_type_definition::ao, "AO3");
+    auto& link = dynamic_cast<qxc_module&>(root.modules.make_module(1089, false));
+    link.qx410.names[4] = "DO7";
+    link.qx410.names[5] = "DI1";
+    root.chans.find_channel(cnumber::parse("DO2.4"))->enabled = true;
+    s11n::storage saved;
+    root.save(saved);
+
+    zelta7 loaded;
+    loaded.load(saved);
+    const auto dout = [&](const char* ref) {
+        return static_cast<const discrete_output&>(*loaded.chans.find_channel(cnumber::parse(ref)));
+    };
+    const auto aout = [&](const char* ref) {
+        return static_cast<const analog_output&>(*loaded.chans.find_channel(cnumber::parse(ref)));
+    };
+    EXPECT_TRUE(dout("DO2.1").use_phys);
+    EXPECT_FALSE(dout("DO2.4").use_phys) << "an enabled channel keeps its own setting";
+    EXPECT_TRUE(dout("DO7.10").use_phys);
+    EXPECT_TRUE(aout("AO3.8").use_phys);
+    EXPECT_FALSE(dout("DO1.1").use_phys) << "no module serves DO1";
+    EXPECT_FALSE(aout("AO1.1").use_phys);
+}
+
+// The channel forms of the module lookups climb from a channel to its configuration.
+TEST_F(root_test, module_lookups_from_a_channel)
+{
+    zelta7 root;
+    auto& qx310 = dynamic_cast<qxc_module&>(root.modules.make_module(1073, false));
+    qx310.qx310.names[12] = "DI5";
+    qx310.qx310.protocol_types[1] = protocol_type(protocol_type_definition::modbus);
+    auto& qx410 = dynamic_cast<qxc_module&>(root.modules.make_module(1089, false));
+    qx410.qx410.names[0] = "AO2";
+    root.modules.make_module(354, false).set_group(channel_type_definition::pi, "AI7");
+
+    const channel& di = *root.chans.find_channel(cnumber::parse("DI5.3"));
+    const module_port port = find_qx310_port(di);
+    EXPECT_EQ(port.module, &qx310);
+    EXPECT_EQ(port.port, 1u);
+    EXPECT_EQ(find_channel_port(di).module, &qx310);
+    EXPECT_EQ(find_qx_port(di).module, &qx310);
+    EXPECT_TRUE(qx_port_mode_is_2(di));
+    EXPECT_FALSE(qx_port_mode_is_1_first(di));
+    EXPECT_EQ(find_group_module(di), 1073u);
+
+    const channel& ao = *root.chans.find_channel(cnumber::parse("AO2.1"));
+    EXPECT_EQ(find_module_port(ao).module, &qx410);
+    EXPECT_EQ(find_channel_port(ao).module, &qx410);
+    EXPECT_FALSE(find_qx_port(ao));
+    EXPECT_FALSE(qx_port_mode_is_2(ao));
+    EXPECT_EQ(find_group_module(ao), 1089u);
+
+    EXPECT_EQ(find_group_module(*root.chans.find_channel(cnumber::parse("AI7.8"))), 354u);
+    EXPECT_EQ(find_group_module(*root.chans.find_channel(cnumber::parse("AI8.1"))), 0u);
+    EXPECT_EQ(root.modules.output_module_type(*root.chans.find_group(cnumber::parse("AO2"))), 1089u);
+    EXPECT_EQ(root.modules.output_module_type(*root.chans.find_group(cnumber::parse("AI7"))), 354u);
+    EXPECT_EQ(root.modules.output_module_type(*root.chans.find_group(cnumber::parse("DO2"))), 0u);
+
+    // Outside a configuration nothing is found.
+    channels detached;
+    const channel& alone = *detached.find_channel(cnumber::parse("DI5.3"));
+    EXPECT_FALSE(find_channel_port(alone));
+    EXPECT_EQ(find_group_module(alone), 0u);
 }
 
 } // namespace
