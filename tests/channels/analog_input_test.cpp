@@ -469,6 +469,94 @@ TEST_F(analog_input_test, pulse_input_record)
     EXPECT_EQ(b.pulse.lim.value(), 18u);
 }
 
+// Every kind with every calibration of its table, in both record forms, byte for byte, and
+// back: the kind and the calibration of that kind come back, the other calibrations stay.
+TEST_F(analog_input_test, records_of_every_kind_and_calibration)
+{
+    const auto values_of = [](const auto& rows) {
+        std::vector<std::uint32_t> out;
+        for (const auto& row : rows)
+            out.push_back(row.value);
+        return out;
+    };
+    const std::vector<std::uint32_t> tp = values_of(tp_calibr_definition::values());
+    const std::vector<std::uint32_t> tr = values_of(tr_calibr_definition::values());
+    const std::vector<std::uint32_t> cur = values_of(curr_calibr_definition::values());
+    const std::vector<std::uint32_t> volt = values_of(volt_calibr_definition::values());
+    ASSERT_EQ(tp.size(), 12u);
+    ASSERT_EQ(tr.size(), 16u);
+
+    const auto set_calibration = [](analog_input& ch, std::uint32_t k, std::uint32_t c) {
+        switch (k) {
+        case kind::tp: ch.tp_calibr_ = tp_calibr(c); break;
+        case kind::tr3: ch.tr3_calibr = tr_calibr(c); break;
+        case kind::tr4: ch.tr4_calibr = tr_calibr(c); break;
+        case kind::cur: ch.curr_calibr_ = curr_calibr(c); break;
+        case kind::volt: ch.volt_calibr_ = volt_calibr(c); break;
+        case kind::termopr: ch.tpr2_calibr = tr_calibr(c); break;
+        default: break;
+        }
+    };
+    // Every calibration of ch as one list, to see which of them a read changed.
+    const auto calibrations_of = [](const analog_input& ch) {
+        return std::vector<std::uint32_t> {ch.tp_calibr_.value(), ch.tr3_calibr.value(),
+                                           ch.tr4_calibr.value(), ch.curr_calibr_.value(),
+                                           ch.volt_calibr_.value(), ch.tpr2_calibr.value()};
+    };
+    const std::size_t slot[] = {0, 1, 2, 3, 99, 4, 99, 5}; // by kind; 99: none
+
+    struct kind_case {
+        std::uint32_t k;
+        const std::vector<std::uint32_t>* calibrations;
+    };
+    const std::vector<std::uint32_t> none {0};
+    const kind_case kinds[] = {{kind::tp, &tp},   {kind::tr3, &tr},    {kind::tr4, &tr},
+                               {kind::cur, &cur}, {kind::pn, &none},   {kind::volt, &volt},
+                               {kind::freq, &none}, {kind::termopr, &tr}};
+    for (const kind_case& kc : kinds)
+        for (std::uint32_t c : *kc.calibrations)
+            for (std::size_t size : {std::size_t(24), std::size_t(32)}) {
+                analog_input& ch = ai(0, 0);
+                ch = analog_input();
+                ch.type = analog_input_kind(kc.k);
+                set_calibration(ch, kc.k, c);
+                ch.zero_value = 2.5f;
+                const bool thermal = kc.k == kind::tp || kc.k == kind::tr3 || kc.k == kind::tr4
+                    || kc.k == kind::termopr;
+                std::vector<std::uint8_t> expected {
+                    std::uint8_t(thermal ? 0x00 : 0x04), 0,
+                    std::uint8_t(kc.k == kind::freq ? 0x01 : 0), std::uint8_t(kc.k == kind::freq ? 0x80 : 0),
+                    0, 0, 0, 0,
+                    std::uint8_t(kc.k), std::uint8_t(kc.k == kind::freq || kc.k == kind::pn ? 0 : c), 0, 0,
+                    0, 0, 0, 0,             // 0.0
+                    0x00, 0x00, 0xC8, 0x42, // 100.0
+                    99, 99, 0, 0};
+                if (size == 32)
+                    expected.insert(expected.end(), {0x00, 0x00, 0x20, 0x40, 0, 0, 0, 0}); // 2.5
+                const std::string what = "kind " + std::to_string(kc.k) + " calibration "
+                    + std::to_string(c) + " size " + std::to_string(size);
+                const std::vector<std::uint8_t> r = record_of(ch, size);
+                EXPECT_EQ(r, expected) << what;
+
+                analog_input& back = ai(1, 0);
+                back = analog_input();
+                for (std::uint32_t k = 0; k < 8; ++k)
+                    set_calibration(back, k, 3); // a value every table holds
+                back.zero_value = 0;
+                const std::vector<std::uint32_t> before = calibrations_of(back);
+                if (size == 24)
+                    analog_input::from_device_24(r.data(), back);
+                else
+                    analog_input::from_device_32(r.data(), back, nullptr);
+                EXPECT_EQ(back.type.value(), kc.k) << what;
+                std::vector<std::uint32_t> after = before;
+                if (slot[kc.k] != 99)
+                    after[slot[kc.k]] = c;
+                EXPECT_EQ(calibrations_of(back), after) << what;
+                EXPECT_EQ(static_cast<float>(back.zero_value), size == 32 ? 2.5f : 0.0f) << what;
+            }
+}
+
 struct port_case {
     const char* name;
     channel_port qx;

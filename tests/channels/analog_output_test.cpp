@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace channels_test;
@@ -367,6 +368,79 @@ TEST_F(analog_output_test, record_layout)
     analog_output::from_device_24(nullptr, b, min.data());
     EXPECT_EQ(b.break_value.value(), break_value_definition::min);
     EXPECT_FALSE(b.enabled);
+}
+
+// Whole records of both forms, byte for byte, and what reading them back restores.
+TEST_F(analog_output_test, whole_records_and_back)
+{
+    struct record_case {
+        const char* name;
+        std::uint32_t processor;
+        std::uint32_t module;
+        std::function<void(analog_output&)> set;
+        std::vector<std::uint8_t> expected;
+    };
+    const record_case cases[] = {
+        {"default output", 785, 0, [](analog_output&) {},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0xC8, 0x42, 99, 99, 0, 0}},
+        {"voltage output of a dual module", 801, 664,
+         [](analog_output& o) {
+             o.enabled = o.arch = true;
+             o.break_value = break_value(break_value_definition::min);
+             o.scale = {-10, 10};
+             o.m = -5;
+             o.n = 7;
+             o.out_type = aout_out_type(aout_out_type_definition::volt);
+             o.volt_calibr = aout_volt_calibr(aout_volt_calibr_definition::v0_5);
+             o.zero_value = 2.5f;
+         },
+         {0x89, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x20, 0xC1, 0x00, 0x00, 0x20, 0x41,
+          94, 106, 0x0A, 0, 0x00, 0x00, 0x20, 0x40, 0, 0, 0, 0}},
+        {"current module, break max", 801, 657,
+         [](analog_output& o) {
+             o.break_value = break_value(break_value_definition::max);
+             o.curr_calibr_ = curr_calibr(curr_calibr_definition::m0_5);
+             o.volt_calibr = aout_volt_calibr(aout_volt_calibr_definition::v1_5);
+         },
+         {0x0C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0xC8, 0x42, 99, 99, 0, 0,
+          0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const record_case& c : cases) {
+        env.type_code = c.processor;
+        env.output_modules.clear();
+        if (c.module)
+            env.output_modules["AO1"] = c.module;
+        analog_output& out = ao(0, 0);
+        out = analog_output();
+        c.set(out);
+        std::vector<std::uint8_t> r(c.expected.size(), 0);
+        if (r.size() == 24)
+            analog_output::to_device_24(nullptr, out, r.data());
+        else
+            analog_output::to_device_32(nullptr, out, r.data());
+        EXPECT_EQ(r, c.expected) << c.name;
+
+        memory_protocol p(40000);
+        list->write(p);
+        const std::uint32_t at = analog_output_groups::area_address(c.processor);
+        EXPECT_EQ(std::vector<std::uint8_t>(p.memory.begin() + at, p.memory.begin() + at + r.size()), c.expected)
+            << c.name;
+        const analog_output source = out;
+        out = analog_output();
+        list->read(p);
+        EXPECT_EQ(out.enabled, source.enabled) << c.name;
+        EXPECT_EQ(out.arch, source.arch) << c.name;
+        EXPECT_EQ(out.break_value.value(), source.break_value.value()) << c.name;
+        EXPECT_TRUE(out.scale.equals(source.scale)) << c.name;
+        EXPECT_EQ(out.m, source.m) << c.name;
+        EXPECT_EQ(out.n, source.n) << c.name;
+        EXPECT_EQ(out.out_type.value(), source.out_type.value()) << c.name;
+        EXPECT_EQ(static_cast<float>(out.zero_value), static_cast<float>(source.zero_value)) << c.name;
+        // A current module carries no calibration code: the current range reads back as the
+        // first row, the voltage range is left alone.
+        EXPECT_EQ(out.volt_calibr.value(), c.module == 657 ? 0u : source.volt_calibr.value()) << c.name;
+        EXPECT_EQ(out.curr_calibr_.value(), c.module == 657 ? 0u : source.curr_calibr_.value()) << c.name;
+    }
 }
 
 struct calibration_case {

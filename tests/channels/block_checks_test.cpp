@@ -332,7 +332,36 @@ INSTANTIATE_TEST_SUITE_P(
         rule_case {"reg mode value", 'M',
                    [](subprogram& s) { add(s, OP_REG_MODE_ENABLE, "m", {blk(0), num(4)}); },
                    {{"Block m - reg_mode_enable : first arg must be regulator", E, 0},
-                    {"Block m - reg_mode_enable : second arg must be 1 - automat; 2, 3 - program, cascad", E, 0}}}));
+                    {"Block m - reg_mode_enable : second arg must be 1 - automat; 2, 3 - program, cascad", E, 0}}},
+        rule_case {"reg mode value that is no number", 'M',
+                   [](subprogram& s) { add(s, OP_REG_MODE_DISABLE, "m", {num(1), chan("AI1.1")}); },
+                   {{"Block m - reg_mode_disable : first arg must be regulator", E, 0},
+                    {"Block m - reg_mode_disable : second arg must be value", E, 0}}},
+        rule_case {"reg_getpar on a number, late processor", 'N',
+                   [](subprogram& s) { add(s, OP_REG_GETPAR, "rg", {num(1), num(2)}); },
+                   {{"Block rg - reg_getpar : first arg must be regulator or ref block", E, 0}}},
+        // Unlike TBL_SEL, the reference check asks the configuration for the table itself.
+        rule_case {"tbl_approx has no cell rule", 'S',
+                   [](subprogram& s) { add(s, OP_TBL_APPROX, "ta", {tbl(1), num(9)}); },
+                   {{"Block ta - tbl_approx : TBL2 not found", E, 0}}},
+        rule_case {"exception stop on a number", 'S',
+                   [](subprogram& s) { add(s, OP_EXCEPTION_STOP, "y", {num(1)}); },
+                   {{"Block y - exception_stop : first arg must be chan or block REF", E, 0},
+                    {"Block y - exception_stop : EXCEPTION_STOP must have pair", W, 0}}},
+        rule_case {"valve2 argument count stops the block", 'S',
+                   [](subprogram& s) {
+                       std::vector<block_arg> args;
+                       for (int i = 0; i < 14; ++i)
+                           args.push_back(num(1));
+                       add(s, OP_VALVE2, "v", args);
+                   },
+                   {{"Block v - valve2: Argumetns count in VALVE2 is 12, 13, 16 or 17", E, 0}}},
+        rule_case {"logic_enable on an output, early processor", 'M',
+                   [](subprogram& s) { add(s, OP_LOGIC_DISABLE, "ld", {chan("DO1.1")}); },
+                   {{"Block ld - logic_disable : first arg must be chan ai, di, ao", E, 0}}},
+        rule_case {"value_force on an input, late processor", 'N',
+                   [](subprogram& s) { add(s, OP_VALUE_FORCE, "vf", {chan("AI1.1"), num(1)}); },
+                   {{"Block vf - value_force : first arg must be chan do or block REF", E, 0}}}));
 
 TEST_F(block_checks_test, called_subprograms_hold_no_table_writes_or_diff)
 {
