@@ -1,6 +1,7 @@
 #include "zelta7/analog_checks.h"
 
 #include "common/basic_real.h"
+#include "common/s11n.h"
 #include "common/validator.h"
 #include "zelta7/analog_input_types.h"
 #include "zelta7/check_environment.h"
@@ -13,6 +14,8 @@ namespace {
 std::string tr(const char* text) { return tr_utf8("analog_output", text); }
 
 using real5 = basic_real<float, 5>;
+
+const char* const limit_keys[6] = {"LL", "L", "LT", "HT", "H", "HH"};
 
 } // namespace
 
@@ -36,6 +39,36 @@ bool check_calibration_range(validator& store, const calibration_row& range, con
                               % name % range.low % range.high)
                                  .str();
     return store.add(false, text, object, field, validator::warning);
+}
+
+void save_limits(s11n::storage& node, const analog_limits& limits)
+{
+    s11n::storage& lims = node.add_child("limits");
+    for (std::uint32_t code = 0; code < 6; ++code)
+        limits[code].save(lims.add_child(limit_keys[code]));
+}
+
+void load_limits(const s11n::storage& node, analog_limits& limits)
+{
+    s11n::storage::const_iterator it;
+    if (!node.find("limits", false, it))
+        return;
+    for (std::uint32_t code = 0; code < 6; ++code) {
+        s11n::storage::const_iterator lim;
+        if (it->find(limit_keys[code], false, lim))
+            limits[code].load(*lim);
+    }
+}
+
+bool compare_limits(validator* store, const analog_limits& limits, const analog_limits& other,
+                    const unit* object)
+{
+    if (store && store->debug_mode)
+        return true;
+    bool ok = true;
+    for (std::uint32_t code = 0; code < 6; ++code)
+        ok = limits[code].check(store, other[code], object, code) && ok;
+    return ok;
 }
 
 std::vector<limit_level> limit_levels(const analog_limits& limits, float low, float high)

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace s11n {
+class storage;
+}
+
 struct calibration_row;
 class unit;
 class validator;
@@ -34,6 +38,16 @@ struct limit_level {
 };
 
 using analog_limits = std::array<limit_param, 6>;
+
+// The six limits as children "LL" to "HH" of a child "limits" of node; loading keeps a limit
+// whose key is absent, and all six when "limits" is.
+void save_limits(s11n::storage& node, const analog_limits& limits);
+void load_limits(const s11n::storage& node, analog_limits& limits);
+
+// Each limit against its counterpart in other for object (limit_param::check); in a
+// debugger's verification (store in debug mode) limits are not compared.
+bool compare_limits(validator* store, const analog_limits& limits, const analog_limits& other,
+                    const unit* object);
 
 // The enabled limits in code order as (value, code key); the scale's low end as "Low limit"
 // first when neither LL nor L is enabled, its high end as "High limit" last when neither H

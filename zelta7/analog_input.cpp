@@ -21,8 +21,6 @@ bool thermal(std::uint32_t k)
     return k == kind::tp || k == kind::tr3 || k == kind::tr4 || k == kind::termopr;
 }
 
-const char* const limit_keys[6] = {"LL", "L", "LT", "HT", "H", "HH"};
-
 } // namespace
 
 // ---- pulse parameters ------------------------------------------------------------------------
@@ -72,9 +70,7 @@ void analog_input::do_save(s11n::storage& node) const
     node.put("type", type);
     node.put("uni", uni);
     node.put("scale", scale);
-    s11n::storage& lims = node.add_child("limits");
-    for (std::uint32_t code = 0; code < 6; ++code)
-        limits[code].save(lims.add_child(limit_keys[code]));
+    save_limits(node, limits);
     node.put("m", static_cast<int>(m));
     node.put("n", static_cast<int>(n));
     node.put("adc", adc);
@@ -110,12 +106,7 @@ void analog_input::do_load(const s11n::storage& node)
     s11n::storage::const_iterator it;
     if (node.find("scale", false, it))
         scale.load(*it);
-    if (node.find("limits", false, it))
-        for (std::uint32_t code = 0; code < 6; ++code) {
-            s11n::storage::const_iterator lim;
-            if (it->find(limit_keys[code], false, lim))
-                limits[code].load(*lim);
-        }
+    load_limits(node, limits);
     node.get("m", m);
     node.get("n", n);
     node.get("adc", adc);
@@ -160,9 +151,7 @@ bool analog_input::compare(validator* store, const analog_input& other) const
     if (!net)
         ok = check(type.value() == other.type.value(), "Type") && ok;
     ok = check(scale.equals(other.scale), "Scale") && ok;
-    if (!(store && store->debug_mode))
-        for (std::uint32_t code = 0; code < 6; ++code)
-            ok = limits[code].check(store, other.limits[code], this, code) && ok;
+    ok = compare_limits(store, limits, other.limits, this) && ok;
     ok = check(m == other.m, "m") && ok;
     ok = check(n == other.n, "n") && ok;
     const std::uint32_t k = type.value();

@@ -237,12 +237,9 @@ void analog_input_groups::do_read(protocol& p)
         return;
     std::vector<std::uint8_t> area(size * 320, 0);
     p.read_memory(area_address(cpu), area.data(), static_cast<std::uint32_t>(area.size()));
-    std::size_t offset = 0;
-    for_each_channel([&](analog_input& ch) {
-        const std::uint8_t* record = area.data() + offset;
+    get_records(area, size, [&](analog_input& ch, const std::uint8_t* record) {
         size == analog_input::record_size_801 ? analog_input::from_device_32(record, ch, p.root)
                                               : analog_input::from_device_24(record, ch);
-        offset += size;
     });
 }
 
@@ -250,9 +247,6 @@ void analog_input_groups::do_verify(validator& report, protocol&)
 {
     const auto* device = dynamic_cast<const analog_input_groups*>(
         channel_environment::current().reference_groups(channel_type_definition::ai));
-    if (!device)
-        return;
-    for (std::size_t g = 0; g < item_count(); ++g)
-        for (std::size_t i = 0; i < item(g).item_count(); ++i)
-            item(g).item(i).compare(&report, device->item(g).item(i));
+    if (device)
+        compare_channels(report, *device);
 }

@@ -20,8 +20,6 @@ namespace {
 
 std::string tr(const char* text) { return tr_utf8("analog_output", text); }
 
-const char* const limit_keys[6] = {"LL", "L", "LT", "HT", "H", "HH"};
-
 } // namespace
 
 analog_output::~analog_output() = default;
@@ -34,9 +32,7 @@ void analog_output::do_save(s11n::storage& node) const
 {
     channel::do_save(node);
     node.put("scale", scale);
-    s11n::storage& lims = node.add_child("limits");
-    for (std::uint32_t code = 0; code < 6; ++code)
-        limits[code].save(lims.add_child(limit_keys[code]));
+    save_limits(node, limits);
     node.put("m", static_cast<int>(m));
     node.put("n", static_cast<int>(n));
     node.put("hyster", hyster);
@@ -60,12 +56,7 @@ void analog_output::do_load(const s11n::storage& node)
     s11n::storage::const_iterator it;
     if (node.find("scale", false, it))
         scale.load(*it);
-    if (node.find("limits", false, it))
-        for (std::uint32_t code = 0; code < 6; ++code) {
-            s11n::storage::const_iterator lim;
-            if (it->find(limit_keys[code], false, lim))
-                limits[code].load(*lim);
-        }
+    load_limits(node, limits);
     node.get("m", m);
     node.get("n", n);
     node.get("hyster", hyster);
@@ -95,9 +86,7 @@ bool analog_output::compare(validator* store, const analog_output& other) const
     const bool bound = is_network_bound(*this);
     ok = channel::compare(store, other, false) && ok;
     ok = check(scale.equals(other.scale), "Scale") && ok;
-    if (!(store && store->debug_mode))
-        for (std::uint32_t code = 0; code < 6; ++code)
-            ok = limits[code].check(store, other.limits[code], this, code) && ok;
+    ok = compare_limits(store, limits, other.limits, this) && ok;
     ok = check(m == other.m || bound, "m") && ok;
     ok = check(n == other.n || bound, "n") && ok;
     if (!is_hand)

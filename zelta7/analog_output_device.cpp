@@ -111,12 +111,9 @@ void analog_output_groups::do_write(protocol& p)
     if (size == 0)
         return;
     std::vector<std::uint8_t> area(size * 320, 0);
-    std::size_t offset = 0;
-    for_each_channel([&](const analog_output& out) {
-        std::uint8_t* record = area.data() + offset;
+    put_records(area, size, [&](const analog_output& out, std::uint8_t* record) {
         size == analog_output::record_size_801 ? analog_output::to_device_32(p.root, out, record)
                                                : analog_output::to_device_24(p.root, out, record);
-        offset += size;
     });
     p.write_memory(area_address(cpu), area.data(), static_cast<std::uint32_t>(area.size()));
 }
@@ -129,12 +126,9 @@ void analog_output_groups::do_read(protocol& p)
         return;
     std::vector<std::uint8_t> area(size * 320, 0);
     p.read_memory(area_address(cpu), area.data(), static_cast<std::uint32_t>(area.size()));
-    std::size_t offset = 0;
-    for_each_channel([&](analog_output& out) {
-        const std::uint8_t* record = area.data() + offset;
+    get_records(area, size, [&](analog_output& out, const std::uint8_t* record) {
         size == analog_output::record_size_801 ? analog_output::from_device_32(p.root, out, record)
                                                : analog_output::from_device_24(p.root, out, record);
-        offset += size;
     });
 }
 
@@ -142,9 +136,6 @@ void analog_output_groups::do_verify(validator& report, protocol&)
 {
     const auto* device = dynamic_cast<const analog_output_groups*>(
         channel_environment::current().reference_groups(channel_type_definition::ao));
-    if (!device)
-        return;
-    for (std::size_t g = 0; g < item_count(); ++g)
-        for (std::size_t i = 0; i < item(g).item_count(); ++i)
-            item(g).item(i).compare(&report, device->item(g).item(i));
+    if (device)
+        compare_channels(report, *device);
 }

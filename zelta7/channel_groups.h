@@ -17,6 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+class validator;
 
 class channel_groups : public unit_enumerable<channel_group, channel_groups> {
 public:
@@ -53,6 +56,39 @@ public:
         for (const G& g : this->items_)
             for (std::size_t i = 0; i < G::channel_count; ++i)
                 f(g.item(i));
+    }
+
+    // Each channel with its record in area, records of size bytes in device order: put writes
+    // the record of a channel, get reads a channel from its record.
+    template <class F>
+    void put_records(std::vector<std::uint8_t>& area, std::size_t size, F put) const
+    {
+        std::uint8_t* record = area.data();
+        for_each_channel([&](const auto& ch) {
+            put(ch, record);
+            record += size;
+        });
+    }
+    template <class F>
+    void get_records(const std::vector<std::uint8_t>& area, std::size_t size, F get)
+    {
+        const std::uint8_t* record = area.data();
+        for_each_channel([&](auto& ch) {
+            get(ch, record);
+            record += size;
+        });
+    }
+
+    // Compares each channel with its counterpart in reference; every difference goes into
+    // report. True when all are equal.
+    bool compare_channels(validator& report, const channel_groups_impl& reference) const
+    {
+        bool ok = true;
+        for (std::size_t g = 0; g < N; ++g)
+            for (std::size_t i = 0; i < G::channel_count; ++i)
+                if (!item(g).item(i).compare(&report, reference.item(g).item(i)))
+                    ok = false;
+        return ok;
     }
 
 protected:

@@ -145,11 +145,8 @@ tagged_enum<channel_type_definition> discrete_input_groups::type() const
 std::vector<std::uint8_t> discrete_input_groups::to_device() const
 {
     std::vector<std::uint8_t> area(area_size, 0);
-    std::uint8_t* record = area.data();
-    for_each_channel([&](const discrete_input& ch) {
-        ch.to_device(record);
-        record += discrete_input::record_size;
-    });
+    put_records(area, discrete_input::record_size,
+                [](const discrete_input& ch, std::uint8_t* record) { ch.to_device(record); });
     return area;
 }
 
@@ -157,11 +154,8 @@ void discrete_input_groups::from_device(const std::vector<std::uint8_t>& area)
 {
     if (area.size() < area_size)
         THROW_LOGGED(std::length_error("discrete_input_groups::from_device"));
-    const std::uint8_t* record = area.data();
-    for_each_channel([&](discrete_input& ch) {
-        ch.from_device(record);
-        record += discrete_input::record_size;
-    });
+    get_records(area, discrete_input::record_size,
+                [](discrete_input& ch, const std::uint8_t* record) { ch.from_device(record); });
 }
 
 void discrete_input_groups::do_write(protocol& p)
@@ -182,12 +176,7 @@ void discrete_input_groups::do_read(protocol& p)
 bool discrete_input_groups::verify_with(validator& report,
                                         const discrete_input_groups& reference) const
 {
-    bool ok = true;
-    for (std::size_t g = 0; g < group_count; ++g)
-        for (std::size_t i = 0; i < discrete_input_group::channel_count; ++i)
-            if (!item(g).item(i).compare(&report, reference.item(g).item(i)))
-                ok = false;
-    return ok;
+    return compare_channels(report, reference);
 }
 
 void discrete_input_groups::do_verify(validator& report, protocol&)

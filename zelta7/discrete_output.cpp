@@ -302,11 +302,8 @@ tagged_enum<channel_type_definition> discrete_output_groups::type() const
 std::vector<std::uint8_t> discrete_output_groups::to_device(char letter) const
 {
     std::vector<std::uint8_t> area(area_size, 0);
-    std::uint8_t* record = area.data();
-    for_each_channel([&](const discrete_output& ch) {
-        ch.to_device(record, letter);
-        record += discrete_output::record_size;
-    });
+    put_records(area, discrete_output::record_size,
+                [letter](const discrete_output& ch, std::uint8_t* record) { ch.to_device(record, letter); });
     return area;
 }
 
@@ -314,11 +311,8 @@ void discrete_output_groups::from_device(const std::vector<std::uint8_t>& area, 
 {
     if (area.size() < area_size)
         THROW_LOGGED(std::length_error("discrete_output_groups::from_device"));
-    const std::uint8_t* record = area.data();
-    for_each_channel([&](discrete_output& ch) {
-        ch.from_device(record, letter);
-        record += discrete_output::record_size;
-    });
+    get_records(area, discrete_output::record_size,
+                [letter](discrete_output& ch, const std::uint8_t* record) { ch.from_device(record, letter); });
 }
 
 void discrete_output_groups::do_write(protocol& p)
@@ -341,12 +335,7 @@ void discrete_output_groups::do_read(protocol& p)
 bool discrete_output_groups::verify_with(validator& report,
                                          const discrete_output_groups& reference) const
 {
-    bool ok = true;
-    for (std::size_t g = 0; g < group_count; ++g)
-        for (std::size_t i = 0; i < discrete_output_group::channel_count; ++i)
-            if (!item(g).item(i).compare(&report, reference.item(g).item(i)))
-                ok = false;
-    return ok;
+    return compare_channels(report, reference);
 }
 
 void discrete_output_groups::do_verify(validator& report, protocol&)
