@@ -15,38 +15,8 @@ namespace {
 
 using kind = analog_input_definition;
 
-// One message as the validator window shows it.
-struct message {
-    std::string text;
-    int kind;
-    int field;
-    friend bool operator==(const message& a, const message& b)
-    {
-        return a.text == b.text && a.kind == b.kind && a.field == b.field;
-    }
-    friend std::ostream& operator<<(std::ostream& out, const message& m)
-    {
-        return out << "{" << m.text << ", " << m.kind << ", " << m.field << "}";
-    }
-};
-
-std::vector<message> messages_of(const validator& v)
-{
-    std::vector<message> out;
-    for (const validator_message& m : v.messages)
-        out.push_back({m.text, static_cast<int>(m.kind), m.field});
-    return out;
-}
-
-const int E = validator::error;
-const int W = validator::warning;
-
-class analog_input_test : public ::testing::Test {
+class analog_input_test : public groups_test<analog_input_groups> {
 protected:
-    fake_environment env;
-    channel_environment::scoped_override use {env};
-    std::unique_ptr<analog_input_groups> list = std::make_unique<analog_input_groups>();
-
     analog_input& ai(std::size_t g, std::size_t i) { return list->item(g).item(i); }
 
     std::vector<message> validate(analog_input& ch)
@@ -278,7 +248,6 @@ struct check_case {
 };
 
 void PrintTo(const check_case& c, std::ostream* out) { *out << c.name; }
-
 
 class analog_input_checks : public analog_input_test, public ::testing::WithParamInterface<check_case> {};
 
@@ -567,7 +536,6 @@ struct port_case {
 };
 
 void PrintTo(const port_case& c, std::ostream* out) { *out << c.name; }
-
 
 class analog_input_ports : public analog_input_test, public ::testing::WithParamInterface<port_case> {};
 

@@ -23,56 +23,10 @@ using strings = std::vector<std::string>;
 
 namespace {
 
-struct message {
-    std::string text;
-    int kind;
-    int field;
-    friend bool operator==(const message& a, const message& b)
-    {
-        return a.text == b.text && a.kind == b.kind && a.field == b.field;
-    }
-    friend std::ostream& operator<<(std::ostream& out, const message& m)
-    {
-        return out << "{" << m.text << ", " << m.kind << ", " << m.field << "}";
-    }
-};
-
-std::vector<message> messages_of(const validator& v)
-{
-    std::vector<message> out;
-    for (const validator_message& m : v.messages)
-        out.push_back({m.text, static_cast<int>(m.kind), m.field});
-    return out;
-}
-
-const int E = validator::error;
-const int W = validator::warning;
-
-// Tables and nodes around the outputs.
-class fake_checks : public check_environment {
-public:
-    std::vector<std::size_t> tables; // values per table
-    std::map<std::string, int> nodes;
-
-    std::size_t table_count(const zelta7*) const override { return tables.size(); }
-    std::size_t table_value_count(const zelta7*, std::size_t i) const override
-    {
-        return i < tables.size() ? tables[i] : 0;
-    }
-    int find_channel_node(const zelta7*, const std::string& group) const override
-    {
-        auto it = nodes.find(group);
-        return it == nodes.end() ? -1 : it->second;
-    }
-};
-
-class analog_output_test : public ::testing::Test {
+class analog_output_test : public groups_test<analog_output_groups> {
 protected:
-    fake_environment env;
-    channel_environment::scoped_override use {env};
     fake_checks checks;
     check_environment::scoped_override use_checks {checks};
-    std::unique_ptr<analog_output_groups> list = std::make_unique<analog_output_groups>();
 
     analog_output& ao(std::size_t g, std::size_t i) { return list->item(g).item(i); }
 
@@ -452,7 +406,6 @@ struct calibration_case {
 };
 
 void PrintTo(const calibration_case& c, std::ostream* out) { *out << c.name; }
-
 
 class analog_output_calibrations : public analog_output_test,
                                    public ::testing::WithParamInterface<calibration_case> {};

@@ -21,51 +21,6 @@ using namespace channels_test;
 
 namespace {
 
-struct message {
-    std::string text;
-    int kind;
-    int field;
-    friend bool operator==(const message& a, const message& b)
-    {
-        return a.text == b.text && a.kind == b.kind && a.field == b.field;
-    }
-    friend std::ostream& operator<<(std::ostream& out, const message& m)
-    {
-        return out << "{" << m.text << ", " << m.kind << ", " << m.field << "}";
-    }
-};
-using messages = std::vector<message>;
-
-const int E = validator::error;
-const int W = validator::warning;
-
-class fake_checks : public check_environment {
-public:
-    channels* chans = nullptr;
-    const program* prog = nullptr;
-    std::vector<std::size_t> tables;
-    std::vector<regulator_view> regulators;
-    std::map<std::string, int> nodes;
-
-    channels* config_channels(const zelta7*) const override { return chans; }
-    const program* config_program(const zelta7*) const override { return prog; }
-    std::size_t table_count(const zelta7*) const override { return tables.size(); }
-    std::size_t table_value_count(const zelta7*, std::size_t i) const override
-    {
-        return i < tables.size() ? tables[i] : 0;
-    }
-    std::size_t regulator_count(const zelta7*) const override { return regulators.size(); }
-    regulator_view regulator(const zelta7*, std::size_t i) const override
-    {
-        return i < regulators.size() ? regulators[i] : regulator_view();
-    }
-    int find_channel_node(const zelta7*, const std::string& group) const override
-    {
-        auto it = nodes.find(group);
-        return it == nodes.end() ? -1 : it->second;
-    }
-};
-
 cnumber ref(const char* text) { return cnumber::parse(text); }
 
 block& add(subprogram& s, std::uint32_t op, const std::string& name, std::vector<block_arg> args)
@@ -118,10 +73,7 @@ protected:
     {
         validator v;
         s.validate(v);
-        messages out;
-        for (const validator_message& m : v.messages)
-            out.push_back({m.text, static_cast<int>(m.kind), m.field});
-        return out;
+        return messages_of(v);
     }
 };
 
@@ -139,7 +91,6 @@ struct rule_case {
 };
 
 void PrintTo(const rule_case& c, std::ostream* out) { *out << c.name; }
-
 
 class block_rules : public block_checks_test, public ::testing::WithParamInterface<rule_case> {};
 

@@ -14,13 +14,8 @@ using strings = std::vector<std::string>;
 
 namespace {
 
-class discrete_input_test : public ::testing::Test {
+class discrete_input_test : public groups_test<discrete_input_groups> {
 protected:
-    fake_environment env;
-    channel_environment::scoped_override use {env};
-    std::unique_ptr<discrete_input_groups> list = std::make_unique<discrete_input_groups>();
-    std::unique_ptr<discrete_input_groups> other = std::make_unique<discrete_input_groups>();
-
     discrete_input& di(std::size_t g, std::size_t i) { return list->item(g).item(i); }
     discrete_input& od(std::size_t g, std::size_t i) { return other->item(g).item(i); }
 };
@@ -262,13 +257,8 @@ TEST_F(discrete_input_test, verify_against_a_changed_device_record)
         const char* channel;
         strings messages;
     };
-    const change changes[] = {
-        {(1 * 16 + 1) * 8 + 0, 0x80, "DI2.2", {"Contact"}},
-        {(3 * 16 + 2) * 8 + 0, 0x04, "DI4.3", {"Break"}},
-        {(39 * 16 + 14) * 8 + 1, 0x01, "DI40.15", {"Bounce"}},
-        {(2 * 16 + 0) * 8 + 0, 0x02, "DI3.1", {"Arch"}},
-    };
-    for (const change& c : changes) {
+    // The device's area is the written one with the change's bits flipped.
+    const auto verify_changed = [&](const change& c) {
         memory_protocol p;
         list->write(p);
         p.memory[1456 + c.offset] ^= c.mask;
@@ -277,6 +267,16 @@ TEST_F(discrete_input_test, verify_against_a_changed_device_record)
         env.references[channel_type_definition::di] = &device;
         validator v;
         list->verify(v, p);
+        return v;
+    };
+    const change changes[] = {
+        {(1 * 16 + 1) * 8 + 0, 0x80, "DI2.2", {"Contact"}},
+        {(3 * 16 + 2) * 8 + 0, 0x04, "DI4.3", {"Break"}},
+        {(39 * 16 + 14) * 8 + 1, 0x01, "DI40.15", {"Bounce"}},
+        {(2 * 16 + 0) * 8 + 0, 0x02, "DI3.1", {"Arch"}},
+    };
+    for (const change& c : changes) {
+        const validator v = verify_changed(c);
         ASSERT_EQ(texts_of(v), c.messages) << c.channel;
         EXPECT_EQ(v.messages[0].object->id_text(), c.channel);
         EXPECT_EQ(v.messages[0].field, -1);
@@ -292,14 +292,7 @@ TEST_F(discrete_input_test, verify_against_a_changed_device_record)
         {(4 * 16 + 3) * 8 + 5, 0x01, "DI5.4", {"Addr space"}},
     };
     for (const change& c : port_changes) {
-        memory_protocol p;
-        list->write(p);
-        p.memory[1456 + c.offset] ^= c.mask;
-        discrete_input_groups device;
-        device.read(p);
-        env.references[channel_type_definition::di] = &device;
-        validator v;
-        list->verify(v, p);
+        const validator v = verify_changed(c);
         ASSERT_EQ(texts_of(v), c.messages) << c.channel;
         EXPECT_EQ(v.messages[0].object->id_text(), c.channel);
     }

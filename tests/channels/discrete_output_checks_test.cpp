@@ -17,38 +17,6 @@ using namespace channels_test;
 
 namespace {
 
-struct message {
-    std::string text;
-    int kind;
-    int field;
-    friend bool operator==(const message& a, const message& b)
-    {
-        return a.text == b.text && a.kind == b.kind && a.field == b.field;
-    }
-    friend std::ostream& operator<<(std::ostream& out, const message& m)
-    {
-        return out << "{" << m.text << ", " << m.kind << ", " << m.field << "}";
-    }
-};
-using messages = std::vector<message>;
-
-const int E = validator::error;
-const int W = validator::warning;
-
-class fake_checks : public check_environment {
-public:
-    channels* chans = nullptr;
-    const program* prog = nullptr;
-    std::map<std::string, int> nodes;
-    channels* config_channels(const zelta7*) const override { return chans; }
-    const program* config_program(const zelta7*) const override { return prog; }
-    int find_channel_node(const zelta7*, const std::string& group) const override
-    {
-        auto it = nodes.find(group);
-        return it == nodes.end() ? -1 : it->second;
-    }
-};
-
 class discrete_output_checks : public ::testing::Test {
 protected:
     fake_environment env;
@@ -72,10 +40,7 @@ protected:
         validator v;
         out.enabled = true;
         out.validate(v);
-        messages got;
-        for (const validator_message& m : v.messages)
-            got.push_back({m.text, static_cast<int>(m.kind), m.field});
-        return got;
+        return messages_of(v);
     }
 };
 

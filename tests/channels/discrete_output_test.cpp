@@ -19,13 +19,8 @@ using strings = std::vector<std::string>;
 
 namespace {
 
-class discrete_output_test : public ::testing::Test {
+class discrete_output_test : public groups_test<discrete_output_groups> {
 protected:
-    fake_environment env;
-    channel_environment::scoped_override use {env};
-    std::unique_ptr<discrete_output_groups> list = std::make_unique<discrete_output_groups>();
-    std::unique_ptr<discrete_output_groups> other = std::make_unique<discrete_output_groups>();
-
     discrete_output& out(std::size_t g, std::size_t i) { return list->item(g).item(i); }
     discrete_output& dev(std::size_t g, std::size_t i) { return other->item(g).item(i); }
 };

@@ -7,12 +7,15 @@
 #include "common/validator.h"
 #include "zelta7/channel.h"
 #include "zelta7/channel_environment.h"
+#include "zelta7/check_environment.h"
 #include "zelta7/unit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +40,33 @@ protected:
 private:
     std::string name_;
 };
+
+// One message as the validator window shows it.
+struct message {
+    std::string text;
+    int kind;
+    int field;
+    friend bool operator==(const message& a, const message& b)
+    {
+        return a.text == b.text && a.kind == b.kind && a.field == b.field;
+    }
+    friend std::ostream& operator<<(std::ostream& out, const message& m)
+    {
+        return out << "{" << m.text << ", " << m.kind << ", " << m.field << "}";
+    }
+};
+using messages = std::vector<message>;
+
+const int E = validator::error;
+const int W = validator::warning;
+
+inline messages messages_of(const validator& v)
+{
+    messages out;
+    for (const validator_message& m : v.messages)
+        out.push_back({m.text, static_cast<int>(m.kind), m.field});
+    return out;
+}
 
 // The names and values of a node's children, "name=value" in order.
 inline std::vector<std::string> children_of(const s11n::storage& node)
@@ -170,6 +200,53 @@ private:
         auto it = map.find(group_of(ch));
         return it == map.end() ? typename M::mapped_type() : it->second;
     }
+};
+
+// Stands in for the configuration the checks look into: the channels and the program (the
+// root's own while unset), tables by their value counts, regulators and the nodes that hold
+// channel groups.
+class fake_checks : public check_environment {
+public:
+    channels* chans = nullptr;
+    const program* prog = nullptr;
+    std::vector<std::size_t> tables; // values per table
+    std::vector<regulator_view> regulators;
+    std::map<std::string, int> nodes; // by group id text
+
+    channels* config_channels(const zelta7* root) const override
+    {
+        return chans ? chans : check_environment::config_channels(root);
+    }
+    const program* config_program(const zelta7* root) const override
+    {
+        return prog ? prog : check_environment::config_program(root);
+    }
+    std::size_t table_count(const zelta7*) const override { return tables.size(); }
+    std::size_t table_value_count(const zelta7*, std::size_t i) const override
+    {
+        return i < tables.size() ? tables[i] : 0;
+    }
+    std::size_t regulator_count(const zelta7*) const override { return regulators.size(); }
+    regulator_view regulator(const zelta7*, std::size_t i) const override
+    {
+        return i < regulators.size() ? regulators[i] : regulator_view();
+    }
+    int find_channel_node(const zelta7*, const std::string& group) const override
+    {
+        auto it = nodes.find(group);
+        return it == nodes.end() ? -1 : it->second;
+    }
+};
+
+// A fixture with the fake environment installed and two lists of one channel kind: the
+// project's and another (a device's, or the other side of a comparison).
+template <class Groups>
+class groups_test : public ::testing::Test {
+protected:
+    fake_environment env;
+    channel_environment::scoped_override use {env};
+    std::unique_ptr<Groups> list = std::make_unique<Groups>();
+    std::unique_ptr<Groups> other = std::make_unique<Groups>();
 };
 
 // The tree written as a project file and read back.
