@@ -5,6 +5,8 @@
 #include "common/s11n.h"
 #include "common/s11n_xml.h"
 #include "common/validator.h"
+#include "support/inert_unit.h"
+#include "support/validator_texts.h"
 #include "zelta7/channel.h"
 #include "zelta7/channel_environment.h"
 #include "zelta7/check_environment.h"
@@ -23,19 +25,11 @@
 namespace channels_test {
 
 // A stand-in owner for messages that have no channel to name.
-class named_leaf : public leaf_unit {
+class named_leaf : public test::inert<leaf_unit> {
 public:
     explicit named_leaf(std::string name = "owner") : name_(std::move(name)) {}
     std::string display_name() const override { return name_; }
     unit* clone() const override { return new named_leaf(*this); }
-
-protected:
-    void do_save(s11n::storage&) const override {}
-    void do_load(const s11n::storage&) override {}
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator&) override {}
 
 private:
     std::string name_;
@@ -77,22 +71,7 @@ inline std::vector<std::string> children_of(const s11n::storage& node)
     return out;
 }
 
-inline std::vector<std::string> texts_of(const validator& v)
-{
-    std::vector<std::string> out;
-    for (const validator_message& m : v.messages)
-        out.push_back(m.text);
-    return out;
-}
-
-inline std::vector<std::string> texts_of(const validator& v, const unit* object)
-{
-    std::vector<std::string> out;
-    for (const validator_message& m : v.messages)
-        if (m.object == object)
-            out.push_back(m.text);
-    return out;
-}
+using test::texts_of;
 
 // A device whose whole memory is one byte array; every other exchange is a fault of the code
 // under test.

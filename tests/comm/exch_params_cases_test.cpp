@@ -4,6 +4,8 @@
 #include "common/s11n_xml.h"
 #include "platform/registry_store.h"
 
+#include "support/temp_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -17,23 +19,7 @@ using s11n::storage;
 namespace {
 
 // Each test keeps its registry in a folder of its own.
-class exch_params_cases : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "zcfg7-exch-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
-        base_ = pattern;
-        platform::registry_store::set_folder(base_ / "zcfg7");
-    }
-    void TearDown() override
-    {
-        platform::registry_store::set_folder({});
-        boost::system::error_code ec;
-        fs::remove_all(base_, ec);
-    }
-    fs::path base_;
-};
+class exch_params_cases : public test::temp_registry {};
 
 exch_params record(std::uint32_t type, std::uint8_t addr, bool use_tcp, const std::string& host,
                    const std::string& port, std::uint32_t baud, std::uint32_t parity,

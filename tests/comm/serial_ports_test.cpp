@@ -5,6 +5,8 @@
 #include "common/s11n_registry.h"
 #include "platform/registry_store.h"
 
+#include "support/temp_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -43,21 +45,12 @@ private:
 };
 
 // Each test keeps its registry in a folder of its own.
-class serial_ports : public ::testing::Test {
+class serial_ports : public test::temp_registry {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "zcfg7-ports-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
-        base_ = pattern;
-        platform::registry_store::set_folder(base_ / "zcfg7");
+        test::temp_registry::SetUp();
         ASSERT_FALSE(pty_.name().empty());
-    }
-    void TearDown() override
-    {
-        platform::registry_store::set_folder({});
-        boost::system::error_code ec;
-        fs::remove_all(base_, ec);
     }
 
     void name_ports(const std::vector<std::pair<std::string, std::string>>& values)
@@ -74,7 +67,6 @@ protected:
         return std::find(names.begin(), names.end(), port) != names.end();
     }
 
-    fs::path base_;
     pty_line pty_;
 };
 

@@ -4,6 +4,8 @@
 #include "common/text_encoding.h"
 #include "platform/registry_store.h"
 
+#include "support/temp_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -20,21 +22,8 @@ using s11n::storage;
 namespace {
 
 // Every test gets a configuration folder of its own.
-class Registry : public ::testing::Test {
+class Registry : public test::temp_registry {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "zcfg7-registry-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
-        base_ = pattern;
-        rs::set_folder(base_ / "zcfg7");
-    }
-    void TearDown() override
-    {
-        rs::set_folder({});
-        boost::system::error_code ec;
-        fs::remove_all(base_, ec);
-    }
 
     // The type the store holds for a value.
     static std::uint32_t type_of(const std::string& path, const std::u16string& name)
@@ -76,8 +65,6 @@ protected:
         }
         return out;
     }
-
-    fs::path base_;
 };
 
 } // namespace

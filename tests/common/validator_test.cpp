@@ -5,11 +5,15 @@
 
 #include "support/inert_unit.h"
 
+#include "support/validator_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
+
+using test::texts_of;
 
 namespace {
 
@@ -24,14 +28,6 @@ public:
 private:
     std::string name_;
 };
-
-std::vector<std::string> texts(const validator& v)
-{
-    std::vector<std::string> t;
-    for (const validator_message& m : v.messages)
-        t.push_back(m.text);
-    return t;
-}
 
 TEST(validator, add_records_only_failures)
 {
@@ -114,7 +110,7 @@ TEST(validator, unique_keeps_the_first_of_repeats)
     v.unique();
     ASSERT_EQ(v.messages.size(), 5u);
     EXPECT_EQ(v.messages[0].symbol, "first");
-    EXPECT_EQ(texts(v), (std::vector<std::string> {"same", "same", "same", "same", "other"}));
+    EXPECT_EQ(texts_of(v), (std::vector<std::string> {"same", "same", "same", "same", "other"}));
     EXPECT_EQ(v.messages[1].object, &b);
     EXPECT_EQ(v.messages[2].field, 2);
     EXPECT_EQ(v.messages[3].kind, 0u);
@@ -209,7 +205,7 @@ TEST(validator, check_channel_ref)
     EXPECT_FALSE(v.check_channel_ref(cnumber(0, 16), &obj, "Input", 2, validator::warning));
     EXPECT_FALSE(v.check_channel_ref(cnumber(3, none), &obj, "Input", 2, validator::warning));
     EXPECT_FALSE(v.check_channel_ref(cnumber(45, 1), &obj, "Input", 2, validator::warning));
-    EXPECT_EQ(texts(v), (std::vector<std::string> {"Input is empty", "Input DI1.17 is invalid",
+    EXPECT_EQ(texts_of(v), (std::vector<std::string> {"Input is empty", "Input DI1.17 is invalid",
                                                    "Input DI4 is invalid",
                                                    "Input AI6.2 not found"}));
     for (const validator_message& m : v.messages) {
@@ -237,7 +233,7 @@ TEST(validator, object_reference_checks)
     EXPECT_FALSE(v.check_task_ref(cnumber(), &obj, "Task", 1, validator::error));
     EXPECT_TRUE(v.check_table_ref(cnumber(161, 254), &obj, "Table", 1, validator::error, false));
     EXPECT_FALSE(v.check_table_ref(cnumber(161, 254), &obj, "Table", 1, validator::error, true));
-    EXPECT_EQ(texts(v), (std::vector<std::string> {"Reg is empty", "Reg Regulator 1 not found",
+    EXPECT_EQ(texts_of(v), (std::vector<std::string> {"Reg is empty", "Reg Regulator 1 not found",
                                                    "Reg DI1.1 not found", "Next STG1 not found",
                                                    "Task TSK1 not found", "Task is empty",
                                                    "Table TBL255 not found"}));

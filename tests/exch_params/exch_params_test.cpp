@@ -4,6 +4,8 @@
 #include "common/s11n_registry.h"
 #include "platform/registry_store.h"
 
+#include "support/temp_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -23,23 +25,7 @@ std::vector<std::pair<std::string, std::string>> children(const storage& node)
     return out;
 }
 
-class exch_params_registry : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "zcfg7-exch-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
-        base_ = pattern;
-        platform::registry_store::set_folder(base_ / "zcfg7");
-    }
-    void TearDown() override
-    {
-        platform::registry_store::set_folder({});
-        boost::system::error_code ec;
-        fs::remove_all(base_, ec);
-    }
-    fs::path base_;
-};
+class exch_params_registry : public test::temp_registry {};
 
 } // namespace
 

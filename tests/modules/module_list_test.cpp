@@ -12,11 +12,15 @@
 #include "zelta7/qxc_module.h"
 #include "zelta7/version.h"
 
+#include "support/validator_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+
+using test::texts_of;
 
 namespace {
 
@@ -109,14 +113,6 @@ void put_link(recording_protocol& p, std::uint32_t section, std::size_t index,
               std::uint8_t address, std::uint8_t position)
 {
     p.put(1088 + static_cast<std::uint32_t>(section + 2 * index), { address, position });
-}
-
-std::vector<std::string> texts(const validator& v)
-{
-    std::vector<std::string> out;
-    for (const validator_message& m : v.messages)
-        out.push_back(m.text);
-    return out;
 }
 
 std::vector<std::uint32_t> addresses(const module_list& list)
@@ -729,7 +725,7 @@ TEST(module_list, verify_against_a_device_copy)
     add(device, 657, 4);
     validator v;
     project.verify_against(v, device);
-    EXPECT_EQ((std::vector<std::string> { "Modules count", "Module 3: Address" }), texts(v));
+    EXPECT_EQ((std::vector<std::string> { "Modules count", "Module 3: Address" }), texts_of(v));
 
     validator ok;
     project.verify_against(ok, project);

@@ -8,6 +8,8 @@
 #include "zelta7/module.h"
 #include "zelta7/qxc_module.h"
 
+#include "support/inert_unit.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -42,24 +44,16 @@ bytes entry(const group_link_table& t, std::uint32_t type, std::size_t index)
 }
 
 // Stand-ins for a group list and its groups, enough for the table to place a group.
-class test_group : public channel_group {
+class test_group : public test::inert<channel_group> {
 public:
     std::size_t child_count() const override { return 0; }
     const unit& child(std::size_t) const override { throw std::out_of_range("none"); }
     unit& child(std::size_t) override { throw std::out_of_range("none"); }
     std::string display_name() const override { return "group"; }
     unit* clone() const override { return new test_group(*this); }
-
-protected:
-    void do_save(s11n::storage&) const override {}
-    void do_load(const s11n::storage&) override {}
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator&) override {}
 };
 
-class test_groups : public channel_groups {
+class test_groups : public test::inert<channel_groups> {
 public:
     explicit test_groups(std::uint32_t type, std::size_t count = 40) : groups_(count), type_(type)
     {
@@ -73,14 +67,6 @@ public:
     unit* clone() const override { return nullptr; }
 
     std::vector<test_group> groups_;
-
-protected:
-    void do_save(s11n::storage&) const override {}
-    void do_load(const s11n::storage&) override {}
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator&) override {}
 
 private:
     std::uint32_t type_;

@@ -7,9 +7,13 @@
 #include "common/validator.h"
 #include "zelta7/channel_type_definition.h"
 
+#include "support/validator_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+using test::texts_of;
 
 namespace {
 
@@ -23,14 +27,6 @@ qxc_module make_qxc(std::uint32_t type, std::uint32_t address = 3)
     q.status_modif = type;
     q.address = address;
     return q;
-}
-
-std::vector<std::string> texts(const validator& v)
-{
-    std::vector<std::string> out;
-    for (const validator_message& m : v.messages)
-        out.push_back(m.text);
-    return out;
 }
 
 } // namespace
@@ -451,7 +447,7 @@ TEST(qxc_module, comparison_records_one_text_per_aspect)
         if (c.equal)
             EXPECT_TRUE(v.empty()) << c.type;
         else
-            EXPECT_EQ(std::vector<std::string> { c.text }, texts(v)) << c.type;
+            EXPECT_EQ(std::vector<std::string> { c.text }, texts_of(v)) << c.type;
     }
 
     // A Modbus port is compared by its line settings instead of its bus device kind.
@@ -477,7 +473,7 @@ TEST(module, comparison_of_plain_and_panel_modules)
     b.set_group(ct::di, "DI2");
     validator v;
     EXPECT_FALSE(a.compare(&v, b));
-    EXPECT_EQ((std::vector<std::string> { "Module 7: Modif", "Module 7: Group names" }), texts(v));
+    EXPECT_EQ((std::vector<std::string> { "Module 7: Modif", "Module 7: Group names" }), texts_of(v));
     EXPECT_TRUE(a == a);
     EXPECT_TRUE(a != b);
 
@@ -488,5 +484,5 @@ TEST(module, comparison_of_plain_and_panel_modules)
     q.address = 43;
     validator w;
     EXPECT_FALSE(p.compare(&w, q));
-    EXPECT_EQ(std::vector<std::string> { "Panel 2: Address" }, texts(w));
+    EXPECT_EQ(std::vector<std::string> { "Panel 2: Address" }, texts_of(w));
 }

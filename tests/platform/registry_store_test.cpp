@@ -1,5 +1,7 @@
 #include "platform/registry_store.h"
 
+#include "support/temp_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -44,21 +46,10 @@ mode_t mode_of(const fs::path& p)
     return st.st_mode & 0777;
 }
 
-class RegistryStore : public ::testing::Test {
+class RegistryStore : public test::temp_registry {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "zcfg7-regstore-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
-        base_ = pattern;
-        rs::set_folder(base_ / "config" / "zcfg7");
-    }
-    void TearDown() override
-    {
-        rs::set_folder({});
-        boost::system::error_code ec;
-        fs::remove_all(base_, ec);
-    }
+    RegistryStore() : test::temp_registry(boost::filesystem::path("config") / "zcfg7") {}
+
 
     // Writes one value under the path in a session of its own.
     void put(const std::u16string& path, const std::u16string& name, std::uint32_t type,
@@ -102,8 +93,6 @@ protected:
         EXPECT_EQ(rs::enum_key(k, info.sub_keys, dummy), ENODATA);
         ASSERT_EQ(rs::close_key(k), 0);
     }
-
-    fs::path base_;
 };
 
 } // namespace

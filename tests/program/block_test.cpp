@@ -4,11 +4,15 @@
 #include "zelta7/program.h"
 #include "zelta7/subprogram.h"
 
+#include "support/validator_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using test::texts_of;
 
 namespace {
 
@@ -18,14 +22,6 @@ block make(std::uint32_t op, std::vector<float> values)
     for (float v : values)
         b.add_value_arg(v);
     return b;
-}
-
-std::vector<std::string> texts(const validator& v)
-{
-    std::vector<std::string> out;
-    for (const validator_message& m : v.messages)
-        out.push_back(m.text);
-    return out;
 }
 
 TEST(block, titles)
@@ -130,7 +126,7 @@ TEST(block, comparisons_record_each_difference)
         SCOPED_TRACE(c.what);
         validator store;
         EXPECT_EQ(c.a.check_algorithm(&store, c.b, s), c.equal);
-        EXPECT_EQ(texts(store), c.messages);
+        EXPECT_EQ(texts_of(store), c.messages);
         EXPECT_EQ(c.a.equals(c.b), c.equal);
         for (const validator_message& m : store.messages)
             EXPECT_EQ(m.kind, 1u);

@@ -3,10 +3,14 @@
 #include "zelta7/program.h"
 #include "zelta7/subprogram.h"
 
+#include "support/validator_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using test::texts_of;
 
 namespace {
 
@@ -19,14 +23,6 @@ std::vector<std::uint16_t> ids_of(const subprogram& s)
     for (const block& b : s)
         ids.push_back(b.id());
     return ids;
-}
-
-std::vector<std::string> texts(const validator& v)
-{
-    std::vector<std::string> out;
-    for (const validator_message& m : v.messages)
-        out.push_back(m.text);
-    return out;
 }
 
 // A subprogram inside a program, as the project holds it.
@@ -352,26 +348,26 @@ TEST_F(fixture, comparison)
     a.set_text("x = add(1)\n", true, true);
     b.set_text("x = add(1)\n", true, true);
     EXPECT_FALSE(a.compare(&store, b, nullptr));
-    EXPECT_EQ(texts(store), std::vector<std::string> {"Caption"});
+    EXPECT_EQ(texts_of(store), std::vector<std::string> {"Caption"});
 
     store.clear();
     b.set_caption("One");
     b.called = true;
     EXPECT_FALSE(a.compare(&store, b, nullptr));
-    EXPECT_EQ(texts(store), std::vector<std::string> {"Called"});
+    EXPECT_EQ(texts_of(store), std::vector<std::string> {"Called"});
 
     store.clear();
     a.called = true;
     b.dyn = true;
     b.set_text("x = add(2)\ny = add(1)\n", true, true);
     EXPECT_FALSE(a.compare(&store, b, nullptr));
-    EXPECT_EQ(texts(store), (std::vector<std::string> {"Dynamic", "Size"}));
+    EXPECT_EQ(texts_of(store), (std::vector<std::string> {"Dynamic", "Size"}));
 
     store.clear();
     b.dyn = false;
     b.set_text("x = add(2)\n", true, true);
     EXPECT_FALSE(a.compare(&store, b, nullptr));
-    EXPECT_EQ(texts(store), std::vector<std::string> {"x: Arg 1: Value"});
+    EXPECT_EQ(texts_of(store), std::vector<std::string> {"x: Arg 1: Value"});
     EXPECT_EQ(store.messages[0].object, &a);
 
     store.clear();
@@ -379,7 +375,7 @@ TEST_F(fixture, comparison)
     EXPECT_TRUE(a.compare(&store, b, nullptr));
     b.set_text("x = add(2)\ny = add(3)\n", true, true);
     EXPECT_FALSE(a.compare(&store, b, nullptr));
-    EXPECT_EQ(texts(store), std::vector<std::string> {"Size"});
+    EXPECT_EQ(texts_of(store), std::vector<std::string> {"Size"});
 
     // Diagrams compare their record bodies and report nothing.
     store.clear();

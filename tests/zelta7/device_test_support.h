@@ -1,10 +1,12 @@
-// Helpers of the tests of directly reached devices: a registry of the test's own, a device
-// that answers only its identification, and a hook that records phase ranges.
+// Helpers of the tests of directly reached devices: a registry of the test's own, the child
+// names of a saved node, a device that answers only its identification, and a hook that
+// records phase ranges.
 #pragma once
 
 #include "comm/process_hook.h"
-#include "platform/registry_store.h"
+#include "common/s11n.h"
 #include "support/recording_protocol.h"
+#include "support/temp_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +18,16 @@
 
 // Every test gets an empty registry in a folder of its own, so that the link settings of
 // whoever runs the tests never reach a new processor or panel.
-class registry_sandbox : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        namespace fs = boost::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "zcfg7-dev-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
-        base_ = pattern;
-        platform::registry_store::set_folder(base_ / "zcfg7");
-    }
-    void TearDown() override
-    {
-        platform::registry_store::set_folder({});
-        boost::system::error_code ec;
-        boost::filesystem::remove_all(base_, ec);
-    }
-    boost::filesystem::path base_;
-};
+using registry_sandbox = test::temp_registry;
+
+// The names of a node's children, in order.
+inline std::vector<std::string> names(const s11n::storage& node)
+{
+    std::vector<std::string> out;
+    for (const s11n::storage& c : node)
+        out.push_back(c.name());
+    return out;
+}
 
 // Answers read_id with a preset identification; every other exchange is a fault of the code
 // under test, which moves no device memory.

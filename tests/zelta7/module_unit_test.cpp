@@ -6,12 +6,16 @@
 #include "common/validator.h"
 #include "device_test_support.h"
 
+#include "support/validator_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 using s11n::storage;
+
+using test::texts_of;
 
 namespace {
 
@@ -30,22 +34,6 @@ public:
 protected:
     void do_validate(validator&) override {}
 };
-
-std::vector<std::string> names(const storage& node)
-{
-    std::vector<std::string> out;
-    for (const storage& c : node)
-        out.push_back(c.name());
-    return out;
-}
-
-std::vector<std::string> texts(const validator& v)
-{
-    std::vector<std::string> out;
-    for (const auto& m : v.messages)
-        out.push_back(m.text);
-    return out;
-}
 
 version record(std::uint32_t code, char letter)
 {
@@ -232,7 +220,7 @@ TEST_F(module_unit_test, net_params_comparison)
         r.change(other);
         validator store;
         EXPECT_EQ(base.compare_net_params(&store, other), r.equal);
-        EXPECT_EQ(texts(store), r.messages);
+        EXPECT_EQ(texts_of(store), r.messages);
         for (const auto& m : store.messages)
             EXPECT_EQ(m.object, &base);
         EXPECT_EQ(base.compare_net_params(nullptr, other), r.equal);

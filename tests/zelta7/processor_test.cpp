@@ -6,6 +6,8 @@
 #include "common/validator.h"
 #include "device_test_support.h"
 
+#include "support/validator_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -13,6 +15,8 @@
 
 using boost::asio::ip::make_address_v4;
 using s11n::storage;
+
+using test::texts_of;
 
 namespace {
 
@@ -33,22 +37,6 @@ public:
 protected:
     void do_validate(validator&) override {}
 };
-
-std::vector<std::string> names(const storage& node)
-{
-    std::vector<std::string> out;
-    for (const storage& c : node)
-        out.push_back(c.name());
-    return out;
-}
-
-std::vector<std::string> texts(const validator& v)
-{
-    std::vector<std::string> out;
-    for (const auto& m : v.messages)
-        out.push_back(m.text);
-    return out;
-}
 
 storage through_xml(const storage& node)
 {
@@ -417,7 +405,7 @@ TEST_F(net_settings_test, comparison)
         processor owner;
         validator store;
         EXPECT_EQ(a.compare(&store, b, &owner), r.messages.empty());
-        EXPECT_EQ(texts(store), r.messages);
+        EXPECT_EQ(texts_of(store), r.messages);
         EXPECT_EQ(a == b, r.messages.empty());
 
         // A panel before firmware 'G' compares only its net address.
@@ -425,12 +413,12 @@ TEST_F(net_settings_test, comparison)
         validator panel_store;
         const bool addr_same = a.addr == b.addr;
         EXPECT_EQ(a.compare(&panel_store, b, &old_panel), addr_same);
-        EXPECT_EQ(texts(panel_store), addr_same ? std::vector<std::string> {} : std::vector<std::string> {"Addr"});
+        EXPECT_EQ(texts_of(panel_store), addr_same ? std::vector<std::string> {} : std::vector<std::string> {"Addr"});
 
         const panel_like new_panel(1553, 'G');
         validator new_store;
         EXPECT_EQ(a.compare(&new_store, b, &new_panel), r.messages.empty());
-        EXPECT_EQ(texts(new_store), r.messages);
+        EXPECT_EQ(texts_of(new_store), r.messages);
     }
 }
 
@@ -531,7 +519,7 @@ TEST_F(processor_test, comparison)
         r.change(a, b);
         validator store;
         EXPECT_EQ(a.compare(&store, b), r.messages.empty() && std::string(r.what) != "letter only");
-        EXPECT_EQ(texts(store), r.messages);
+        EXPECT_EQ(texts_of(store), r.messages);
         for (const auto& m : store.messages)
             EXPECT_EQ(m.object, &a);
         EXPECT_EQ(a == b, a.compare(nullptr, b));

@@ -28,14 +28,6 @@ namespace {
 
 using boost::asio::ip::make_address_v4;
 
-std::vector<std::string> child_names(const s11n::storage& node)
-{
-    std::vector<std::string> names;
-    for (const s11n::storage& child : node)
-        names.push_back(child.name());
-    return names;
-}
-
 // Keeps the process-wide values of a load from leaking into other tests.
 class root_test : public registry_sandbox {
 protected:
@@ -202,7 +194,7 @@ TEST_F(root_test, saved_child_order)
     s11n::storage saved;
     root.save(saved);
     EXPECT_EQ(saved.name(), "zelta7");
-    EXPECT_EQ(child_names(saved),
+    EXPECT_EQ(names(saved),
               std::vector<std::string>({ "distr", "modules", "channels", "program", "processor", "nodes" }));
     std::string distr;
     ASSERT_TRUE(saved.get("distr", distr));

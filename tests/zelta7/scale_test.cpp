@@ -5,6 +5,8 @@
 #include "common/validator.h"
 #include "zelta7/unit.h"
 
+#include "support/inert_unit.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -14,18 +16,10 @@ using s11n::storage;
 
 namespace {
 
-class owner : public leaf_unit {
+class owner : public test::inert<leaf_unit> {
 public:
     std::string display_name() const override { return "AI1"; }
     unit* clone() const override { return new owner(*this); }
-
-protected:
-    void do_save(storage&) const override {}
-    void do_load(const storage&) override {}
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator&) override {}
 };
 
 scale range(float low, float high)

@@ -1,0 +1,32 @@
+// The texts of a validator's messages, for tests that compare them as a list.
+#pragma once
+
+#include "common/validator.h"
+
+#include <string>
+#include <vector>
+
+class unit;
+
+namespace test {
+
+// Every message's text, in the order they were added.
+inline std::vector<std::string> texts_of(const validator& v)
+{
+    std::vector<std::string> out;
+    for (const validator_message& m : v.messages)
+        out.push_back(m.text);
+    return out;
+}
+
+// The texts of the messages about object only.
+inline std::vector<std::string> texts_of(const validator& v, const unit* object)
+{
+    std::vector<std::string> out;
+    for (const validator_message& m : v.messages)
+        if (m.object == object)
+            out.push_back(m.text);
+    return out;
+}
+
+} // namespace test
