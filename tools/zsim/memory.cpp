@@ -3,8 +3,26 @@
 #include "comm/datfile.h"
 
 #include <cstring>
+#include <exception>
 
 namespace zsim {
+
+namespace {
+
+// A file that cannot give or take the bytes (a read error, a full disk) refuses the access
+// like a device.
+template <class F>
+bool file_access(F f)
+{
+    try {
+        f();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 memory::memory(std::uint32_t size, std::uint8_t fill) : bytes_(size, fill), size_(size) {}
 
@@ -30,14 +48,8 @@ bool memory::read(std::uint32_t address, std::uint8_t* out, std::uint32_t count)
         return false;
     if (count == 0)
         return true;
-    if (file_) {
-        try {
-            file_->read_memory(address, out, count);
-        } catch (const std::exception&) {
-            return false;
-        }
-        return true;
-    }
+    if (file_)
+        return file_access([&] { file_->read_memory(address, out, count); });
     std::memcpy(out, bytes_.data() + address, count);
     return true;
 }
@@ -48,15 +60,8 @@ bool memory::write(std::uint32_t address, const std::uint8_t* data, std::uint32_
         return false;
     if (count == 0)
         return true;
-    if (file_) {
-        // A file that cannot take the bytes (a full disk) refuses the write like a device.
-        try {
-            file_->write_memory(address, data, count);
-        } catch (const std::exception&) {
-            return false;
-        }
-        return true;
-    }
+    if (file_)
+        return file_access([&] { file_->write_memory(address, data, count); });
     std::memcpy(bytes_.data() + address, data, count);
     return true;
 }
