@@ -32,19 +32,10 @@ block& add(subprogram& s, std::uint32_t op, const std::string& name, std::vector
     return b;
 }
 
-class block_checks_test : public ::testing::Test {
+class block_checks_test : public channel_set_test {
 protected:
-    fake_environment env;
-    channel_environment::scoped_override use {env};
-    fake_checks checks;
-    check_environment::scoped_override use_checks {checks};
-    std::unique_ptr<channels> chans = std::make_unique<channels>();
-    program prog;
-
     void SetUp() override
     {
-        checks.chans = chans.get();
-        checks.prog = &prog;
         // The channels the blocks below name are in use unless a case says otherwise.
         for (const char* text : {"AI1.1", "AI1.2", "AO1.1", "DO1.1", "DO1.2", "DO1.3", "DO1.4", "DI1.1", "DO2.1"})
             chans->find_channel(ref(text))->enabled = true;

@@ -17,21 +17,8 @@ using namespace channels_test;
 
 namespace {
 
-class discrete_output_checks : public ::testing::Test {
+class discrete_output_checks : public channel_set_test {
 protected:
-    fake_environment env;
-    channel_environment::scoped_override use {env};
-    fake_checks checks;
-    check_environment::scoped_override use_checks {checks};
-    std::unique_ptr<channels> chans = std::make_unique<channels>();
-    program prog;
-
-    void SetUp() override
-    {
-        checks.chans = chans.get();
-        checks.prog = &prog;
-    }
-
     channel& at(const char* text) { return *chans->find_channel(cnumber::parse(text)); }
     discrete_output& dout(const char* text) { return static_cast<discrete_output&>(at(text)); }
 

@@ -9,7 +9,9 @@
 #include "support/validator_texts.h"
 #include "zelta7/channel.h"
 #include "zelta7/channel_environment.h"
+#include "zelta7/channels.h"
 #include "zelta7/check_environment.h"
+#include "zelta7/program.h"
 #include "zelta7/unit.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +228,24 @@ protected:
     channel_environment::scoped_override use {env};
     std::unique_ptr<Groups> list = std::make_unique<Groups>();
     std::unique_ptr<Groups> other = std::make_unique<Groups>();
+};
+
+// A fixture with the fake environment installed and the checks looking into a whole channel
+// set and a program of the test's own.
+class channel_set_test : public ::testing::Test {
+protected:
+    channel_set_test()
+    {
+        checks.chans = chans.get();
+        checks.prog = &prog;
+    }
+
+    fake_environment env;
+    channel_environment::scoped_override use {env};
+    fake_checks checks;
+    check_environment::scoped_override use_checks {checks};
+    std::unique_ptr<channels> chans = std::make_unique<channels>();
+    program prog;
 };
 
 // The tree written as a project file and read back.
