@@ -18,6 +18,7 @@
 #include <functional>
 #include <netinet/in.h>
 #include <poll.h>
+#include <random>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -251,6 +252,15 @@ std::unique_ptr<comm::zelbus> connect_zelbus(wire w, zsim_process& sim, const pt
     auto p = std::make_unique<comm::zelbus>(nullptr, l, address);
     p->wait_divisor = 100;
     return p;
+}
+
+std::vector<std::uint8_t> pattern(std::size_t n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::vector<std::uint8_t> b(n);
+    for (auto& x : b)
+        x = std::uint8_t(gen());
+    return b;
 }
 
 std::string hex(const std::uint8_t* p, std::size_t n)

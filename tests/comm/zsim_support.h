@@ -100,6 +100,9 @@ std::unique_ptr<comm::zelbus> connect_zelbus(wire w, zsim_process& sim, const pt
                                              std::uint8_t address = 1,
                                              std::chrono::milliseconds patience = reply_patience);
 
+// n bytes of a fixed pseudo-random sequence for seed: the same bytes on every run.
+std::vector<std::uint8_t> pattern(std::size_t n, unsigned seed);
+
 // Hexadecimal text of bytes ("c4 01 ...").
 std::string hex(const std::uint8_t* p, std::size_t n);
 std::string hex(const std::vector<std::uint8_t>& v);

@@ -1,5 +1,5 @@
 #include "comm/datfile.h"
-#include "comm/process_hook.h"
+#include "support/quiet_hook.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ bytes header_for_7()
     return h;
 }
 
-struct counting_hook : process_hook {
+struct counting_hook : test::quiet_hook {
     bool stop = false;
     int steps = 0;
     bool step() override
@@ -82,14 +82,6 @@ struct counting_hook : process_hook {
         ++steps;
         return stop;
     }
-    void set_title(const std::string&) override {}
-    void set_phase_range(int) override {}
-    void set_phase_text(const std::string&) override {}
-    void next_phase() override {}
-    void set_stage_range(int) override {}
-    void set_stage_text(const std::string&) override {}
-    void next_stage() override {}
-    bool ask(const std::string&, const std::string&) override { return false; }
 };
 
 template <class E>

@@ -10,10 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 
 using comm::modbus;
 using bytes = std::vector<std::uint8_t>;
+
+using test::pattern;
 
 namespace {
 
@@ -44,15 +45,6 @@ peer make_peer(bool tcp, int device_unit = 1)
         p.client = std::make_unique<modbus>(nullptr, std::move(link), 1);
     }
     return p;
-}
-
-bytes pattern(std::size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    bytes b(n);
-    for (auto& x : b)
-        x = std::uint8_t(gen());
-    return b;
 }
 
 } // namespace

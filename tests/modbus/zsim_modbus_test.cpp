@@ -18,12 +18,13 @@
 
 #include <chrono>
 #include <memory>
-#include <random>
 
 namespace fs = boost::filesystem;
 using namespace std::chrono_literals;
 using bytes = std::vector<std::uint8_t>;
 using comm::modbus;
+
+using test::pattern;
 
 namespace {
 
@@ -75,15 +76,6 @@ struct rig {
         return out;
     }
 };
-
-bytes pattern(std::size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    bytes b(n);
-    for (auto& x : b)
-        x = std::uint8_t(gen());
-    return b;
-}
 
 std::string hex_of(const bytes& b) { return test::hex(b); }
 

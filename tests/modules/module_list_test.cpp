@@ -12,6 +12,7 @@
 #include "zelta7/qxc_module.h"
 #include "zelta7/version.h"
 
+#include "support/quiet_hook.h"
 #include "support/validator_texts.h"
 
 #include <gtest/gtest.h>
@@ -787,18 +788,11 @@ TEST(module_list, panel_rows_by_firmware)
 
 namespace {
 
-class phase_hook : public process_hook {
+class phase_hook : public test::quiet_hook {
 public:
+    phase_hook() { answer = true; }
     std::vector<std::string> texts;
-    bool step() override { return false; }
-    void set_title(const std::string&) override {}
-    void set_phase_range(int) override {}
     void set_phase_text(const std::string& t) override { texts.push_back(t); }
-    void next_phase() override {}
-    void set_stage_range(int) override {}
-    void set_stage_text(const std::string&) override {}
-    void next_stage() override {}
-    bool ask(const std::string&, const std::string&) override { return true; }
 };
 
 } // namespace

@@ -3,8 +3,8 @@
 // records phase ranges.
 #pragma once
 
-#include "comm/process_hook.h"
 #include "common/s11n.h"
+#include "support/quiet_hook.h"
 #include "support/recording_protocol.h"
 #include "support/temp_registry.h"
 
@@ -36,17 +36,9 @@ public:
     explicit id_protocol(bytes id) : recording_protocol(std::move(id)) { only = "read_id"; }
 };
 
-class phase_hook : public process_hook {
+class phase_hook : public test::quiet_hook {
 public:
-    bool step() override { return false; }
-    void set_title(const std::string&) override {}
     void set_phase_range(int count) override { ranges.push_back(count); }
-    void set_phase_text(const std::string&) override {}
-    void next_phase() override {}
-    void set_stage_range(int) override {}
-    void set_stage_text(const std::string&) override {}
-    void next_stage() override {}
-    bool ask(const std::string&, const std::string&) override { return false; }
 
     std::vector<int> ranges;
 };
