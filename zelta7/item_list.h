@@ -33,16 +33,21 @@ namespace item_list_detail {
 template <class C>
 struct container_traits;
 
+// The iterators of a container that has its own.
+template <class C>
+struct own_iterators {
+    using iterator = typename C::iterator;
+    using const_iterator = typename C::const_iterator;
+    static iterator begin(C& c) { return c.begin(); }
+    static iterator end(C& c) { return c.end(); }
+    static const_iterator begin(const C& c) { return c.begin(); }
+    static const_iterator end(const C& c) { return c.end(); }
+};
+
 template <class T, class A>
-struct container_traits<std::deque<T, A>> {
+struct container_traits<std::deque<T, A>> : own_iterators<std::deque<T, A>> {
     using container = std::deque<T, A>;
-    using iterator = typename container::iterator;
-    using const_iterator = typename container::const_iterator;
     static constexpr bool variable = true;
-    static iterator begin(container& c) { return c.begin(); }
-    static iterator end(container& c) { return c.end(); }
-    static const_iterator begin(const container& c) { return c.begin(); }
-    static const_iterator end(const container& c) { return c.end(); }
     static std::size_t size(const container& c) { return c.size(); }
     static T& element(container& c, std::size_t i) { return c[i]; }
     static const T& element(const container& c, std::size_t i) { return c[i]; }
@@ -58,30 +63,18 @@ struct container_traits<std::deque<T, A>> {
 };
 
 template <class T, std::size_t N>
-struct container_traits<std::array<T, N>> {
+struct container_traits<std::array<T, N>> : own_iterators<std::array<T, N>> {
     using container = std::array<T, N>;
-    using iterator = typename container::iterator;
-    using const_iterator = typename container::const_iterator;
     static constexpr bool variable = false;
-    static iterator begin(container& c) { return c.begin(); }
-    static iterator end(container& c) { return c.end(); }
-    static const_iterator begin(const container& c) { return c.begin(); }
-    static const_iterator end(const container& c) { return c.end(); }
     static std::size_t size(const container&) { return N; }
     static T& element(container& c, std::size_t i) { return c[i]; }
     static const T& element(const container& c, std::size_t i) { return c[i]; }
 };
 
 template <class T, std::size_t N>
-struct container_traits<array<T, N>> {
+struct container_traits<array<T, N>> : own_iterators<array<T, N>> {
     using container = array<T, N>;
-    using iterator = typename container::iterator;
-    using const_iterator = typename container::const_iterator;
     static constexpr bool variable = true;
-    static iterator begin(container& c) { return c.begin(); }
-    static iterator end(container& c) { return c.end(); }
-    static const_iterator begin(const container& c) { return c.begin(); }
-    static const_iterator end(const container& c) { return c.end(); }
     static std::size_t size(const container& c) { return c.size(); }
     static T& element(container& c, std::size_t i) { return c.elems[i]; }
     static const T& element(const container& c, std::size_t i) { return c.elems[i]; }
