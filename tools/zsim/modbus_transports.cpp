@@ -8,7 +8,6 @@
 #include "platform/fd_io.h"
 
 #include <cerrno>
-#include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -184,14 +183,9 @@ void serve_serial(simulator& sim, int fd)
             frame.clear();
             continue;
         }
-        const ssize_t r = ::read(fd, buffer, sizeof buffer);
-        if (r < 0 && errno == EINTR)
+        const ssize_t r = read_serial_line(fd, buffer, sizeof buffer);
+        if (r == 0)
             continue;
-        if (r <= 0) {
-            // The other end of the pty is gone for the moment; wait for it to come back.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            continue;
-        }
         frame.insert(frame.end(), buffer, buffer + r);
         for (;;) {
             const std::size_t n = rtu_request_length(frame);

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -138,14 +139,9 @@ void serve_serial(simulator& sim, int fd)
     comm::zelbus_serial_parser parser;
     std::uint8_t buffer[256];
     for (;;) {
-        const ssize_t r = ::read(fd, buffer, sizeof buffer);
-        if (r < 0 && errno == EINTR)
+        const ssize_t r = read_serial_line(fd, buffer, sizeof buffer);
+        if (r == 0)
             continue;
-        if (r <= 0) {
-            // The other end of the pty is gone for the moment; wait for it to come back.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            continue;
-        }
         for (ssize_t i = 0; i < r; ++i) {
             if (parser.feed(buffer[i]) != comm::zelbus_serial_parser::result::frame)
                 continue;
@@ -208,6 +204,19 @@ int listen_on(const std::string& host, std::uint16_t port)
 void start_zelbus_tcp(simulator& sim, int listener)
 {
     std::thread(accept_loop, listener, [&sim](int fd) { serve_tcp_connection(sim, fd); }).detach();
+}
+
+ssize_t read_serial_line(int fd, std::uint8_t* buffer, std::size_t size)
+{
+    const ssize_t r = ::read(fd, buffer, size);
+    if (r < 0 && errno == EINTR)
+        return 0;
+    if (r <= 0) {
+        // The other end of the pty is gone for the moment; wait for it to come back.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 0;
+    }
+    return r;
 }
 
 int open_serial_line(const std::string& path)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 namespace zsim {
 
@@ -43,6 +44,9 @@ std::string to_hex(const std::uint8_t* p, std::size_t n);
 void trace(simulator& sim, const char* what, const std::uint8_t* p, std::size_t n);
 // Opens a serial line (a pty path) in raw mode; throws std::runtime_error when it cannot.
 int open_serial_line(const std::string& path);
+// Reads what the serial line has, at most size bytes; 0 when nothing came (an interrupted
+// read, or a short wait while the other end of the pty is gone).
+ssize_t read_serial_line(int fd, std::uint8_t* buffer, std::size_t size);
 // Accepts connections for ever and serves each on a thread of its own.
 void accept_loop(int listener, std::function<void(int)> serve);
 
