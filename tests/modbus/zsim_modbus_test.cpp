@@ -79,6 +79,17 @@ struct rig {
 
 std::string hex_of(const bytes& b) { return test::hex(b); }
 
+// The link settings of Modbus TCP to the simulator's device at address 1.
+exch_params modbus_params(const test::zsim_process& sim)
+{
+    exch_params p;
+    p.use_tcp = true;
+    p.tcp_host = sim.host();
+    p.addr = 1;
+    p.type = 2;
+    return p;
+}
+
 } // namespace
 
 class zsim_modbus : public ::testing::TestWithParam<bool> {};
@@ -199,11 +210,7 @@ TEST_P(zsim_modbus, faults)
 TEST(zsim_modbus_factories, both_protocols_on_their_fixed_ports)
 {
     test::zsim_process sim({"--modbus-port", "502"});
-    exch_params p;
-    p.use_tcp = true;
-    p.tcp_host = sim.host();
-    p.addr = 1;
-    p.type = 2;
+    exch_params p = modbus_params(sim);
     std::unique_ptr<protocol> mb = make_protocol(nullptr, p);
     p.type = 1;
     std::unique_ptr<protocol> zb = make_protocol(nullptr, p);
@@ -229,11 +236,7 @@ TEST(zsim_modbus_datfile, device_memory_lives_in_the_data_file)
     const bytes data = pattern(300, 11);
     {
         test::zsim_process sim({"--modbus-port", "502", "--data-file", "1:7:" + dir.string()});
-        exch_params p;
-        p.use_tcp = true;
-        p.tcp_host = sim.host();
-        p.addr = 1;
-        p.type = 2;
+        exch_params p = modbus_params(sim);
         std::unique_ptr<protocol> mb = make_protocol(nullptr, p);
         EXPECT_EQ(mb->read_id(), id);
         std::uint8_t four[4] = {};
