@@ -1,19 +1,14 @@
 #include "common/string_case.h"
 
-namespace {
-
-// The "C" locale's tolower/toupper, independent of whatever locale the program has set.
-char ascii_lower(char c)
+char ascii_lower(char c) noexcept
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-char ascii_upper(char c)
+char ascii_upper(char c) noexcept
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
-
-} // namespace
 
 std::string to_lower(const std::string& text)
 {

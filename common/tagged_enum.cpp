@@ -1,12 +1,6 @@
 #include "common/tagged_enum.h"
 
-namespace {
-// Not the C library's tolower: its result depends on the current locale.
-char ascii_lower(char c) noexcept
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-} // namespace
+#include "common/string_case.h"
 
 bool tagged_enum_key_equals(const std::string& a, const std::string& b) noexcept
 {
