@@ -19,29 +19,14 @@ namespace {
 using store = platform::registry_store;
 using platform::little_endian;
 using platform::little_endian_bytes;
+using platform::utf16_from_little_endian;
+using platform::utf16_to_little_endian;
 
-std::vector<std::uint8_t> utf16_bytes_with_zero(const std::u16string& text)
-{
-    std::vector<std::uint8_t> data;
-    data.reserve(2 * (text.size() + 1));
-    for (char16_t c : text) {
-        data.push_back(std::uint8_t(c & 0xFF));
-        data.push_back(std::uint8_t(c >> 8));
-    }
-    data.push_back(0);
-    data.push_back(0);
-    return data;
-}
-
+// A string value's text: its units up to the first zero, or all of them when there is none.
 std::u16string utf16_up_to_zero(const std::vector<std::uint8_t>& data)
 {
-    std::u16string text;
-    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-        const char16_t c = char16_t(data[i] | (data[i + 1] << 8));
-        if (c == 0)
-            break;
-        text.push_back(c);
-    }
+    std::u16string text = utf16_from_little_endian(data);
+    text.erase(std::find(text.begin(), text.end(), u'\0'), text.end());
     return text;
 }
 
@@ -262,7 +247,7 @@ void write_value(hkey k, const storage& node)
         check_write(set_value(k, name, store::reg_dword, little_endian_bytes(std::uint32_t(dword), 4)));
         return;
     }
-    check_write(set_value(k, name, store::reg_sz, utf16_bytes_with_zero(utf8_to_utf16(text))));
+    check_write(set_value(k, name, store::reg_sz, utf16_to_little_endian(utf8_to_utf16(text) + u'\0')));
 }
 
 bool try_qword(const std::string& text, long long& value)

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -13,5 +14,11 @@ std::uint64_t little_endian(const std::vector<std::uint8_t>& data, std::size_t s
 
 // The lowest size bytes of v, lowest first.
 std::vector<std::uint8_t> little_endian_bytes(std::uint64_t v, std::size_t size);
+
+// A UTF-16 text as two bytes a unit, lowest first.
+std::vector<std::uint8_t> utf16_to_little_endian(const std::u16string& text);
+
+// The UTF-16 units held by data, two bytes a unit, lowest first; an odd last byte is ignored.
+std::u16string utf16_from_little_endian(const std::vector<std::uint8_t>& data);
 
 } // namespace platform

@@ -133,26 +133,6 @@ bool is_plain_text(const std::u16string& s)
     return true;
 }
 
-std::u16string units_from_bytes(const std::vector<std::uint8_t>& data)
-{
-    std::u16string s;
-    s.reserve(data.size() / 2);
-    for (std::size_t i = 0; i + 1 < data.size(); i += 2)
-        s.push_back(char16_t(data[i] | (data[i + 1] << 8)));
-    return s;
-}
-
-std::vector<std::uint8_t> bytes_from_units(const std::u16string& s)
-{
-    std::vector<std::uint8_t> data;
-    data.reserve(s.size() * 2);
-    for (char16_t c : s) {
-        data.push_back(std::uint8_t(c & 0xFF));
-        data.push_back(std::uint8_t(c >> 8));
-    }
-    return data;
-}
-
 // Texts and numbers are written readably; anything else (and any text or number that
 // would not come back byte for byte that way) as base64 data.
 QJsonObject value_to_json(const value_entry& v)
@@ -162,7 +142,7 @@ QJsonObject value_to_json(const value_entry& v)
     o.insert("type", qint64(v.type));
     if (v.type == registry_store::reg_sz && v.data.size() >= 2 && v.data.size() % 2 == 0
         && v.data[v.data.size() - 1] == 0 && v.data[v.data.size() - 2] == 0) {
-        std::u16string text = units_from_bytes(v.data);
+        std::u16string text = utf16_from_little_endian(v.data);
         text.pop_back();
         if (is_plain_text(text)) {
             o.insert("text", QString::fromStdU16String(text));
@@ -215,7 +195,7 @@ bool json_to_value(const QJsonObject& o, value_entry& v)
     if (int(!text.isUndefined()) + int(!number.isUndefined()) + int(!data.isUndefined()) != 1)
         return false;
     if (text.isString() && v.type == registry_store::reg_sz) {
-        v.data = bytes_from_units(text.toString().toStdU16String() + u'\0');
+        v.data = utf16_to_little_endian(text.toString().toStdU16String() + u'\0');
         return true;
     }
     if (number.isDouble() && v.type == registry_store::reg_dword) {
