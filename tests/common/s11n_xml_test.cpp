@@ -1,5 +1,7 @@
 #include "common/s11n_xml.h"
 
+#include "support/error_text.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -46,12 +48,7 @@ storage parsed(const std::string& text)
 std::string read_error_text(const std::string& text, storage& root)
 {
     std::istringstream in(text);
-    try {
-        xml::read(in, root);
-    } catch (const xml::read_error& e) {
-        return e.what();
-    }
-    return "no error";
+    return test::error_text<xml::read_error>([&] { xml::read(in, root); });
 }
 
 // The example tree: root zelta7 with distr, a section of two same-named items and a binary
