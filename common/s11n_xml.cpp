@@ -1,21 +1,17 @@
 #include "common/s11n_xml.h"
 
-#include "platform/fd_io.h"
+#include "platform/replace_file.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/format.hpp>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <istream>
 #include <memory>
 #include <ostream>
-#include <random>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace s11n {
@@ -251,42 +247,6 @@ std::string errno_text()
     return std::strerror(errno);
 }
 
-// Creates a new temporary file beside the target, readable as a freshly created file would
-// be (or with the target's permissions when it exists).
-int create_temporary(const boost::filesystem::path& target, boost::filesystem::path& temporary)
-{
-    std::random_device seed;
-    std::mt19937 random(seed());
-    const boost::filesystem::path folder = target.parent_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-        const std::string name = "." + target.filename().string() + "." + suffix + ".tmp";
-        temporary = folder.empty() ? boost::filesystem::path(name) : folder / name;
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            struct stat st;
-            if (::stat(target.c_str(), &st) == 0)
-                ::fchmod(fd, st.st_mode & 07777);
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
-}
-
-void sync_folder(const boost::filesystem::path& target)
-{
-    const boost::filesystem::path folder =
-        target.parent_path().empty() ? boost::filesystem::path(".") : target.parent_path();
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 // ---- errors ---------------------------------------------------------------------------------
@@ -433,17 +393,8 @@ void write_file(const boost::filesystem::path& path, const storage& root)
             target = resolved;
     }
 
-    boost::filesystem::path temporary;
-    const int fd = create_temporary(target, temporary);
-    if (fd < 0)
+    if (platform::replace_file(target, bytes.data(), bytes.size()) != 0)
         THROW_LOGGED(write_error());
-    const bool ok = platform::write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!ok || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        THROW_LOGGED(write_error());
-    }
-    sync_folder(target);
 }
 
 // ---- base64 ---------------------------------------------------------------------------------

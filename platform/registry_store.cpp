@@ -1,7 +1,7 @@
 #include "platform/registry_store.h"
 
-#include "platform/fd_io.h"
 #include "platform/little_endian.h"
+#include "platform/replace_file.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -366,7 +366,7 @@ void release_lock()
 int save(const key_node& root)
 {
     const fs::path dir = registry_store::folder();
-    int rc = ensure_folder(dir);
+    const int rc = ensure_folder(dir);
     if (rc != 0)
         return rc;
     take_lock(dir);
@@ -377,29 +377,7 @@ int save(const key_node& root)
     top.insert("HKEY_CURRENT_USER", key_to_json(root, false));
     const QByteArray content = QJsonDocument(top).toJson(QJsonDocument::Indented);
 
-    std::string temp = (dir / ".registry.json.XXXXXX").string();
-    const int fd = ::mkostemp(&temp[0], O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    rc = platform::write_all(fd, content.constData(), std::size_t(content.size())) ? 0 : errno;
-    if (rc == 0 && ::fchmod(fd, 0600) != 0)
-        rc = errno;
-    if (rc == 0 && ::fsync(fd) != 0)
-        rc = errno;
-    if (::close(fd) != 0 && rc == 0)
-        rc = errno;
-    if (rc == 0 && ::rename(temp.c_str(), (dir / file_name).c_str()) != 0)
-        rc = errno;
-    if (rc != 0) {
-        ::unlink(temp.c_str());
-        return rc;
-    }
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return 0;
+    return replace_file(dir / file_name, content.constData(), std::size_t(content.size()), 0600);
 }
 
 // ---- sessions -----------------------------------------------------------------------------
