@@ -213,12 +213,6 @@ std::string cnumber::to_display_text() const
 
 namespace {
 
-// Full matches only: a text with anything around the reference names nothing.
-bool full_match(const std::regex& re, const std::string& text, std::smatch& m)
-{
-    return std::regex_match(text, m, re);
-}
-
 std::uint32_t number(const std::ssub_match& digits) { return win_stoul(digits.str(), nullptr, 10); }
 
 // The channel kind of two kind letters (di, ai, do, ao in any case).
@@ -231,7 +225,7 @@ std::uint32_t kind_of(const std::ssub_match& letters)
 bool numbered(const std::regex& re, const std::string& text, std::uint32_t code, cnumber& out)
 {
     std::smatch m;
-    if (!full_match(re, text, m))
+    if (!std::regex_match(text, m, re))
         return false;
     const std::uint32_t n = number(m[2]) - 1u;
     if (n >= cnumber::group_size(code))
@@ -254,8 +248,9 @@ cnumber cnumber::parse(const std::string& text)
     static const std::regex task_re(prog_task::id_pattern());
     static const std::regex stage_re(stage::id_pattern());
 
+    // Full matches only: a text with anything around the reference names nothing.
     std::smatch m;
-    if (full_match(channel_re, text, m)) {
+    if (std::regex_match(text, m, channel_re)) {
         const std::uint32_t kind = kind_of(m[1]);
         const std::uint32_t g = number(m[2]);
         const std::uint32_t c = number(m[3]);
@@ -263,7 +258,7 @@ cnumber cnumber::parse(const std::string& text)
         if (c != 0 && code != none)
             return cnumber(code, c - 1u);
     }
-    if (full_match(group_re, text, m)) {
+    if (std::regex_match(text, m, group_re)) {
         const std::uint32_t kind = kind_of(m[1]);
         const std::uint32_t code = group_code(number(m[2]) - 1u, kind);
         if (code != none)
