@@ -192,8 +192,7 @@ void modbus::modbus_transact(unsigned tries, std::uint32_t wait_ms,
     frame();
     std::uint32_t result = failed;
     for (unsigned attempt = 0; attempt < tries; ++attempt) {
-        if (hook && hook->step())
-            throw protocol::terminated();
+        check_step();
         if (!link_->write(request_.data(), request_length_)) {
             result = send_failed;
         } else {

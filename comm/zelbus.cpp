@@ -194,8 +194,7 @@ void zelbus::zelbus_transact(std::uint32_t wait_ms, const reply_check& check)
         if (hook)
             hook->set_stage_text(
                 boost::str(boost::format(tr_utf8("comm", "Try #%d")) % attempt));
-        if (hook && hook->step())
-            throw terminated();
+        check_step();
         if (!link_->write(frame, frame_length)) {
             result = send_failed;
         } else {
