@@ -4,6 +4,7 @@
 #include "bench_zsim.h"
 
 #include "comm/modbus.h"
+#include "comm/protocol_factory.h"
 #include "comm/tcp_link.h"
 
 #include <benchmark/benchmark.h>
@@ -19,13 +20,12 @@
 namespace {
 
 const char* const bench_host = "127.0.0.201";
-constexpr std::uint16_t modbus_port = 502;
 constexpr std::uint32_t window = 0x10000;
-constexpr std::uint32_t chunk = 200;
+constexpr std::uint32_t chunk = comm::modbus::chunk_size;
 
 bench::simulator_process& simulator()
 {
-    static bench::simulator_process sim(bench_host, {"--no-tcp", "--modbus-port", std::to_string(modbus_port)});
+    static bench::simulator_process sim(bench_host, {"--no-tcp", "--modbus-port", std::to_string(modbus_tcp_port)});
     return sim;
 }
 
@@ -40,7 +40,7 @@ std::vector<std::uint8_t> window_data()
 void modbus_tcp_window_64k(benchmark::State& state)
 {
     simulator();
-    auto* counter = new bench::counting_link(new comm::tcp_link(bench_host, modbus_port));
+    auto* counter = new bench::counting_link(new comm::tcp_link(bench_host, modbus_tcp_port));
     comm::modbus protocol(nullptr, std::unique_ptr<comm::link>(counter), 1);
     const std::vector<std::uint8_t> data = window_data();
     std::vector<std::uint8_t> back(window);
@@ -65,7 +65,7 @@ void modbus_tcp_window_64k(benchmark::State& state)
 void libmodbus_tcp_window_64k(benchmark::State& state)
 {
     simulator();
-    modbus_t* ctx = modbus_new_tcp(bench_host, modbus_port);
+    modbus_t* ctx = modbus_new_tcp(bench_host, modbus_tcp_port);
     if (ctx == nullptr || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
         state.SkipWithError("libmodbus could not connect");
         if (ctx)

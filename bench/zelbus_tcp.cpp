@@ -3,6 +3,7 @@
 // 200-byte memory chunks allow.
 #include "bench_zsim.h"
 
+#include "comm/protocol_factory.h"
 #include "comm/tcp_link.h"
 #include "comm/zelbus.h"
 
@@ -16,14 +17,13 @@
 namespace {
 
 const char* const bench_host = "127.0.0.200";
-constexpr std::uint16_t zelbus_port = 23847;
 constexpr std::uint32_t payload = 400 * 1024;
 constexpr std::uint32_t chunk = 200;
 
 void zelbus_tcp_write_read_400k(benchmark::State& state)
 {
-    static bench::simulator_process sim(bench_host, {"--port", std::to_string(zelbus_port)});
-    auto* counter = new bench::counting_link(new comm::tcp_link(bench_host, zelbus_port));
+    static bench::simulator_process sim(bench_host, {"--port", std::to_string(zelbus_tcp_port)});
+    auto* counter = new bench::counting_link(new comm::tcp_link(bench_host, zelbus_tcp_port));
     comm::zelbus protocol(nullptr, counter, 1);
     std::vector<std::uint8_t> data(payload), back(payload);
     for (std::uint32_t i = 0; i < payload; ++i)

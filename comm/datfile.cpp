@@ -225,12 +225,6 @@ void datfile::open(std::uint32_t serial_number)
     base_ = base;
 }
 
-void datfile::check_step()
-{
-    if (hook && hook->step())
-        throw protocol::terminated();
-}
-
 void datfile::grow(std::uint64_t new_size)
 {
     const std::uint64_t old_size = file_.size();

@@ -92,7 +92,6 @@ public:
 
 private:
     void open(std::uint32_t serial_number);
-    void check_step();
     void grow(std::uint64_t new_size);
 
     boost::filesystem::path path_;

@@ -48,6 +48,37 @@ void check_start(std::uint32_t address)
         THROW_LOGGED(modbus::address_error(address));
 }
 
+std::uint32_t chunk_count(std::uint32_t size)
+{
+    return size / modbus::chunk_size + (size % modbus::chunk_size ? 1 : 0);
+}
+
+// The start of the last chunk of size bytes at address must be a register address.
+void check_last_chunk(std::uint32_t address, std::uint32_t size)
+{
+    const std::uint32_t chunks = chunk_count(size);
+    if (chunks > 0)
+        check_start(std::uint32_t(std::min<std::uint64_t>(
+            std::uint64_t(address) + std::uint64_t(modbus::chunk_size) * (chunks - 1),
+            0xFFFFFFFFu)));
+}
+
+// Moves size bytes in chunks: each(offset, count) moves one, and every chunk is a stage of
+// the hook.
+template <class Move>
+void in_chunks(process_hook* hook, std::uint32_t size, Move each)
+{
+    const std::uint32_t chunk = modbus::chunk_size;
+    const std::uint32_t chunks = chunk_count(size);
+    if (hook)
+        hook->set_stage_range(int(chunks));
+    for (std::uint32_t i = 0; i < chunks; ++i) {
+        each(chunk * i, std::min(chunk, size - chunk * i));
+        if (hook)
+            hook->next_stage();
+    }
+}
+
 } // namespace
 
 modbus::address_error::address_error(std::uint32_t address)
@@ -192,8 +223,7 @@ void modbus::modbus_transact(unsigned tries, std::uint32_t wait_ms,
     frame();
     std::uint32_t result = failed;
     for (unsigned attempt = 0; attempt < tries; ++attempt) {
-        if (hook && hook->step())
-            throw protocol::terminated();
+        check_step();
         if (!link_->write(request_.data(), request_length_)) {
             result = send_failed;
         } else {
@@ -277,44 +307,27 @@ void modbus::write_part(std::uint32_t address, const void* data, std::uint32_t s
 
 void modbus::read_memory(std::uint32_t address, void* buffer, std::uint32_t size)
 {
-    const std::uint32_t chunks = size / chunk_size + (size % chunk_size ? 1 : 0);
     // The whole range is checked first, so that an area running past the 16-bit register
     // addresses fails before its first request.
-    if (chunks > 0)
-        check_start(std::uint32_t(std::min<std::uint64_t>(
-            std::uint64_t(address) + std::uint64_t(chunk_size) * (chunks - 1), 0xFFFFFFFFu)));
-    if (hook)
-        hook->set_stage_range(int(chunks));
+    check_last_chunk(address, size);
     auto* out = static_cast<std::uint8_t*>(buffer);
-    for (std::uint32_t i = 0; i < chunks; ++i) {
-        const std::uint32_t count = std::min(chunk_size, size - chunk_size * i);
-        read_part(address + chunk_size * i, out + chunk_size * i, count);
-        if (hook)
-            hook->next_stage();
-    }
+    in_chunks(hook, size, [&](std::uint32_t offset, std::uint32_t count) {
+        read_part(address + offset, out + offset, count);
+    });
 }
 
 void modbus::write_memory(std::uint32_t address, const void* data, std::uint32_t size)
 {
-    const std::uint32_t chunks = size / chunk_size + (size % chunk_size ? 1 : 0);
     // Checked as a whole before the first request: a device must not be left with the first
     // part of an area that cannot be written to its end.
-    if (chunks > 0) {
-        check_start(std::uint32_t(std::min<std::uint64_t>(
-            std::uint64_t(address) + std::uint64_t(chunk_size) * (chunks - 1), 0xFFFFFFFFu)));
-        const std::uint64_t end = std::uint64_t(address) + size;
-        if ((end & 1) && end <= 0xFFFFFFFFu)
-            check_start(std::uint32_t(end));
-    }
-    if (hook)
-        hook->set_stage_range(int(chunks));
+    check_last_chunk(address, size);
+    const std::uint64_t end = std::uint64_t(address) + size;
+    if (size > 0 && (end & 1) && end <= 0xFFFFFFFFu)
+        check_start(std::uint32_t(end));
     const auto* in = static_cast<const std::uint8_t*>(data);
-    for (std::uint32_t i = 0; i < chunks; ++i) {
-        const std::uint32_t count = std::min(chunk_size, size - chunk_size * i);
-        write_part(address + chunk_size * i, in + chunk_size * i, count);
-        if (hook)
-            hook->next_stage();
-    }
+    in_chunks(hook, size, [&](std::uint32_t offset, std::uint32_t count) {
+        write_part(address + offset, in + offset, count);
+    });
 }
 
 std::vector<std::uint8_t> modbus::read_id()

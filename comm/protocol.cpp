@@ -35,6 +35,12 @@ protocol::protocol(zelta7* root) : root(root), hook(nullptr) {}
 
 protocol::~protocol() = default;
 
+void protocol::check_step()
+{
+    if (hook && hook->step())
+        throw terminated();
+}
+
 int protocol::read_flash_size() { return -1; }
 
 int protocol::read_flash_kind() { return -1; }

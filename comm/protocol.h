@@ -123,6 +123,11 @@ public:
     zelta7* root;
     // The progress and interrupt hook of the running operation; set by the operation.
     process_hook* hook;
+
+protected:
+    // The point where an operation may be stopped: throws terminated when the hook's step
+    // asks to stop.
+    void check_step();
 };
 
 // Waits ms milliseconds on the calling thread, reporting whole seconds to the protocol's hook

@@ -25,8 +25,7 @@ tcp_link::~tcp_link()
 
 void tcp_link::connect(const std::string& host, std::uint16_t port)
 {
-    if (host != host_)
-        host_ = host;
+    host_ = host;
     port_ = port;
     stream_.clear();
     stream_.expires_after(deadline_);

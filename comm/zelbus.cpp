@@ -194,8 +194,7 @@ void zelbus::zelbus_transact(std::uint32_t wait_ms, const reply_check& check)
         if (hook)
             hook->set_stage_text(
                 boost::str(boost::format(tr_utf8("comm", "Try #%d")) % attempt));
-        if (hook && hook->step())
-            throw terminated();
+        check_step();
         if (!link_->write(frame, frame_length)) {
             result = send_failed;
         } else {
@@ -382,23 +381,18 @@ void zelbus::clear_stat(const std::uint8_t* data, std::uint32_t count, std::uint
     transact_ack(cmd_clear_stat, wait_ms);
 }
 
-int zelbus::read_flash_size()
+int zelbus::read_flash_byte(std::uint8_t which, int otherwise)
 {
-    set_request({cmd_flash, 0x02});
+    set_request({cmd_flash, which});
     zelbus_transact(0, reply_check());
-    if (reply_length_ == 3 && reply_[0] == cmd_flash && reply_[1] == 0x02)
+    if (reply_length_ == 3 && reply_[0] == cmd_flash && reply_[1] == which)
         return reply_[2];
-    return -1;
+    return otherwise;
 }
 
-int zelbus::read_flash_kind()
-{
-    set_request({cmd_flash, 0x01});
-    zelbus_transact(0, reply_check());
-    if (reply_length_ == 3 && reply_[0] == cmd_flash && reply_[1] == 0x01)
-        return reply_[2];
-    return 4;
-}
+int zelbus::read_flash_size() { return read_flash_byte(0x02, -1); }
+
+int zelbus::read_flash_kind() { return read_flash_byte(0x01, 4); }
 
 void zelbus::debug_run()
 {

@@ -101,6 +101,8 @@ private:
     void transact_ack(std::uint8_t command, std::uint32_t wait_ms = 0);
     // A check that the reply is at least size bytes long (bad_format otherwise).
     reply_check at_least(std::uint32_t size) const;
+    // One flash configuration byte; otherwise when the reply does not carry it.
+    int read_flash_byte(std::uint8_t which, int otherwise);
 
     std::unique_ptr<link> link_;
     std::uint8_t address_;

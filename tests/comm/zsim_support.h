@@ -3,6 +3,7 @@
 #pragma once
 
 #include "comm/process_hook.h"
+#include "comm/protocol_factory.h"
 
 #include <chrono>
 #include <cstdint>
@@ -35,7 +36,7 @@ private:
 // when that address is taken); the control channel listens on the same host.
 class zsim_process {
 public:
-    static constexpr std::uint16_t zelbus_port = 23847;
+    static constexpr std::uint16_t zelbus_port = zelbus_tcp_port;
     static constexpr std::uint16_t control_port = 23848;
 
     // extra: further command-line options; serial: a pty path for the serial line, or empty.

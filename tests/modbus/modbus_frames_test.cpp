@@ -2,7 +2,7 @@
 #include "fake_device.h"
 
 #include "comm/modbus.h"
-#include "comm/process_hook.h"
+#include "comm/zsim_support.h"
 
 #include <gtest/gtest.h>
 
@@ -36,24 +36,6 @@ struct rig {
         for (std::size_t i = 0; i < dev.mem.size(); ++i)
             dev.mem[i] = std::uint8_t(i * 13 + 5);
     }
-};
-
-struct recording_hook : process_hook {
-    std::vector<std::string> calls;
-    bool stop = false;
-    bool step() override
-    {
-        calls.push_back("step");
-        return stop;
-    }
-    void set_title(const std::string&) override {}
-    void set_phase_range(int) override {}
-    void set_phase_text(const std::string&) override {}
-    void next_phase() override {}
-    void set_stage_range(int n) override { calls.push_back("range " + std::to_string(n)); }
-    void set_stage_text(const std::string&) override {}
-    void next_stage() override { calls.push_back("next"); }
-    bool ask(const std::string&, const std::string&) override { return false; }
 };
 
 template <class E>
@@ -125,7 +107,7 @@ TEST_P(modbus_both, writes_keep_the_neighbours_of_half_used_registers)
 TEST_P(modbus_both, memory_moves_in_chunks_with_progress)
 {
     rig r(GetParam());
-    recording_hook hook;
+    test::recording_hook hook;
     r.mb->hook = &hook;
     bytes data(401);
     for (std::size_t i = 0; i < data.size(); ++i)
@@ -135,20 +117,20 @@ TEST_P(modbus_both, memory_moves_in_chunks_with_progress)
     // Three chunks of 200, 200 and 1 bytes; the last needs its neighbour read back.
     ASSERT_EQ(r.dev.pdus.size(), 4u);
     EXPECT_EQ(r.dev.pdus[2], (bytes {0x03, 0x04, 0x90, 0x00, 0x01}));
-    const std::vector<std::string> expected_calls = {"range 3", "step", "next", "step", "next",
-                                                     "step", "step", "next"};
+    const std::vector<std::string> expected_calls = {"stages 3", "step", "next stage", "step",
+                                                     "next stage", "step", "step", "next stage"};
     EXPECT_EQ(hook.calls, expected_calls);
 
     hook.calls.clear();
     bytes back(401);
     r.mb->read_memory(0x300, back.data(), 401);
     EXPECT_EQ(back, data);
-    EXPECT_EQ(hook.calls.front(), "range 3");
+    EXPECT_EQ(hook.calls.front(), "stages 3");
 
     hook.calls.clear();
     const auto sent = r.link->writes.size();
     r.mb->read_memory(0x300, back.data(), 0);
-    EXPECT_EQ(hook.calls, std::vector<std::string> {"range 0"});
+    EXPECT_EQ(hook.calls, std::vector<std::string> {"stages 0"});
     EXPECT_EQ(r.link->writes.size(), sent);
 }
 
@@ -323,8 +305,8 @@ TEST_P(modbus_both, services_send_nothing)
 TEST_P(modbus_both, an_interrupt_stops_before_the_first_try)
 {
     rig r(GetParam());
-    recording_hook hook;
-    hook.stop = true;
+    test::recording_hook hook;
+    hook.stop_at_step = 1;
     r.mb->hook = &hook;
     std::uint8_t b[2];
     EXPECT_THROW(r.mb->read_part(0, b, 2), protocol::terminated);

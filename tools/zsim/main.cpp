@@ -1,5 +1,6 @@
 // zsim: the stand-in for the ZELTA-7 devices and the emulator program.
 #include "comm/datfile.h"
+#include "comm/protocol_factory.h"
 #include "faults.h"
 #include "simulator.h"
 #include "transports.h"
@@ -125,7 +126,7 @@ bool attach_data_file(zsim::simulator& sim, const std::string& text, std::uint32
 int main(int argc, char** argv)
 {
     std::string host;
-    unsigned port = 23847;
+    unsigned port = zelbus_tcp_port;
     unsigned control_port = 0;
     std::string serial;
     std::vector<std::string> devices;
@@ -142,7 +143,7 @@ int main(int argc, char** argv)
     options.add_options()
         ("help,h", "show this help and exit")
         ("host", po::value(&host)->default_value("127.0.0.1"), "address to listen on")
-        ("port", po::value(&port)->default_value(23847), "zelbus TCP port")
+        ("port", po::value(&port)->default_value(zelbus_tcp_port), "zelbus TCP port")
         ("no-tcp", "do not serve zelbus over TCP")
         ("serial", po::value(&serial), "serve zelbus on this serial line (a pty path, e.g. one end of a socat pair)")
         ("modbus-port", po::value(&modbus_port)->default_value(0),

@@ -4,13 +4,15 @@
 #include "device.h"
 #include "faults.h"
 
+#include "comm/zelbus_frame.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace zsim {
 
 // The largest reply content a TCP frame may carry (its length field holds at most 500).
-constexpr std::uint32_t zelbus_reply_limit = 499;
+constexpr std::uint32_t zelbus_reply_limit = comm::zelbus_tcp_reply_limit - 1;
 
 // Carries out one request on the device and returns the reply content; empty for no reply
 // (a request the device cannot trust, such as a memory write whose CRC is wrong).
