@@ -2,6 +2,7 @@
 
 #include "comm/process_hook.h"
 #include "platform/fd_io.h"
+#include "platform/replace_file.h"
 #include "zelta7/unit.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -64,31 +65,8 @@ fs::path file_name(const datfile_location& location, const char* prefix, const c
 // complete, so that a failure never leaves a truncated file where an old one was.
 void write_whole_file(const fs::path& target, const datfile::header& h)
 {
-    static std::atomic<unsigned> counter {0};
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target;
-        temp += (boost::format(".part%u-%u") % ::getpid() % counter.fetch_add(1)).str();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            throw_file_error("Cannot create data file", target, errno);
-    }
-    if (fd < 0)
-        throw_file_error("Cannot create data file", target, EEXIST);
-    int err = 0;
-    if (!platform::write_all(fd, h.data(), h.size()))
-        err = errno;
-    if (err == 0 && ::fsync(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
+    if (const int err = platform::replace_file(target, h.data(), h.size()))
         throw_file_error("Cannot create data file", target, err);
-    }
 }
 
 } // namespace
