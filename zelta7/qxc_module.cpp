@@ -118,6 +118,29 @@ std::vector<std::string> qxc_module::compacted_port_names() const
     return names;
 }
 
+std::vector<std::string> qxc_module::link_names() const
+{
+    switch (modif.value()) {
+    case 1073: return std::vector<std::string>(qx310.names.begin(), qx310.names.end());
+    case 1074: return compacted_port_names();
+    case 1089: return std::vector<std::string>(qx410.names.begin(), qx410.names.end());
+    default: return {};
+    }
+}
+
+std::vector<std::string> qxc_module::carried_names() const
+{
+    if (modif == 1169u) {
+        std::vector<std::string> names;
+        for (std::uint32_t port = 0; port < 8; ++port)
+            names.push_back(port_name(port));
+        return names;
+    }
+    std::vector<std::string> names = link_names();
+    names.resize(16);
+    return names;
+}
+
 port_mode qxc_module::qx310_port(std::uint32_t port) const
 {
     if (port >= 2)
