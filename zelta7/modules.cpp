@@ -239,7 +239,7 @@ std::uint32_t module_list::output_module_type(const std::string& group_name,
         if (std::find(names.begin(), names.end(), group_name) != names.end())
             return m.modif;
     }
-    return module_modif::definitions().front().value;
+    return 0;
 }
 
 std::uint32_t module_list::output_module_type(const channel_group& group) const
