@@ -6,6 +6,7 @@
 
 #include "device_test_support.h"
 #include "support/recording_protocol.h"
+#include "support/validator_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -282,10 +283,7 @@ TEST_F(nodes_test, comparison_of_nodes)
     store.clear();
     const node reordered = make_node("10.0.0.2", { { group("AI1"), group("AI2") }, { group("DO1"), group("DO2") } }, true);
     EXPECT_FALSE(a.compare(&store, reordered));
-    std::vector<std::string> texts;
-    for (const validator_message& m : store.messages)
-        texts.push_back(m.text);
-    EXPECT_EQ(texts, std::vector<std::string>({ "Address", "Lan", "Item 1 not match" }));
+    EXPECT_EQ(test::texts_of(store), std::vector<std::string>({ "Address", "Lan", "Item 1 not match" }));
 
     store.clear();
     EXPECT_FALSE(a.compare(&store, make_node("10.0.0.1", { { group("DI1"), group("DI2") } })));
