@@ -52,15 +52,6 @@ private:
     std::vector<std::string> saved_names_;
 };
 
-node make_node(const char* address, std::vector<node_item> items)
-{
-    node n;
-    n.address = make_address_v4(address);
-    for (const node_item& item : items)
-        n.push_back(item);
-    return n;
-}
-
 // A configuration that uses every part this build holds, with non-default values.
 void fill(zelta7& root)
 {
