@@ -87,6 +87,9 @@ name_summary summarise(const std::string* names, std::size_t n)
     return r;
 }
 
+// The keys of a 1074's four blocks of port names in the project file.
+const char* const qx320_name_keys[] = { "groups1", "groups2", "groups3", "groups4" };
+
 std::uint8_t low_bits(std::uint32_t value, std::uint32_t mask)
 {
     return static_cast<std::uint8_t>(value & mask);
@@ -313,9 +316,8 @@ void qxc_module::do_save(s11n::storage& node) const
     }
     case 1074: {
         s11n::storage& n = node.add_child("qx320");
-        static const char* const blocks[] = { "groups1", "groups2", "groups3", "groups4" };
         for (std::size_t p = 0; p < 4; ++p)
-            put_names(n, blocks[p], qx320.names.data() + 16 * p, 16);
+            put_names(n, qx320_name_keys[p], qx320.names.data() + 16 * p, 16);
         put_params(n, qx320.params.data(), qx320.params.size());
         put_keys(n, "protocol_types", qx320.protocol_types.begin(), qx320.protocol_types.end());
         put_keys(n, "bus_dev_types", qx320.bus_dev_types.begin(), qx320.bus_dev_types.end());
@@ -366,9 +368,8 @@ void qxc_module::do_load(const s11n::storage& node)
     case 1074:
         if (node.find("qx320", false, it)) {
             const s11n::storage& n = *it;
-            static const char* const blocks[] = { "groups1", "groups2", "groups3", "groups4" };
             for (std::size_t p = 0; p < 4; ++p)
-                n.get_n(blocks[p], qx320.names.begin() + 16 * p, 16);
+                n.get_n(qx320_name_keys[p], qx320.names.begin() + 16 * p, 16);
             get_params(n, qx320.params.data(), qx320.params.size());
             n.get_n("protocol_types", qx320.protocol_types.begin(), qx320.protocol_types.size());
             n.get_n("bus_dev_types", qx320.bus_dev_types.begin(), qx320.bus_dev_types.size());
