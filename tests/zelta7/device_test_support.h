@@ -1,9 +1,10 @@
 // Helpers of the tests of directly reached devices: a registry of the test's own, the child
 // names of a saved node, a device that answers only its identification, a hook that
-// records phase ranges, and a network node made in one call.
+// records phase ranges, a network node made in one call, and a tree through a project file.
 #pragma once
 
 #include "common/s11n.h"
+#include "common/s11n_xml.h"
 #include "zelta7/node.h"
 #include "support/quiet_hook.h"
 #include "support/recording_protocol.h"
@@ -15,12 +16,24 @@
 #include <boost/filesystem.hpp>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
 // Every test gets an empty registry in a folder of its own, so that the link settings of
 // whoever runs the tests never reach a new processor or panel.
 using registry_sandbox = test::temp_registry;
+
+// The tree written as a project file and read back.
+inline s11n::storage through_xml(const s11n::storage& node)
+{
+    std::ostringstream xml;
+    s11n::xml::write(xml, node);
+    s11n::storage back;
+    std::istringstream in(xml.str());
+    s11n::xml::read(in, back);
+    return back;
+}
 
 // The names of a node's children, in order.
 inline std::vector<std::string> names(const s11n::storage& node)
