@@ -2,9 +2,7 @@
 
 std::uint32_t ip_host_number(const boost::asio::ip::address_v4& address)
 {
-    const auto bytes = address.to_bytes();
-    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16)
-        | (std::uint32_t(bytes[2]) << 8) | std::uint32_t(bytes[3]);
+    return address.to_uint();
 }
 
 bool ip_address_check(const boost::asio::ip::address_v4& address,

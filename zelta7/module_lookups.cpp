@@ -157,18 +157,8 @@ std::uint32_t find_group_module(const module_list& modules, const std::string& g
         const auto* q = dynamic_cast<const qxc_module*>(&m);
         if (q == nullptr || !is_qxc_type(m.modif))
             continue;
-        bool found = false;
-        switch (m.modif.value()) {
-        case 1073: found = first_index(q->qx310.names, group_name) >= 0; break;
-        case 1074: found = first_index(q->compacted_port_names(), group_name) >= 0; break;
-        case 1089: found = first_index(q->qx410.names, group_name) >= 0; break;
-        case 1169:
-            for (std::uint32_t port = 0; port < 8 && !found; ++port)
-                found = q->port_name(port) == group_name;
-            break;
-        default: break;
-        }
-        if (found)
+        const std::vector<std::string> names = q->carried_names();
+        if (std::find(names.begin(), names.end(), group_name) != names.end())
             return m.modif;
     }
     return 0;

@@ -10,8 +10,6 @@
 #include "zelta7/module_config.h"
 #include "zelta7/modules.h"
 
-#include <boost/format.hpp>
-
 #include <exception>
 
 namespace {
@@ -116,9 +114,7 @@ void module_unit::do_write(protocol& p)
         std::uint32_t listed = 0;
         if (find_bus_module_type(*this, std::uint8_t(position + first_panel_bus_address), listed)
             && listed != device.modif.value())
-            ::throw_logged(version::module_modif_mismatch(listed, device.modif.value()),
-                           boost::format("%s > %s > line %d") % "module_unit.cpp"
-                               % "module_unit::do_write" % 81);
+            THROW_LOGGED(version::module_modif_mismatch(listed, device.modif.value()));
     }
 
     announce_phases(p, phase_count(p));

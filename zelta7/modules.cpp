@@ -41,35 +41,6 @@ void note_skipped(const std::string& text, const boost::format& location)
     log_exception(text, location);
 }
 
-// The names a link module shows the device: its 16 names, or for 1074 the compacted list.
-std::vector<std::string> link_names(const qxc_module& q)
-{
-    switch (q.modif.value()) {
-    case 1073: return std::vector<std::string>(q.qx310.names.begin(), q.qx310.names.end());
-    case 1074: return q.compacted_port_names();
-    case 1089: return std::vector<std::string>(q.qx410.names.begin(), q.qx410.names.end());
-    default: return {};
-    }
-}
-
-// The names a communication module carries, as group_bindings and the group searches see
-// them: the link list padded to 16 for a link module, the eight port names for a 1169.
-std::vector<std::string> carried_names(const module& m)
-{
-    const auto* q = dynamic_cast<const qxc_module*>(&m);
-    if (q == nullptr)
-        return {};
-    if (q->modif == 1169u) {
-        std::vector<std::string> names;
-        for (std::uint32_t port = 0; port < 8; ++port)
-            names.push_back(q->port_name(port));
-        return names;
-    }
-    std::vector<std::string> names = link_names(*q);
-    names.resize(16);
-    return names;
-}
-
 const std::array<std::uint32_t, 4> section_types = { ct::di, ct::ai, ct::do_, ct::ao };
 
 } // namespace
@@ -226,8 +197,10 @@ std::vector<std::string> module_list::group_bindings() const
     for (const module& m : *this) {
         if (!is_qxc_type(m.modif))
             continue;
-        const std::vector<std::string> carried = carried_names(m);
-        names.insert(names.end(), carried.begin(), carried.end());
+        if (const auto* q = dynamic_cast<const qxc_module*>(&m)) {
+            const std::vector<std::string> carried = q->carried_names();
+            names.insert(names.end(), carried.begin(), carried.end());
+        }
     }
     return names;
 }
@@ -259,11 +232,14 @@ std::uint32_t module_list::output_module_type(const std::string& group_name,
                 return m.modif;
             continue;
         }
-        const std::vector<std::string> names = carried_names(m);
+        const auto* q = dynamic_cast<const qxc_module*>(&m);
+        if (q == nullptr)
+            continue;
+        const std::vector<std::string> names = q->carried_names();
         if (std::find(names.begin(), names.end(), group_name) != names.end())
             return m.modif;
     }
-    return module_modif::definitions().front().value;
+    return 0;
 }
 
 std::uint32_t module_list::output_module_type(const channel_group& group) const
@@ -365,7 +341,7 @@ void module_list::write_area(protocol& p, const module_area_context& context)
             write_rvm_links(*q, links);
             continue;
         }
-        const std::vector<std::string> names = link_names(*q);
+        const std::vector<std::string> names = q->link_names();
         write_name_links(m, names.data(), names.size(), links);
         if (m.modif == 1073u)
             continue;

@@ -65,8 +65,7 @@ void node_list::do_load(const s11n::storage& node)
             continue;
         class node n;
         n.load(child);
-        items_.push_back(n);
-        link_child(size() - 1);
+        push_back(n);
     }
 }
 
@@ -123,8 +122,7 @@ void node_list::do_read(protocol& p)
             unpack_node_header(p.root, n, area.data() + i * step);
         if (n.empty() && n.address.to_uint() == 0)
             continue;
-        items_.push_back(n);
-        link_child(size() - 1);
+        push_back(n);
     }
 }
 

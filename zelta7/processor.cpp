@@ -3,8 +3,6 @@
 #include "common/s11n.h"
 #include "common/validator.h"
 
-#include <boost/format.hpp>
-
 #include <stdexcept>
 
 namespace {
@@ -26,12 +24,6 @@ net_settings default_interface(std::uint8_t addr, const char* hostname)
 
 constexpr std::uint32_t processor_type_code = 785;
 constexpr std::uint32_t processor_520_type_code = 801;
-
-[[noreturn]] void no_child(int line)
-{
-    ::throw_logged(std::out_of_range("processor"),
-                   boost::format("%s > %s > line %d") % __FILE__ % "processor::child" % line);
-}
 
 void load_interface(const s11n::storage& node, const char* name, net_settings& out)
 {
@@ -71,12 +63,12 @@ std::size_t processor::child_count() const
 
 const unit& processor::child(std::size_t) const
 {
-    no_child(257);
+    THROW_LOGGED(std::out_of_range("processor"));
 }
 
 unit& processor::child(std::size_t)
 {
-    no_child(256);
+    THROW_LOGGED(std::out_of_range("processor"));
 }
 
 std::string processor::display_name() const

@@ -68,6 +68,28 @@ void get_params(const s11n::storage& node, serial_params* first, std::size_t n)
             first[i++].load(*it);
 }
 
+// The names in use among n, and their group kinds packed two bits each at the names'
+// positions: what a link module's configuration bytes say about its names.
+struct name_summary {
+    std::uint32_t count = 0;
+    std::uint32_t kinds = 0;
+};
+
+name_summary summarise(const std::string* names, std::size_t n)
+{
+    name_summary r;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (names[j].empty())
+            continue;
+        ++r.count;
+        r.kinds |= group_kind(names[j]) << (2 * j);
+    }
+    return r;
+}
+
+// The keys of a 1074's four blocks of port names in the project file.
+const char* const qx320_name_keys[] = { "groups1", "groups2", "groups3", "groups4" };
+
 std::uint8_t low_bits(std::uint32_t value, std::uint32_t mask)
 {
     return static_cast<std::uint8_t>(value & mask);
@@ -118,6 +140,29 @@ std::vector<std::string> qxc_module::compacted_port_names() const
     return names;
 }
 
+std::vector<std::string> qxc_module::link_names() const
+{
+    switch (modif.value()) {
+    case 1073: return std::vector<std::string>(qx310.names.begin(), qx310.names.end());
+    case 1074: return compacted_port_names();
+    case 1089: return std::vector<std::string>(qx410.names.begin(), qx410.names.end());
+    default: return {};
+    }
+}
+
+std::vector<std::string> qxc_module::carried_names() const
+{
+    if (modif == 1169u) {
+        std::vector<std::string> names;
+        for (std::uint32_t port = 0; port < 8; ++port)
+            names.push_back(port_name(port));
+        return names;
+    }
+    std::vector<std::string> names = link_names();
+    names.resize(16);
+    return names;
+}
+
 port_mode qxc_module::qx310_port(std::uint32_t port) const
 {
     if (port >= 2)
@@ -154,50 +199,28 @@ std::vector<std::uint8_t> qxc_module::get_config() const
                 (qx310.protocol_types[p] == protocol_type_definition::modbus ? 1 : 0)
                 | low_bits(sp.baud.value(), 0x0F) << 1 | low_bits(sp.parity.value(), 3) << 5
                 | low_bits(sp.stopbits.value(), 1) << 7);
-            std::uint32_t count = 0;
-            std::uint32_t kinds = 0;
-            for (std::uint32_t j = 0; j < 8; ++j) {
-                const std::string& name = qx310.names[8 * p + j];
-                if (name.empty())
-                    continue;
-                ++count;
-                kinds |= group_kind(name) << (2 * j);
-            }
+            const name_summary names = summarise(&qx310.names[8 * p], 8);
             port[1] = static_cast<std::uint8_t>(
-                count | (qx310.bus_dev_types[p] == qx_bus_dev_type_definition::controllers ? 0x80 : 0));
-            port[2] = static_cast<std::uint8_t>(kinds & 0xFF);
-            port[3] = static_cast<std::uint8_t>(kinds >> 8);
+                names.count | (qx310.bus_dev_types[p] == qx_bus_dev_type_definition::controllers ? 0x80 : 0));
+            port[2] = static_cast<std::uint8_t>(names.kinds & 0xFF);
+            port[3] = static_cast<std::uint8_t>(names.kinds >> 8);
         }
         break;
     case 1074: {
         config.assign(8, 0);
-        for (std::uint32_t p = 0; p < 4; ++p) {
-            std::uint32_t count = 0;
-            for (std::uint32_t j = 0; j < 16; ++j)
-                count += qx320.names[16 * p + j].empty() ? 0 : 1;
-            config[p] = static_cast<std::uint8_t>(count);
-        }
-        std::uint32_t kinds = 0;
+        for (std::uint32_t p = 0; p < 4; ++p)
+            config[p] = static_cast<std::uint8_t>(summarise(&qx320.names[16 * p], 16).count);
         const std::vector<std::string> names = compacted_port_names();
-        for (std::uint32_t k = 0; k < names.size(); ++k)
-            kinds |= group_kind(names[k]) << (2 * k);
+        const std::uint32_t kinds = summarise(names.data(), names.size()).kinds;
         for (std::uint32_t i = 0; i < 4; ++i)
             config[4 + i] = static_cast<std::uint8_t>(kinds >> (8 * i));
         break;
     }
     case 1089: {
-        std::uint32_t count = 0;
-        std::uint32_t kinds = 0;
-        for (std::uint32_t j = 0; j < 16; ++j) {
-            const std::string& name = qx410.names[j];
-            if (name.empty())
-                continue;
-            ++count;
-            kinds |= group_kind(name) << (2 * j);
-        }
-        config.push_back(static_cast<std::uint8_t>(count));
+        const name_summary names = summarise(qx410.names.data(), qx410.names.size());
+        config.push_back(static_cast<std::uint8_t>(names.count));
         for (std::uint32_t i = 0; i < 4; ++i)
-            config.push_back(static_cast<std::uint8_t>(kinds >> (8 * i)));
+            config.push_back(static_cast<std::uint8_t>(names.kinds >> (8 * i)));
         break;
     }
     default:
@@ -293,9 +316,8 @@ void qxc_module::do_save(s11n::storage& node) const
     }
     case 1074: {
         s11n::storage& n = node.add_child("qx320");
-        static const char* const blocks[] = { "groups1", "groups2", "groups3", "groups4" };
         for (std::size_t p = 0; p < 4; ++p)
-            put_names(n, blocks[p], qx320.names.data() + 16 * p, 16);
+            put_names(n, qx320_name_keys[p], qx320.names.data() + 16 * p, 16);
         put_params(n, qx320.params.data(), qx320.params.size());
         put_keys(n, "protocol_types", qx320.protocol_types.begin(), qx320.protocol_types.end());
         put_keys(n, "bus_dev_types", qx320.bus_dev_types.begin(), qx320.bus_dev_types.end());
@@ -346,9 +368,8 @@ void qxc_module::do_load(const s11n::storage& node)
     case 1074:
         if (node.find("qx320", false, it)) {
             const s11n::storage& n = *it;
-            static const char* const blocks[] = { "groups1", "groups2", "groups3", "groups4" };
             for (std::size_t p = 0; p < 4; ++p)
-                n.get_n(blocks[p], qx320.names.begin() + 16 * p, 16);
+                n.get_n(qx320_name_keys[p], qx320.names.begin() + 16 * p, 16);
             get_params(n, qx320.params.data(), qx320.params.size());
             n.get_n("protocol_types", qx320.protocol_types.begin(), qx320.protocol_types.size());
             n.get_n("bus_dev_types", qx320.bus_dev_types.begin(), qx320.bus_dev_types.size());

@@ -97,6 +97,13 @@ public:
     // device knows (at most 16 names; later ones are dropped).
     std::vector<std::string> compacted_port_names() const;
 
+    // The names a link module shows the device: the 16 names of a 1073 or a 1089, the
+    // compacted list of a 1074; none for any other type code.
+    std::vector<std::string> link_names() const;
+    // The names the module carries, as the module list and the group lookups see them: the
+    // eight port names of a 1169, otherwise the link names padded to 16.
+    std::vector<std::string> carried_names() const;
+
     // The port mode of port p of a 1073 (p 0 or 1) or 1074 (p 0 to 3) module.
     port_mode qx310_port(std::uint32_t port) const;
     port_mode qx320_port(std::uint32_t port) const;

@@ -5,12 +5,11 @@
 #include "comm/protocol.h"
 #include "common/s11n.h"
 #include "common/text_encoding.h"
+#include "zelta7/tr_format.h"
 #include "zelta7/zelta7.h"
 
 #include <QCoreApplication>
 #include <QString>
-
-#include <boost/format.hpp>
 
 #include <stdexcept>
 #include <vector>
@@ -22,27 +21,7 @@ std::string tr_utf8(const char* context, const char* text)
 
 namespace {
 
-// A translated format filled with two texts. A translation whose placeholders do not fit the
-// arguments must not turn an error report into another error: the source text is used then.
-std::string format_tr(const char* context, const char* source, const std::string& a,
-                      const std::string& b)
-{
-    try {
-        return (boost::format(tr_utf8(context, source)) % a % b).str();
-    } catch (const boost::io::format_error&) {
-        return (boost::format(source) % a % b).str();
-    }
-}
-
-std::string format_tr(const char* context, const char* source, const std::string& a)
-{
-    try {
-        return (boost::format(tr_utf8(context, source)) % a).str();
-    } catch (const boost::io::format_error&) {
-        return (boost::format(source) % a).str();
-    }
-}
-
+// The location is built only when an error passes, not on every call of a wrapper.
 boost::format location(const char* function, int line)
 {
     return boost::format("%s > %s > line %d") % __FILE__ % function % line;
@@ -81,31 +60,31 @@ void exception_filter(const unit& u, const char* function, int line, foreign_tex
 } // namespace
 
 unit::save_error::save_error(const unit& u, const std::string& text)
-    : exception(format_tr("unit", "%s: save error. %s", u.display_name(), text))
+    : exception(tr_format("unit", "%s: save error. %s", u.display_name(), text))
 {
 }
 unit::save_error::~save_error() noexcept = default;
 
 unit::load_error::load_error(const unit& u, const std::string& text)
-    : exception(format_tr("unit", "%s: load error. %s", u.display_name(), text))
+    : exception(tr_format("unit", "%s: load error. %s", u.display_name(), text))
 {
 }
 unit::load_error::~load_error() noexcept = default;
 
 unit::read_error::read_error(const unit& u, const std::string& text)
-    : exception(format_tr("unit", "%s: read error. %s", u.display_name(), text))
+    : exception(tr_format("unit", "%s: read error. %s", u.display_name(), text))
 {
 }
 unit::read_error::~read_error() noexcept = default;
 
 unit::write_error::write_error(const unit& u, const std::string& text)
-    : exception(format_tr("unit", "%s: write error. %s", u.display_name(), text))
+    : exception(tr_format("unit", "%s: write error. %s", u.display_name(), text))
 {
 }
 unit::write_error::~write_error() noexcept = default;
 
 unit::verify_error::verify_error(const unit& u, const std::string& text)
-    : exception(format_tr("unit", "%s: verify error. %s", u.display_name(), text))
+    : exception(tr_format("unit", "%s: verify error. %s", u.display_name(), text))
 {
 }
 unit::verify_error::~verify_error() noexcept = default;
@@ -182,7 +161,7 @@ void unit::write(protocol& p)
 {
     exception_filter<write_error>(*this, "unit::write", __LINE__, foreign_text::system, [&] {
         if (process_hook* hook = p.hook)
-            hook->set_phase_text(format_tr("unit", "Writing - %s", display_name()));
+            hook->set_phase_text(tr_format("unit", "Writing - %s", display_name()));
         do_write(p);
         if (process_hook* hook = p.hook)
             hook->next_phase();
@@ -193,7 +172,7 @@ void unit::read(protocol& p)
 {
     exception_filter<read_error>(*this, "unit::read", __LINE__, foreign_text::system, [&] {
         if (process_hook* hook = p.hook)
-            hook->set_phase_text(format_tr("unit", "Reading - %s", display_name()));
+            hook->set_phase_text(tr_format("unit", "Reading - %s", display_name()));
         do_read(p);
         if (process_hook* hook = p.hook)
             hook->next_phase();
@@ -204,7 +183,7 @@ void unit::verify(validator& report, protocol& p)
 {
     exception_filter<verify_error>(*this, "unit::verify", __LINE__, foreign_text::system, [&] {
         if (process_hook* hook = p.hook)
-            hook->set_phase_text(format_tr("unit", "Verifying - %s", display_name()));
+            hook->set_phase_text(tr_format("unit", "Verifying - %s", display_name()));
         do_verify(report, p);
         if (process_hook* hook = p.hook)
             hook->next_phase();

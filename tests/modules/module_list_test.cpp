@@ -15,6 +15,8 @@
 #include "support/quiet_hook.h"
 #include "support/validator_texts.h"
 
+#include "module_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -27,18 +29,6 @@ namespace {
 
 using ct = channel_type_definition;
 using bytes = std::vector<std::uint8_t>;
-
-module& add(module_list& list, std::uint32_t type, std::uint32_t address)
-{
-    module& m = list.make_module(type, true);
-    m.address = address;
-    return m;
-}
-
-qxc_module& add_qxc(module_list& list, std::uint32_t type, std::uint32_t address)
-{
-    return dynamic_cast<qxc_module&>(add(list, type, address));
-}
 
 // One module of every kind the list makes, each with its settings away from the defaults.
 module_list every_kind()

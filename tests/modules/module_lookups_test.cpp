@@ -5,25 +5,13 @@
 #include "zelta7/modules.h"
 #include "zelta7/qxc_module.h"
 
+#include "module_test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using ct = channel_type_definition;
-
-qxc_module& add_qxc(module_list& list, std::uint32_t type, std::uint32_t address)
-{
-    module& m = list.make_module(type, true);
-    m.address = address;
-    return dynamic_cast<qxc_module&>(m);
-}
-
-module& add(module_list& list, std::uint32_t type, std::uint32_t address)
-{
-    module& m = list.make_module(type, true);
-    m.address = address;
-    return m;
-}
 
 } // namespace
 

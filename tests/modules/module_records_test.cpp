@@ -10,6 +10,8 @@
 
 #include "support/inert_unit.h"
 
+#include "module_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -20,14 +22,6 @@ namespace {
 
 using ct = channel_type_definition;
 using bytes = std::vector<std::uint8_t>;
-
-qxc_module make_qxc(std::uint32_t type, std::uint32_t address)
-{
-    qxc_module q;
-    q.modif = type;
-    q.address = address;
-    return q;
-}
 
 module make_plain(std::uint32_t type, std::uint32_t address)
 {

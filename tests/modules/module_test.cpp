@@ -9,6 +9,8 @@
 
 #include "support/validator_texts.h"
 
+#include "module_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -19,15 +21,6 @@ namespace {
 
 using ct = channel_type_definition;
 using bytes = std::vector<std::uint8_t>;
-
-qxc_module make_qxc(std::uint32_t type, std::uint32_t address = 3)
-{
-    qxc_module q;
-    q.modif = type;
-    q.status_modif = type;
-    q.address = address;
-    return q;
-}
 
 } // namespace
 

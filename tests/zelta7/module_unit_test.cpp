@@ -2,7 +2,6 @@
 
 #include "common/s11n.h"
 #include "common/s11n_registry.h"
-#include "common/s11n_xml.h"
 #include "common/validator.h"
 #include "device_test_support.h"
 
@@ -11,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 using s11n::storage;
 
@@ -117,13 +115,8 @@ TEST_F(module_unit_test, file_keys)
     EXPECT_EQ(node.get_child("comm").get_child("addr").value(), "12");
 
     // Through a project file and back.
-    std::ostringstream xml;
-    s11n::xml::write(xml, node);
-    storage back;
-    std::istringstream in(xml.str());
-    s11n::xml::read(in, back);
     device e(1553);
-    e.load(back);
+    e.load(through_xml(node));
     EXPECT_EQ(e.serial, d.serial);
     EXPECT_EQ(e.net_type.value(), d.net_type.value());
     EXPECT_TRUE(e.net_params == d.net_params);

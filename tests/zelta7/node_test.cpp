@@ -6,6 +6,7 @@
 
 #include "device_test_support.h"
 #include "support/recording_protocol.h"
+#include "support/validator_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +21,6 @@ using boost::asio::ip::make_address_v4;
 cnumber group(const char* text)
 {
     return cnumber::parse(text);
-}
-
-node make_node(const char* address, std::vector<node_item> items, bool lan2 = false)
-{
-    node n;
-    n.address = make_address_v4(address);
-    for (const node_item& item : items)
-        n.push_back(item);
-    n.lan = ether_lan_type(lan2 ? ether_lan_type_definition::lan2 : ether_lan_type_definition::lan1);
-    return n;
-}
-
-std::vector<std::string> child_names(const s11n::storage& node)
-{
-    std::vector<std::string> names;
-    for (const s11n::storage& child : node)
-        names.push_back(child.name());
-    return names;
 }
 
 std::vector<std::pair<std::string, std::string>> item_texts(const node& n)
@@ -66,15 +49,15 @@ TEST_F(nodes_test, project_file_keeps_whole_group_lines_only)
 
     s11n::storage saved;
     list.save(saved);
-    ASSERT_EQ(child_names(saved), std::vector<std::string>({ "node" }));
+    ASSERT_EQ(names(saved), std::vector<std::string>({ "node" }));
     const s11n::storage& node_node = *saved.begin();
-    EXPECT_EQ(child_names(node_node), std::vector<std::string>({ "address", "config", "lan", "map" }));
+    EXPECT_EQ(names(node_node), std::vector<std::string>({ "address", "config", "lan", "map" }));
     std::string text;
     ASSERT_TRUE(node_node.get("config", text));
     EXPECT_EQ(text, u8"/проекты/узел 1.zlt7");
     ASSERT_TRUE(node_node.get("lan", text));
     EXPECT_EQ(text, "lan2");
-    EXPECT_EQ(child_names(node_node.get_child("map")), std::vector<std::string>({ "DI3", "AI1" }));
+    EXPECT_EQ(names(node_node.get_child("map")), std::vector<std::string>({ "DI3", "AI1" }));
 
     node_list loaded;
     loaded.load(saved);
@@ -282,10 +265,7 @@ TEST_F(nodes_test, comparison_of_nodes)
     store.clear();
     const node reordered = make_node("10.0.0.2", { { group("AI1"), group("AI2") }, { group("DO1"), group("DO2") } }, true);
     EXPECT_FALSE(a.compare(&store, reordered));
-    std::vector<std::string> texts;
-    for (const validator_message& m : store.messages)
-        texts.push_back(m.text);
-    EXPECT_EQ(texts, std::vector<std::string>({ "Address", "Lan", "Item 1 not match" }));
+    EXPECT_EQ(test::texts_of(store), std::vector<std::string>({ "Address", "Lan", "Item 1 not match" }));
 
     store.clear();
     EXPECT_FALSE(a.compare(&store, make_node("10.0.0.1", { { group("DI1"), group("DI2") } })));

@@ -38,16 +38,6 @@ protected:
     void do_validate(validator&) override {}
 };
 
-storage through_xml(const storage& node)
-{
-    std::ostringstream xml;
-    s11n::xml::write(xml, node);
-    storage back;
-    std::istringstream in(xml.str());
-    s11n::xml::read(in, back);
-    return back;
-}
-
 net_settings interface(std::uint8_t addr, const char* host, const char* gate, const char* mask,
                        mac_address mac, bool no_gate)
 {

@@ -15,6 +15,7 @@
 #include "zelta7/zelta7.h"
 
 #include "device_test_support.h"
+#include "support/validator_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -50,15 +51,6 @@ private:
     std::uint32_t saved_version_ = 0;
     std::vector<std::string> saved_names_;
 };
-
-node make_node(const char* address, std::vector<node_item> items)
-{
-    node n;
-    n.address = make_address_v4(address);
-    for (const node_item& item : items)
-        n.push_back(item);
-    return n;
-}
 
 // A configuration that uses every part this build holds, with non-default values.
 void fill(zelta7& root)
@@ -437,9 +429,7 @@ TEST_F(root_test, validation_reaches_the_parts)
         root.nodes.push_back(make_node("10.0.0.1", {}));
     validator store(&root);
     root.validate(store);
-    std::vector<std::string> texts;
-    for (const validator_message& m : store.messages)
-        texts.push_back(m.text);
+    const std::vector<std::string> texts = test::texts_of(store);
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts[0], "IP address is empty");
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Total nodes count exceeded"), texts.end());

@@ -3,7 +3,8 @@
 #include "comm/protocol.h"
 #include "common/s11n.h"
 #include "support/exceptions_log.h"
-#include "support/recording_protocol.h"
+
+#include "device_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,6 @@
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
-
-// Version records speak to the device through read_id alone.
-struct id_only_protocol : recording_protocol {
-    explicit id_only_protocol(bytes id = {}) : recording_protocol(std::move(id)) { only = "read_id"; }
-};
 
 version make(std::uint32_t code, std::uint8_t verpo, char letter, std::uint8_t first = 'q', std::uint8_t spare = 0)
 {
@@ -106,7 +102,7 @@ TEST(Version, DeviceFormBothWays)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record.modif.value());
         EXPECT_EQ(c.record.pack(), c.packed);
-        id_only_protocol p(c.packed);
+        id_protocol p(c.packed);
         version back { module_modif(273) };
         back.read(p);
         EXPECT_EQ(p.read_id_calls, 1);
@@ -117,7 +113,7 @@ TEST(Version, DeviceFormBothWays)
 TEST(Version, ReadingOddReplies)
 {
     for (const bytes& reply : { bytes {}, bytes { 'q', 3, 1, 'B', 0 }, bytes { 'q', 3, 1, 'B', 0, 0x21, 0 } }) {
-        id_only_protocol p(reply);
+        id_protocol p(reply);
         version v = make(1601, 2, 'P', 'z', 9);
         try {
             v.read(p);
@@ -128,7 +124,7 @@ TEST(Version, ReadingOddReplies)
         expect_same(v, make(1601, 2, 'P', 'z', 9));
     }
     // A type code the catalogue lacks reads as 0, without a letter offset.
-    id_only_protocol p({ 'q', 0x06, 2, 'A', 0, 0x40 });
+    id_protocol p({ 'q', 0x06, 2, 'A', 0, 0x40 });
     version v;
     v.read(p);
     EXPECT_EQ(v.modif.value(), 0u);
@@ -190,7 +186,7 @@ TEST(Version, CheckAgainstTheDevice)
     };
     for (const check_case& c : cases) {
         SCOPED_TRACE(c.name);
-        id_only_protocol p(c.reply);
+        id_protocol p(c.reply);
         const version before = c.configured;
         std::string what;
         outcome got = outcome::ok;
@@ -228,7 +224,7 @@ TEST(Version, CheckAgainstTheDevice)
 
 TEST(Version, CheckErrorsCarryTheirData)
 {
-    id_only_protocol p({ 'q', 0x03, 1, 'S', 0, 0x11 });
+    id_protocol p({ 'q', 0x03, 1, 'S', 0, 0x11 });
     try {
         version { module_modif(801) }.check_ver(p, true);
         FAIL();
@@ -260,7 +256,7 @@ TEST(Version, CheckErrorsCarryTheirData)
 
 TEST(Version, ProtocolErrorsPassUnchangedAndVersionErrorsAreLogged)
 {
-    id_only_protocol p;
+    id_protocol p;
     p.fail_at = "read_id";
     EXPECT_THROW(version { module_modif(801) }.check_ver(p, true), protocol::receive_error);
 
@@ -368,7 +364,7 @@ TEST(Version, IdentityErrorsComeTheSameWithAndWithoutExact)
     for (const auto& c : cases) {
         for (const bool exact : { true, false }) {
             SCOPED_TRACE(std::string(c.message) + (exact ? " exact" : " loose"));
-            id_only_protocol p(c.reply);
+            id_protocol p(c.reply);
             try {
                 c.configured.check_ver(p, exact);
                 ADD_FAILURE() << "passed";
