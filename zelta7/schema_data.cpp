@@ -116,8 +116,8 @@ void schema_route::save(s11n::storage& node) const
 {
     node.put("end", end, true);
     node.put("pin", pin);
-    s11n::put_list(node, "points", points);
-    s11n::put_list(node, "path_nums", path_nums);
+    node.put_items("points", points.begin(), points.end());
+    node.put_items("path_nums", path_nums.begin(), path_nums.end());
 }
 
 void schema_route::load(const s11n::storage& node)
@@ -183,9 +183,9 @@ void schema_block::save(s11n::storage& node) const
     node.put("comment3", comment3, true);
     for (const std::string& n : block_names)
         node.add_child("block_names").put("name", n, true);
-    s11n::put_list(node, "arrs", arrs);
-    s11n::put_list(node, "routes", routes);
-    s11n::put_list(node, "pins", pins);
+    node.put_items("arrs", arrs.begin(), arrs.end());
+    node.put_items("routes", routes.begin(), routes.end());
+    node.put_items("pins", pins.begin(), pins.end());
 }
 
 void schema_block::load(const s11n::storage& node)

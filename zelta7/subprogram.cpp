@@ -240,15 +240,15 @@ void subprogram::do_save(s11n::storage& node) const
     type.put(node, "type");
     view.put(node, "view");
     node.put("is_lock", is_lock);
-    s11n::put_list(node, "wraps", wraps);
+    node.put_items("wraps", wraps.begin(), wraps.end());
     node.put("caption", caption_, true);
     node.put("description", description, true);
     node.put("str", text_, true);
     scheme_settings.save(node, true);
     view_settings.save(node, false);
     node.put("poses_cnt", static_cast<std::uint32_t>(poses.size()));
-    s11n::put_list(node, "poses", poses);
-    s11n::put_list(node, "comments", comments);
+    node.put_items("poses", poses.begin(), poses.end());
+    node.put_items("comments", comments.begin(), comments.end());
 
     std::vector<std::uint16_t> ids;
     if (size() > 0) {
@@ -293,7 +293,7 @@ void subprogram::load_fields(const s11n::storage& node)
     node.get("poses_cnt", poses_cnt);
     if (poses_cnt != 0) {
         poses.resize(s11n::count_children(node, "poses", poses_cnt));
-        s11n::get_array(node, "poses", poses);
+        node.get_items("poses", poses.begin(), poses.size());
     }
 
     comments.clear();
