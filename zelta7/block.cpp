@@ -56,60 +56,6 @@ block::block() = default;
 
 block::block(std::uint32_t opcode, std::uint16_t id) : algorithm(opcode), id_(id) {}
 
-block::block(const block& other)
-    : leaf_unit(other),
-      args(other.args),
-      name(other.name),
-      comment(other.comment),
-      algorithm(other.algorithm),
-      id_(other.id_),
-      aux_text_(other.aux_text_),
-      object_text_(other.object_text_)
-{
-}
-
-block::block(block&& other) noexcept
-    : leaf_unit(other),
-      args(other.args),
-      name(std::move(other.name)),
-      comment(std::move(other.comment)),
-      algorithm(other.algorithm),
-      id_(other.id_),
-      aux_text_(std::move(other.aux_text_)),
-      object_text_(std::move(other.object_text_))
-{
-}
-
-block& block::operator=(const block& other)
-{
-    if (this != &other) {
-        leaf_unit::operator=(other);
-        args = other.args;
-        name = other.name;
-        comment = other.comment;
-        algorithm = other.algorithm;
-        id_ = other.id_;
-        aux_text_ = other.aux_text_;
-        object_text_ = other.object_text_;
-    }
-    return *this;
-}
-
-block& block::operator=(block&& other) noexcept
-{
-    if (this != &other) {
-        leaf_unit::operator=(other);
-        args = other.args;
-        name = std::move(other.name);
-        comment = std::move(other.comment);
-        algorithm = other.algorithm;
-        id_ = other.id_;
-        aux_text_ = std::move(other.aux_text_);
-        object_text_ = std::move(other.object_text_);
-    }
-    return *this;
-}
-
 block::~block() = default;
 
 void block::add_value_arg(float value, bool inverted)
