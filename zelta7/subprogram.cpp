@@ -301,12 +301,8 @@ void subprogram::load_fields(const s11n::storage& node)
     for (std::size_t i = 0; i < comments.size(); ++i)
         comments[i].name = (boost::format(comment_name_format) % i).str();
 
-    if (loaded_file_version < first_unparsed_text_build || type.value() == SUBPROGRAM_GROUP) {
-        clear_blocks();
-        text_.clear();
-        program_parser::parse(text, *this, true);
-        valid = true;
-    }
+    if (loaded_file_version < first_unparsed_text_build || type.value() == SUBPROGRAM_GROUP)
+        parse_blocks(text, true);
     text_ = text;
 
     node.get("valid", valid);
