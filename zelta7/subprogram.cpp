@@ -4,6 +4,7 @@
 
 #include "common/string_case.h"
 #include "common/validator.h"
+#include "zelta7/analog_output.h"
 #include "zelta7/loaded_file_version.h"
 #include "zelta7/program_parser.h"
 #include "zelta7/program_storage.h"
@@ -16,14 +17,6 @@
 #include <sstream>
 
 namespace {
-
-// Whether the owner of a compared subprogram is an analog output, whose formula the
-// subprogram is. Analog outputs are not part of this build yet, so no owner is one.
-bool is_analog_output(const unit* owner)
-{
-    (void)owner;
-    return false;
-}
 
 std::string tr(const char* text)
 {
@@ -175,7 +168,8 @@ std::set<std::string> subprogram::used_references() const
 
 bool subprogram::compare(validator* store, const subprogram& other, const unit* owner) const
 {
-    const bool formula = is_analog_output(owner);
+    // An analog output owns the subprogram its formula compiles into.
+    const bool formula = dynamic_cast<const analog_output*>(owner) != nullptr;
     const unit* object = formula ? owner : this;
     const validator::scope s(store, object);
     const char* size_label = formula ? "Formula size" : "Size";
