@@ -94,7 +94,7 @@ std::string block::display_name() const
 {
     const subprogram* owner = dynamic_cast<const subprogram*>(parent());
     if (owner && owner->type.value() == SUBPROGRAM_GROUP) {
-        const program* prog = owner ? dynamic_cast<const program*>(owner->parent()) : nullptr;
+        const program* prog = dynamic_cast<const program*>(owner->parent());
         if (prog && args.size() > 0 && args[0].is_number()) {
             const auto hash = static_cast<std::uint32_t>(static_cast<std::int64_t>(args[0].number()));
             if (const subprogram* called = prog->find_subprogram_by_hash(hash))
