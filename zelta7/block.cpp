@@ -8,7 +8,6 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
-#include <cmath>
 
 // ---- block_arg ------------------------------------------------------------------------------
 
@@ -56,60 +55,6 @@ block::block() = default;
 
 block::block(std::uint32_t opcode, std::uint16_t id) : algorithm(opcode), id_(id) {}
 
-block::block(const block& other)
-    : leaf_unit(other),
-      args(other.args),
-      name(other.name),
-      comment(other.comment),
-      algorithm(other.algorithm),
-      id_(other.id_),
-      aux_text_(other.aux_text_),
-      object_text_(other.object_text_)
-{
-}
-
-block::block(block&& other) noexcept
-    : leaf_unit(other),
-      args(other.args),
-      name(std::move(other.name)),
-      comment(std::move(other.comment)),
-      algorithm(other.algorithm),
-      id_(other.id_),
-      aux_text_(std::move(other.aux_text_)),
-      object_text_(std::move(other.object_text_))
-{
-}
-
-block& block::operator=(const block& other)
-{
-    if (this != &other) {
-        leaf_unit::operator=(other);
-        args = other.args;
-        name = other.name;
-        comment = other.comment;
-        algorithm = other.algorithm;
-        id_ = other.id_;
-        aux_text_ = other.aux_text_;
-        object_text_ = other.object_text_;
-    }
-    return *this;
-}
-
-block& block::operator=(block&& other) noexcept
-{
-    if (this != &other) {
-        leaf_unit::operator=(other);
-        args = other.args;
-        name = std::move(other.name);
-        comment = std::move(other.comment);
-        algorithm = other.algorithm;
-        id_ = other.id_;
-        aux_text_ = std::move(other.aux_text_);
-        object_text_ = std::move(other.object_text_);
-    }
-    return *this;
-}
-
 block::~block() = default;
 
 void block::add_value_arg(float value, bool inverted)
@@ -148,7 +93,7 @@ std::string block::display_name() const
 {
     const subprogram* owner = dynamic_cast<const subprogram*>(parent());
     if (owner && owner->type.value() == SUBPROGRAM_GROUP) {
-        const program* prog = owner ? dynamic_cast<const program*>(owner->parent()) : nullptr;
+        const program* prog = dynamic_cast<const program*>(owner->parent());
         if (prog && args.size() > 0 && args[0].is_number()) {
             const auto hash = static_cast<std::uint32_t>(static_cast<std::int64_t>(args[0].number()));
             if (const subprogram* called = prog->find_subprogram_by_hash(hash))

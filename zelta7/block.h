@@ -71,10 +71,10 @@ public:
     block();
     // An opcode missing from the catalogue becomes the first row's (AND).
     explicit block(std::uint32_t opcode, std::uint16_t id = 0);
-    block(const block& other);
-    block(block&& other) noexcept;
-    block& operator=(const block& other);
-    block& operator=(block&& other) noexcept;
+    block(const block&) = default;
+    block(block&&) noexcept = default;
+    block& operator=(const block&) = default;
+    block& operator=(block&&) noexcept = default;
     ~block() override;
 
     // Appends a number, rounded to five decimal places. A 33rd argument is refused with

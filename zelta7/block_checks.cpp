@@ -310,8 +310,7 @@ bool block_checks::check_algorithm_rules(const block& b, std::size_t position,
         if (count == b.algorithm.definition().max_args && count == 3)
             err(arg_at(b, 2).is_number(), "Block %s : Block result must have constant as 3-d argument");
         if (!sub_.is_generated() && a0.is_ref() && (r0.is_ao() || r0.is_do())) {
-            if (const channel* ch = find_channel(r0)) {
-                (void)ch;
+            if (find_channel(r0)) {
                 const std::string group = channel_group::name(
                     r0.group_index(), cnumber::channel_kind(r0.group));
                 const int node = config_find_channel_node(root_, group);

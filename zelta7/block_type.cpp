@@ -139,11 +139,6 @@ std::vector<tagged_enum_row> keyed_rows(const char* context,
     return out;
 }
 
-std::vector<tagged_enum_row> subprogram_type_rows()
-{
-    return keyed_rows("pp", {{SUBPROGRAM_USUAL, "usual"}, {SUBPROGRAM_GROUP, "group"}});
-}
-
 } // namespace
 
 std::vector<tagged_enum_row> block_group_definition::build()
@@ -222,7 +217,7 @@ boost::iterator_range<std::vector<tagged_enum_row>::const_iterator> block_diagra
 
 std::vector<tagged_enum_row> subprogram_type_definition::build()
 {
-    return subprogram_type_rows();
+    return keyed_rows("pp", {{SUBPROGRAM_USUAL, "usual"}, {SUBPROGRAM_GROUP, "group"}});
 }
 
 boost::iterator_range<std::vector<tagged_enum_row>::const_iterator> subprogram_type_definition::values()
@@ -242,6 +237,5 @@ boost::iterator_range<std::vector<tagged_enum_row>::const_iterator> subprogram_v
 
 const std::vector<tagged_enum_row>& subprogram_type_choices()
 {
-    static const std::vector<tagged_enum_row> rows = subprogram_type_rows();
-    return rows;
+    return subprogram_type::definitions();
 }

@@ -8,7 +8,6 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <regex>
 
 namespace {

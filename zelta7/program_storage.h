@@ -1,8 +1,8 @@
 // Storage forms of the lists and small values that program objects keep: repeated children
 // with a reading limit, colour words in hexadecimal, and exact texts of scene coordinates.
 //
-// Element types of the lists write and read their own keys through save(node) and
-// load(node).
+// Element types of the lists read their own keys through load(node); they are written with
+// storage::put_items.
 #pragma once
 
 #include "common/s11n.h"
@@ -12,14 +12,6 @@
 #include <string>
 
 namespace s11n {
-
-// Appends one child named key per element, in order, and lets the element write itself.
-template <class Range>
-void put_list(storage& node, const std::string& key, const Range& elements)
-{
-    for (const auto& e : elements)
-        e.save(node.add_child(key));
-}
 
 // Reads the children named key, in document order, into new default elements appended to
 // the list, until limit elements have been read; further children of that name are ignored.
@@ -42,22 +34,6 @@ void get_list(const storage& node, const std::string& key, List& list, std::size
 
 // The number of children named key, counting no further than limit.
 std::size_t count_children(const storage& node, const std::string& key, std::size_t limit);
-
-// Fills the elements of an already sized sequence from the children named key, in order;
-// stops when all elements are filled. Elements without a child keep their state.
-template <class Sequence>
-void get_array(const storage& node, const std::string& key, Sequence& elements)
-{
-    auto out = elements.begin();
-    for (const storage& child : node) {
-        if (out == elements.end())
-            break;
-        if (child.name() != key)
-            continue;
-        out->load(child);
-        ++out;
-    }
-}
 
 // A 16-bit colour word as lower-case hexadecimal without leading zeros (f800, 1f, 0).
 void put_color565(storage& node, const std::string& key, std::uint16_t colour);

@@ -16,11 +16,6 @@ std::string key_of(const char* key, bool with_prefix)
     return with_prefix ? std::string("sch_") + key : std::string(key);
 }
 
-void get_float(const s11n::storage& node, const char* key, float& value)
-{
-    node.get(key, value);
-}
-
 } // namespace
 
 // ---- schema_settings ------------------------------------------------------------------------
@@ -93,8 +88,8 @@ void schema_point::save(s11n::storage& node) const
 
 void schema_point::load(const s11n::storage& node)
 {
-    get_float(node, "x", x);
-    get_float(node, "y", y);
+    node.get("x", x);
+    node.get("y", y);
 }
 
 bool operator==(const schema_point& a, const schema_point& b)
@@ -121,8 +116,8 @@ void schema_route::save(s11n::storage& node) const
 {
     node.put("end", end, true);
     node.put("pin", pin);
-    s11n::put_list(node, "points", points);
-    s11n::put_list(node, "path_nums", path_nums);
+    node.put_items("points", points.begin(), points.end());
+    node.put_items("path_nums", path_nums.begin(), path_nums.end());
 }
 
 void schema_route::load(const s11n::storage& node)
@@ -162,45 +157,6 @@ schema_block::schema_block()
     bpoint.name() = "bpoint";
 }
 
-schema_block::schema_block(const schema_block& other)
-    : algorithm(other.algorithm),
-      x(other.x),
-      y(other.y),
-      is_new(other.is_new),
-      color(other.color),
-      dtype(other.dtype),
-      is_small(other.is_small),
-      has_point(other.has_point),
-      comment_block(other.comment_block),
-      width(other.width),
-      height(other.height),
-      name(other.name),
-      body(other.body),
-      pin_count(other.pin_count),
-      is_public(other.is_public),
-      comment(other.comment),
-      comment2(other.comment2),
-      comment3(other.comment3),
-      prog(other.prog),
-      block_names(other.block_names),
-      arrs(other.arrs),
-      routes(other.routes),
-      pins(other.pins)
-{
-    // A fresh root, so the copy never points into the tree it came from.
-    bpoint.name() = "bpoint";
-    copy_tree(bpoint, other.bpoint);
-}
-
-schema_block& schema_block::operator=(const schema_block& other)
-{
-    if (this != &other) {
-        schema_block copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
-}
-
 void schema_block::save(s11n::storage& node) const
 {
     node.put("comment_block", comment_block);
@@ -218,23 +174,25 @@ void schema_block::save(s11n::storage& node) const
     node.put("is_new", is_new);
     node.put("is_small", is_small);
     node.put("has_point", has_point);
-    copy_tree(node.add_child("bpoint"), bpoint);
+    s11n::storage& point = node.add_child("bpoint");
+    point = bpoint;
+    point.name() = "bpoint";
     node.put("prog", prog, true);
     node.put("comment", comment, true);
     node.put("comment2", comment2, true);
     node.put("comment3", comment3, true);
     for (const std::string& n : block_names)
         node.add_child("block_names").put("name", n, true);
-    s11n::put_list(node, "arrs", arrs);
-    s11n::put_list(node, "routes", routes);
-    s11n::put_list(node, "pins", pins);
+    node.put_items("arrs", arrs.begin(), arrs.end());
+    node.put_items("routes", routes.begin(), routes.end());
+    node.put_items("pins", pins.begin(), pins.end());
 }
 
 void schema_block::load(const s11n::storage& node)
 {
     node.get("comment_block", comment_block);
-    get_float(node, "width", width);
-    get_float(node, "height", height);
+    node.get("width", width);
+    node.get("height", height);
 
     algorithm = tagged_enum<block_type_definition>(OP_NONE);
     node.get("type", algorithm);
@@ -245,8 +203,8 @@ void schema_block::load(const s11n::storage& node)
     node.get("body", body);
     s11n::get_color565(node, "color", color);
     node.get("public", is_public);
-    get_float(node, "x", x);
-    get_float(node, "y", y);
+    node.get("x", x);
+    node.get("y", y);
     node.get("is_new", is_new);
     node.get("dtype", dtype);
     node.get("pin_count", pin_count);
@@ -254,7 +212,7 @@ void schema_block::load(const s11n::storage& node)
     node.get("has_point", has_point);
     s11n::storage::const_iterator it;
     if (node.find("bpoint", false, it))
-        copy_tree(bpoint, *it);
+        bpoint = *it;
     node.get("prog", prog);
     node.get("comment", comment);
     node.get("comment2", comment2);
@@ -331,14 +289,4 @@ bool same_tree(const s11n::storage& a, const s11n::storage& b)
         if (i->name() != j->name() || !same_tree(*i, *j))
             return false;
     return true;
-}
-
-void copy_tree(s11n::storage& target, const s11n::storage& source)
-{
-    if (&target == &source)
-        return;
-    target.clear();
-    target.set_value(source.value());
-    for (const s11n::storage& child : source)
-        copy_tree(target.add_child(child.name()), child);
 }

@@ -121,10 +121,6 @@ struct schema_block {
     // The first catalogue algorithm, at 0, 0, colour 0, shape none, an empty break point,
     // no comment flag, size 0 by 0, empty texts and lists.
     schema_block();
-    schema_block(const schema_block& other);
-    schema_block& operator=(const schema_block& other);
-    schema_block(schema_block&&) noexcept = default;
-    schema_block& operator=(schema_block&&) noexcept = default;
 
     // Writes every key, also empty texts and default values.
     void save(s11n::storage& node) const;
@@ -153,5 +149,3 @@ std::string join_record_texts(const std::vector<schema_block>& records);
 
 // Whether two storage subtrees hold the same names, values and children.
 bool same_tree(const s11n::storage& a, const s11n::storage& b);
-// Replaces target's value and children with copies of source's (names of target kept).
-void copy_tree(s11n::storage& target, const s11n::storage& source);

@@ -4,6 +4,7 @@
 
 #include "common/string_case.h"
 #include "common/validator.h"
+#include "zelta7/analog_output.h"
 #include "zelta7/loaded_file_version.h"
 #include "zelta7/program_parser.h"
 #include "zelta7/program_storage.h"
@@ -16,14 +17,6 @@
 #include <sstream>
 
 namespace {
-
-// Whether the owner of a compared subprogram is an analog output, whose formula the
-// subprogram is. Analog outputs are not part of this build yet, so no owner is one.
-bool is_analog_output(const unit* owner)
-{
-    (void)owner;
-    return false;
-}
 
 std::string tr(const char* text)
 {
@@ -175,7 +168,8 @@ std::set<std::string> subprogram::used_references() const
 
 bool subprogram::compare(validator* store, const subprogram& other, const unit* owner) const
 {
-    const bool formula = is_analog_output(owner);
+    // An analog output owns the subprogram its formula compiles into.
+    const bool formula = dynamic_cast<const analog_output*>(owner) != nullptr;
     const unit* object = formula ? owner : this;
     const validator::scope s(store, object);
     const char* size_label = formula ? "Formula size" : "Size";
@@ -240,15 +234,15 @@ void subprogram::do_save(s11n::storage& node) const
     type.put(node, "type");
     view.put(node, "view");
     node.put("is_lock", is_lock);
-    s11n::put_list(node, "wraps", wraps);
+    node.put_items("wraps", wraps.begin(), wraps.end());
     node.put("caption", caption_, true);
     node.put("description", description, true);
     node.put("str", text_, true);
     scheme_settings.save(node, true);
     view_settings.save(node, false);
     node.put("poses_cnt", static_cast<std::uint32_t>(poses.size()));
-    s11n::put_list(node, "poses", poses);
-    s11n::put_list(node, "comments", comments);
+    node.put_items("poses", poses.begin(), poses.end());
+    node.put_items("comments", comments.begin(), comments.end());
 
     std::vector<std::uint16_t> ids;
     if (size() > 0) {
@@ -293,7 +287,7 @@ void subprogram::load_fields(const s11n::storage& node)
     node.get("poses_cnt", poses_cnt);
     if (poses_cnt != 0) {
         poses.resize(s11n::count_children(node, "poses", poses_cnt));
-        s11n::get_array(node, "poses", poses);
+        node.get_items("poses", poses.begin(), poses.size());
     }
 
     comments.clear();
@@ -301,12 +295,8 @@ void subprogram::load_fields(const s11n::storage& node)
     for (std::size_t i = 0; i < comments.size(); ++i)
         comments[i].name = (boost::format(comment_name_format) % i).str();
 
-    if (loaded_file_version < first_unparsed_text_build || type.value() == SUBPROGRAM_GROUP) {
-        clear_blocks();
-        text_.clear();
-        program_parser::parse(text, *this, true);
-        valid = true;
-    }
+    if (loaded_file_version < first_unparsed_text_build || type.value() == SUBPROGRAM_GROUP)
+        parse_blocks(text, true);
     text_ = text;
 
     node.get("valid", valid);

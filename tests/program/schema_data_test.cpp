@@ -134,6 +134,11 @@ TEST(schema_block, keys_in_order_and_round_trip)
 
     const schema_block copy(back);
     EXPECT_EQ(copy, b);
+    // The copied break point is a tree of its own.
+    EXPECT_EQ(copy.bpoint.parent(), nullptr);
+    EXPECT_EQ(copy.bpoint.get_child("conds").parent(), &copy.bpoint);
+    back.bpoint.get_child("type").set_value("1");
+    EXPECT_NE(copy, back);
 }
 
 TEST(schema_block, algorithm_of_comments_and_untyped_records)

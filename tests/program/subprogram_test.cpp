@@ -1,5 +1,6 @@
 #include "common/validator.h"
 #include "program_test_util.h"
+#include "zelta7/analog_output.h"
 #include "zelta7/program.h"
 #include "zelta7/subprogram.h"
 
@@ -391,6 +392,33 @@ TEST_F(fixture, comparison)
     EXPECT_FALSE(a.compare(&store, b, nullptr));
     EXPECT_TRUE(store.empty());
     EXPECT_FALSE(a.compare(nullptr, b, nullptr));
+}
+
+// A subprogram compared for an analog output is that output's formula: the messages go
+// about the output, and a size difference is the formula's.
+TEST_F(fixture, formula_comparison_reports_about_its_output)
+{
+    subprogram& a = add("One", "x = add(1)\n");
+    subprogram& b = add("One", "x = add(1)\ny = add(2)\n");
+    const analog_output out;
+    validator store;
+    EXPECT_FALSE(a.compare(&store, b, &out));
+    EXPECT_EQ(texts_of(store), std::vector<std::string> {"Formula size"});
+    ASSERT_EQ(store.messages.size(), 1u);
+    EXPECT_EQ(store.messages[0].object, &out);
+
+    store.clear();
+    b.set_text("x = add(2)\n", true, true);
+    EXPECT_FALSE(a.compare(&store, b, &out));
+    EXPECT_EQ(texts_of(store), std::vector<std::string> {"x: Arg 1: Value"});
+
+    // Any other owner leaves the messages with the subprogram.
+    store.clear();
+    const subprogram other_owner;
+    b.set_text("x = add(1)\ny = add(2)\n", true, true);
+    EXPECT_FALSE(a.compare(&store, b, &other_owner));
+    EXPECT_EQ(texts_of(store), std::vector<std::string> {"Size"});
+    EXPECT_EQ(store.messages[0].object, &a);
 }
 
 TEST_F(fixture, copies_belong_to_the_copy)
