@@ -242,11 +242,3 @@ void analog_input_groups::do_read(protocol& p)
                                               : analog_input::from_device_24(record, ch);
     });
 }
-
-void analog_input_groups::do_verify(validator& report, protocol&)
-{
-    const auto* device = dynamic_cast<const analog_input_groups*>(
-        channel_environment::current().reference_groups(channel_type_definition::ai));
-    if (device)
-        compare_channels(report, *device);
-}
