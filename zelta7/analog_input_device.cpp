@@ -17,11 +17,6 @@ namespace {
 
 using kind = analog_input_definition;
 
-bool thermal(std::uint32_t k)
-{
-    return k == kind::tp || k == kind::tr3 || k == kind::tr4 || k == kind::termopr;
-}
-
 // What the ports serving the channel's group decide about its record.
 struct served {
     bool other_module = false; // another module's port carries the group
@@ -92,7 +87,7 @@ void analog_input::to_device_24(std::uint8_t* r, const analog_input& ch)
     const served s = served_of(ch);
     set_bit(r[0], 0, ch.enabled);
     set_bit(r[0], 1, ch.arch);
-    const bool broken = s.modbus || s.node || !thermal(ch.type.value()) || ch.break_;
+    const bool broken = s.modbus || s.node || !thermal_kind(ch.type.value()) || ch.break_;
     set_bit(r[0], 2, broken);
 
     const std::uint32_t k = analog_input_kind::find(kind_code(ch, s)).value;
