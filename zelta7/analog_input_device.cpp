@@ -200,6 +200,10 @@ void analog_input_groups::do_write(protocol& p)
     if (size == 0)
         return;
     std::vector<std::uint8_t> area(size * 320, 0);
+    const auto put = [&](std::uint8_t* record, const analog_input& ch) {
+        size == analog_input::record_size_801 ? analog_input::to_device_32(record, ch, p.root)
+                                              : analog_input::to_device_24(record, ch);
+    };
     std::size_t offset = 0;
     for (std::size_t g = 0; g < item_count(); ++g) {
         analog_input_group& group = item(g);
@@ -211,14 +215,12 @@ void analog_input_groups::do_write(protocol& p)
             if (paired && i % 2 == 1) {
                 lent_settings keep(ch);
                 ch = carry;
-                size == analog_input::record_size_801 ? analog_input::to_device_32(record, ch, p.root)
-                                                      : analog_input::to_device_24(record, ch);
-                continue;
+                put(record, ch);
+            } else {
+                if (paired)
+                    carry = ch;
+                put(record, ch);
             }
-            if (paired)
-                carry = ch;
-            size == analog_input::record_size_801 ? analog_input::to_device_32(record, ch, p.root)
-                                                  : analog_input::to_device_24(record, ch);
         }
     }
     p.write_memory(area_address(cpu), area.data(), static_cast<std::uint32_t>(area.size()));
