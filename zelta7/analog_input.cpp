@@ -16,11 +16,6 @@ std::string tr(const char* text) { return tr_utf8("analog_input", text); }
 
 using kind = analog_input_definition;
 
-bool thermal(std::uint32_t k)
-{
-    return k == kind::tp || k == kind::tr3 || k == kind::tr4 || k == kind::termopr;
-}
-
 } // namespace
 
 // ---- pulse parameters ------------------------------------------------------------------------
@@ -170,7 +165,7 @@ bool analog_input::compare(validator* store, const analog_input& other) const
     const zelta7* r = env.root_of(*this);
     if (!store && any_limit_editable(env.processor_letter(r), limits))
         ok = edited_hot == other.edited_hot && ok;
-    if (!net && thermal(k))
+    if (!net && thermal_kind(k))
         ok = check(break_ == other.break_, "Break") && ok;
     if (k == kind::freq) {
         if (s.check(pulse.freq == other.pulse.freq, tr_utf8("pulse par", "Freq"))) {
@@ -230,7 +225,7 @@ void analog_input::do_validate(validator& store)
     }
     const std::uint32_t k = type.value();
     if (calibrated) {
-        if (thermal(k))
+        if (thermal_kind(k))
             store.add(grid_steps(-273.15f) < grid_steps(low),
                       tr("Scale low limit must be more than absolute zero."), this, 0);
         const auto range_checks = [&](const calibration_row& range, bool both) {
@@ -267,13 +262,7 @@ void analog_input::do_validate(validator& store)
                   tr("Modbus settings: function code must be 3 or 4"), this);
 
     if (module_port_protocol(env.link_protocols(*this), channel_port_of(*this), net_par.dev_addr) == 2) {
-        bool in_panel = false;
-        for (std::uint32_t address = 41; address <= 48; ++address) {
-            const std::uint32_t t = env.module_type_at(*this, address);
-            if ((t == 1553 || t == 1585 || t == 1601) && psettings.items[address - 41].enabled)
-                in_panel = true;
-        }
-        store.add(!(grid_steps(high) > grid_steps(99999.0f) && in_panel),
+        store.add(!(grid_steps(high) > grid_steps(99999.0f) && shown_on_operator_panel()),
                   tr("Analog modbus channel with high scale more 99999 must not be active in panel"),
                   this);
     }

@@ -135,5 +135,4 @@ public:
 protected:
     void do_write(protocol& p) override;
     void do_read(protocol& p) override;
-    void do_verify(validator& report, protocol& p) override;
 };

@@ -17,11 +17,6 @@ namespace {
 
 using kind = analog_input_definition;
 
-bool thermal(std::uint32_t k)
-{
-    return k == kind::tp || k == kind::tr3 || k == kind::tr4 || k == kind::termopr;
-}
-
 // What the ports serving the channel's group decide about its record.
 struct served {
     bool other_module = false; // another module's port carries the group
@@ -92,7 +87,7 @@ void analog_input::to_device_24(std::uint8_t* r, const analog_input& ch)
     const served s = served_of(ch);
     set_bit(r[0], 0, ch.enabled);
     set_bit(r[0], 1, ch.arch);
-    const bool broken = s.modbus || s.node || !thermal(ch.type.value()) || ch.break_;
+    const bool broken = s.modbus || s.node || !thermal_kind(ch.type.value()) || ch.break_;
     set_bit(r[0], 2, broken);
 
     const std::uint32_t k = analog_input_kind::find(kind_code(ch, s)).value;
@@ -205,6 +200,10 @@ void analog_input_groups::do_write(protocol& p)
     if (size == 0)
         return;
     std::vector<std::uint8_t> area(size * 320, 0);
+    const auto put = [&](std::uint8_t* record, const analog_input& ch) {
+        size == analog_input::record_size_801 ? analog_input::to_device_32(record, ch, p.root)
+                                              : analog_input::to_device_24(record, ch);
+    };
     std::size_t offset = 0;
     for (std::size_t g = 0; g < item_count(); ++g) {
         analog_input_group& group = item(g);
@@ -216,14 +215,12 @@ void analog_input_groups::do_write(protocol& p)
             if (paired && i % 2 == 1) {
                 lent_settings keep(ch);
                 ch = carry;
-                size == analog_input::record_size_801 ? analog_input::to_device_32(record, ch, p.root)
-                                                      : analog_input::to_device_24(record, ch);
-                continue;
+                put(record, ch);
+            } else {
+                if (paired)
+                    carry = ch;
+                put(record, ch);
             }
-            if (paired)
-                carry = ch;
-            size == analog_input::record_size_801 ? analog_input::to_device_32(record, ch, p.root)
-                                                  : analog_input::to_device_24(record, ch);
         }
     }
     p.write_memory(area_address(cpu), area.data(), static_cast<std::uint32_t>(area.size()));
@@ -241,12 +238,4 @@ void analog_input_groups::do_read(protocol& p)
         size == analog_input::record_size_801 ? analog_input::from_device_32(record, ch, p.root)
                                               : analog_input::from_device_24(record, ch);
     });
-}
-
-void analog_input_groups::do_verify(validator& report, protocol&)
-{
-    const auto* device = dynamic_cast<const analog_input_groups*>(
-        channel_environment::current().reference_groups(channel_type_definition::ai));
-    if (device)
-        compare_channels(report, *device);
 }

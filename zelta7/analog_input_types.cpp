@@ -169,3 +169,9 @@ std::vector<std::uint32_t> tr_calibrations_for(std::uint32_t kind)
         all.push_back(v);
     return all;
 }
+
+bool thermal_kind(std::uint32_t kind)
+{
+    using d = analog_input_definition;
+    return kind == d::tp || kind == d::tr3 || kind == d::tr4 || kind == d::termopr;
+}

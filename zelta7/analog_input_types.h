@@ -98,3 +98,7 @@ std::vector<std::uint32_t> analog_input_kinds(std::uint32_t module_type);
 // The resistance calibrations a kind may use: Ptd100, Pt100, Pt500 and Pt1000 for termopr,
 // the values 0 to 14 for every other kind.
 std::vector<std::uint32_t> tr_calibrations_for(std::uint32_t kind);
+
+// A temperature kind (thermocouple or resistance thermometer): its scale starts above
+// absolute zero and it senses a sensor break.
+bool thermal_kind(std::uint32_t kind);

@@ -131,11 +131,3 @@ void analog_output_groups::do_read(protocol& p)
                                                : analog_output::from_device_24(p.root, out, record);
     });
 }
-
-void analog_output_groups::do_verify(validator& report, protocol&)
-{
-    const auto* device = dynamic_cast<const analog_output_groups*>(
-        channel_environment::current().reference_groups(channel_type_definition::ao));
-    if (device)
-        compare_channels(report, *device);
-}

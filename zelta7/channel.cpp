@@ -120,6 +120,16 @@ std::string channel::display_name() const
     return ident;
 }
 
+bool channel::shown_on_operator_panel() const
+{
+    const channel_environment& env = channel_environment::current();
+    for (std::size_t i = 0; i < psettings.items.size(); ++i)
+        if (psettings.items[i].enabled
+            && is_operator_panel(env.module_type_at(*this, first_panel_address + static_cast<std::uint32_t>(i))))
+            return true;
+    return false;
+}
+
 void channel::set_descr(const std::string& text) { descr = to_panel_text(text); }
 
 void channel::do_save(s11n::storage& node) const

@@ -71,6 +71,9 @@ public:
     void net_par_from_device(const std::uint8_t* bytes);
 
 protected:
+    // Enabled on a panel whose bus address holds an operator panel of the configuration.
+    bool shown_on_operator_panel() const;
+
     void do_save(s11n::storage& node) const override;
     void do_load(const s11n::storage& node) override;
     // The panel captions and the network addresses; run for enabled channels only.

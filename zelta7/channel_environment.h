@@ -4,9 +4,8 @@
 //
 // Every such question goes through one channel_environment, so that the channel code reads
 // the same whatever holds the answer, and so that tests can stand in for a configuration.
-// Until the configuration root with its module list, nodes and links is part of the build,
-// the configuration's own environment finds no module, port, node, link, program or
-// reference list, and its processor is that of a new configuration (type 785, letter 'S').
+// The configuration's own environment finds no link yet, as the root holds none; without a
+// root the processor is that of a new configuration (type 785, letter 'S').
 #pragma once
 
 #include <cstdint>

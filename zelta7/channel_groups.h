@@ -3,8 +3,9 @@
 // holds it.
 //
 // channel_groups is the part that does not depend on the kind; channel_groups_impl adds the
-// array of groups, the file operations and the validation; each kind's list class adds its
-// display name, clone, type and the device operations over its whole channel area.
+// array of groups, the file operations, the validation and the verification against the
+// device; each kind's list class adds its display name, clone, type and the writing and
+// reading of its whole channel area.
 #pragma once
 
 #include "common/s11n.h"
@@ -33,6 +34,11 @@ public:
     // The file key of the list's groups: the type key followed by "group" (digroup,
     // aigroup, dogroup, aogroup).
     std::string item_key() const;
+
+protected:
+    // The list of the same type in the reference configuration into which the processor's
+    // verification has read the device; null when there is none.
+    const channel_groups* reference_list() const;
 };
 
 template <class G, std::size_t N = channel_groups::group_count>
@@ -109,5 +115,12 @@ protected:
     {
         for (G& g : this->items_)
             g.validate(store);
+    }
+
+    // Each channel against the one of the same position in the device's copy of the list.
+    void do_verify(validator& report, protocol&) override
+    {
+        if (const auto* device = dynamic_cast<const channel_groups_impl*>(this->reference_list()))
+            compare_channels(report, *device);
     }
 };

@@ -3,9 +3,8 @@
 // configuration root, the value tables, the regulators and the network nodes.
 //
 // Every such question goes through one check_environment, so that the checks read the same
-// whatever holds the answer, and so that tests can stand in for a configuration. Until a
-// part is held by the configuration root its question finds nothing: no channels, no
-// program, no table, no regulator, no node.
+// whatever holds the answer, and so that tests can stand in for a configuration. The root
+// holds no value tables or regulators yet: those questions find nothing.
 #pragma once
 
 #include "common/cnumber.h"

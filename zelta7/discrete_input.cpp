@@ -172,17 +172,3 @@ void discrete_input_groups::do_read(protocol& p)
                   static_cast<std::uint32_t>(area.size()));
     from_device(area);
 }
-
-bool discrete_input_groups::verify_with(validator& report,
-                                        const discrete_input_groups& reference) const
-{
-    return compare_channels(report, reference);
-}
-
-void discrete_input_groups::do_verify(validator& report, protocol&)
-{
-    const channel_groups* ref =
-        channel_environment::current().reference_groups(channel_type_definition::di);
-    if (const auto* list = dynamic_cast<const discrete_input_groups*>(ref))
-        verify_with(report, *list);
-}

@@ -72,13 +72,7 @@ public:
     std::vector<std::uint8_t> to_device() const;
     void from_device(const std::vector<std::uint8_t>& area);
 
-    // Every channel against the channel of the same position in reference; every pair is
-    // compared; true when all agree.
-    bool verify_with(validator& report, const discrete_input_groups& reference) const;
-
 protected:
     void do_write(protocol& p) override;
     void do_read(protocol& p) override;
-    // Against the reference configuration that the processor's verification has read.
-    void do_verify(validator& report, protocol& p) override;
 };

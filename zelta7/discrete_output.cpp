@@ -331,17 +331,3 @@ void discrete_output_groups::do_read(protocol& p)
                   static_cast<std::uint32_t>(area.size()));
     from_device(area, env.processor_letter(p.root));
 }
-
-bool discrete_output_groups::verify_with(validator& report,
-                                         const discrete_output_groups& reference) const
-{
-    return compare_channels(report, reference);
-}
-
-void discrete_output_groups::do_verify(validator& report, protocol&)
-{
-    const channel_groups* ref =
-        channel_environment::current().reference_groups(channel_type_definition::do_);
-    if (const auto* list = dynamic_cast<const discrete_output_groups*>(ref))
-        verify_with(report, *list);
-}
