@@ -83,13 +83,8 @@ unsigned test_number()
 
 pty_pair::pty_pair()
 {
-    char tmpl[] = "/tmp/zcfg7-pty-XXXXXX";
-    const char* dir = ::mkdtemp(tmpl);
-    if (dir == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    dir_ = dir;
-    a_ = dir_ + "/device";
-    b_ = dir_ + "/host";
+    a_ = (dir_.path() / "device").string();
+    b_ = (dir_.path() / "host").string();
     pid_ = spawn({"socat", "-d", "-d", "pty,raw,echo=0,link=" + a_, "pty,raw,echo=0,link=" + b_}, -1);
     if (pid_ < 0)
         throw std::runtime_error("socat could not be started");
@@ -104,9 +99,6 @@ pty_pair::pty_pair()
 pty_pair::~pty_pair()
 {
     stop(pid_);
-    ::unlink(a_.c_str());
-    ::unlink(b_.c_str());
-    ::rmdir(dir_.c_str());
 }
 
 constexpr std::uint16_t zsim_process::zelbus_port;

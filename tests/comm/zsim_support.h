@@ -4,6 +4,7 @@
 
 #include "comm/process_hook.h"
 #include "comm/protocol_factory.h"
+#include "support/temp_dir.h"
 
 #include <chrono>
 #include <cstdint>
@@ -28,7 +29,8 @@ public:
     const std::string& host_end() const { return b_; }
 
 private:
-    std::string dir_, a_, b_;
+    temp_dir dir_ {"zcfg7-pty"};
+    std::string a_, b_;
     int pid_ = -1;
 };
 

@@ -1,6 +1,7 @@
 #include "common/exception.h"
 #include "platform/private_temp.h"
 #include "support/exceptions_log.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -152,9 +153,8 @@ TEST(Exception, UnusableLogCostsOnlyTheRecord)
 {
     // A log path that is a symbolic link is refused; the error is still thrown.
     const char* saved = std::getenv("TMPDIR");
-    const fs::path sandbox = fs::temp_directory_path() / fs::unique_path("zcfg7-log-%%%%%%");
-    fs::create_directories(sandbox);
-    ::setenv("TMPDIR", sandbox.c_str(), 1);
+    const test::temp_dir sandbox("zcfg7-log");
+    ::setenv("TMPDIR", sandbox.path().c_str(), 1);
     const fs::path priv = platform::private_temp_dir();
     ASSERT_FALSE(priv.empty());
     fs::create_symlink("/dev/null", priv / "zcfg7_exceptions.txt");
@@ -163,7 +163,6 @@ TEST(Exception, UnusableLogCostsOnlyTheRecord)
         ::setenv("TMPDIR", saved, 1);
     else
         ::unsetenv("TMPDIR");
-    fs::remove_all(sandbox);
 }
 
 namespace {

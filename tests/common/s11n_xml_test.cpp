@@ -1,6 +1,7 @@
 #include "common/s11n_xml.h"
 
 #include "support/error_text.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -69,17 +70,8 @@ const std::string decl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
 
 // A folder of its own for each test that writes files, removed afterwards.
 struct temp_folder {
-    fs::path path;
-    temp_folder()
-    {
-        path = fs::temp_directory_path() / fs::unique_path("zcfg7-xml-%%%%%%%%");
-        fs::create_directories(path);
-    }
-    ~temp_folder()
-    {
-        boost::system::error_code ec;
-        fs::remove_all(path, ec);
-    }
+    test::temp_dir dir {"zcfg7-xml"};
+    const fs::path& path = dir.path();
     std::vector<std::string> names() const
     {
         std::vector<std::string> out;

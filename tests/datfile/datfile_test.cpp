@@ -1,5 +1,6 @@
 #include "comm/datfile.h"
 #include "support/quiet_hook.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +20,6 @@ using comm::datfile_location;
 using bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-class temp_folder {
-public:
-    temp_folder() : path_(fs::temp_directory_path() / fs::unique_path("zcfg7-datfile-%%%%-%%%%"))
-    {
-        fs::create_directories(path_);
-    }
-    ~temp_folder()
-    {
-        boost::system::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 bytes file_bytes(const fs::path& p)
 {
@@ -111,7 +95,7 @@ TEST(datfile_names, both_cases_and_companion)
 
 TEST(datfile_create, header_of_a_four_digit_number)
 {
-    temp_folder dir;
+    test::temp_dir dir("zcfg7-datfile");
     const bytes id {1, 2, 3, 4, 5};
     {
         datfile f(nullptr, datfile_location {7, dir.path()}, id, 2, 3);
@@ -138,7 +122,7 @@ TEST(datfile_create, header_of_a_four_digit_number)
 
 TEST(datfile_create, five_digit_number_uses_format_4)
 {
-    temp_folder dir;
+    test::temp_dir dir("zcfg7-datfile");
     { datfile f(nullptr, datfile_location {12345, dir.path()}, bytes {9}); }
     const bytes h = file_bytes(dir.path() / "EEPR12345.DAT");
     ASSERT_EQ(h.size(), 512u);
@@ -154,7 +138,7 @@ TEST(datfile_create, flash_bytes_need_both_values)
 {
     const int cases[][2] = {{-1, 3}, {3, -1}, {-1, -1}};
     for (const auto& c : cases) {
-        temp_folder dir;
+        test::temp_dir dir("zcfg7-datfile");
         datfile f(nullptr, datfile_location {1, dir.path()}, bytes {}, c[0], c[1]);
         EXPECT_EQ(f.read_flash_size(), 0);
         EXPECT_EQ(f.read_flash_kind(), 0);
@@ -164,7 +148,7 @@ TEST(datfile_create, flash_bytes_need_both_values)
 
 TEST(datfile_create, refuses_bad_input_and_keeps_the_old_file)
 {
-    temp_folder dir;
+    test::temp_dir dir("zcfg7-datfile");
     const bytes old_content = {'o', 'l', 'd'};
     put_file(dir.path() / "EEPR100000.DAT", old_content);
     put_file(dir.path() / "EEPR0003.DAT", old_content);
@@ -185,7 +169,7 @@ TEST(datfile_create, refuses_bad_input_and_keeps_the_old_file)
 
 TEST(datfile_create, replaces_the_file_and_its_lower_case_twin)
 {
-    temp_folder dir;
+    test::temp_dir dir("zcfg7-datfile");
     bytes stale = header_for_7();
     stale.resize(600, 0xEE);
     put_file(dir.path() / "EEPR0007.DAT", stale);
@@ -199,7 +183,7 @@ TEST(datfile_create, replaces_the_file_and_its_lower_case_twin)
 
 TEST(datfile_create, unwritable_folder_fails_cleanly)
 {
-    temp_folder dir;
+    test::temp_dir dir("zcfg7-datfile");
     EXPECT_THROW(datfile(nullptr, datfile_location {7, dir.path() / "missing"}, bytes {1}),
                  fs::filesystem_error);
 }
@@ -207,7 +191,7 @@ TEST(datfile_create, unwritable_folder_fails_cleanly)
 TEST(datfile_open, finds_either_name_form)
 {
     for (const char* name : {"eepr0007.dat", "EEPR0007.DAT"}) {
-        temp_folder dir;
+        test::temp_dir dir("zcfg7-datfile");
         put_file(dir.path() / name, header_for_7());
         datfile f(nullptr, datfile_location {7, dir.path()});
         EXPECT_EQ(f.file_path(), dir.path() / name);
@@ -217,7 +201,7 @@ TEST(datfile_open, finds_either_name_form)
 
 TEST(datfile_open, by_path_checks_the_given_number)
 {
-    temp_folder dir;
+    test::temp_dir dir("zcfg7-datfile");
     const fs::path p = dir.path() / "any name.bin";
     put_file(p, header_for_7());
     datfile f(nullptr, 7, p);
@@ -228,7 +212,7 @@ TEST(datfile_open, by_path_checks_the_given_number)
 
 TEST(datfile_open, missing_or_short_file_is_a_read_error)
 {
-    temp_folder dir;
+    test::temp_dir dir("zcfg7-datfile");
     expect_error<datfile::read_error>([&] { datfile f(nullptr, datfile_location {7, dir.path()}); },
                                       2, "Data read error");
     bytes h = header_for_7();
@@ -289,7 +273,7 @@ TEST(datfile_open, header_checks)
     };
     for (const broken& c : cases) {
         SCOPED_TRACE(c.what);
-        temp_folder dir;
+        test::temp_dir dir("zcfg7-datfile");
         bytes h = header_for_7();
         c.change(h);
         const fs::path p = dir.path() / "f.dat";
@@ -306,7 +290,7 @@ TEST(datfile_open, header_checks)
 
 TEST(datfile_memory, write_read_back_and_persist)
 {
-    temp_folder dir;
+    test::temp_dir dir("zcfg7-datfile");
     const datfile_location loc {42, dir.path()};
     bytes data(1000);
     for (std::size_t i = 0; i < data.size(); ++i)
@@ -336,7 +320,7 @@ TEST(datfile_memory, write_read_back_and_persist)
 
 TEST(datfile_memory, reads_past_the_end_give_zeros_and_leave_the_file_alone)
 {
-    temp_folder dir;
+    test::temp_dir dir("zcfg7-datfile");
     datfile f(nullptr, datfile_location {7, dir.path()}, bytes {1});
     const std::uint8_t four[] = {1, 2, 3, 4};
     f.write_memory(0, four, 4);
@@ -353,7 +337,7 @@ TEST(datfile_memory, reads_past_the_end_give_zeros_and_leave_the_file_alone)
 
 TEST(datfile_memory, honours_the_header_base)
 {
-    temp_folder dir;
+    test::temp_dir dir("zcfg7-datfile");
     bytes h = header_for_7();
     set_u32(h, 8, 1024);
     h.resize(1030, 0);
@@ -375,7 +359,7 @@ TEST(datfile_memory, honours_the_header_base)
 
 TEST(datfile_memory, wild_addresses_are_refused_without_growing_the_file)
 {
-    temp_folder dir;
+    test::temp_dir dir("zcfg7-datfile");
     datfile f(nullptr, datfile_location {7, dir.path()}, bytes {1});
     const std::uint8_t b[4] = {1, 2, 3, 4};
     expect_error<protocol::cmd_res_writing>([&] { f.write_memory(0xFFFFFFFEu, b, 4); }, 42,
@@ -391,7 +375,7 @@ TEST(datfile_memory, wild_addresses_are_refused_without_growing_the_file)
 
 TEST(datfile_memory, an_interrupt_stops_before_the_copy)
 {
-    temp_folder dir;
+    test::temp_dir dir("zcfg7-datfile");
     datfile f(nullptr, datfile_location {7, dir.path()}, bytes {1});
     counting_hook hook;
     f.hook = &hook;
@@ -410,7 +394,7 @@ TEST(datfile_memory, an_interrupt_stops_before_the_copy)
 
 TEST(datfile_services, refused_and_ignored_commands)
 {
-    temp_folder dir;
+    test::temp_dir dir("zcfg7-datfile");
     datfile f(nullptr, datfile_location {7, dir.path()}, bytes {1});
     const std::function<void()> refused[] = {
         [&] { f.save_mod(); },

@@ -3,6 +3,7 @@
 #include "comm/datfile.h"
 #include "common/s11n.h"
 #include "common/validator.h"
+#include "support/temp_dir.h"
 #include "zelta7/unit.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +54,8 @@ protected:
 
 TEST(datfile_unit, write_read_verify_and_a_refused_service)
 {
-    const fs::path dir = fs::temp_directory_path() / fs::unique_path("zcfg7-datunit-%%%%-%%%%");
-    fs::create_directories(dir);
+    const test::temp_dir temp("zcfg7-datunit");
+    const fs::path& dir = temp.path();
     const comm::datfile_location loc {321, dir};
 
     record_unit written;
@@ -102,5 +103,4 @@ TEST(datfile_unit, write_read_verify_and_a_refused_service)
             EXPECT_EQ(std::string(e.what()), "Processor: write error. Unsupported operation");
         }
     }
-    fs::remove_all(dir);
 }

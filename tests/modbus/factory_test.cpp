@@ -7,6 +7,7 @@
 #include "comm/tcp_link.h"
 #include "comm/zelbus.h"
 #include "comm/zsim_support.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -105,11 +106,10 @@ exch_params params(std::uint32_t type)
 
 TEST(factories, data_file_protocol_has_no_link)
 {
-    const fs::path dir = fs::temp_directory_path() / fs::unique_path("zcfg7-factory-%%%%-%%%%");
-    fs::create_directories(dir);
+    const test::temp_dir dir("zcfg7-factory");
     exch_params p = params(4);
     p.serial_number = 7;
-    p.path = dir;
+    p.path = dir.path();
     EXPECT_EQ(make_comm_link(p), nullptr);
     EXPECT_THROW(make_protocol(nullptr, p), comm::datfile::read_error);
     { comm::datfile create(nullptr, p.location(), {1, 2}); }
@@ -117,8 +117,6 @@ TEST(factories, data_file_protocol_has_no_link)
     ASSERT_NE(dynamic_cast<comm::datfile*>(proto.get()), nullptr);
     EXPECT_EQ(proto->hook, nullptr);
     EXPECT_EQ(proto->read_id(), (std::vector<std::uint8_t> {1, 2}));
-    proto.reset();
-    fs::remove_all(dir);
 }
 
 TEST(factories, unknown_type_builds_nothing)

@@ -8,6 +8,7 @@
 #include "comm/tcp_link.h"
 #include "comm/zelbus.h"
 #include "comm/zsim_support.h"
+#include "support/temp_dir.h"
 #include "zelta7/version.h"
 
 #include <gtest/gtest.h>
@@ -224,8 +225,8 @@ TEST(zsim_modbus_factories, both_protocols_on_their_fixed_ports)
 
 TEST(zsim_modbus_datfile, device_memory_lives_in_the_data_file)
 {
-    const fs::path dir = fs::temp_directory_path() / fs::unique_path("zcfg7-zsimdat-%%%%-%%%%");
-    fs::create_directories(dir);
+    const test::temp_dir temp("zcfg7-zsimdat");
+    const fs::path& dir = temp.path();
     const comm::datfile_location loc {7, dir};
     const bytes id = {'q', 0x03, 2, 'T', 0, 0x21};
     {
@@ -255,15 +256,13 @@ TEST(zsim_modbus_datfile, device_memory_lives_in_the_data_file)
     EXPECT_EQ(back, data);
     // The last register also holds the byte after the area, read back and written again.
     EXPECT_EQ(fs::file_size(f.file_path()), 512u + 0x2001 + 300 + 1);
-    fs::remove_all(dir);
 }
 
 TEST(zsim_modbus_datfile, a_bad_data_file_is_refused_at_start)
 {
-    const fs::path dir = fs::temp_directory_path() / fs::unique_path("zcfg7-zsimdat-%%%%-%%%%");
-    fs::create_directories(dir);
+    const test::temp_dir temp("zcfg7-zsimdat");
+    const fs::path& dir = temp.path();
     EXPECT_THROW(test::zsim_process({"--data-file", "1:7:" + dir.string()}), std::runtime_error);
-    fs::remove_all(dir);
 }
 
 class libmodbus_client_on_zsim : public ::testing::TestWithParam<bool> {};

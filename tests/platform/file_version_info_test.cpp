@@ -1,6 +1,7 @@
 #include "platform/file_version_info.h"
 
 #include "file_version_data.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,15 @@ const std::string own_version = std::to_string(ZCFG7_FILE_VERSION_MAJOR) + "."
 
 class temp_file {
 public:
-    explicit temp_file(const std::vector<std::uint8_t>& content)
-        : path_(fs::temp_directory_path() / fs::unique_path("zcfg7-ver-%%%%-%%%%-%%%%"))
+    explicit temp_file(const std::vector<std::uint8_t>& content) : path_(dir_.path() / "file.exe")
     {
         std::ofstream out(path_.string(), std::ios::binary);
         out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
     }
-    ~temp_file()
-    {
-        boost::system::error_code ec;
-        fs::remove(path_, ec);
-    }
     const fs::path& path() const { return path_; }
 
 private:
+    test::temp_dir dir_ {"zcfg7-ver"};
     fs::path path_;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/replace_file.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ unsigned mode_of(const fs::path& p)
 
 TEST(replace_file, replaces_the_whole_file_and_leaves_nothing_beside_it)
 {
-    const fs::path dir = fs::temp_directory_path() / fs::unique_path("zcfg7-replace-%%%%%%%%");
-    fs::create_directories(dir);
+    const test::temp_dir temp("zcfg7-replace");
+    const fs::path& dir = temp.path();
     const fs::path target = dir / "a.txt";
     std::ofstream(target.string(), std::ios::binary) << "old and longer";
     ::chmod(target.c_str(), 0640);
@@ -65,6 +66,4 @@ TEST(replace_file, replaces_the_whole_file_and_leaves_nothing_beside_it)
         ++entries;
     }
     EXPECT_EQ(entries, 2u);
-
-    fs::remove_all(dir);
 }

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "platform/registry_store.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
 
-#include <cstdlib>
-#include <string>
+#include <utility>
 
 namespace test {
 
@@ -18,24 +18,15 @@ protected:
     // The registry lives in folder below the temporary one.
     explicit temp_registry(boost::filesystem::path folder = "zcfg7") : folder_(std::move(folder)) {}
 
-    void SetUp() override
-    {
-        std::string pattern = (boost::filesystem::temp_directory_path() / "zcfg7-reg-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(&pattern[0]), nullptr);
-        base_ = pattern;
-        platform::registry_store::set_folder(base_ / folder_);
-    }
-    void TearDown() override
-    {
-        platform::registry_store::set_folder({});
-        boost::system::error_code ec;
-        boost::filesystem::remove_all(base_, ec);
-    }
-
-    boost::filesystem::path base_; // the temporary folder
+    void SetUp() override { platform::registry_store::set_folder(base_ / folder_); }
+    void TearDown() override { platform::registry_store::set_folder({}); }
 
 private:
+    temp_dir temp_ {"zcfg7-reg"};
     boost::filesystem::path folder_;
+
+protected:
+    const boost::filesystem::path& base_ = temp_.path(); // the temporary folder
 };
 
 } // namespace test
