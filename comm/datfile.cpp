@@ -2,6 +2,7 @@
 
 #include "comm/process_hook.h"
 #include "platform/fd_io.h"
+#include "platform/little_endian.h"
 #include "platform/replace_file.h"
 #include "zelta7/unit.h"
 
@@ -35,18 +36,6 @@ const std::uint32_t off_number5 = 286;
 
 const std::uint32_t max_serial = 99999;
 const std::size_t max_id_length = 255;
-
-std::uint32_t get_u32(const datfile::header& h, std::uint32_t at)
-{
-    return std::uint32_t(h[at]) | std::uint32_t(h[at + 1]) << 8 | std::uint32_t(h[at + 2]) << 16
-        | std::uint32_t(h[at + 3]) << 24;
-}
-
-void put_u32(datfile::header& h, std::uint32_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        h[at + i] = std::uint8_t(v >> (8 * i));
-}
 
 std::string number_text(std::uint32_t serial) { return (boost::format("%04u") % serial).str(); }
 
@@ -131,14 +120,14 @@ datfile::datfile(zelta7* root, const datfile_location& location,
     const std::string digits = number_text(location.serial);
     if (location.serial < 10000) {
         std::memcpy(&h[off_number4], digits.data(), 4);
-        put_u32(h, off_format, 1);
+        platform::put_little_endian(h.data() + off_format, 1, 4);
     } else {
         std::memcpy(&h[off_number5], digits.data(), 5);
-        put_u32(h, off_format, 4);
+        platform::put_little_endian(h.data() + off_format, 4, 4);
     }
     h[off_id_length] = std::uint8_t(identification.size());
     std::copy(identification.begin(), identification.end(), h.begin() + off_id);
-    put_u32(h, off_base, header_size);
+    platform::put_little_endian(h.data() + off_base, header_size, 4);
     if (flash_size != -1 && flash_kind != -1) {
         h[off_flash_size] = std::uint8_t(flash_size);
         h[off_flash_kind] = std::uint8_t(flash_kind);
@@ -179,7 +168,7 @@ void datfile::open(std::uint32_t serial_number)
     }
     const header h = read_header(file_);
 
-    const std::uint32_t format = get_u32(h, off_format);
+    const std::uint32_t format = std::uint32_t(platform::little_endian(h.data() + off_format, 4));
     // The number field is compared with its full width, so a shorter number must be
     // followed by a zero byte there.
     const std::string expected = number_text(serial_number);
@@ -197,7 +186,7 @@ void datfile::open(std::uint32_t serial_number)
 
     // A base inside the header would let device writes overwrite it; one past the end of the
     // file marks a broken header.
-    const std::uint32_t base = get_u32(h, off_base);
+    const std::uint32_t base = std::uint32_t(platform::little_endian(h.data() + off_base, 4));
     if (base < header_size || base > file_.size())
         THROW_LOGGED(invalid_format());
     base_ = base;

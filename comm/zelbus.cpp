@@ -3,6 +3,7 @@
 #include "comm/link.h"
 #include "comm/process_hook.h"
 #include "common/crc16.h"
+#include "platform/little_endian.h"
 #include "zelta7/unit.h"
 
 #include <boost/date_time/gregorian/gregorian.hpp>
@@ -52,20 +53,6 @@ void sleep_1ms() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 std::uint8_t hi(std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); }
 std::uint8_t lo(std::uint16_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
-
-void put_le32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint64_t get_le(const std::uint8_t* p, int n)
-{
-    std::uint64_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
 
 // Moves size bytes in chunks of at most chunk bytes: each(offset, count) moves one. More than
 // one chunk is shown to the hook as stages.
@@ -290,7 +277,7 @@ boost::posix_time::ptime zelbus::read_time()
 {
     set_request({cmd_read_time});
     zelbus_transact(0, [this]() -> std::uint32_t { return reply_length_ == 7 ? ok : failed; });
-    unsigned year = unsigned(reply_[5]) << 8 | reply_[6];
+    auto year = static_cast<unsigned>(platform::big_endian(reply_ + 5, 2));
     if (year < 2000)
         year = 2000;
     const unsigned day = reply_[3] == 0 ? 1 : reply_[3];
@@ -345,9 +332,8 @@ void zelbus::write_memory(std::uint32_t address, const void* data, std::uint32_t
         if (address > paced_write_base)
             sleep_1ms();
         std::uint8_t body[4 + 2 + zelbus_buffer_size];
-        put_le32(body, at);
-        body[4] = static_cast<std::uint8_t>(count);
-        body[5] = static_cast<std::uint8_t>(count >> 8);
+        platform::put_little_endian(body, at, 4);
+        platform::put_little_endian(body + 4, count, 2);
         std::memcpy(body + 6, in + offset, count);
         const std::uint16_t crc = crc16_modbus(in + offset, count);
         body[6 + count] = hi(crc);
@@ -429,20 +415,20 @@ zelbus::block_value zelbus::read_block_value(std::uint16_t block)
 {
     set_request({cmd_block_value, hi(block), lo(block)});
     zelbus_transact(0, at_least(15));
-    const std::uint64_t bits = get_le(reply_ + 3, 8);
+    const std::uint64_t bits = platform::little_endian(reply_ + 3, 8);
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
-    return block_value {static_cast<float>(value), static_cast<std::uint32_t>(get_le(reply_ + 11, 4))};
+    return block_value {static_cast<float>(value), static_cast<std::uint32_t>(platform::little_endian(reply_ + 11, 4))};
 }
 
 zelbus::channel_value zelbus::read_channel_value(std::uint16_t group, std::uint16_t index)
 {
     set_request({cmd_channel_value, hi(group), lo(group), hi(index), lo(index)});
     zelbus_transact(0, at_least(11));
-    const std::uint32_t bits = static_cast<std::uint32_t>(get_le(reply_ + 5, 4));
+    const std::uint32_t bits = static_cast<std::uint32_t>(platform::little_endian(reply_ + 5, 4));
     float value = 0;
     std::memcpy(&value, &bits, sizeof value);
-    return channel_value {value, static_cast<std::uint16_t>(get_le(reply_ + 9, 2))};
+    return channel_value {value, static_cast<std::uint16_t>(platform::little_endian(reply_ + 9, 2))};
 }
 
 std::pair<std::uint16_t, std::uint8_t> zelbus::read_stop_state()
@@ -460,7 +446,7 @@ std::vector<std::uint32_t> zelbus::read_value_range(std::uint8_t object, std::ui
     zelbus_transact(0, at_least(4 + 4 * count));
     std::vector<std::uint32_t> values(count);
     for (std::uint32_t i = 0; i < count; ++i)
-        values[i] = static_cast<std::uint32_t>(get_le(reply_ + 4 + 4 * i, 4));
+        values[i] = static_cast<std::uint32_t>(platform::little_endian(reply_ + 4 + 4 * i, 4));
     return values;
 }
 

@@ -1,6 +1,7 @@
 #include "comm/zelbus_frame.h"
 
 #include "common/crc16.h"
+#include "platform/little_endian.h"
 
 #include <cstring>
 
@@ -184,8 +185,7 @@ std::uint32_t zelbus_tcp_read_frame(const std::function<bool(std::uint8_t*, std:
     std::uint8_t field[4];
     if (!read(field, 4))
         return 2;
-    const std::uint32_t length = std::uint32_t(field[0]) | std::uint32_t(field[1]) << 8
-        | std::uint32_t(field[2]) << 16 | std::uint32_t(field[3]) << 24;
+    const auto length = static_cast<std::uint32_t>(platform::little_endian(field, 4));
     if (length < 1 || length > max_length || length - 1 > zelbus_buffer_size)
         return 5;
     if (!read(&address, 1))

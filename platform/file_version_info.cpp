@@ -1,6 +1,7 @@
 #include "platform/file_version_info.h"
 
 #include "common/crc16.h"
+#include "platform/little_endian.h"
 
 #include "file_version_data.h"
 
@@ -30,24 +31,6 @@ constexpr std::uint16_t payload_size = crc_offset - fixed_offset;
 
 using record_bytes = std::array<std::uint8_t, record_size>;
 
-constexpr void put_u16(record_bytes& r, std::size_t at, std::uint16_t v)
-{
-    r[at] = static_cast<std::uint8_t>(v);
-    r[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-constexpr void put_u32(record_bytes& r, std::size_t at, std::uint32_t v)
-{
-    for (std::size_t i = 0; i < 4; ++i)
-        r[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t get_u32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
-        | std::uint32_t(p[3]) << 24;
-}
-
 // Bit by bit, since the record is built at compile time; the same value as crc16_modbus,
 // bytes exchanged included.
 constexpr std::uint16_t record_crc(const record_bytes& r)
@@ -65,8 +48,8 @@ constexpr record_bytes build_record(std::uint16_t major, std::uint16_t minor, st
                                     std::uint16_t revision)
 {
     record_bytes r {0x9E, 'Z', 'C', 'F', 'G', '7', 0x1F, 'F', 'I', 'L', 'E', 'V', 'E', 'R', 0x1A, 0xE5};
-    put_u16(r, 16, record_format);
-    put_u16(r, 18, payload_size);
+    platform::put_little_endian(r.data() + 16, record_format, 2);
+    platform::put_little_endian(r.data() + 18, payload_size, 2);
     const std::uint32_t ms = std::uint32_t(major) << 16 | minor;
     const std::uint32_t ls = std::uint32_t(build) << 16 | revision;
     const std::uint32_t fixed[13] = {
@@ -82,9 +65,10 @@ constexpr record_bytes build_record(std::uint16_t major, std::uint16_t minor, st
         0, 0,       // date
     };
     for (std::size_t i = 0; i < 13; ++i)
-        put_u32(r, fixed_offset + 4 * i, fixed[i]);
-    put_u32(r, translation_offset, 1251u << 16 | 0x0419); // Russian, code page 1251
-    put_u16(r, crc_offset, record_crc(r));
+        platform::put_little_endian(r.data() + fixed_offset + 4 * i, fixed[i], 4);
+    // Russian, code page 1251
+    platform::put_little_endian(r.data() + translation_offset, 1251u << 16 | 0x0419, 4);
+    platform::put_little_endian(r.data() + crc_offset, record_crc(r), 2);
     return r;
 }
 
@@ -99,10 +83,9 @@ __attribute__((used)) constexpr record_bytes own_record = build_record(
 
 bool valid_record(const std::uint8_t* p)
 {
-    if (p[16] != (record_format & 0xFF) || p[17] != (record_format >> 8) || p[18] != (payload_size & 0xFF)
-        || p[19] != (payload_size >> 8))
+    if (platform::little_endian(p + 16, 2) != record_format || platform::little_endian(p + 18, 2) != payload_size)
         return false;
-    const std::uint16_t stored = static_cast<std::uint16_t>(p[crc_offset] | p[crc_offset + 1] << 8);
+    const auto stored = static_cast<std::uint16_t>(platform::little_endian(p + crc_offset, 2));
     return crc16_modbus(p + magic_size, crc_offset - magic_size) == stored;
 }
 
@@ -185,10 +168,10 @@ void file_version_info::read(const char* file_name)
         return;
     std::uint32_t fields[13];
     for (std::size_t i = 0; i < 13; ++i)
-        fields[i] = get_u32(record + fixed_offset + 4 * i);
+        fields[i] = static_cast<std::uint32_t>(platform::little_endian(record + fixed_offset + 4 * i, 4));
     static_assert(sizeof fields == sizeof fixed_, "one u32 per field");
     std::memcpy(&fixed_, fields, sizeof fixed_);
-    translation_ = get_u32(record + translation_offset);
+    translation_ = static_cast<std::uint32_t>(platform::little_endian(record + translation_offset, 4));
 }
 
 std::string file_version_info::version_text() const

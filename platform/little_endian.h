@@ -1,4 +1,5 @@
-// Numbers kept as little-endian bytes, as registry values hold them.
+// Numbers kept as little-endian bytes, as registry values, device records and frames hold
+// them; and the few fields kept highest byte first.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,38 @@
 #include <vector>
 
 namespace platform {
+
+// The number held by the size bytes at data, lowest first.
+constexpr std::uint64_t little_endian(const std::uint8_t* data, std::size_t size)
+{
+    std::uint64_t v = 0;
+    for (std::size_t i = size; i-- > 0;)
+        v = (v << 8) | data[i];
+    return v;
+}
+
+// Puts the lowest size bytes of v at data, lowest first.
+constexpr void put_little_endian(std::uint8_t* data, std::uint64_t v, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The number held by the size bytes at data, highest first (device type codes, Modbus fields).
+constexpr std::uint64_t big_endian(const std::uint8_t* data, std::size_t size)
+{
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        v = (v << 8) | data[i];
+    return v;
+}
+
+// Puts the lowest size bytes of v at data, highest first.
+constexpr void put_big_endian(std::uint8_t* data, std::uint64_t v, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<std::uint8_t>(v >> (8 * (size - 1 - i)));
+}
 
 // The number held by the first size bytes of data (all of them by default); fewer bytes than
 // size read as if zero-filled.

@@ -4,6 +4,7 @@
 
 #include "comm/protocol.h"
 #include "common/validator.h"
+#include "platform/little_endian.h"
 #include "zelta7/channel_environment.h"
 #include "zelta7/channel_record.h"
 #include "zelta7/module_port_protocol.h"
@@ -107,7 +108,7 @@ void analog_input::to_device_24(std::uint8_t* r, const analog_input& ch)
 
     if (ch.type.value() == kind::freq) {
         const bool contact = ch.pulse.type.value() == pulse_type_definition::contact;
-        put_u16(r + 2, (ch.pulse.freq & 0x7FFF) | (contact ? 0x8000u : 0u));
+        platform::put_little_endian(r + 2, (ch.pulse.freq & 0x7FFF) | (contact ? 0x8000u : 0u), 2);
         const std::uint32_t lim = pulse_lim::find(ch.pulse.lim.value()).value;
         r[9] = static_cast<std::uint8_t>((r[9] & ~0x1F) | (lim & 0x1F));
     }
@@ -146,7 +147,7 @@ void analog_input::from_device_24(const std::uint8_t* r, analog_input& ch)
     ch.oversize.high = static_cast<float>(r[23] >> 4) / 10.0f;
     ch.net_par_from_device(r + 4);
     if (ch.type.value() == kind::freq) {
-        const std::uint32_t v = get_u16(r + 2);
+        const auto v = static_cast<std::uint32_t>(platform::little_endian(r + 2, 2));
         ch.pulse.freq = v & 0x7FFF;
         ch.pulse.type = pulse_type((v & 0x8000) ? pulse_type_definition::contact : pulse_type_definition::volt);
         ch.pulse.lim = pulse_lim(r[9] & 0x1Fu);

@@ -9,17 +9,6 @@
 
 namespace channel_record {
 
-inline void put_u16(std::uint8_t* at, std::uint32_t v)
-{
-    at[0] = static_cast<std::uint8_t>(v);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-inline std::uint32_t get_u16(const std::uint8_t* at)
-{
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8;
-}
-
 // A real rounded to five decimals, as an IEEE single.
 inline void put_real(std::uint8_t* at, float v)
 {

@@ -6,6 +6,7 @@
 #include "common/float_equal.h"
 #include "common/s11n.h"
 #include "common/validator.h"
+#include "platform/little_endian.h"
 #include "zelta7/channel_environment.h"
 
 #include <stdexcept>
@@ -252,8 +253,7 @@ void discrete_output::to_device(std::uint8_t* record, char letter) const
     record[0] = b;
     record[1] = static_cast<std::uint8_t>(pvmin);
     record[2] = static_cast<std::uint8_t>(pvmax);
-    record[4] = static_cast<std::uint8_t>(freq & 0xFFu);
-    record[5] = static_cast<std::uint8_t>((freq >> 8) & 0xFFu);
+    platform::put_little_endian(record + 4, freq, 2);
     net_par_to_device(record + 8);
 }
 
@@ -277,7 +277,7 @@ void discrete_output::from_device(const std::uint8_t* record, char letter)
     }
     pvmin = record[1];
     pvmax = record[2];
-    freq = static_cast<std::uint32_t>(record[4]) | (static_cast<std::uint32_t>(record[5]) << 8);
+    freq = static_cast<std::uint32_t>(platform::little_endian(record + 4, 2));
     net_par_from_device(record + 8);
 }
 

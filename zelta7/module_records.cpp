@@ -1,5 +1,6 @@
 #include "zelta7/module_records.h"
 
+#include "platform/little_endian.h"
 #include "zelta7/module.h"
 
 #include <algorithm>
@@ -17,8 +18,7 @@ module_record pack_module_record(const module& m)
     else
         std::copy(row.channels.begin(), row.channels.end(), r.begin());
 
-    r[6] = static_cast<std::uint8_t>(row.value >> 8);
-    r[7] = static_cast<std::uint8_t>(row.value & 0xFF);
+    platform::put_big_endian(&r[6], row.value, 2);
     const std::size_t n = std::min<std::size_t>(config.size(), 8);
     r[8] = static_cast<std::uint8_t>(n);
     std::copy_n(config.begin(), n, r.begin() + 9);
@@ -27,7 +27,7 @@ module_record pack_module_record(const module& m)
 
 module_modif module_record_type(const module_record& record)
 {
-    return module_modif(static_cast<std::uint32_t>(record[6]) << 8 | record[7]);
+    return module_modif(static_cast<std::uint32_t>(platform::big_endian(&record[6], 2)));
 }
 
 std::vector<std::uint8_t> module_record_config(const module_record& record)

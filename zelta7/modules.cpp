@@ -4,6 +4,7 @@
 #include "common/cnumber.h"
 #include "common/s11n.h"
 #include "common/validator.h"
+#include "platform/little_endian.h"
 #include "zelta7/channel_groups.h"
 #include "zelta7/channel_group.h"
 #include "zelta7/channel_type_definition.h"
@@ -477,14 +478,11 @@ void module_list::read_info(protocol& p, bool keep)
 
     if (module* processor = find_by_address(0)) {
         processor->status_modif = processor->modif;
-        processor->status = static_cast<std::uint32_t>(reply[193])
-            | static_cast<std::uint32_t>(reply[194]) << 8
-            | static_cast<std::uint32_t>(reply[195]) << 16
-            | static_cast<std::uint32_t>(reply[196]) << 24;
+        processor->status = static_cast<std::uint32_t>(platform::little_endian(&reply[193], 4));
     }
     for (std::uint32_t i = first_bus_address; i <= last_bus_address; ++i) {
         const std::uint8_t* entry = &reply[1 + 3 * i];
-        const module_modif type(static_cast<std::uint32_t>(entry[0]) << 8 | entry[1]);
+        const module_modif type(static_cast<std::uint32_t>(platform::big_endian(entry, 2)));
         module* m = find_by_address(i);
         if (m == nullptr) {
             if (keep || type.value() == 0)

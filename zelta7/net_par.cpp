@@ -2,6 +2,7 @@
 
 #include "common/cnumber.h"
 #include "common/validator.h"
+#include "platform/little_endian.h"
 #include "zelta7/channel.h"
 #include "zelta7/channel_environment.h"
 #include "zelta7/unit.h"
@@ -120,8 +121,7 @@ void net_par::to_device(std::uint8_t* bytes, bool modbus) const
     b = static_cast<std::uint8_t>(single_poll ? b | 0x40u : b & ~0x40u);
     bytes[1] = b;
     const std::uint16_t address = static_cast<std::uint16_t>(modbus ? par_addr : par_addr - 1u);
-    bytes[2] = static_cast<std::uint8_t>(address & 0xFFu);
-    bytes[3] = static_cast<std::uint8_t>(address >> 8);
+    platform::put_little_endian(bytes + 2, address, 2);
 }
 
 void net_par::from_device(const std::uint8_t* bytes, bool modbus)
@@ -131,7 +131,7 @@ void net_par::from_device(const std::uint8_t* bytes, bool modbus)
     reverse_analog = tagged_enum<qx_reverse_analog_definition>((bytes[1] >> 2) & 0x03u);
     data_size = tagged_enum<qx_data_size_definition>((bytes[1] >> 5) & 0x01u);
     single_poll = (bytes[1] & 0x40u) != 0;
-    const std::uint32_t address = static_cast<std::uint32_t>(bytes[2]) | (static_cast<std::uint32_t>(bytes[3]) << 8);
+    const auto address = static_cast<std::uint32_t>(platform::little_endian(bytes + 2, 2));
     par_addr = modbus ? address : address + 1u;
 }
 

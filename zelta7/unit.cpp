@@ -5,6 +5,7 @@
 #include "comm/protocol.h"
 #include "common/s11n.h"
 #include "common/text_encoding.h"
+#include "platform/little_endian.h"
 #include "zelta7/tr_format.h"
 #include "zelta7/zelta7.h"
 
@@ -235,14 +236,12 @@ void color565_store(std::uint16_t& place, std::uint16_t colour)
 
 std::uint16_t color565_load(const std::uint8_t* field)
 {
-    return panel_order(static_cast<std::uint16_t>(field[0] | (field[1] << 8)));
+    return panel_order(static_cast<std::uint16_t>(platform::little_endian(field, 2)));
 }
 
 void color565_store(std::uint8_t* field, std::uint16_t colour)
 {
-    const std::uint16_t v = panel_order(colour);
-    field[0] = static_cast<std::uint8_t>(v & 0xFF);
-    field[1] = static_cast<std::uint8_t>(v >> 8);
+    platform::put_little_endian(field, panel_order(colour), 2);
 }
 
 std::string to_panel_text(const std::string& text)

@@ -1,5 +1,7 @@
 #include "modbus_service.h"
 
+#include "platform/little_endian.h"
+
 namespace zsim {
 
 namespace {
@@ -15,14 +17,12 @@ constexpr std::uint8_t fc_report_id = 0x11;
 constexpr unsigned max_read_registers = 125;
 constexpr unsigned max_write_registers = 123;
 
-unsigned be16(const std::uint8_t* p) { return unsigned(p[0]) << 8 | p[1]; }
-
 bytes read_holding(device& d, const std::uint8_t* pdu, std::uint32_t size)
 {
     if (size != 5)
         return modbus_exception(pdu[0], modbus_illegal_value);
-    const unsigned start = be16(pdu + 1);
-    const unsigned quantity = be16(pdu + 3);
+    const unsigned start = static_cast<unsigned>(platform::big_endian(pdu + 1, 2));
+    const unsigned quantity = static_cast<unsigned>(platform::big_endian(pdu + 3, 2));
     if (quantity < 1 || quantity > max_read_registers)
         return modbus_exception(pdu[0], modbus_illegal_value);
     if (!d.image().contains(start, 2 * quantity))
@@ -39,8 +39,8 @@ bytes write_multiple(device& d, const std::uint8_t* pdu, std::uint32_t size)
 {
     if (size < 6)
         return modbus_exception(pdu[0], modbus_illegal_value);
-    const unsigned start = be16(pdu + 1);
-    const unsigned quantity = be16(pdu + 3);
+    const unsigned start = static_cast<unsigned>(platform::big_endian(pdu + 1, 2));
+    const unsigned quantity = static_cast<unsigned>(platform::big_endian(pdu + 3, 2));
     const unsigned count = pdu[5];
     if (quantity < 1 || quantity > max_write_registers || count != 2 * quantity || size != 6 + count)
         return modbus_exception(pdu[0], modbus_illegal_value);
@@ -57,7 +57,7 @@ bytes write_coil(const std::uint8_t* pdu, std::uint32_t size)
 {
     if (size != 5)
         return modbus_exception(pdu[0], modbus_illegal_value);
-    const unsigned value = be16(pdu + 3);
+    const unsigned value = static_cast<unsigned>(platform::big_endian(pdu + 3, 2));
     if (value != 0xFF00 && value != 0x0000)
         return modbus_exception(pdu[0], modbus_illegal_value);
     return bytes(pdu, pdu + 5);

@@ -1,6 +1,7 @@
 #include "zelbus_service.h"
 
 #include "common/crc16.h"
+#include "platform/little_endian.h"
 
 #include <cstring>
 
@@ -12,18 +13,10 @@ using bytes = std::vector<std::uint8_t>;
 
 bytes ack(std::uint8_t command) { return {command, '!'}; }
 
-std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
-        | std::uint32_t(p[3]) << 24;
-}
-
 void put_le(bytes& out, std::uint64_t v, int n)
 {
-    for (int i = 0; i < n; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    const bytes b = platform::little_endian_bytes(v, n);
+    out.insert(out.end(), b.begin(), b.end());
 }
 
 void put_crc(bytes& out, const std::uint8_t* data, std::uint32_t size)
@@ -37,7 +30,7 @@ bytes read_memory(device& d, const std::uint8_t* req, std::uint32_t size)
 {
     if (size != 7)
         return zelbus_refusal(req[0]);
-    const std::uint32_t address = le32(req + 1);
+    const std::uint32_t address = static_cast<std::uint32_t>(platform::little_endian(req + 1, 4));
     const std::uint32_t count = std::uint32_t(req[5]) | std::uint32_t(req[6]) << 8;
     if (count + 3 > zelbus_reply_limit || !d.image().contains(address, count))
         return zelbus_refusal(req[0]);
@@ -52,7 +45,7 @@ bytes write_memory(device& d, const std::uint8_t* req, std::uint32_t size)
 {
     if (size < 9)
         return zelbus_refusal(req[0]);
-    const std::uint32_t address = le32(req + 1);
+    const std::uint32_t address = static_cast<std::uint32_t>(platform::little_endian(req + 1, 4));
     const std::uint32_t count = std::uint32_t(req[5]) | std::uint32_t(req[6]) << 8;
     if (size != 9 + count)
         return zelbus_refusal(req[0]);
@@ -99,7 +92,7 @@ bytes block_value(device& d, const std::uint8_t* req, std::uint32_t size)
 {
     if (size != 3)
         return zelbus_refusal(req[0]);
-    const std::uint16_t block = be16(req + 1);
+    const std::uint16_t block = static_cast<std::uint16_t>(platform::big_endian(req + 1, 2));
     const auto it = d.debug().blocks.find(block);
     const double value = it == d.debug().blocks.end() ? 0.0 : it->second.first;
     const std::uint32_t status = it == d.debug().blocks.end() ? 0 : it->second.second;
@@ -115,7 +108,7 @@ bytes channel_value(device& d, const std::uint8_t* req, std::uint32_t size)
 {
     if (size != 5)
         return zelbus_refusal(req[0]);
-    const auto key = std::make_pair(be16(req + 1), be16(req + 3));
+    const auto key = std::make_pair(static_cast<std::uint16_t>(platform::big_endian(req + 1, 2)), static_cast<std::uint16_t>(platform::big_endian(req + 3, 2)));
     const auto it = d.debug().channels.find(key);
     const float value = it == d.debug().channels.end() ? 0.0f : it->second.first;
     const std::uint16_t status = it == d.debug().channels.end() ? 0 : it->second.second;
@@ -230,7 +223,7 @@ bytes zelbus_answer(device& d, const std::uint8_t* req, std::uint32_t size)
     case 0xB4:
         if (size < 5 || size != 5 + 12u * req[3])
             return zelbus_refusal(command);
-        debug.points[be16(req + 1)].assign(req + 3, req + size);
+        debug.points[static_cast<std::uint16_t>(platform::big_endian(req + 1, 2))].assign(req + 3, req + size);
         return ack(command);
     case 0xB5:
         return block_value(d, req, size);
@@ -249,15 +242,15 @@ bytes zelbus_answer(device& d, const std::uint8_t* req, std::uint32_t size)
     case 0x12:
         if (size != 6)
             return zelbus_refusal(command);
-        debug.channels[{be16(req + 1), be16(req + 3)}] = {req[5] ? 1.0f : 0.0f, 0x8000};
+        debug.channels[{static_cast<std::uint16_t>(platform::big_endian(req + 1, 2)), static_cast<std::uint16_t>(platform::big_endian(req + 3, 2))}] = {req[5] ? 1.0f : 0.0f, 0x8000};
         return ack(command);
     case 0x14: {
         if (size != 9)
             return zelbus_refusal(command);
-        const std::uint32_t bits = le32(req + 5);
+        const std::uint32_t bits = static_cast<std::uint32_t>(platform::little_endian(req + 5, 4));
         float value = 0;
         std::memcpy(&value, &bits, sizeof value);
-        debug.channels[{be16(req + 1), be16(req + 3)}] = {value, 0x8000};
+        debug.channels[{static_cast<std::uint16_t>(platform::big_endian(req + 1, 2)), static_cast<std::uint16_t>(platform::big_endian(req + 3, 2))}] = {value, 0x8000};
         return ack(command);
     }
     default:
