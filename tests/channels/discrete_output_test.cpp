@@ -2,10 +2,10 @@
 
 #include "common/s11n.h"
 #include "common/validator.h"
+#include "support/table_translator.h"
 #include "zelta7/discrete_output.h"
 
 #include <QCoreApplication>
-#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -436,18 +436,6 @@ TEST_F(discrete_output_test, full_list_through_a_project_file)
 }
 
 // Answers "Light" in the context of the output tables, and nothing else.
-class light_translator : public QTranslator {
-public:
-    QString translate(const char* context, const char* source, const char* = nullptr,
-                      int = -1) const override
-    {
-        if (std::string(context) == "doutput" && std::string(source) == "Light")
-            return QString::fromUtf8("\xD0\xA1\xD0\xB2\xD0\xB5\xD1\x82");
-        return QString();
-    }
-    bool isEmpty() const override { return false; }
-};
-
 TEST(discrete_output_tables, break_type_captions_follow_the_language_in_use)
 {
     int argc = 1;
@@ -457,7 +445,8 @@ TEST(discrete_output_tables, break_type_captions_follow_the_language_in_use)
     const tagged_enum<out_break_type_definition> light;
     const std::string& caption = light.caption();
     EXPECT_EQ(caption, "Light");
-    light_translator tr;
+    test::table_translator tr;
+    tr.texts[{"doutput", "Light"}] = QString::fromUtf8("\xD0\xA1\xD0\xB2\xD0\xB5\xD1\x82");
     app.installTranslator(&tr);
     EXPECT_EQ(light.caption(), "\xD0\xA1\xD0\xB2\xD0\xB5\xD1\x82");
     EXPECT_EQ(caption, "\xD0\xA1\xD0\xB2\xD0\xB5\xD1\x82"); // the same row, updated

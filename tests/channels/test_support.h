@@ -6,6 +6,7 @@
 #include "common/s11n_xml.h"
 #include "common/validator.h"
 #include "support/inert_unit.h"
+#include "support/through_xml.h"
 #include "support/validator_texts.h"
 #include "zelta7/channel.h"
 #include "zelta7/channel_environment.h"
@@ -248,18 +249,6 @@ protected:
     program prog;
 };
 
-// The tree written as a project file and read back.
-inline s11n::storage through_xml(const s11n::storage& tree)
-{
-    s11n::storage named(tree);
-    if (named.name().empty())
-        named.name() = "node";
-    std::ostringstream out;
-    s11n::xml::write(out, named);
-    std::istringstream in(out.str());
-    s11n::storage back;
-    s11n::xml::read(in, back);
-    return back;
-}
+using test::through_xml;
 
 } // namespace channels_test

@@ -9,6 +9,7 @@
 #include "support/quiet_hook.h"
 #include "support/recording_protocol.h"
 #include "support/temp_registry.h"
+#include "support/through_xml.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,7 @@
 // whoever runs the tests never reach a new processor or panel.
 using registry_sandbox = test::temp_registry;
 
-// The tree written as a project file and read back.
-inline s11n::storage through_xml(const s11n::storage& node)
-{
-    std::ostringstream xml;
-    s11n::xml::write(xml, node);
-    s11n::storage back;
-    std::istringstream in(xml.str());
-    s11n::xml::read(in, back);
-    return back;
-}
+using test::through_xml;
 
 // The names of a node's children, in order.
 inline std::vector<std::string> names(const s11n::storage& node)

@@ -5,9 +5,9 @@
 #include "common/tagged_enum.h"
 
 #include <QCoreApplication>
-#include <QTranslator>
 
 #include "support/inert_unit.h"
+#include "support/table_translator.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +15,6 @@
 #include <utility>
 
 namespace {
-
-// Answers from a table keyed by context and source text.
-class table_translator : public QTranslator {
-public:
-    std::map<std::pair<std::string, std::string>, QString> texts;
-
-    QString translate(const char* context, const char* source, const char* = nullptr,
-                      int = -1) const override
-    {
-        const auto it = texts.find({context ? context : "", source ? source : ""});
-        return it == texts.end() ? QString() : it->second;
-    }
-    bool isEmpty() const override { return false; }
-};
 
 class named_leaf : public test::inert<leaf_unit> {
 public:
@@ -56,7 +42,7 @@ TEST(unit_translation, texts_follow_the_installed_translator)
     char name[] = "unit_test";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    table_translator tr;
+    test::table_translator tr;
     tr.texts[{"test", "Pump"}] = QString::fromUtf8("\xD0\x9D\xD0\xB0\xD1\x81\xD0\xBE\xD1\x81");
     tr.texts[{"unit", "%s: load error. %s"}] =
         QString::fromUtf8("%s: \xD0\xBE\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0. %s");
