@@ -3,11 +3,11 @@
 // the floor any loading of that file stands on.
 #include "common/s11n.h"
 #include "common/s11n_xml.h"
-#include "zelta7/analog_input.h"
-#include "zelta7/analog_output.h"
-#include "zelta7/channels.h"
-#include "zelta7/discrete_input.h"
-#include "zelta7/discrete_output.h"
+#include "zelta7/channels/analog_input.h"
+#include "zelta7/channels/analog_output.h"
+#include "zelta7/channels/channels.h"
+#include "zelta7/channels/discrete_input.h"
+#include "zelta7/channels/discrete_output.h"
 #include "zelta7/zelta7.h"
 
 #include <benchmark/benchmark.h>

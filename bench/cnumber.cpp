@@ -1,5 +1,5 @@
 // Parsing runs for every reference of every object loaded from a project file.
-#include "common/cnumber.h"
+#include "zelta7/cnumber.h"
 
 #include <benchmark/benchmark.h>
 

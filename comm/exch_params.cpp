@@ -3,7 +3,7 @@
 #include "comm/serial_link.h"
 #include "common/s11n.h"
 #include "common/s11n_registry.h"
-#include "zelta7/tr_format.h"
+#include "common/translation.h"
 
 std::vector<tagged_enum_row> protocol_type_definition::build()
 {

@@ -6,19 +6,12 @@
 #include "common/s11n.h"
 #include "common/text_encoding.h"
 #include "platform/little_endian.h"
-#include "zelta7/tr_format.h"
+#include "common/translation.h"
 #include "zelta7/zelta7.h"
 
-#include <QCoreApplication>
-#include <QString>
 
 #include <stdexcept>
 #include <vector>
-
-std::string tr_utf8(const char* context, const char* text)
-{
-    return QCoreApplication::translate(context, text).toUtf8().toStdString();
-}
 
 namespace {
 

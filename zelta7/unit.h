@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/exception.h"
+#include "common/translation.h"
 
 #include <boost/operators.hpp>
 
@@ -22,10 +23,6 @@ class protocol;
 class process_hook;
 class validator;
 class zelta7;
-
-// A source text translated in a context with the application's translator, as UTF-8.
-// Without an installed translation the source text comes back unchanged.
-std::string tr_utf8(const char* context, const char* text);
 
 class unit : boost::equality_comparable<unit> {
 public:

@@ -5,7 +5,7 @@
 #include "common/std_numbers.h"
 #include "common/validator.h"
 #include "platform/file_version_info.h"
-#include "zelta7/tr_format.h"
+#include "common/translation.h"
 
 #include <stdexcept>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "common/tagged_enum.h"
 
 #include "common/s11n.h"
-#include "zelta7/channel_type_definition.h"
+#include "zelta7/channels/channel_type_definition.h"
 
 #include "support/exceptions_log.h"
 

@@ -1,6 +1,6 @@
 #include "common/validator.h"
 
-#include "common/cnumber.h"
+#include "zelta7/cnumber.h"
 #include "zelta7/unit.h"
 
 #include "support/inert_unit.h"

@@ -1,0 +1,4 @@
+# The Modbus tests talk to libmodbus as an independent peer.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBMODBUS REQUIRED IMPORTED_TARGET libmodbus)
+target_link_libraries(${target} PRIVATE PkgConfig::LIBMODBUS)

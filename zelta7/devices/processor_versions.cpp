@@ -1,0 +1,16 @@
+#include "zelta7/devices/processor_versions.h"
+
+std::vector<char> processor_versions(std::uint32_t type_code)
+{
+    std::vector<char> letters;
+    char first = 0;
+    if (type_code == 785)
+        first = 'B';
+    else if (type_code == 801)
+        first = 'R';
+    else
+        return letters;
+    for (char c = first; c <= 'S'; ++c)
+        letters.push_back(c);
+    return letters;
+}
