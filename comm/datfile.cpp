@@ -4,7 +4,7 @@
 #include "platform/fd_io.h"
 #include "platform/little_endian.h"
 #include "platform/replace_file.h"
-#include "zelta7/unit.h"
+#include "common/translation.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/format.hpp>

@@ -10,6 +10,7 @@
 // file is created under the upper-case name.
 #pragma once
 
+#include "comm/datfile_location.h"
 #include "comm/protocol.h"
 
 #include <boost/filesystem/path.hpp>
@@ -20,13 +21,6 @@
 #include <vector>
 
 namespace comm {
-
-// Where the data file of one device lives: its serial number (also the number in the file's
-// name and header) and its folder.
-struct datfile_location {
-    std::uint32_t serial = 0;
-    boost::filesystem::path path;
-};
 
 // "eepr0007.dat" (or "EEPR0007.DAT" with upper set) in the location's folder.
 boost::filesystem::path datfile_name(const datfile_location& location, bool upper);

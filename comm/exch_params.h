@@ -5,7 +5,7 @@
 // settings of the processor and of the panels in the program's registry key.
 #pragma once
 
-#include "comm/datfile.h"
+#include "comm/datfile_location.h"
 #include "common/tagged_enum.h"
 
 #include <boost/filesystem/path.hpp>

@@ -2,11 +2,12 @@
 
 #include "common/text_encoding.h"
 #include "platform/code_page.h"
-#include "zelta7/unit.h"
+#include "common/translation.h"
 
 #include <array>
 
 int panel_text_mode = 1;
+int panel_color_order = 0;
 
 namespace {
 

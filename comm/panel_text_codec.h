@@ -14,6 +14,10 @@
 // GUI thread only.
 extern int panel_text_mode;
 
+// The process-wide panel colour order: 1 while a panel that keeps its 5-6-5 colours with the
+// 5-bit fields exchanged is being written, read or verified; 0 otherwise. GUI thread only.
+extern int panel_color_order;
+
 // Writes exactly n bytes into field: the text cut to n UTF-16 units or padded with blanks,
 // one byte per unit; a character the current set lacks becomes a blank. No terminator.
 void panel_text_encode(const std::string& text, std::uint8_t* field, std::uint32_t n);

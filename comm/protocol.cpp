@@ -1,14 +1,12 @@
 #include "comm/protocol.h"
 
 #include "comm/process_hook.h"
-#include "zelta7/unit.h"
+#include "common/translation.h"
 
 #include <chrono>
 #include <thread>
 
 namespace {
-
-std::string comm_text(const char* source) { return tr_utf8("comm", source); }
 
 void sleep_ms(std::uint32_t ms)
 {
@@ -23,13 +21,13 @@ protocol::error::error(std::uint32_t code, const std::string& message)
 {
 }
 
-protocol::send_error::send_error() : error(send_failed, comm_text("Send error")) {}
-protocol::receive_error::receive_error() : error(receive_failed, comm_text("Receive error")) {}
-protocol::timeout_error::timeout_error() : error(timed_out, comm_text("Timeout error")) {}
-protocol::bad_cmd_crc::bad_cmd_crc() : error(bad_crc, comm_text("Bad command CRC")) {}
-protocol::bad_cmd_format::bad_cmd_format() : error(bad_format, comm_text("Bad command format")) {}
-protocol::cmd_res_writing::cmd_res_writing() : error(refused, comm_text("Writing forbided")) {}
-protocol::cmd_failed::cmd_failed() : error(failed, comm_text("Command failed")) {}
+protocol::send_error::send_error() : error(send_failed, tr_utf8("comm", "Send error")) {}
+protocol::receive_error::receive_error() : error(receive_failed, tr_utf8("comm", "Receive error")) {}
+protocol::timeout_error::timeout_error() : error(timed_out, tr_utf8("comm", "Timeout error")) {}
+protocol::bad_cmd_crc::bad_cmd_crc() : error(bad_crc, tr_utf8("comm", "Bad command CRC")) {}
+protocol::bad_cmd_format::bad_cmd_format() : error(bad_format, tr_utf8("comm", "Bad command format")) {}
+protocol::cmd_res_writing::cmd_res_writing() : error(refused, tr_utf8("comm", "Writing forbided")) {}
+protocol::cmd_failed::cmd_failed() : error(failed, tr_utf8("comm", "Command failed")) {}
 
 protocol::protocol(zelta7* root) : root(root), hook(nullptr) {}
 

@@ -2,7 +2,7 @@
 
 #include "common/s11n.h"
 #include "common/s11n_registry.h"
-#include "zelta7/unit.h"
+#include "common/translation.h"
 
 #include <boost/filesystem.hpp>
 #include <boost/system/system_error.hpp>

@@ -4,7 +4,7 @@
 #include "comm/process_hook.h"
 #include "common/crc16.h"
 #include "platform/little_endian.h"
-#include "zelta7/unit.h"
+#include "common/translation.h"
 
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>

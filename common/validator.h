@@ -15,6 +15,10 @@ class unit;
 class zelta7;
 class cnumber;
 
+// The name under which messages list an object. The configuration defines it: messages
+// about a mnemonic-scheme element or screen name the panel and the screen.
+std::string validator_source_name(const unit& object);
+
 struct validator_message {
     std::uint32_t kind = 1;      // 1 error, 0 warning
     std::string text;            // the message, UTF-8

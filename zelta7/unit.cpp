@@ -206,8 +206,6 @@ unit& leaf_unit::child(std::size_t)
     THROW_LOGGED(std::out_of_range("leaf unit"));
 }
 
-int panel_color_order = 0;
-
 namespace {
 std::uint16_t panel_order(std::uint16_t v) noexcept
 {

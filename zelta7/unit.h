@@ -140,10 +140,6 @@ std::string to_panel_text(const std::string& text);
 // True when both texts look the same on a panel.
 bool panel_text_equal(const std::string& a, const std::string& b);
 
-// The process-wide panel colour order: 1 while a panel that keeps its 5-6-5 colours with the
-// 5-bit fields exchanged is being written, read or verified; 0 otherwise. GUI thread only.
-extern int panel_color_order;
-
 // 5-6-5 colours as a panel keeps them: with the colour order at 1 the two 5-bit fields are
 // exchanged, otherwise the value passes unchanged.
 std::uint16_t color565_load(std::uint16_t stored);

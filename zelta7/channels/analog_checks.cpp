@@ -1,5 +1,6 @@
 #include "zelta7/channels/analog_checks.h"
 
+#include "common/translation.h"
 #include "common/basic_real.h"
 #include "common/s11n.h"
 #include "common/validator.h"
@@ -10,8 +11,6 @@
 #include <boost/format.hpp>
 
 namespace {
-
-std::string tr(const char* text) { return tr_utf8("analog_output", text); }
 
 using real5 = basic_real<float, 5>;
 
@@ -76,12 +75,12 @@ std::vector<limit_level> limit_levels(const analog_limits& limits, float low, fl
     using d = limit_definition;
     std::vector<limit_level> levels;
     if (!limits[d::LL].enabled && !limits[d::L].enabled)
-        levels.push_back({low, tr("Low limit")});
+        levels.push_back({low, tr_utf8("analog_output", "Low limit")});
     for (std::uint32_t code = d::LL; code <= d::HH; ++code)
         if (limits[code].enabled)
             levels.push_back({limits[code].value, limit_code::key(code)});
     if (!limits[d::H].enabled && !limits[d::HH].enabled)
-        levels.push_back({high, tr("High limit")});
+        levels.push_back({high, tr_utf8("analog_output", "High limit")});
     return levels;
 }
 
@@ -107,10 +106,10 @@ void check_limits(validator& store, const unit& object, const analog_limits& lim
             continue;
         const std::string& key = limit_code::key(code);
         store.add(float_between(low, lim.value, high),
-                  (boost::format(tr("Lims %s is out of scale")) % key).str(), &object);
+                  (boost::format(tr_utf8("analog_output", "Lims %s is out of scale")) % key).str(), &object);
         if (code != previous) {
             store.add(grid_steps(limits[previous].value) < grid_steps(lim.value),
-                      (boost::format(tr("Lim %s must be more lim %s")) % key
+                      (boost::format(tr_utf8("analog_output", "Lim %s must be more lim %s")) % key
                        % limit_code::key(previous))
                           .str(),
                       &object);
@@ -119,10 +118,10 @@ void check_limits(validator& store, const unit& object, const analog_limits& lim
         if (lim.editable && lim.is_hand) {
             const std::size_t tables = config_table_count(root);
             if (store.add(lim.tbl_num >= 1 && lim.tbl_num <= tables,
-                          (boost::format(tr("Lim %s tbl num not exist")) % key).str(), &object))
+                          (boost::format(tr_utf8("analog_output", "Lim %s tbl num not exist")) % key).str(), &object))
                 store.add(lim.cell_num >= 1
                               && lim.cell_num <= config_table_value_count(root, lim.tbl_num - 1),
-                          (boost::format(tr("Lim %s cell num not exist")) % key).str(), &object);
+                          (boost::format(tr_utf8("analog_output", "Lim %s cell num not exist")) % key).str(), &object);
         }
     }
 }
@@ -133,7 +132,7 @@ void check_hysteresis(validator& store, const unit& object, const analog_limits&
     const double width = grid_steps(hyster_value);
     const bool inside = !hyster
         || (width >= 0 && width < grid_steps(grid_difference(high, low)));
-    store.add(inside, tr("Hyster value must be less than scale interval"), &object);
+    store.add(inside, tr_utf8("analog_output", "Hyster value must be less than scale interval"), &object);
     if (!inside || !hyster)
         return;
     const std::vector<limit_level> levels = limit_levels(limits, low, high);
@@ -141,7 +140,7 @@ void check_hysteresis(validator& store, const unit& object, const analog_limits&
         const limit_level& lower = levels[i - 1];
         const limit_level& upper = levels[i];
         store.add(width < grid_steps(grid_difference(upper.value, lower.value)),
-                  (boost::format(tr("Hyster value must less than interval between %s = %.2f and %s = %.2f"))
+                  (boost::format(tr_utf8("analog_output", "Hyster value must less than interval between %s = %.2f and %s = %.2f"))
                    % upper.caption % upper.value % lower.caption % lower.value)
                       .str(),
                   &object, 0);

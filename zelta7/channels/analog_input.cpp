@@ -1,5 +1,7 @@
 #include "zelta7/channels/analog_input.h"
 
+#include "zelta7/devices/device_codes.h"
+#include "common/translation.h"
 #include "common/float_equal.h"
 #include "common/s11n.h"
 #include "common/validator.h"
@@ -11,8 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-std::string tr(const char* text) { return tr_utf8("analog_input", text); }
 
 using kind = analog_input_definition;
 
@@ -135,7 +135,7 @@ void analog_input::do_load(const s11n::storage& node)
 bool analog_input::compare(validator* store, const analog_input& other) const
 {
     const validator::scope s(store, this);
-    const auto check = [&](bool ok, const char* text) { return s.check(ok, tr(text)); };
+    const auto check = [&](bool ok, const char* text) { return s.check(ok, tr_utf8("analog_input", text)); };
 
     bool ok = check(enabled == other.enabled, "Enabled");
     if (store && !enabled && ok)
@@ -197,7 +197,7 @@ bool analog_input::compare(validator* store, const analog_input& other) const
         }
     }
     check(square == other.square, "Square");
-    if (env.processor_type_code(r) == 801)
+    if (env.processor_type_code(r) == device_code::processor_801)
         check(float_equal(zero_value, other.zero_value), "Zero value");
     return true;
 }
@@ -212,14 +212,14 @@ void analog_input::do_validate(validator& store)
     const float high = scale.high;
 
     const bool ordered = store.add(grid_steps(low) < grid_steps(high),
-                                   tr("Scale high limit must be more than low limit."), this, 0);
-    if (ordered && env.processor_type_code(store.root) == 801)
+                                   tr_utf8("analog_input", "Scale high limit must be more than low limit."), this, 0);
+    if (ordered && env.processor_type_code(store.root) == device_code::processor_801)
         store.add(grid_steps(zero_value) < grid_steps(grid_difference(high, low)),
-                  tr("Zero value must be less scale size"), this, 2);
+                  tr_utf8("analog_input", "Zero value must be less scale size"), this, 2);
 
     bool calibrated = !env.node_refers_to_group(*this);
     const std::uint32_t module = env.group_module_type(*this);
-    if (calibrated && (module == 1089 || module == 1073 || module == 1074)) {
+    if (calibrated && (module == device_code::qx410 || module == device_code::qx310 || module == device_code::qx320)) {
         const channel_port qx = qx_port_of(*this);
         calibrated = qx && qx.protocol == 1 && qx.bus_dev_type == 0;
     }
@@ -227,11 +227,11 @@ void analog_input::do_validate(validator& store)
     if (calibrated) {
         if (thermal_kind(k))
             store.add(grid_steps(-273.15f) < grid_steps(low),
-                      tr("Scale low limit must be more than absolute zero."), this, 0);
+                      tr_utf8("analog_input", "Scale low limit must be more than absolute zero."), this, 0);
         const auto range_checks = [&](const calibration_row& range, bool both) {
-            check_calibration_range(store, range, this, low, tr("Scale low limit"), 0);
+            check_calibration_range(store, range, this, low, tr_utf8("analog_input", "Scale low limit"), 0);
             if (both)
-                check_calibration_range(store, range, this, high, tr("Scale high limit"), 1);
+                check_calibration_range(store, range, this, high, tr_utf8("analog_input", "Scale high limit"), 1);
         };
         switch (k) {
         case kind::tp: range_checks(tp_calibr_.definition(), true); break;
@@ -243,7 +243,7 @@ void analog_input::do_validate(validator& store)
             const bool known =
                 std::find(allowed.begin(), allowed.end(), tpr2_calibr.value()) != allowed.end();
             store.add(known,
-                      (boost::format(tr("Calibr %s not exist for %s")) % tpr2_calibr.caption()
+                      (boost::format(tr_utf8("analog_input", "Calibr %s not exist for %s")) % tpr2_calibr.caption()
                        % type.caption())
                           .str(),
                       this);
@@ -259,22 +259,22 @@ void analog_input::do_validate(validator& store)
     const channel_port qx = qx_port_of(*this);
     if (qx && qx.protocol == 2)
         store.add(net_par.data_space.value() == 2 || net_par.data_space.value() == 3,
-                  tr("Modbus settings: function code must be 3 or 4"), this);
+                  tr_utf8("analog_input", "Modbus settings: function code must be 3 or 4"), this);
 
     if (module_port_protocol(env.link_protocols(*this), channel_port_of(*this), net_par.dev_addr) == 2) {
         store.add(!(grid_steps(high) > grid_steps(99999.0f) && shown_on_operator_panel()),
-                  tr("Analog modbus channel with high scale more 99999 must not be active in panel"),
+                  tr_utf8("analog_input", "Analog modbus channel with high scale more 99999 must not be active in panel"),
                   this);
     }
 
     // Values the device record would cut or wrap.
     const auto tenths_fit = [](float v) { return float_between(0.0f, v, 1.5f); };
     store.add(tenths_fit(oversize.low) && tenths_fit(oversize.high),
-              tr("Oversized values must be in [0 .. 1.5]"), this);
+              tr_utf8("analog_input", "Oversized values must be in [0 .. 1.5]"), this);
     if (k == kind::freq)
-        store.add(pulse.freq <= 0x7FFF, tr("Pulse frequency must not exceed 32767"), this);
-    store.add(adc <= 3, tr("Adc must be in [0 .. 3]"), this);
-    store.add(filter <= 255, tr("Filter must be in [0 .. 255]"), this);
+        store.add(pulse.freq <= 0x7FFF, tr_utf8("analog_input", "Pulse frequency must not exceed 32767"), this);
+    store.add(adc <= 3, tr_utf8("analog_input", "Adc must be in [0 .. 3]"), this);
+    store.add(filter <= 255, tr_utf8("analog_input", "Filter must be in [0 .. 255]"), this);
 }
 
 // ---- group and list --------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 // The analog inputs in the processor's device image: one record per input, 24 bytes for
 // processor type 785 and 32 for type 801, all 320 in one area.
+#include "zelta7/devices/device_codes.h"
+#include "zelta7/devices/memory_map.h"
 #include "zelta7/channels/analog_input.h"
 
 #include "comm/protocol.h"
@@ -43,9 +45,9 @@ std::uint32_t kind_code(const analog_input& ch, const served& s)
 {
     if (s.other_module)
         return kind::cur;
-    if (s.group_module == 1073 && (s.modbus || (s.qx.module_type == 1073 && s.qx.bus_dev_type == 1)))
+    if (s.group_module == device_code::qx310 && (s.modbus || (s.qx.module_type == device_code::qx310 && s.qx.bus_dev_type == 1)))
         return kind::cur;
-    if (s.group_module == 1074 && (s.modbus || (s.qx.module_type == 1074 && s.qx.bus_dev_type == 1)))
+    if (s.group_module == device_code::qx320 && (s.modbus || (s.qx.module_type == device_code::qx320 && s.qx.bus_dev_type == 1)))
         return kind::cur;
     if (s.node)
         return kind::cur;
@@ -164,14 +166,14 @@ void analog_input::from_device_32(const std::uint8_t* r, analog_input& ch, const
 
 std::uint32_t analog_input_groups::area_address(std::uint32_t processor_type)
 {
-    return processor_type == 801 ? 6664 : 6576;
+    return image_area_base(image_area::analog_inputs, processor_type);
 }
 
 std::size_t analog_input_groups::record_size(std::uint32_t processor_type)
 {
-    if (processor_type == 785)
+    if (processor_type == device_code::processor_785)
         return analog_input::record_size_785;
-    if (processor_type == 801)
+    if (processor_type == device_code::processor_801)
         return analog_input::record_size_801;
     return 0;
 }

@@ -1,20 +1,20 @@
 #include "zelta7/channels/analog_input_types.h"
 
+#include "zelta7/devices/device_codes.h"
+#include "common/translation.h"
 #include "zelta7/unit.h"
 
 namespace {
 
-std::string tr(const char* text) { return tr_utf8("zelta7", text); }
-
 // A row whose caption is its key translated.
-tagged_enum_row keyed(std::uint32_t value, const char* key) { return {value, key, tr(key)}; }
+tagged_enum_row keyed(std::uint32_t value, const char* key) { return {value, key, tr_utf8("zelta7", key)}; }
 
 calibration_row ranged(std::uint32_t value, const char* key, float low, float high)
 {
     calibration_row r;
     r.value = value;
     r.key = key;
-    r.caption = tr(key);
+    r.caption = tr_utf8("zelta7", key);
     r.low = low;
     r.high = high;
     return r;
@@ -28,8 +28,8 @@ std::vector<analog_input_definition::row> analog_input_definition::build()
         row x;
         x.value = value;
         x.key = key;
-        x.caption = tr(caption);
-        x.short_caption = tr(key);
+        x.caption = tr_utf8("zelta7", caption);
+        x.short_caption = tr_utf8("zelta7", key);
         return x;
     };
     return {
@@ -108,7 +108,7 @@ const std::vector<tagged_enum_row>& pn_calibr_definition::values()
 
 std::vector<tagged_enum_row> pulse_type_definition::build()
 {
-    return {{contact, "contact", tr("pulse_contact")}, {volt, "volt", tr("pulse_volt")}};
+    return {{contact, "contact", tr_utf8("zelta7", "pulse_contact")}, {volt, "volt", tr_utf8("zelta7", "pulse_volt")}};
 }
 
 const std::vector<tagged_enum_row>& pulse_type_definition::values()
@@ -121,7 +121,7 @@ std::vector<tagged_enum_row> pulse_lim_definition::build()
     static const char* const keys[] = {"1",  "1.5", "2",  "2.5", "3",  "3.5", "4",
                                        "5",  "6",   "7",  "8",   "9",  "10",  "11",
                                        "12", "13",  "14", "15",  "16"};
-    const std::string volts = tr("V");
+    const std::string volts = tr_utf8("zelta7", "V");
     std::vector<tagged_enum_row> rows;
     for (std::uint32_t i = 0; i < sizeof keys / sizeof keys[0]; ++i)
         rows.push_back({i, keys[i], std::string(keys[i]) + " " + volts});
@@ -151,10 +151,10 @@ std::vector<std::uint32_t> analog_input_kinds(std::uint32_t module_type)
     case 402:
     case 404: return {d::cur};
     case 408: return {d::cur, d::volt};
-    case 1073:
-    case 1074:
-    case 1089: return {d::tp, d::tr3, d::tr4, d::cur, d::pn};
-    case 1169: return {d::tp};
+    case device_code::qx310:
+    case device_code::qx320:
+    case device_code::qx410: return {d::tp, d::tr3, d::tr4, d::cur, d::pn};
+    case device_code::comm_module: return {d::tp};
     default: return {};
     }
 }

@@ -1,5 +1,7 @@
 #include "zelta7/channels/analog_output.h"
 
+#include "zelta7/devices/device_codes.h"
+#include "common/translation.h"
 #include "common/float_equal.h"
 #include "common/s11n.h"
 #include "common/validator.h"
@@ -17,8 +19,6 @@
 #include <cmath>
 
 namespace {
-
-std::string tr(const char* text) { return tr_utf8("analog_output", text); }
 
 } // namespace
 
@@ -78,7 +78,7 @@ void analog_output::do_load(const s11n::storage& node)
 bool analog_output::compare(validator* store, const analog_output& other) const
 {
     const validator::scope s(store, this);
-    const auto check = [&](bool ok, const char* text) { return s.check(ok, tr(text)); };
+    const auto check = [&](bool ok, const char* text) { return s.check(ok, tr_utf8("analog_output", text)); };
 
     bool ok = check(enabled == other.enabled, "Enabled");
     if (store && !enabled && ok)
@@ -130,7 +130,7 @@ bool analog_output::compare(validator* store, const analog_output& other) const
             : volt_calibr.value() == other.volt_calibr.value();
         ok = check(same, "Calibration") && ok;
     }
-    if (env.processor_type_code(own_root) == 801)
+    if (env.processor_type_code(own_root) == device_code::processor_801)
         ok = s.check(float_equal(zero_value, other.zero_value), tr_utf8("analog_input", "Zero value")) && ok;
     return ok;
 }
@@ -147,18 +147,18 @@ void analog_output::do_validate(validator& store)
     const float high = scale.high;
 
     const bool ordered = store.add(grid_steps(low) < grid_steps(high),
-                                   tr("Scale high limit must be more than low limit."), this, 0);
-    if (ordered && env.processor_type_code(store.root) == 801)
+                                   tr_utf8("analog_output", "Scale high limit must be more than low limit."), this, 0);
+    if (ordered && env.processor_type_code(store.root) == device_code::processor_801)
         store.add(grid_steps(zero_value) < grid_steps(grid_difference(high, low)),
                   tr_utf8("analog_input", "Zero value must be less scale size"), this, 3);
 
     const std::uint32_t status = formula.status(config_program(store.root)).first;
-    store.add(status != aout_formula::invalid, tr("Formula status is wrong"), this);
+    store.add(status != aout_formula::invalid, tr_utf8("analog_output", "Formula status is wrong"), this);
 
     check_limits(store, *this, limits, low, high);
 
     if (has_init_value && (status == aout_formula::ok || (formula.is_empty() && is_hand)))
-        store.add(float_between(low, init_value, high), tr("Init value should be inside scale"), this);
+        store.add(float_between(low, init_value, high), tr_utf8("analog_output", "Init value should be inside scale"), this);
 
     check_hysteresis(store, *this, limits, low, high, hyster, hyster_value);
 
@@ -194,13 +194,13 @@ void analog_output::check_formula_blocks(validator& store, const subprogram& blo
         const block_arg* a1 = arg(1);
         const block_arg* a2 = arg(2);
         if (op == OP_DELAY) {
-            store.add(a0 && a0->is_ref(), tr("Block DELAY argument 1 must be chan or expression"), this);
+            store.add(a0 && a0->is_ref(), tr_utf8("analog_output", "Block DELAY argument 1 must be chan or expression"), this);
             store.add(a2 && a2->is_number() && (a2->number() == 0 || a2->number() == 1),
-                      tr("Block DELAY argument 3 must be 0 or 1"), this);
+                      tr_utf8("analog_output", "Block DELAY argument 3 must be 0 or 1"), this);
         }
         if (op == OP_UP_HYSTER || op == OP_DOWN_HYSTER)
             store.add(a0 && a0->is_ref(),
-                      (boost::format(tr("Block %s argument %d must be chan or expression"))
+                      (boost::format(tr_utf8("analog_output", "Block %s argument %d must be chan or expression"))
                        % b.algorithm.caption() % 1)
                           .str(),
                       this);

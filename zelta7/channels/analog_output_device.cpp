@@ -1,5 +1,7 @@
 // The analog outputs in the processor's device image: one record per output, 24 bytes for
 // processor type 785 and 32 for type 801, all 320 in one area.
+#include "zelta7/devices/device_codes.h"
+#include "zelta7/devices/memory_map.h"
 #include "zelta7/channels/analog_output.h"
 
 #include "comm/protocol.h"
@@ -55,7 +57,7 @@ void analog_output::to_device_24(const zelta7*, const analog_output& out, std::u
 void analog_output::to_device_32(const zelta7* root, const analog_output& out, std::uint8_t* r)
 {
     to_device_24(root, out, r);
-    if (channel_environment::current().processor_type_code(root) == 801)
+    if (channel_environment::current().processor_type_code(root) == device_code::processor_801)
         put_real(r + 24, out.zero_value);
 }
 
@@ -84,7 +86,7 @@ void analog_output::from_device_24(const zelta7*, analog_output& out, const std:
 void analog_output::from_device_32(const zelta7* root, analog_output& out, const std::uint8_t* r)
 {
     from_device_24(root, out, r);
-    if (channel_environment::current().processor_type_code(root) == 801)
+    if (channel_environment::current().processor_type_code(root) == device_code::processor_801)
         out.zero_value = get_real(r + 24);
 }
 
@@ -92,14 +94,14 @@ void analog_output::from_device_32(const zelta7* root, analog_output& out, const
 
 std::uint32_t analog_output_groups::area_address(std::uint32_t processor_type)
 {
-    return processor_type == 801 ? 21704 : 19056;
+    return image_area_base(image_area::analog_outputs, processor_type);
 }
 
 std::size_t analog_output_groups::record_size(std::uint32_t processor_type)
 {
-    if (processor_type == 785)
+    if (processor_type == device_code::processor_785)
         return analog_output::record_size_785;
-    if (processor_type == 801)
+    if (processor_type == device_code::processor_801)
         return analog_output::record_size_801;
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "zelta7/channels/channel.h"
 
+#include "zelta7/devices/device_codes.h"
+#include "common/translation.h"
 #include "common/basic_real.h"
 #include "zelta7/cnumber.h"
 #include "common/s11n.h"
@@ -16,12 +18,10 @@
 
 namespace {
 
-std::string tr_channel(const char* text) { return tr_utf8("channel", text); }
-
 // Operator panels of the family; panel i sits at bus address 41 + i.
 bool is_operator_panel(std::uint32_t type_code)
 {
-    return type_code == 1553 || type_code == 1585 || type_code == 1601;
+    return type_code == device_code::panel_1553 || type_code == 1585 || type_code == device_code::panel_1601;
 }
 
 constexpr std::uint32_t first_panel_address = 41;
@@ -165,12 +165,12 @@ bool channel::compare(validator* store, const channel& other, bool skip_arch) co
     bool ok = true;
     if (!store)
         ok = descr == other.descr;
-    ok = s.check(type() == other.type(), tr_channel("Group type")) && ok;
-    ok = s.check(enabled == other.enabled, tr_channel("Enabled")) && ok;
+    ok = s.check(type() == other.type(), tr_utf8("channel", "Group type")) && ok;
+    ok = s.check(enabled == other.enabled, tr_utf8("channel", "Enabled")) && ok;
     if (store && (enabled != other.enabled || !enabled))
         return ok;
     if (!skip_arch)
-        ok = s.check(arch == other.arch, tr_channel("Arch")) && ok;
+        ok = s.check(arch == other.arch, tr_utf8("channel", "Arch")) && ok;
     if (!store)
         ok = psettings.compare(nullptr, other.psettings, this) && ok;
     if (qx_port_of(*this))

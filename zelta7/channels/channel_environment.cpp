@@ -1,5 +1,6 @@
 #include "zelta7/channels/channel_environment.h"
 
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/cnumber.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/channels/channel_group.h"
@@ -24,8 +25,8 @@ channel_port port_of(const module_port& found)
     p.module_type = found.module->modif.value();
     p.port = found.port;
     if (const auto* qx = dynamic_cast<const qxc_module*>(found.module)) {
-        if (p.module_type == 1073 || p.module_type == 1074) {
-            const port_mode mode = p.module_type == 1073 ? qx->qx310_port(found.port)
+        if (p.module_type == device_code::qx310 || p.module_type == device_code::qx320) {
+            const port_mode mode = p.module_type == device_code::qx310 ? qx->qx310_port(found.port)
                                                          : qx->qx320_port(found.port);
             p.protocol = mode.protocol.value();
             p.bus_dev_type = mode.bus_dev_type.value();
@@ -40,14 +41,14 @@ channel_environment::~channel_environment() = default;
 
 std::uint32_t channel_environment::processor_type_code(const zelta7* root) const
 {
-    return root ? root->cpu.type_code() : 785;
+    return root ? root->cpu.type_code() : device_code::processor_785;
 }
 
 char channel_environment::processor_letter(const zelta7* root) const
 {
     if (root)
         return static_cast<char>(root->cpu.ver.modpo);
-    static const version v {module_modif(785)};
+    static const version v {module_modif(device_code::processor_785)};
     return static_cast<char>(v.modpo);
 }
 

@@ -1,5 +1,6 @@
 #include "zelta7/channels/channels.h"
 
+#include "common/translation.h"
 #include "common/s11n.h"
 #include "common/string_case.h"
 #include "common/validator.h"
@@ -20,21 +21,19 @@
 
 namespace {
 
-std::string tr(const char* text) { return tr_utf8("channels", text); }
-
 using type = channel_type_definition;
 
 } // namespace
 
 channels::no_group::no_group(const std::string& name)
-    : exception((boost::format(tr("Channel group %s not found")) % name).str())
+    : exception((boost::format(tr_utf8("channels", "Channel group %s not found")) % name).str())
 {
 }
 
 channels::no_group::~no_group() noexcept = default;
 
 channels::no_channel::no_channel(const std::string& name)
-    : exception((boost::format(tr("Channel %s not found")) % name).str())
+    : exception((boost::format(tr_utf8("channels", "Channel %s not found")) % name).str())
 {
 }
 
@@ -299,7 +298,7 @@ void channels::check_unserved_groups(validator& store) const
                 const channel& ch = group.item(i);
                 if (ch.enabled && env.group_module_type(ch) == 0 && !named) {
                     store.add(false,
-                              (boost::format(tr("Group %s have enabled chans but not assigned to module"))
+                              (boost::format(tr_utf8("channels", "Group %s have enabled chans but not assigned to module"))
                                % group.id_text())
                                   .str(),
                               &group, 0, validator::warning);
@@ -327,7 +326,7 @@ void channels::check_shared_memory_cells(validator& store) const
                 if (owner.second == out.mem_cell) {
                     shared = true;
                     store.add(false,
-                              (boost::format(tr("%s  and %s use same memory cell %d")) % ref.to_text()
+                              (boost::format(tr_utf8("channels", "%s  and %s use same memory cell %d")) % ref.to_text()
                                % owner.first.to_text() % out.mem_cell)
                                   .str(),
                               &group, 0, validator::error);

@@ -1,5 +1,8 @@
 #include "zelta7/channels/discrete_input.h"
 
+#include "zelta7/devices/device_codes.h"
+#include "zelta7/devices/memory_map.h"
+#include "common/translation.h"
 #include "comm/protocol.h"
 #include "common/basic_real.h"
 #include "common/float_equal.h"
@@ -10,8 +13,6 @@
 #include <cmath>
 
 namespace {
-
-std::string tr_di(const char* text) { return tr_utf8("discrete_input", text); }
 
 // The integer part of bounce × 10 + 0.5 after rounding to the 1/10^5 step, in single
 // precision: the tenths the device keeps.
@@ -72,32 +73,32 @@ void discrete_input::do_validate(validator& store)
     const char letter = channel_environment::current().processor_letter(store.root);
     const std::uint32_t code = limit.type.value();
     store.add(!(letter < 'C' && (code == limit_definition::LT || code == limit_definition::HT)),
-              tr_di("Not valid lim in this version"), this, -1, validator::error);
+              tr_utf8("discrete_input", "Not valid lim in this version"), this, -1, validator::error);
     // The device keeps the bounce time in one byte of tenths.
     const double tenths = bounce_tenths(bounce);
-    store.add(0.0 <= tenths && tenths <= 255.0, tr_di("Bounce out of bounds"), this, -1,
+    store.add(0.0 <= tenths && tenths <= 255.0, tr_utf8("discrete_input", "Bounce out of bounds"), this, -1,
               validator::error);
 }
 
 bool discrete_input::compare(validator* store, const discrete_input& other) const
 {
     const validator::scope s(store, this);
-    bool ok = s.check(enabled == other.enabled, tr_di("Enabled"));
+    bool ok = s.check(enabled == other.enabled, tr_utf8("discrete_input", "Enabled"));
     if (store && !enabled && ok)
         return true;
     const bool networked = is_network_bound(*this);
     ok = channel::compare(store, other, false) && ok;
     if (!networked)
-        ok = s.check(contact.value() == other.contact.value(), tr_di("Contact")) && ok;
+        ok = s.check(contact.value() == other.contact.value(), tr_utf8("discrete_input", "Contact")) && ok;
     if (!store || !store->debug_mode)
-        ok = s.check(limit.check(other.limit), tr_di("Limit")) && ok;
+        ok = s.check(limit.check(other.limit), tr_utf8("discrete_input", "Limit")) && ok;
     if (limit.enabled) {
         ok = s.check(float_equal(del_on, other.del_on), tr_utf8("channel", "Del on")) && ok;
         ok = s.check(float_equal(del_off, other.del_off), tr_utf8("channel", "del off")) && ok;
     }
     if (!networked) {
-        ok = s.check(break_ == other.break_, tr_di("Break")) && ok;
-        ok = s.check(float_equal(bounce, other.bounce), tr_di("Bounce")) && ok;
+        ok = s.check(break_ == other.break_, tr_utf8("discrete_input", "Break")) && ok;
+        ok = s.check(float_equal(bounce, other.bounce), tr_utf8("discrete_input", "Bounce")) && ok;
     }
     return ok;
 }
@@ -130,7 +131,7 @@ unit* discrete_input_group::clone() const { return new discrete_input_group(*thi
 
 std::uint32_t discrete_input_groups::address(std::uint32_t processor_type)
 {
-    return processor_type == 801 ? 1544 : 1456;
+    return image_area_base(image_area::discrete_inputs, processor_type);
 }
 
 std::string discrete_input_groups::display_name() const { return tr_utf8("zelta7", "DI Groups"); }

@@ -1,5 +1,8 @@
 #include "zelta7/channels/discrete_output.h"
 
+#include "zelta7/devices/device_codes.h"
+#include "zelta7/devices/memory_map.h"
+#include "common/translation.h"
 #include "comm/protocol.h"
 #include "common/basic_real.h"
 #include "common/exception.h"
@@ -12,9 +15,6 @@
 #include <stdexcept>
 
 namespace {
-
-std::string tr_do(const char* text) { return tr_utf8("discrete_output", text); }
-std::string tr_ao(const char* text) { return tr_utf8("analog_output", text); }
 
 // The old record layout knows only PWM and block outputs.
 bool old_layout(char letter) { return letter < 'C'; }
@@ -156,81 +156,81 @@ bool discrete_output::compare(validator* store, const discrete_output& other) co
     const std::uint32_t t = type.value();
     const bool pwm_or_rim = t == out_type_definition::pwm || t == out_type_definition::rim;
 
-    bool ok = s.check(enabled == other.enabled, tr_do("Enabled"));
+    bool ok = s.check(enabled == other.enabled, tr_utf8("discrete_output", "Enabled"));
     if (store && !enabled && ok)
         return true;
     ok = channel::compare(store, other, pwm_or_rim) && ok;
 
     if (t == out_type_definition::block || t == out_type_definition::signal
         || env.processor_letter(env.root_of(*this)) >= 'C')
-        ok = s.check(t == other.type.value(), tr_do("Type")) && ok;
-    ok = s.check(inv == other.inv, tr_do("Inv")) && ok;
+        ok = s.check(t == other.type.value(), tr_utf8("discrete_output", "Type")) && ok;
+    ok = s.check(inv == other.inv, tr_utf8("discrete_output", "Inv")) && ok;
     if (!fml.empty() && !pwm_or_rim)
-        ok = s.check(float_equal(force_off, other.force_off), tr_do("Force off")) && ok;
+        ok = s.check(float_equal(force_off, other.force_off), tr_utf8("discrete_output", "Force off")) && ok;
 
     const std::uint32_t holder = env.group_module_type(*this);
     if (env.output_module_type_of(*this) != 0 && !qx_port_of(*this) && t != out_type_definition::pwm
         && (holder != 529 || index() < 5)) {
-        ok = s.check(use_phys == other.use_phys, tr_do("Use phys")) && ok;
+        ok = s.check(use_phys == other.use_phys, tr_utf8("discrete_output", "Use phys")) && ok;
         if (use_phys && t == out_type_definition::signal && !fml.empty()) {
-            ok = s.check(break_type.value() == other.break_type.value(), tr_do("Break type")) && ok;
-            ok = s.check(is_clear_confirm == other.is_clear_confirm, tr_do("Clear confirm")) && ok;
-            ok = s.check(break_chan == other.break_chan, tr_do("Break chan")) && ok;
-            ok = s.check(is_continues_break == other.is_continues_break, tr_do("Continues break"))
+            ok = s.check(break_type.value() == other.break_type.value(), tr_utf8("discrete_output", "Break type")) && ok;
+            ok = s.check(is_clear_confirm == other.is_clear_confirm, tr_utf8("discrete_output", "Clear confirm")) && ok;
+            ok = s.check(break_chan == other.break_chan, tr_utf8("discrete_output", "Break chan")) && ok;
+            ok = s.check(is_continues_break == other.is_continues_break, tr_utf8("discrete_output", "Continues break"))
                 && ok;
             if (!is_continues_break) {
-                ok = s.check(float_equal(break_up_len, other.break_up_len), tr_do("Break up len"))
+                ok = s.check(float_equal(break_up_len, other.break_up_len), tr_utf8("discrete_output", "Break up len"))
                     && ok;
                 ok = s.check(float_equal(break_down_len, other.break_down_len),
-                             tr_do("Break down len"))
+                             tr_utf8("discrete_output", "Break down len"))
                     && ok;
             }
         }
     }
 
     if (!is_network_bound(*this) && t == out_type_definition::pwm) {
-        ok = s.check(pvmin == other.pvmin, tr_do("PVmin")) && ok;
-        ok = s.check(pvmax == other.pvmax, tr_do("PVmax")) && ok;
-        ok = s.check(freq == other.freq, tr_do("Freq")) && ok;
+        ok = s.check(pvmin == other.pvmin, tr_utf8("discrete_output", "PVmin")) && ok;
+        ok = s.check(pvmax == other.pvmax, tr_utf8("discrete_output", "PVmax")) && ok;
+        ok = s.check(freq == other.freq, tr_utf8("discrete_output", "Freq")) && ok;
     }
 
     if (!pwm_or_rim) {
         if (t == out_type_definition::control && fml.empty()) {
-            ok = s.check(is_hand == other.is_hand, tr_do("Is hand")) && ok;
+            ok = s.check(is_hand == other.is_hand, tr_utf8("discrete_output", "Is hand")) && ok;
             if (is_hand) {
-                ok = s.check(has_init_value == other.has_init_value, tr_do("Has init value")) && ok;
+                ok = s.check(has_init_value == other.has_init_value, tr_utf8("discrete_output", "Has init value")) && ok;
                 if (has_init_value)
-                    ok = s.check(init_value == other.init_value, tr_do("Init value")) && ok;
+                    ok = s.check(init_value == other.init_value, tr_utf8("discrete_output", "Init value")) && ok;
             } else {
-                ok = s.check(fml.check(nullptr, other.fml, this), tr_ao("Fml")) && ok;
-                ok = s.check(is_dsc_reg == other.is_dsc_reg, tr_do("Trigger")) && ok;
+                ok = s.check(fml.check(nullptr, other.fml, this), tr_utf8("analog_output", "Fml")) && ok;
+                ok = s.check(is_dsc_reg == other.is_dsc_reg, tr_utf8("discrete_output", "Trigger")) && ok;
                 if (is_dsc_reg) {
-                    ok = s.check(off_fml.check(nullptr, other.off_fml, this), tr_do("Off fml")) && ok;
-                    ok = s.check(off_priority == other.off_priority, tr_do("Off priority")) && ok;
+                    ok = s.check(off_fml.check(nullptr, other.off_fml, this), tr_utf8("discrete_output", "Off fml")) && ok;
+                    ok = s.check(off_priority == other.off_priority, tr_utf8("discrete_output", "Off priority")) && ok;
                 }
             }
         } else {
-            ok = s.check(fml.check(nullptr, other.fml, this), tr_ao("Fml")) && ok;
+            ok = s.check(fml.check(nullptr, other.fml, this), tr_utf8("analog_output", "Fml")) && ok;
             if (!fml.empty()) {
                 ok = s.check(float_equal(del_on, other.del_on), tr_utf8("channel", "Del on")) && ok;
                 ok = s.check(float_equal(del_off, other.del_off), tr_utf8("channel", "del off"))
                     && ok;
-                ok = s.check(has_init_value == other.has_init_value, tr_do("Has init value")) && ok;
+                ok = s.check(has_init_value == other.has_init_value, tr_utf8("discrete_output", "Has init value")) && ok;
                 if (has_init_value)
-                    ok = s.check(init_value == other.init_value, tr_do("Init value")) && ok;
+                    ok = s.check(init_value == other.init_value, tr_utf8("discrete_output", "Init value")) && ok;
             }
         }
         if (t == out_type_definition::block) {
-            ok = s.check(is_mem == other.is_mem, tr_ao("Memory block")) && ok;
+            ok = s.check(is_mem == other.is_mem, tr_utf8("analog_output", "Memory block")) && ok;
             if (is_mem) {
-                ok = s.check(mem_cell == other.mem_cell, tr_ao("Memory cell")) && ok;
-                ok = s.check(mem_reset == other.mem_reset, tr_ao("Memory reset")) && ok;
+                ok = s.check(mem_cell == other.mem_cell, tr_utf8("analog_output", "Memory cell")) && ok;
+                ok = s.check(mem_reset == other.mem_reset, tr_utf8("analog_output", "Memory reset")) && ok;
             }
         }
     }
 
     if (!store || env.processor_letter(store->root) >= 'F')
-        ok = s.check(break_state.value() == other.break_state.value(), tr_ao("Break state")) && ok;
+        ok = s.check(break_state.value() == other.break_state.value(), tr_utf8("analog_output", "Break state")) && ok;
     return ok;
 }
 
@@ -287,7 +287,7 @@ unit* discrete_output_group::clone() const { return new discrete_output_group(*t
 
 std::uint32_t discrete_output_groups::address(std::uint32_t processor_type)
 {
-    return processor_type == 801 ? 16904 : 14256;
+    return image_area_base(image_area::discrete_outputs, processor_type);
 }
 
 std::string discrete_output_groups::display_name() const { return tr_utf8("zelta7", "DO Groups"); }

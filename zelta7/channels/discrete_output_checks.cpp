@@ -1,6 +1,7 @@
 // The checks of a discrete output: its physical output and break channel, its two formulas
 // and the channels and limits they name, the memory reset channel, PWM on link module ports,
 // and groups that a network node holds.
+#include "common/translation.h"
 #include "zelta7/channels/discrete_output.h"
 
 #include "common/validator.h"
@@ -17,8 +18,6 @@
 #include <boost/format.hpp>
 
 namespace {
-
-std::string tr(const char* text) { return tr_utf8("doutput", text); }
 
 using out_type = out_type_definition;
 
@@ -41,7 +40,7 @@ void discrete_output::check_formula(bool off, const zelta7* root, const discrete
                                     const dout_formula& formula, validator& store, bool old_version)
 {
     (void)root;
-    const std::string caption = off ? tr("Formula off") : tr("Formula");
+    const std::string caption = off ? tr_utf8("doutput", "Formula off") : tr_utf8("doutput", "Formula");
     const int field = off ? 1 : 0;
     const channels* own = config_channels(channel_environment::current().root_of(out));
     for (const dout_formula::argument& a : formula.arguments) {
@@ -61,7 +60,7 @@ void discrete_output::check_formula(bool off, const zelta7* root, const discrete
         }
         const std::string key = code ? code->key() : std::string();
         store.add(on,
-                  (boost::format(tr(off ? "OFF Formula chan %s lim %s not enabled"
+                  (boost::format(tr_utf8("doutput", off ? "OFF Formula chan %s lim %s not enabled"
                                         : "Formula chan %s lim %s not enabled"))
                    % ch->id_text() % key)
                       .str(),
@@ -69,7 +68,7 @@ void discrete_output::check_formula(bool off, const zelta7* root, const discrete
         if (code && old_version
             && (code->value() == limit_definition::LT || code->value() == limit_definition::HT))
             store.add(false,
-                      (boost::format(tr(off ? "OFF Formula chan %s lim %s not valid in this version"
+                      (boost::format(tr_utf8("doutput", off ? "OFF Formula chan %s lim %s not valid in this version"
                                             : "Formula chan %s lim %s not valid in this version"))
                        % ch->id_text() % key)
                           .str(),
@@ -89,37 +88,37 @@ void discrete_output::do_validate(validator& store)
     const std::uint32_t group_module = env.group_module_type(*this);
 
     if (group_module != 0 && use_phys)
-        store.add(break_chan != self, tr("Break chan same chan"), this, 2, validator::warning);
+        store.add(break_chan != self, tr_utf8("doutput", "Break chan same chan"), this, 2, validator::warning);
     if (group_module != 0 && !use_phys) {
         const bool phy = driven_by_phy_dsc(config_program(store.root), self);
         const bool upper_half_of_529 = group_module == 529 && index() >= 5;
         if (env.output_module_type_of(*this) != 0 && !upper_half_of_529)
-            store.add(t == out_type::rim || phy, tr("Don't have phy output"), this, 3, validator::warning);
+            store.add(t == out_type::rim || phy, tr_utf8("doutput", "Don't have phy output"), this, 3, validator::warning);
     }
     if (t != out_type::pwm && t != out_type::rim)
         check_formula(false, store.root, *this, fml, store, letter < 'C');
     if (t == out_type::control && is_dsc_reg && letter >= 'Q') {
         check_formula(true, store.root, *this, off_fml, store, false);
-        store.add(!off_fml.empty(), tr("Off formula don't exist"), this, 1, validator::warning);
+        store.add(!off_fml.empty(), tr_utf8("doutput", "Off formula don't exist"), this, 1, validator::warning);
     }
     if (use_phys && t == out_type::signal && !fml.empty()) {
-        store.add(break_chan.is_valid(), tr("Break chan is invalid"), this, 2, validator::warning);
+        store.add(break_chan.is_valid(), tr_utf8("doutput", "Break chan is invalid"), this, 2, validator::warning);
         const channels* own = config_channels(env.root_of(*this));
         const auto* target = dynamic_cast<const discrete_output*>(channels::find_channel_ref(own, break_chan));
-        store.add(!(target && target->type.value() == out_type::rim), tr("Break chan can't be RIM"), this, 2,
+        store.add(!(target && target->type.value() == out_type::rim), tr_utf8("doutput", "Break chan can't be RIM"), this, 2,
                   validator::error);
     }
     if (t == out_type::pwm)
-        store.add(!qx_port_of(*this), tr("Module 310 or 320 channel can't be PWM"), this, -1, validator::error);
+        store.add(!qx_port_of(*this), tr_utf8("doutput", "Module 310 or 320 channel can't be PWM"), this, -1, validator::error);
     if (t == out_type::block && is_mem && letter >= 'Q')
-        store.check_channel_ref(mem_reset, this, tr("Memory reset"), 4, validator::error);
+        store.check_channel_ref(mem_reset, this, tr_utf8("doutput", "Memory reset"), 4, validator::error);
 
     check_network_node(store);
 
     // The record keeps the pulse parameters in 8, 8 and 16 bits.
-    store.add(pvmin <= 0xFFu, tr("PVmin out of bounds"), this, -1, validator::error);
-    store.add(pvmax <= 0xFFu, tr("PVmax out of bounds"), this, -1, validator::error);
-    store.add(freq <= 0xFFFFu, tr("Freq out of bounds"), this, -1, validator::error);
+    store.add(pvmin <= 0xFFu, tr_utf8("doutput", "PVmin out of bounds"), this, -1, validator::error);
+    store.add(pvmax <= 0xFFu, tr_utf8("doutput", "PVmax out of bounds"), this, -1, validator::error);
+    store.add(freq <= 0xFFFFu, tr_utf8("doutput", "Freq out of bounds"), this, -1, validator::error);
 }
 
 void discrete_output::check_network_node(validator& store) const

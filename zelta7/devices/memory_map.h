@@ -8,6 +8,8 @@
 // link modules sit at one address in both layouts (for 785 beyond the end of its layout).
 #pragma once
 
+#include "zelta7/devices/device_codes.h"
+
 #include <cstdint>
 
 class processor;
@@ -44,7 +46,7 @@ struct image_area_layout {
 const image_area_layout& image_area_info(image_area area);
 
 // True for the type code whose image uses the second layout.
-constexpr bool is_wide_layout(std::uint32_t processor_type) noexcept { return processor_type == 801; }
+constexpr bool is_wide_layout(std::uint32_t processor_type) noexcept { return processor_type == device_code::processor_801; }
 
 std::uint32_t image_area_base(image_area area, std::uint32_t processor_type);
 std::uint32_t image_area_size(image_area area, std::uint32_t processor_type);

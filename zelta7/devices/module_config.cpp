@@ -1,5 +1,6 @@
 #include "zelta7/devices/module_config.h"
 
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/discrete_output.h"
@@ -9,7 +10,7 @@
 
 std::uint32_t config_processor_type(const zelta7* root)
 {
-    return root != nullptr ? root->cpu.type_code() : 785;
+    return root != nullptr ? root->cpu.type_code() : device_code::processor_785;
 }
 
 std::uint8_t config_processor_modpo(const zelta7* root)

@@ -1,5 +1,6 @@
 #include "zelta7/devices/module_lookups.h"
 
+#include "zelta7/devices/device_codes.h"
 #include "comm/exch_params.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/channels/channel_type_definition.h"
@@ -70,7 +71,7 @@ module_port find_qx310_port(const module_list& modules, const std::string& group
     if (group_name.empty())
         return {};
     for (const module& m : modules) {
-        if (const qxc_module* q = as_qxc(m, 1073)) {
+        if (const qxc_module* q = as_qxc(m, device_code::qx310)) {
             const int i = first_index(q->qx310.names, group_name);
             if (i >= 0)
                 return { q, static_cast<std::uint32_t>(i) / 8 };
@@ -84,7 +85,7 @@ module_port find_qx320_port(const module_list& modules, const std::string& group
     if (group_name.empty())
         return {};
     for (const module& m : modules) {
-        if (const qxc_module* q = as_qxc(m, 1074)) {
+        if (const qxc_module* q = as_qxc(m, device_code::qx320)) {
             const int i = first_index(q->qx320.names, group_name);
             if (i >= 0)
                 return { q, static_cast<std::uint32_t>(i) / 16 };
@@ -98,7 +99,7 @@ module_port find_module_port(const module_list& modules, const std::string& grou
     if (group_name.empty())
         return {};
     for (const module& m : modules)
-        if (const qxc_module* q = as_qxc(m, 1089))
+        if (const qxc_module* q = as_qxc(m, device_code::qx410))
             if (first_index(q->qx410.names, group_name) >= 0)
                 return { q, 0 };
     return {};

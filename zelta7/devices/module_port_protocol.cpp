@@ -1,12 +1,9 @@
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/module_port_protocol.h"
 
-namespace {
-
-constexpr std::uint32_t qx310 = 1073;
-constexpr std::uint32_t qx320 = 1074;
-constexpr std::uint32_t qx410 = 1089;
-
-} // namespace
+using device_code::qx310;
+using device_code::qx320;
+using device_code::qx410;
 
 std::uint32_t module_port_protocol(const std::vector<std::uint32_t>& links,
                                    const channel_port& port, std::uint32_t link_number)

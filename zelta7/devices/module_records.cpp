@@ -1,5 +1,6 @@
 #include "zelta7/devices/module_records.h"
 
+#include "zelta7/devices/device_codes.h"
 #include "platform/little_endian.h"
 #include "zelta7/devices/module.h"
 
@@ -13,7 +14,7 @@ module_record pack_module_record(const module& m)
     const module_modif_record& row = module_modif::find(m.modif.value());
 
     const auto* q = dynamic_cast<const qxc_module*>(&m);
-    if (q != nullptr && (row.value == 1073 || row.value == 1074 || row.value == 1089))
+    if (q != nullptr && (row.value == device_code::qx310 || row.value == device_code::qx320 || row.value == device_code::qx410))
         r[3] = 255;
     else
         std::copy(row.channels.begin(), row.channels.end(), r.begin());

@@ -1,5 +1,6 @@
 #include "zelta7/devices/modules.h"
 
+#include "zelta7/devices/device_codes.h"
 #include "comm/protocol.h"
 #include "zelta7/cnumber.h"
 #include "common/s11n.h"
@@ -64,7 +65,7 @@ module_area_context module_area_context::of(zelta7* root)
 
 module_list::module_list()
 {
-    make_module(785, true);
+    make_module(device_code::processor_785, true);
 }
 
 module_list::module_list(const module_list& other) : base_type()
@@ -267,7 +268,7 @@ void module_list::do_load(const s11n::storage& node)
     items_.clear();
     // Only the processor's type is taken from its entry: it always sits at address 0 and
     // carries no groups.
-    module_modif processor_type(785);
+    module_modif processor_type(device_code::processor_785);
     s11n::storage::const_iterator it;
     if (node.find("proc_module", false, it))
         it->get("modif", processor_type);
@@ -413,14 +414,14 @@ void module_list::read_area(protocol& p, const module_area_context& context)
             continue;
         }
         switch (code.value()) {
-        case 1169:
+        case device_code::comm_module:
             read_rvm_links(*q, links.data() + group_link_section(ct::ai));
             break;
-        case 1073:
+        case device_code::qx310:
             for (std::uint32_t t : section_types)
                 read_name_links(a, q->qx310.names, t, links.data() + group_link_section(t));
             break;
-        case 1074: {
+        case device_code::qx320: {
             std::array<std::string, 16> names;
             for (std::uint32_t t : section_types)
                 read_name_links(a, names, t, links.data() + group_link_section(t));
@@ -445,7 +446,7 @@ void module_list::read_area(protocol& p, const module_area_context& context)
             unpack_qx320_ports(ports, q->qx320);
             break;
         }
-        case 1089: {
+        case device_code::qx410: {
             for (std::uint32_t t : section_types)
                 read_name_links(a, q->qx410.names, t, links.data() + group_link_section(t));
             if (a > last_linked_module_address) {
@@ -567,10 +568,10 @@ module_modif_rows module_modifs_for_type(std::uint32_t kind)
     const std::vector<module_modif_record>& rows = module_modif::definitions();
     if (kind == mt::link) {
         const auto first = std::find_if(rows.begin(), rows.end(), [](const module_modif_record& r) {
-            return r.value == 1073 || r.value == 1074;
+            return r.value == device_code::qx310 || r.value == device_code::qx320;
         });
         auto last = std::find_if(first, rows.end(),
-                                 [](const module_modif_record& r) { return r.value == 1089; });
+                                 [](const module_modif_record& r) { return r.value == device_code::qx410; });
         if (last != rows.end())
             ++last;
         return { first, last };
@@ -588,11 +589,11 @@ const std::vector<module_modif_record>& module_modif_text(const version& v)
     static const std::vector<module_modif_record> newer_panels = [] {
         const std::vector<module_modif_record>& rows = module_modif::definitions();
         std::vector<module_modif_record> list(rows.begin(), rows.end() - 3);
-        list.push_back(make_module_modif_record(1553, mt::panel, ct::di, 9,
+        list.push_back(make_module_modif_record(device_code::panel_1553, mt::panel, ct::di, 9,
             QT_TRANSLATE_NOOP("module_modif", "Universal Panel module"), 9));
         list.push_back(make_module_modif_record(1585, mt::panel, ct::di, 9,
             QT_TRANSLATE_NOOP("module_modif", "KVR Panel module"), 9));
-        list.push_back(make_module_modif_record(1601, mt::panel, ct::di, 4,
+        list.push_back(make_module_modif_record(device_code::panel_1601, mt::panel, ct::di, 4,
             QT_TRANSLATE_NOOP("module_modif", "Big Panel module"), 4));
         return list;
     }();

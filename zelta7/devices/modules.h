@@ -10,6 +10,7 @@
 // before use, and an entry that fits nowhere is skipped and noted in the exceptions log.
 #pragma once
 
+#include "zelta7/devices/device_codes.h"
 #include "common/ptr_array.h"
 #include "zelta7/devices/module.h"
 #include "zelta7/unit_list.h"
@@ -29,7 +30,7 @@ class version;
 // What the module area's records depend on besides the modules. Device operations take it
 // from the configuration that the protocol serves (of); tests and tools may set it directly.
 struct module_area_context {
-    std::uint32_t processor_type = 785;
+    std::uint32_t processor_type = device_code::processor_785;
     std::uint8_t processor_modpo = 'S';
     // The configuration's module list as it was before a read; a panel module new on the bus
     // resets its panel's version record. Null: every panel module is new.

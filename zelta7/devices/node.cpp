@@ -1,5 +1,6 @@
 #include "zelta7/devices/node.h"
 
+#include "zelta7/devices/device_codes.h"
 #include "common/s11n.h"
 #include "common/text_encoding.h"
 #include "common/validator.h"
@@ -31,7 +32,7 @@ boost::asio::ip::address_v4 node_netmask(const zelta7* root, const node& n)
     if (root == nullptr)
         return boost::asio::ip::address_v4(0xFFFFFF00u);
     const processor& cpu = root->cpu;
-    if (cpu.type_code() == 801 && n.lan.value() == ether_lan_type_definition::lan2)
+    if (cpu.type_code() == device_code::processor_801 && n.lan.value() == ether_lan_type_definition::lan2)
         return cpu.lan2_net_master.netmask;
     return cpu.net_master.netmask;
 }
@@ -223,13 +224,13 @@ void pack_node_items(const zelta7* root, const node& n, std::uint8_t* record)
     pack_table(n, record);
     std::memset(record + node::header_record_size, 0,
                 node::items_record_size - node::header_record_size);
-    if (config_processor_type(root) == 801)
+    if (config_processor_type(root) == device_code::processor_801)
         record[node::header_record_size] = n.lan.value() == ether_lan_type_definition::lan2 ? 1 : 0;
 }
 
 void unpack_node_items(const zelta7* root, node& n, const std::uint8_t* record)
 {
     unpack_table(n, record);
-    if (config_processor_type(root) == 801)
+    if (config_processor_type(root) == device_code::processor_801)
         n.lan = ether_lan_type(record[node::header_record_size] & 1u);
 }

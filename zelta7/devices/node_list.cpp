@@ -1,5 +1,6 @@
 #include "zelta7/devices/node_list.h"
 
+#include "zelta7/devices/device_codes.h"
 #include "comm/protocol.h"
 #include "common/s11n.h"
 #include "common/validator.h"
@@ -26,7 +27,7 @@ unit* node_list::clone() const
 
 std::size_t node_list::capacity(std::uint32_t processor_type) noexcept
 {
-    return processor_type == 801 ? 8 : 4;
+    return processor_type == device_code::processor_801 ? 8 : 4;
 }
 
 bool node_list::has_group(const cnumber& ref) const
@@ -74,12 +75,12 @@ namespace {
 // Only the two processors with a node area exchange nodes.
 bool has_node_area(std::uint32_t type) noexcept
 {
-    return type == 785 || type == 801;
+    return type == device_code::processor_785 || type == device_code::processor_801;
 }
 
 std::size_t record_size(std::uint32_t type) noexcept
 {
-    return type == 801 ? node::items_record_size : node::header_record_size;
+    return type == device_code::processor_801 ? node::items_record_size : node::header_record_size;
 }
 
 } // namespace
@@ -94,7 +95,7 @@ void node_list::do_write(protocol& p)
     std::vector<std::uint8_t> area(records * step, 0);
     // Nodes beyond the area are refused by validation; a write made anyway keeps to the area.
     for (std::size_t i = 0; i < size() && i < records; ++i) {
-        if (type == 801)
+        if (type == device_code::processor_801)
             pack_node_items(p.root, items_[i], area.data() + i * step);
         else
             pack_node_header(p.root, items_[i], area.data() + i * step);
@@ -116,7 +117,7 @@ void node_list::do_read(protocol& p)
                   static_cast<std::uint32_t>(area.size()));
     for (std::size_t i = 0; i < records; ++i) {
         class node n;
-        if (type == 801)
+        if (type == device_code::processor_801)
             unpack_node_items(p.root, n, area.data() + i * step);
         else
             unpack_node_header(p.root, n, area.data() + i * step);

@@ -1,5 +1,6 @@
 #include "zelta7/devices/processor.h"
 
+#include "zelta7/devices/device_codes.h"
 #include "common/s11n.h"
 #include "common/validator.h"
 
@@ -22,8 +23,8 @@ net_settings default_interface(std::uint8_t addr, const char* hostname)
     return n;
 }
 
-constexpr std::uint32_t processor_type_code = 785;
-constexpr std::uint32_t processor_520_type_code = 801;
+constexpr std::uint32_t processor_type_code = device_code::processor_785;
+constexpr std::uint32_t processor_520_type_code = device_code::processor_801;
 
 void load_interface(const s11n::storage& node, const char* name, net_settings& out)
 {

@@ -1,4 +1,5 @@
 // The processor's checks before a configuration goes into the controller.
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/processor.h"
 
 #include "common/validator.h"
@@ -63,7 +64,7 @@ void processor::do_validate(validator& store)
     // a configuration names itself.
     const unit& owner = store.root != nullptr ? static_cast<const unit&>(store.root->modules)
                                               : static_cast<const unit&>(*this);
-    const bool wide = type_code() == 801;
+    const bool wide = type_code() == device_code::processor_801;
 
     check_addresses(store, owner, net_master,
                     { "node", "IP address is empty", "node", "gateway IP address is empty" });

@@ -1,5 +1,6 @@
 #include "zelta7/devices/qxc_module.h"
 
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/cnumber.h"
 #include "common/float_equal.h"
 #include "common/s11n.h"
@@ -143,9 +144,9 @@ std::vector<std::string> qxc_module::compacted_port_names() const
 std::vector<std::string> qxc_module::link_names() const
 {
     switch (modif.value()) {
-    case 1073: return std::vector<std::string>(qx310.names.begin(), qx310.names.end());
-    case 1074: return compacted_port_names();
-    case 1089: return std::vector<std::string>(qx410.names.begin(), qx410.names.end());
+    case device_code::qx310: return std::vector<std::string>(qx310.names.begin(), qx310.names.end());
+    case device_code::qx320: return compacted_port_names();
+    case device_code::qx410: return std::vector<std::string>(qx410.names.begin(), qx410.names.end());
     default: return {};
     }
 }
@@ -181,14 +182,14 @@ std::vector<std::uint8_t> qxc_module::get_config() const
 {
     std::vector<std::uint8_t> config;
     switch (modif.value()) {
-    case 1169: {
+    case device_code::comm_module: {
         std::uint8_t b = 0;
         for (std::uint32_t i = 0; i < 4; ++i)
             b = static_cast<std::uint8_t>(b | low_bits(items_[i].type.value(), 3) << (2 * i));
         config.push_back(b);
         break;
     }
-    case 1073:
+    case device_code::qx310:
         config.assign(8, 0);
         for (std::uint32_t p = 0; p < 2; ++p) {
             const serial_params& sp = qx310.params[p];
@@ -206,7 +207,7 @@ std::vector<std::uint8_t> qxc_module::get_config() const
             port[3] = static_cast<std::uint8_t>(names.kinds >> 8);
         }
         break;
-    case 1074: {
+    case device_code::qx320: {
         config.assign(8, 0);
         for (std::uint32_t p = 0; p < 4; ++p)
             config[p] = static_cast<std::uint8_t>(summarise(&qx320.names[16 * p], 16).count);
@@ -216,7 +217,7 @@ std::vector<std::uint8_t> qxc_module::get_config() const
             config[4 + i] = static_cast<std::uint8_t>(kinds >> (8 * i));
         break;
     }
-    case 1089: {
+    case device_code::qx410: {
         const name_summary names = summarise(qx410.names.data(), qx410.names.size());
         config.push_back(static_cast<std::uint8_t>(names.count));
         for (std::uint32_t i = 0; i < 4; ++i)
@@ -234,11 +235,11 @@ void qxc_module::set_config(const std::vector<std::uint8_t>& config)
     if (config.empty())
         THROW_LOGGED(invalid_config());
     switch (modif.value()) {
-    case 1169:
+    case device_code::comm_module:
         for (std::uint32_t i = 0; i < 4; ++i)
             items_[i].type = rvm_module_type((config[0] >> (2 * i)) & 3u);
         break;
-    case 1073:
+    case device_code::qx310:
         // A device record may announce fewer bytes than two ports take; only the ports whose
         // bytes are there change.
         for (std::uint32_t p = 0; p < 2; ++p) {
@@ -266,7 +267,7 @@ bool qxc_module::compare(validator* store, const module& other) const
     const auto* o = dynamic_cast<const qxc_module*>(&other);
     const validator::scope s(store, this, tr_format("zelta7", "Module %d", address));
     switch (modif.value()) {
-    case 1073: {
+    case device_code::qx310: {
         const bool same = o != nullptr && qx310.names == o->qx310.names
             && qx310.protocol_types == o->qx310.protocol_types
             && same_ports(qx310.params, qx310.protocol_types, qx310.bus_dev_types, o->qx310.params,
@@ -274,7 +275,7 @@ bool qxc_module::compare(validator* store, const module& other) const
         ok = s.check(same, tr_utf8("zelta7", QT_TRANSLATE_NOOP("zelta7", "Link17"))) && ok;
         break;
     }
-    case 1074: {
+    case device_code::qx320: {
         bool same = o != nullptr && qx320.names == o->qx320.names
             && qx320.protocol_types == o->qx320.protocol_types
             && same_ports(qx320.params, qx320.protocol_types, qx320.bus_dev_types, o->qx320.params,
@@ -284,14 +285,14 @@ bool qxc_module::compare(validator* store, const module& other) const
         ok = s.check(same, tr_utf8("zelta7", QT_TRANSLATE_NOOP("zelta7", "Link27"))) && ok;
         break;
     }
-    case 1089: {
+    case device_code::qx410: {
         // Only whether the interfaces agree counts here, not what differs in them.
         const bool same = o != nullptr && qx410.names == o->qx410.names
             && qx410.net.compare(nullptr, o->qx410.net, this);
         ok = s.check(same, tr_utf8("zelta7", QT_TRANSLATE_NOOP("zelta7", "Link18"))) && ok;
         break;
     }
-    case 1169: {
+    case device_code::comm_module: {
         const bool same = o != nullptr && items_ == o->items_;
         ok = s.check(same, tr_utf8("zelta7", QT_TRANSLATE_NOOP("zelta7", "Link 60"))) && ok;
         break;
@@ -306,7 +307,7 @@ void qxc_module::do_save(s11n::storage& node) const
 {
     save_identity(node);
     switch (modif.value()) {
-    case 1073: {
+    case device_code::qx310: {
         s11n::storage& n = node.add_child("qx310");
         put_names(n, "groups", qx310.names.data(), qx310.names.size());
         put_params(n, qx310.params.data(), qx310.params.size());
@@ -314,7 +315,7 @@ void qxc_module::do_save(s11n::storage& node) const
         put_keys(n, "bus_dev_types", qx310.bus_dev_types.begin(), qx310.bus_dev_types.end());
         break;
     }
-    case 1074: {
+    case device_code::qx320: {
         s11n::storage& n = node.add_child("qx320");
         for (std::size_t p = 0; p < 4; ++p)
             put_names(n, qx320_name_keys[p], qx320.names.data() + 16 * p, 16);
@@ -325,13 +326,13 @@ void qxc_module::do_save(s11n::storage& node) const
             n.put("timeouts", boost::lexical_cast<std::string>(t));
         break;
     }
-    case 1089: {
+    case device_code::qx410: {
         s11n::storage& n = node.add_child("qx410");
         put_names(n, "groups", qx410.names.data(), qx410.names.size());
         qx410.net.save(n.add_child("net"));
         break;
     }
-    case 1169:
+    case device_code::comm_module:
         for (const rvm_module& slot : items_) {
             s11n::storage& n = node.add_child("rvm");
             slot.type.put(n, "type");
@@ -356,7 +357,7 @@ void qxc_module::do_load(const s11n::storage& node)
 
     s11n::storage::const_iterator it;
     switch (type.value()) {
-    case 1073:
+    case device_code::qx310:
         if (node.find("qx310", false, it)) {
             const s11n::storage& n = *it;
             n.get_n("groups", qx310.names.begin(), qx310.names.size());
@@ -365,7 +366,7 @@ void qxc_module::do_load(const s11n::storage& node)
             n.get_n("bus_dev_types", qx310.bus_dev_types.begin(), qx310.bus_dev_types.size());
         }
         break;
-    case 1074:
+    case device_code::qx320:
         if (node.find("qx320", false, it)) {
             const s11n::storage& n = *it;
             for (std::size_t p = 0; p < 4; ++p)
@@ -376,7 +377,7 @@ void qxc_module::do_load(const s11n::storage& node)
             n.get_n("timeouts", qx320.timeouts.begin(), qx320.timeouts.size());
         }
         break;
-    case 1089:
+    case device_code::qx410:
         if (node.find("qx410", false, it)) {
             const s11n::storage& n = *it;
             n.get_n("groups", qx410.names.begin(), qx410.names.size());
@@ -385,7 +386,7 @@ void qxc_module::do_load(const s11n::storage& node)
                 qx410.net.load(*net);
         }
         break;
-    case 1169: {
+    case device_code::comm_module: {
         std::size_t i = 0;
         for (auto c = node.begin(); c != node.end() && i < items_.size(); ++c) {
             if (c->name() != "rvm")

@@ -8,6 +8,7 @@
 // saved nor loaded.
 #pragma once
 
+#include "zelta7/devices/device_codes.h"
 #include "comm/exch_params.h"
 #include "zelta7/item_list.h"
 #include "zelta7/devices/module.h"
@@ -124,7 +125,7 @@ protected:
 // True for the type codes that make a qxc_module.
 constexpr bool is_qxc_type(std::uint32_t type_code) noexcept
 {
-    return type_code == 1073 || type_code == 1074 || type_code == 1089 || type_code == 1169;
+    return type_code == device_code::qx310 || type_code == device_code::qx320 || type_code == device_code::qx410 || type_code == device_code::comm_module;
 }
 
 // The display address of port p of a 1169 module: slot and group, "1.1" to "4.2".

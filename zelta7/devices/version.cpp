@@ -1,5 +1,6 @@
 #include "zelta7/devices/version.h"
 
+#include "zelta7/devices/device_codes.h"
 #include "comm/protocol.h"
 #include "common/s11n.h"
 #include "common/translation.h"
@@ -71,11 +72,11 @@ version::version(module_modif type)
     , modif(type)
 {
     switch (type.value()) {
-    case 1601:
+    case device_code::panel_1601:
         verpo = 2;
         modpo = 'P';
         break;
-    case 1553:
+    case device_code::panel_1553:
     case 1585:
         modpo = 'L';
         break;
@@ -86,9 +87,9 @@ version::version(module_modif type)
 
 std::uint8_t version::letter_offset(std::uint32_t type_code, std::uint8_t verpo)
 {
-    if (type_code == 1601)
+    if (type_code == device_code::panel_1601)
         return verpo == 1 ? 8 : verpo == 2 ? 15 : 0;
-    return type_code == 801 ? 17 : 0;
+    return type_code == device_code::processor_801 ? 17 : 0;
 }
 
 std::string version::to_string() const

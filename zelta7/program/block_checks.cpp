@@ -1,5 +1,6 @@
 #include "zelta7/program/block_checks.h"
 
+#include "common/translation.h"
 #include "common/float_equal.h"
 #include "common/string_case.h"
 #include "common/validator.h"
@@ -23,16 +24,14 @@
 
 namespace {
 
-std::string tr(const char* text) { return tr_utf8("program", text); }
-
 std::string fmt(const char* text, const std::string& a)
 {
-    return (boost::format(tr(text)) % a).str();
+    return (boost::format(tr_utf8("program", text)) % a).str();
 }
 
 std::string fmt(const char* text, const std::string& a, const std::string& b)
 {
-    return (boost::format(tr(text)) % a % b).str();
+    return (boost::format(tr_utf8("program", text)) % a % b).str();
 }
 
 // A number argument as the integer the device takes: truncated toward zero.
@@ -259,13 +258,13 @@ void block_checks::check_arguments(const block& b, std::size_t position, const s
             }
             if (ref.is_subprogram())
                 add(prog_ && !prog_->name_by_hash(ref.index).empty(),
-                    (boost::format(tr("Block %s : Global block in arg %d not found")) % label % (i + 1))
+                    (boost::format(tr_utf8("program", "Block %s : Global block in arg %d not found")) % label % (i + 1))
                         .str(),
                     owner, position, validator::error);
         }
         if (alg == OP_BREAK)
             add(a.is_ref() && (ref.is_channel() || ref.is_block()),
-                (boost::format(tr("Block  %s : Wrong %d argument")) % label % (i + 1)).str(), owner,
+                (boost::format(tr_utf8("program", "Block  %s : Wrong %d argument")) % label % (i + 1)).str(), owner,
                 position, validator::error);
     }
 }
@@ -282,7 +281,7 @@ bool block_checks::check_algorithm_rules(const block& b, std::size_t position,
     const std::string title = b.title(true);
     const unit* sub = &sub_;
     const auto wrong_arg = [&](bool ok, int n) {
-        return add(ok, (boost::format(tr("Block  %s : Wrong %d argument")) % label % n).str(), owner,
+        return add(ok, (boost::format(tr_utf8("program", "Block  %s : Wrong %d argument")) % label % n).str(), owner,
                    position, validator::error);
     };
     const auto err = [&](bool ok, const char* text) {
@@ -389,7 +388,7 @@ bool block_checks::check_algorithm_rules(const block& b, std::size_t position,
             return false;
         if (a1.is_number())
             add(float_between(1, a1.number(), 600),
-                (boost::format(tr("Block  %s : Time must be in interval from %d to %d")) % label % 1 % 600)
+                (boost::format(tr_utf8("program", "Block  %s : Time must be in interval from %d to %d")) % label % 1 % 600)
                     .str(),
                 owner, position, validator::error);
         if (letter_ < 'S')
@@ -431,10 +430,10 @@ bool block_checks::check_algorithm_rules(const block& b, std::size_t position,
     case OP_SET_LIM:
         if (a0.is_number())
             add(valid_limit_code_value(a0.number()),
-                (boost::format(tr("Block  %s : Wrong %d argument - not valid lim code")) % label % 1).str(),
+                (boost::format(tr_utf8("program", "Block  %s : Wrong %d argument - not valid lim code")) % label % 1).str(),
                 owner, position, validator::error);
         add(is_ref_of(a1, &cnumber::is_channel) || ref_block(a1),
-            (boost::format(tr("Block  %s : Wrong %d argument - must be channel or ref")) % label % 2).str(),
+            (boost::format(tr_utf8("program", "Block  %s : Wrong %d argument - must be channel or ref")) % label % 2).str(),
             owner, position, validator::error);
         break;
     case OP_PHY_DSC:
@@ -546,7 +545,7 @@ void block_checks::check_call(const block& b, std::size_t position)
         return;
     const std::string caption = called->caption();
     if (!err(called->called,
-             (boost::format(tr("Block %s : Subprogram %s must be callabale for using %s")) % title
+             (boost::format(tr_utf8("program", "Block %s : Subprogram %s must be callabale for using %s")) % title
               % caption % key)
                  .str()))
         return;
@@ -557,11 +556,11 @@ void block_checks::check_call(const block& b, std::size_t position)
         highest = std::max(highest, std::stoi((*it)[1].str()));
     if (!called->dyn)
         err(b.args.size() == static_cast<std::size_t>(highest) + 1,
-            (boost::format(tr("Block %s : Subprogram %s has %d arguments")) % title % caption % highest)
+            (boost::format(tr_utf8("program", "Block %s : Subprogram %s has %d arguments")) % title % caption % highest)
                 .str());
     if (b.algorithm.value() == OP_DYN_CALL)
         err(called->dyn,
-            (boost::format(tr("Block %s : Subprogram %s must be dynamic for using %s")) % title % caption
+            (boost::format(tr_utf8("program", "Block %s : Subprogram %s must be dynamic for using %s")) % title % caption
              % key)
                 .str());
     else
@@ -653,9 +652,9 @@ void block_checks::check_called_subprogram()
     }
     const int verdict = check_called_caption(caption, letter_);
     if (verdict == 0)
-        add_sub(false, tr("Called subprogram caption is wrong"), validator::error);
+        add_sub(false, tr_utf8("program", "Called subprogram caption is wrong"), validator::error);
     else if (verdict == 1)
-        add_sub(false, tr("Called subprogram caption contains service word"), validator::error);
+        add_sub(false, tr_utf8("program", "Called subprogram caption contains service word"), validator::error);
     if (prog_) {
         const cnumber holder = prog_->find_prog_id(true, caption);
         add_sub(holder.is_empty(), fmt("Called subprogram caption %s is duplicated in %s", caption, holder.to_text()),

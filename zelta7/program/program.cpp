@@ -1,5 +1,6 @@
 #include "zelta7/program/program.h"
 
+#include "common/translation.h"
 #include "common/string_case.h"
 #include "common/validator.h"
 #include "zelta7/loaded_file_version.h"
@@ -13,11 +14,6 @@
 namespace {
 
 const std::size_t max_prog_ids = 2035;
-
-std::string tr(const char* text)
-{
-    return tr_utf8("program", text);
-}
 
 // An identifier may be given to single channels, process objects and named subprograms; a
 // whole-group reference has no index within its group and is refused.
@@ -64,12 +60,12 @@ void program::link_child(std::size_t i)
     unit::link_child(i);
     subprogram& s = at(i);
     if (s.caption().empty())
-        s.set_caption((boost::format("%s %d") % tr("Subprogram") % (i + 1)).str());
+        s.set_caption((boost::format("%s %d") % tr_utf8("program", "Subprogram") % (i + 1)).str());
 }
 
 std::string program::display_name() const
 {
-    return tr("Program");
+    return tr_utf8("program", "Program");
 }
 
 unit* program::clone() const

@@ -1,5 +1,6 @@
 #include "zelta7/program/subprogram.h"
 
+#include "common/translation.h"
 #include "zelta7/program/block_checks.h"
 
 #include "common/string_case.h"
@@ -17,11 +18,6 @@
 #include <sstream>
 
 namespace {
-
-std::string tr(const char* text)
-{
-    return tr_utf8("subprogram", text);
-}
 
 } // namespace
 
@@ -176,17 +172,17 @@ bool subprogram::compare(validator* store, const subprogram& other, const unit* 
 
     bool ok = true;
     if (size() > 0)
-        ok = s.check(panel_text_equal(caption_, other.caption_), tr("Caption"));
+        ok = s.check(panel_text_equal(caption_, other.caption_), tr_utf8("subprogram", "Caption"));
 
     if (type.value() == SUBPROGRAM_GROUP)
-        return s.check(size() == other.size(), tr("Size")) && ok;
+        return s.check(size() == other.size(), tr_utf8("subprogram", "Size")) && ok;
 
     if (view.value() == SUBPROGRAM_TEXT) {
-        if (!s.check(called == other.called, tr("Called")))
+        if (!s.check(called == other.called, tr_utf8("subprogram", "Called")))
             ok = false;
-        else if (called && !s.check(dyn == other.dyn, tr("Dynamic")))
+        else if (called && !s.check(dyn == other.dyn, tr_utf8("subprogram", "Dynamic")))
             ok = false;
-        if (!s.check(size() == other.size(), tr(size_label)))
+        if (!s.check(size() == other.size(), tr_utf8("subprogram", size_label)))
             ok = false;
         if (ok)
             ok = items_type::verify(store, other, object);

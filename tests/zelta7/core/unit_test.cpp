@@ -1,5 +1,6 @@
 #include "zelta7/unit.h"
 
+#include "comm/panel_text_codec.h"
 #include "common/s11n.h"
 
 #include "support/exceptions_log.h"
