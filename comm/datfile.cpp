@@ -1,10 +1,10 @@
 #include "comm/datfile.h"
 
 #include "comm/process_hook.h"
+#include "common/translation.h"
 #include "platform/fd_io.h"
 #include "platform/little_endian.h"
 #include "platform/replace_file.h"
-#include "common/translation.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/format.hpp>

@@ -1,8 +1,8 @@
 #include "comm/panel_text_codec.h"
 
 #include "common/text_encoding.h"
-#include "platform/code_page.h"
 #include "common/translation.h"
+#include "platform/code_page.h"
 
 #include <array>
 

@@ -3,8 +3,8 @@
 #include "comm/link.h"
 #include "comm/process_hook.h"
 #include "common/crc16.h"
-#include "platform/little_endian.h"
 #include "common/translation.h"
+#include "platform/little_endian.h"
 
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>

@@ -8,11 +8,11 @@
 #include "zelta7/channels/channel_type_definition.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/check_environment.h"
-#include "zelta7/program/name_hash.h"
 #include "zelta7/process/prog_task.h"
 #include "zelta7/process/regulator.h"
 #include "zelta7/process/stage.h"
 #include "zelta7/process/table.h"
+#include "zelta7/program/name_hash.h"
 #include "zelta7/unit.h"
 
 #include <regex>

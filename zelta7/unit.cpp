@@ -5,8 +5,8 @@
 #include "comm/protocol.h"
 #include "common/s11n.h"
 #include "common/text_encoding.h"
-#include "platform/little_endian.h"
 #include "common/translation.h"
+#include "platform/little_endian.h"
 #include "zelta7/zelta7.h"
 
 

@@ -3,9 +3,9 @@
 #include "common/exception.h"
 #include "common/s11n.h"
 #include "common/std_numbers.h"
+#include "common/translation.h"
 #include "common/validator.h"
 #include "platform/file_version_info.h"
-#include "common/translation.h"
 
 #include <stdexcept>
 #include <utility>

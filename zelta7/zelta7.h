@@ -14,10 +14,10 @@
 #pragma once
 
 #include "zelta7/channels/channels.h"
-#include "zelta7/loaded_file_version.h"
 #include "zelta7/devices/modules.h"
 #include "zelta7/devices/node_list.h"
 #include "zelta7/devices/processor.h"
+#include "zelta7/loaded_file_version.h"
 #include "zelta7/program/program.h"
 #include "zelta7/unit.h"
 

@@ -5,11 +5,11 @@
 
 #include "common/s11n.h"
 #include "common/s11n_xml.h"
-#include "zelta7/devices/node.h"
 #include "support/quiet_hook.h"
 #include "support/recording_protocol.h"
 #include "support/temp_registry.h"
 #include "support/through_xml.h"
+#include "zelta7/devices/node.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "zelta7/channels/analog_checks.h"
 
-#include "common/translation.h"
 #include "common/basic_real.h"
 #include "common/s11n.h"
+#include "common/translation.h"
 #include "common/validator.h"
 #include "zelta7/channels/analog_input_types.h"
 #include "zelta7/channels/check_environment.h"

@@ -1,11 +1,11 @@
 #include "zelta7/channels/analog_input.h"
 
-#include "zelta7/devices/device_codes.h"
-#include "common/translation.h"
 #include "common/float_equal.h"
 #include "common/s11n.h"
+#include "common/translation.h"
 #include "common/validator.h"
 #include "zelta7/channels/channel_environment.h"
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/module_port_protocol.h"
 
 #include <boost/format.hpp>

@@ -1,8 +1,8 @@
 // The analog inputs in the processor's device image: one record per input, 24 bytes for
 // processor type 785 and 32 for type 801, all 320 in one area.
 #include "zelta7/devices/device_codes.h"
-#include "zelta7/devices/memory_map.h"
 #include "zelta7/channels/analog_input.h"
+#include "zelta7/devices/memory_map.h"
 
 #include "comm/protocol.h"
 #include "common/validator.h"

@@ -1,7 +1,7 @@
 #include "zelta7/channels/analog_input_types.h"
 
-#include "zelta7/devices/device_codes.h"
 #include "common/translation.h"
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/unit.h"
 
 namespace {

@@ -1,17 +1,16 @@
 #include "zelta7/channels/analog_output.h"
 
-#include "zelta7/devices/device_codes.h"
-#include "common/translation.h"
 #include "common/float_equal.h"
 #include "common/s11n.h"
+#include "common/translation.h"
 #include "common/validator.h"
 #include "zelta7/channels/analog_input.h"
-#include "zelta7/program/block.h"
 #include "zelta7/channels/channel_environment.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/check_environment.h"
-#include "zelta7/devices/node.h"
 #include "zelta7/channels/discrete_input.h"
+#include "zelta7/devices/device_codes.h"
+#include "zelta7/program/block.h"
 #include "zelta7/program/subprogram.h"
 
 #include <boost/format.hpp>
@@ -165,7 +164,7 @@ void analog_output::do_validate(validator& store)
     const std::string group_id = parent() ? parent()->id_text() : std::string();
     const int node = config_find_channel_node(store.root, group_id);
     if (node >= 0) {
-        const std::string where = node_caption(node);
+        const std::string where = config_node_caption(node);
         store.add(is_hand || formula.is_empty(),
                   (boost::format(tr_utf8("node", "Assigned formula to chan group than configured in %s")) % where).str(),
                   this, 0, validator::error);

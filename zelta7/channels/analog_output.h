@@ -11,11 +11,11 @@
 #include "zelta7/channels/analog_checks.h"
 #include "zelta7/channels/analog_input_types.h"
 #include "zelta7/channels/analog_output_types.h"
-#include "zelta7/formulas/aout_formula.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/channels/channel_group.h"
 #include "zelta7/channels/channel_groups.h"
 #include "zelta7/devices/scale.h"
+#include "zelta7/formulas/aout_formula.h"
 
 #include <cstdint>
 #include <string>

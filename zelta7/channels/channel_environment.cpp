@@ -1,15 +1,15 @@
 #include "zelta7/channels/channel_environment.h"
 
-#include "zelta7/devices/device_codes.h"
-#include "zelta7/cnumber.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/channels/channel_group.h"
+#include "zelta7/cnumber.h"
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/module_catalogue.h"
 #include "zelta7/devices/module_lookups.h"
 #include "zelta7/devices/module_unit.h"
 #include "zelta7/devices/qxc_module.h"
-#include "zelta7/unit.h"
 #include "zelta7/devices/version.h"
+#include "zelta7/unit.h"
 #include "zelta7/zelta7.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "zelta7/channels/channels.h"
 
-#include "common/translation.h"
 #include "common/s11n.h"
 #include "common/string_case.h"
+#include "common/translation.h"
 #include "common/validator.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"

@@ -8,8 +8,8 @@
 // the rest of the program finds a channel or a group from a reference or a group name.
 #pragma once
 
-#include "zelta7/cnumber.h"
 #include "common/exception.h"
+#include "zelta7/cnumber.h"
 #include "zelta7/unit.h"
 
 #include <cstddef>

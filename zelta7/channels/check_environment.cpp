@@ -1,5 +1,6 @@
 #include "zelta7/channels/check_environment.h"
 
+#include "zelta7/devices/node.h"
 #include "zelta7/zelta7.h"
 
 // The configuration root does not hold its value tables and regulators in this build yet;
@@ -109,3 +110,5 @@ int config_find_channel_node(const zelta7* root, const std::string& group_id)
         return -1;
     return check_environment::current().find_channel_node(root, group_id);
 }
+
+std::string config_node_caption(int index) { return node_caption(index); }

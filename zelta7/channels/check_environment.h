@@ -76,3 +76,5 @@ regulator_view config_regulator(const zelta7* root, std::size_t i);
 bool config_regulator_is_cascade_slave(const zelta7* root, std::size_t i);
 std::vector<cnumber> config_node_groups(const zelta7* root);
 int config_find_channel_node(const zelta7* root, const std::string& group_id);
+// The caption under which messages name network node i (0-based).
+std::string config_node_caption(int index);

@@ -1,14 +1,14 @@
 #include "zelta7/channels/discrete_input.h"
 
-#include "zelta7/devices/device_codes.h"
-#include "zelta7/devices/memory_map.h"
-#include "common/translation.h"
 #include "comm/protocol.h"
 #include "common/basic_real.h"
 #include "common/float_equal.h"
 #include "common/s11n.h"
+#include "common/translation.h"
 #include "common/validator.h"
 #include "zelta7/channels/channel_environment.h"
+#include "zelta7/devices/device_codes.h"
+#include "zelta7/devices/memory_map.h"
 
 #include <cmath>
 

@@ -7,12 +7,12 @@
 // modification letter: below 'C' the old one.
 #pragma once
 
-#include "zelta7/cnumber.h"
 #include "common/tagged_enum.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/channels/channel_group.h"
 #include "zelta7/channels/channel_groups.h"
 #include "zelta7/channels/dout_formula.h"
+#include "zelta7/cnumber.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,12 +7,11 @@
 #include "common/validator.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
-#include "zelta7/program/block_type.h"
 #include "zelta7/channels/channel_environment.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/check_environment.h"
-#include "zelta7/devices/node.h"
 #include "zelta7/channels/discrete_input.h"
+#include "zelta7/program/block_type.h"
 #include "zelta7/program/program.h"
 
 #include <boost/format.hpp>
@@ -128,7 +127,7 @@ void discrete_output::check_network_node(validator& store) const
     const int node = config_find_channel_node(store.root, group_id);
     if (node < 0)
         return;
-    const std::string where = node_caption(node);
+    const std::string where = config_node_caption(node);
     const auto text = [&](const char* source) {
         return (boost::format(tr_utf8("node", source)) % where).str();
     };

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "common/array.h"
-#include "zelta7/cnumber.h"
 #include "common/exception.h"
 #include "common/tagged_enum.h"
 #include "zelta7/channels/channel_limits.h"
+#include "zelta7/cnumber.h"
 
 #include <cstdint>
 #include <optional>

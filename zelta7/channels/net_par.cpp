@@ -1,10 +1,10 @@
 #include "zelta7/channels/net_par.h"
 
-#include "zelta7/cnumber.h"
 #include "common/validator.h"
 #include "platform/little_endian.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/channels/channel_environment.h"
+#include "zelta7/cnumber.h"
 #include "zelta7/unit.h"
 
 std::vector<tagged_enum_row> qx_addr_space_definition::build()

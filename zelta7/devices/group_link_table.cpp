@@ -1,10 +1,10 @@
 #include "zelta7/devices/group_link_table.h"
 
-#include "zelta7/cnumber.h"
 #include "common/exception.h"
 #include "zelta7/channels/channel_group.h"
 #include "zelta7/channels/channel_groups.h"
 #include "zelta7/channels/channel_type_definition.h"
+#include "zelta7/cnumber.h"
 #include "zelta7/devices/module.h"
 #include "zelta7/devices/qxc_module.h"
 

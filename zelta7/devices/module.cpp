@@ -1,10 +1,10 @@
 #include "zelta7/devices/module.h"
 
 #include "common/s11n.h"
+#include "common/translation.h"
 #include "common/validator.h"
 #include "zelta7/channels/channel_type_definition.h"
 #include "zelta7/devices/modules.h"
-#include "common/translation.h"
 
 #include <QtGlobal>
 

@@ -1,9 +1,9 @@
 #include "zelta7/devices/module_config.h"
 
-#include "zelta7/devices/device_codes.h"
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/discrete_output.h"
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/zelta7.h"
 
 // The panel list is not part of this build yet, so the calls about it find nothing.

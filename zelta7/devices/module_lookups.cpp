@@ -1,9 +1,9 @@
 #include "zelta7/devices/module_lookups.h"
 
-#include "zelta7/devices/device_codes.h"
 #include "comm/exch_params.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/channels/channel_type_definition.h"
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/module_config.h"
 #include "zelta7/devices/modules.h"
 #include "zelta7/devices/qxc_module.h"

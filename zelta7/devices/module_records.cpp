@@ -1,7 +1,7 @@
 #include "zelta7/devices/module_records.h"
 
-#include "zelta7/devices/device_codes.h"
 #include "platform/little_endian.h"
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/module.h"
 
 #include <algorithm>

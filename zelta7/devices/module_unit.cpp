@@ -1,11 +1,11 @@
 #include "zelta7/devices/module_unit.h"
 
-#include "zelta7/devices/device_codes.h"
 #include "comm/datfile.h"
 #include "comm/process_hook.h"
 #include "comm/protocol.h"
 #include "common/s11n.h"
 #include "common/validator.h"
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/module.h"
 #include "zelta7/devices/module_catalogue.h"
 #include "zelta7/devices/module_config.h"

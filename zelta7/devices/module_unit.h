@@ -8,8 +8,8 @@
 #pragma once
 
 #include "comm/exch_params.h"
-#include "zelta7/unit.h"
 #include "zelta7/devices/version.h"
+#include "zelta7/unit.h"
 
 #include <cstdint>
 

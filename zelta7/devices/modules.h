@@ -10,8 +10,8 @@
 // before use, and an entry that fits nowhere is skipped and noted in the exceptions log.
 #pragma once
 
-#include "zelta7/devices/device_codes.h"
 #include "common/ptr_array.h"
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/module.h"
 #include "zelta7/unit_list.h"
 

@@ -2,10 +2,10 @@
 
 #include "comm/tcp_link.h"
 #include "common/s11n.h"
+#include "common/translation.h"
 #include "common/validator.h"
 #include "zelta7/devices/module_catalogue.h"
 #include "zelta7/devices/module_unit.h"
-#include "common/translation.h"
 
 #include <cstdio>
 

@@ -1,13 +1,13 @@
 #include "zelta7/devices/node.h"
 
-#include "zelta7/devices/device_codes.h"
 #include "common/s11n.h"
 #include "common/text_encoding.h"
+#include "common/translation.h"
 #include "common/validator.h"
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/ip_address_check.h"
 #include "zelta7/devices/module_config.h"
 #include "zelta7/devices/modules.h"
-#include "common/translation.h"
 #include "zelta7/zelta7.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "zelta7/cnumber.h"
-#include "zelta7/item_list.h"
 #include "zelta7/devices/processor.h"
+#include "zelta7/item_list.h"
 #include "zelta7/unit.h"
 
 #include <boost/asio/ip/address_v4.hpp>

@@ -1,9 +1,9 @@
 #include "zelta7/devices/node_list.h"
 
-#include "zelta7/devices/device_codes.h"
 #include "comm/protocol.h"
 #include "common/s11n.h"
 #include "common/validator.h"
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/memory_map.h"
 #include "zelta7/devices/module_config.h"
 #include "zelta7/zelta7.h"

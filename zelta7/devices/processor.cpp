@@ -1,8 +1,8 @@
 #include "zelta7/devices/processor.h"
 
-#include "zelta7/devices/device_codes.h"
 #include "common/s11n.h"
 #include "common/validator.h"
+#include "zelta7/devices/device_codes.h"
 
 #include <stdexcept>
 

@@ -2,11 +2,11 @@
 #include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/processor.h"
 
+#include "common/translation.h"
 #include "common/validator.h"
 #include "zelta7/devices/ip_address_check.h"
 #include "zelta7/devices/module_catalogue.h"
 #include "zelta7/devices/processor_versions.h"
-#include "common/translation.h"
 #include "zelta7/zelta7.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "zelta7/devices/qxc_module.h"
 
-#include "zelta7/devices/device_codes.h"
-#include "zelta7/cnumber.h"
 #include "common/float_equal.h"
 #include "common/s11n.h"
-#include "common/validator.h"
 #include "common/translation.h"
+#include "common/validator.h"
+#include "zelta7/cnumber.h"
+#include "zelta7/devices/device_codes.h"
 
 #include <QtGlobal>
 

@@ -8,11 +8,11 @@
 // saved nor loaded.
 #pragma once
 
-#include "zelta7/devices/device_codes.h"
 #include "comm/exch_params.h"
-#include "zelta7/item_list.h"
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/module.h"
 #include "zelta7/devices/net_settings.h"
+#include "zelta7/item_list.h"
 
 #include <array>
 #include <cstdint>

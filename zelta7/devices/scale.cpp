@@ -2,8 +2,8 @@
 
 #include "common/float_equal.h"
 #include "common/s11n.h"
-#include "common/validator.h"
 #include "common/translation.h"
+#include "common/validator.h"
 
 void scale::save(s11n::storage& node) const
 {

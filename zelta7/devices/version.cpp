@@ -1,9 +1,9 @@
 #include "zelta7/devices/version.h"
 
-#include "zelta7/devices/device_codes.h"
 #include "comm/protocol.h"
 #include "common/s11n.h"
 #include "common/translation.h"
+#include "zelta7/devices/device_codes.h"
 
 #include <boost/format.hpp>
 

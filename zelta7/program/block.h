@@ -8,8 +8,8 @@
 
 #include "common/array.h"
 #include "zelta7/cnumber.h"
-#include "zelta7/program/block_type.h"
 #include "zelta7/item_list.h"
+#include "zelta7/program/block_type.h"
 #include "zelta7/unit.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "zelta7/program/program.h"
 
-#include "common/translation.h"
 #include "common/string_case.h"
+#include "common/translation.h"
 #include "common/validator.h"
 #include "zelta7/loaded_file_version.h"
 #include "zelta7/program/name_hash.h"

@@ -1,8 +1,8 @@
 // Every zelbus command and every injected fault against the simulator, over TCP on loopback
 // and over a socat pty pair.
 #include "comm/zelbus.h"
-#include "zelta7/unit.h"
 #include "support/zsim_support.h"
+#include "zelta7/unit.h"
 
 #include <gtest/gtest.h>
 

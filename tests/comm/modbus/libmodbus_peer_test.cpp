@@ -2,9 +2,9 @@
 #include "libmodbus_server.h"
 
 #include "comm/modbus.h"
+#include "comm/protocol_factory.h"
 #include "comm/serial_link.h"
 #include "comm/tcp_link.h"
-#include "comm/protocol_factory.h"
 #include "support/zsim_support.h"
 
 #include <gtest/gtest.h>

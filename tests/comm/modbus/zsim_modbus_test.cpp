@@ -7,8 +7,8 @@
 #include "comm/serial_link.h"
 #include "comm/tcp_link.h"
 #include "comm/zelbus.h"
-#include "support/zsim_support.h"
 #include "support/temp_dir.h"
+#include "support/zsim_support.h"
 #include "zelta7/devices/version.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 #include "test_support.h"
 
+#include "common/float_equal.h"
 #include "common/s11n.h"
 #include "common/validator.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
-#include "zelta7/program/block_type.h"
 #include "zelta7/channels/channels.h"
-#include "zelta7/channels/discrete_input.h"
-#include "zelta7/program/subprogram.h"
 #include "zelta7/channels/check_environment.h"
-#include "common/float_equal.h"
+#include "zelta7/channels/discrete_input.h"
+#include "zelta7/program/block_type.h"
+#include "zelta7/program/subprogram.h"
 
 #include <cstring>
 

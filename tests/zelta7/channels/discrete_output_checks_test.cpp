@@ -2,11 +2,11 @@
 
 #include "common/validator.h"
 #include "zelta7/channels/analog_input.h"
-#include "zelta7/program/block_type.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/check_environment.h"
 #include "zelta7/channels/discrete_input.h"
 #include "zelta7/channels/discrete_output.h"
+#include "zelta7/program/block_type.h"
 #include "zelta7/program/program.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "common/validator.h"
 
-#include "support/inert_unit.h"
 #include "support/error_text.h"
+#include "support/inert_unit.h"
 
 #include <gtest/gtest.h>
 
