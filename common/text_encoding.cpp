@@ -56,7 +56,9 @@ std::uint32_t utf16_decode(const char16_t*& pos, const char16_t* end)
     }
     if (unit >= 0xDC00)
         throw std::runtime_error("unicode: utf16 low surrogate found without high surrogate");
-    if (end - pos < 2)
+    // A high half must be followed by a low half; joining it with any other unit would
+    // make up a character and swallow the unit that follows.
+    if (end - pos < 2 || pos[1] < 0xDC00 || pos[1] > 0xDFFF)
         throw std::runtime_error("unicode: utf16 high surrogate found without low surrogate");
     const std::uint32_t low = pos[1];
     pos += 2;

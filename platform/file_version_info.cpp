@@ -1,6 +1,5 @@
 #include "platform/file_version_info.h"
 
-#include "common/crc16.h"
 #include "platform/little_endian.h"
 
 #include "file_version_data.h"
@@ -31,9 +30,9 @@ constexpr std::uint16_t payload_size = crc_offset - fixed_offset;
 
 using record_bytes = std::array<std::uint8_t, record_size>;
 
-// Bit by bit, since the record is built at compile time; the same value as crc16_modbus,
-// bytes exchanged included.
-constexpr std::uint16_t record_crc(const record_bytes& r)
+// The Modbus CRC-16 with its bytes exchanged, over bytes 16 to 75 of a record, bit by bit:
+// the record is built at compile time, and the platform layer uses none of the model's code.
+constexpr std::uint16_t record_crc(const std::uint8_t* r)
 {
     std::uint16_t crc = 0xFFFF;
     for (std::size_t i = magic_size; i < crc_offset; ++i) {
@@ -68,7 +67,7 @@ constexpr record_bytes build_record(std::uint16_t major, std::uint16_t minor, st
         platform::put_little_endian(r.data() + fixed_offset + 4 * i, fixed[i], 4);
     // Russian, code page 1251
     platform::put_little_endian(r.data() + translation_offset, 1251u << 16 | 0x0419, 4);
-    platform::put_little_endian(r.data() + crc_offset, record_crc(r), 2);
+    platform::put_little_endian(r.data() + crc_offset, record_crc(r.data()), 2);
     return r;
 }
 
@@ -86,7 +85,7 @@ bool valid_record(const std::uint8_t* p)
     if (platform::little_endian(p + 16, 2) != record_format || platform::little_endian(p + 18, 2) != payload_size)
         return false;
     const auto stored = static_cast<std::uint16_t>(platform::little_endian(p + crc_offset, 2));
-    return crc16_modbus(p + magic_size, crc_offset - magic_size) == stored;
+    return record_crc(p) == stored;
 }
 
 // Finds the first valid record in the file; false when there is none or the file cannot be

@@ -78,8 +78,11 @@ TEST(utf16_to_utf8, converts_and_stops_at_unpaired_surrogates)
         {"lone low surrogate", units({0xDE00}), ""},
         {"low surrogate after text", units({0x41, 0xDE00, 0x42}), "A"},
         {"high surrogate at the end", units({0x41, 0xD83D}), "A"},
-        // The unit after a high surrogate is taken as its low half untested.
-        {"high surrogate before a plain unit", units({0xD800, 0x41}), bytes({0xE2, 0x91, 0x81})},
+        // A high surrogate before a unit that is no low half ends the text there; the unit
+        // after it is not swallowed into a made-up character.
+        {"high surrogate before a plain unit", units({0xD800, 0x41}), ""},
+        {"high surrogate between plain units", units({0x41, 0xD800, 0x42, 0x43}), "A"},
+        {"high surrogate before another high one", units({0x41, 0xD800, 0xD800, 0xDC00}), "A"},
         {"cyrillic and ascii", u"Ёмкость ok", "Ёмкость ok"},
         {"zero unit kept", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
     };
@@ -118,6 +121,7 @@ TEST(unicode_decode, errors_carry_their_messages_and_keep_the_position)
         {units({0xDC00}), "unicode: utf16 low surrogate found without high surrogate"},
         {units({0xDFFF, 0xDC00}), "unicode: utf16 low surrogate found without high surrogate"},
         {units({0xD800}), "unicode: utf16 high surrogate found without low surrogate"},
+        {units({0xD800, 0x41}), "unicode: utf16 high surrogate found without low surrogate"},
     };
     for (const auto& c : utf16_errors) {
         const char16_t* pos = c.input.data();
