@@ -77,6 +77,8 @@ datfile::invalid_format::invalid_format()
 {
 }
 
+datfile::invalid_format::invalid_format(const std::string& message) : error(bad_format, message) {}
+
 datfile::unsupported_operation::unsupported_operation()
     : error(failed, tr_utf8("comm", "Unsupported operation"))
 {
@@ -112,7 +114,11 @@ datfile::datfile(zelta7* root, const datfile_location& location,
 {
     // Refused before anything is touched: the header has room for five digits and a
     // one-byte identification length.
-    if (location.serial > max_serial || identification.size() > max_id_length)
+    if (location.serial > max_serial)
+        THROW_LOGGED(invalid_format(tr_format("comm",
+                                              "Serial number %u is above the data file limit of %u",
+                                              location.serial, max_serial)));
+    if (identification.size() > max_id_length)
         THROW_LOGGED(invalid_format());
 
     header h {};

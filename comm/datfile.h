@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace comm {
@@ -37,10 +38,12 @@ public:
     public:
         read_error();
     };
-    // "Invalid data format"
+    // "Invalid data format", or a message that says more about what the format cannot hold
+    // (with the same code).
     class invalid_format : public protocol::error {
     public:
         invalid_format();
+        explicit invalid_format(const std::string& message);
     };
     // "Unsupported operation"
     class unsupported_operation : public protocol::error {
@@ -53,7 +56,9 @@ public:
     // Opens the file at file_path, which must carry serial_number in its header.
     datfile(zelta7* root, std::uint32_t serial_number, const boost::filesystem::path& file_path);
     // Creates the location's data file (upper-case name) with a fresh header, replacing any
-    // file of that name. The flash bytes are written only when neither is -1.
+    // file of that name. The flash bytes are written only when neither is -1. A serial
+    // number above 99999 is refused with "Serial number %u is above the data file limit of
+    // %u", an identification longer than 255 bytes with "Invalid data format".
     datfile(zelta7* root, const datfile_location& location,
             const std::vector<std::uint8_t>& identification, int flash_size = -1,
             int flash_kind = -1);

@@ -227,7 +227,7 @@ void modbus::modbus_transact(unsigned tries, std::uint32_t wait_ms,
         if (!link_->write(request_.data(), request_length_)) {
             result = send_failed;
         } else {
-            protocol_wait(*this, wait_ms);
+            protocol_wait(*this, wait_divisor > 1 ? wait_ms / wait_divisor : wait_ms);
             result = read_reply();
             if (result == ok && check)
                 result = check();

@@ -79,6 +79,10 @@ public:
     const std::uint8_t* reply() const { return reply_.data(); }
     std::uint32_t reply_length() const { return reply_length_; }
 
+    // Test-only: the commands' waits before reading a reply are divided by this (1 in the
+    // program).
+    std::uint32_t wait_divisor = 1;
+
     bool rtu() const { return !tcp_; }
     std::uint8_t address() const { return address_; }
     comm::link& get_link() { return *link_; }

@@ -22,6 +22,7 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace comm {
 
@@ -240,6 +241,26 @@ bool serial_port_less(const std::string& a, const std::string& b)
     const long nb = com_number(b);
     if (na >= 1 && nb >= 1)
         return na < nb;
+    // Device paths the way COM names go: "/dev/ttyS2" before "/dev/ttyS10". Only paths, so
+    // that every pair that is neither two COM names nor two paths keeps the byte order.
+    if (a.empty() || b.empty() || a[0] != '/' || b[0] != '/')
+        return a < b;
+    const auto split = [](const std::string& s) {
+        const std::size_t digits = s.find_last_not_of("0123456789") + 1;
+        const std::size_t significant = std::min(s.find_first_not_of('0', digits), s.size());
+        // (text before the number, the number's digits without leading zeros)
+        return std::make_pair(s.substr(0, digits), s.substr(significant));
+    };
+    const auto pa = split(a);
+    const auto pb = split(b);
+    if (pa.first != pb.first)
+        return pa.first < pb.first;
+    // The numbers compared by their digits, which no length limits; "ttyS01" and "ttyS1" by
+    // their text, so that only equal names are equivalent.
+    if (pa.second.size() != pb.second.size())
+        return pa.second.size() < pb.second.size();
+    if (pa.second != pb.second)
+        return pa.second < pb.second;
     return a < b;
 }
 

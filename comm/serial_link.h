@@ -51,8 +51,10 @@ private:
     serial_timeouts timeouts_;
 };
 
-// Orders port names: two "COM" names whose numbers are both at least 1 by number, every
-// other pair as byte strings.
+// Orders port names: two "COM" names whose numbers are both at least 1 by number; two
+// device paths (starting with '/') by their text without the trailing number, then by that
+// number ("/dev/ttyS2" before "/dev/ttyS10", a path without a number before the same path
+// with one); every other pair as byte strings.
 bool serial_port_less(const std::string& a, const std::string& b);
 
 // The machine's serial ports, sorted with serial_port_less: the device paths of the ttys

@@ -155,16 +155,21 @@ TEST(datfile_create, refuses_bad_input_and_keeps_the_old_file)
 
     expect_error<datfile::invalid_format>(
         [&] { datfile f(nullptr, datfile_location {100000, dir.path()}, bytes {1}); }, 5,
-        "Invalid data format");
+        "Serial number 100000 is above the data file limit of 99999");
+    expect_error<datfile::invalid_format>(
+        [&] { datfile f(nullptr, datfile_location {4294967295u, dir.path()}, bytes {1}); }, 5,
+        "Serial number 4294967295 is above the data file limit of 99999");
     expect_error<datfile::invalid_format>(
         [&] { datfile f(nullptr, datfile_location {3, dir.path()}, bytes(256, 1)); }, 5,
         "Invalid data format");
     EXPECT_EQ(file_bytes(dir.path() / "EEPR100000.DAT"), old_content);
     EXPECT_EQ(file_bytes(dir.path() / "EEPR0003.DAT"), old_content);
 
-    // The largest identification the header holds.
+    // The largest identification the header holds, and the largest serial number.
     datfile f(nullptr, datfile_location {3, dir.path()}, bytes(255, 0x5A));
     EXPECT_EQ(f.read_id(), bytes(255, 0x5A));
+    datfile g(nullptr, datfile_location {99999, dir.path()}, bytes {1});
+    EXPECT_EQ(u32_at(file_bytes(dir.path() / "EEPR99999.DAT"), 4), 4u);
 }
 
 TEST(datfile_create, replaces_the_file_and_its_lower_case_twin)

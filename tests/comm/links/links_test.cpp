@@ -149,6 +149,48 @@ TEST(serial_link, port_names_sort_by_com_number)
     EXPECT_TRUE(std::is_sorted(ports.begin(), ports.end(), comm::serial_port_less));
 }
 
+TEST(serial_link, device_paths_sort_by_text_then_trailing_number)
+{
+    struct pair_case {
+        const char* first;
+        const char* second;
+    };
+    // Each first name sorts before its second, and never the other way round.
+    const pair_case cases[] = {
+        {"/dev/ttyS2", "/dev/ttyS10"},
+        {"/dev/ttyS9", "/dev/ttyS10"},
+        {"/dev/ttyUSB2", "/dev/ttyUSB10"},
+        {"/dev/ttyACM10", "/dev/ttyS2"},    // the text first
+        {"/dev/ttyS10", "/dev/ttyUSB2"},
+        {"/dev/pts/3", "/dev/pts/12"},
+        {"/dev/ttyS", "/dev/ttyS0"},        // no number before any number
+        {"/dev/ttyS0", "/dev/ttyS1"},
+        {"/dev/ttyS01", "/dev/ttyS1"},      // equal numbers: by text
+        {"/dev/ttyS1", "/dev/ttyS002"},
+        {"/dev/ttyS99999999999999999998", "/dev/ttyS99999999999999999999"},
+        {"/dev/ttyS9", "/dev/ttyS100000000000000000000"},
+        {"COM2", "COM10"},                   // the COM rule stays
+        {"COM0", "COM1"},
+        {"COM10", "COMx"},
+        {"/dev/ttyS10", "COM1"},             // a path and a name: bytes
+        {"COM10", "ttyUSB0"},
+        {"ttyUSB10", "ttyUSB2"},             // not paths: bytes
+    };
+    for (const pair_case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " < " + c.second);
+        EXPECT_TRUE(comm::serial_port_less(c.first, c.second));
+        EXPECT_FALSE(comm::serial_port_less(c.second, c.first));
+    }
+    EXPECT_FALSE(comm::serial_port_less("/dev/ttyS2", "/dev/ttyS2"));
+
+    std::vector<std::string> names = {"/dev/ttyUSB10", "/dev/ttyS10", "COM10", "/dev/ttyS2",
+                                      "/dev/ttyUSB2",  "/dev/ttyS1",  "COM2",  "/dev/ttyACM0"};
+    std::sort(names.begin(), names.end(), comm::serial_port_less);
+    EXPECT_EQ(names, (std::vector<std::string> {"/dev/ttyACM0", "/dev/ttyS1", "/dev/ttyS2",
+                                                "/dev/ttyS10", "/dev/ttyUSB2", "/dev/ttyUSB10",
+                                                "COM2", "COM10"}));
+}
+
 TEST(serial_link, open_failure_names_the_port)
 {
     try {

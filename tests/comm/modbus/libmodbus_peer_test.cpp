@@ -112,6 +112,7 @@ TEST_P(libmodbus_peer, exception_replies_are_failures)
 TEST(libmodbus_peer_rtu, set_zelbus)
 {
     peer p = make_peer(false);
+    p.client->wait_divisor = 100; // the device answers at once
     p.client->set_zelbus();
     EXPECT_EQ(p.server->requests(), 1);
 }
@@ -119,6 +120,7 @@ TEST(libmodbus_peer_rtu, set_zelbus)
 TEST(libmodbus_peer_tcp, set_zelbus)
 {
     peer p = make_peer(true);
+    p.client->wait_divisor = 100; // the device answers at once
     p.client->set_zelbus();
     EXPECT_EQ(p.server->requests(), 1);
 }

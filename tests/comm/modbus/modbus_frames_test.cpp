@@ -3,12 +3,15 @@
 
 #include "comm/modbus.h"
 #include "support/zsim_support.h"
+#include "zelta7/unit.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using comm::modbus;
 using test::bytes;
@@ -384,12 +387,33 @@ TEST(modbus_rtu, crc_and_address_faults)
     }
 }
 
+TEST(modbus_rtu, set_zelbus_waits_a_second_before_reading)
+{
+    // The wait reports its whole seconds to the hook before it sleeps them; the hook stops
+    // the operation there, so the test learns the wait without spending it.
+    rig r(false, 4);
+    test::recording_hook hook;
+    hook.interrupt_at_stage = 1;
+    r.mb->set_hook(&hook);
+    EXPECT_THROW(r.mb->set_zelbus(), unit::interrupt_exception);
+    EXPECT_EQ(hook.matching("stages"), std::vector<std::string> {"stages 1"});
+
+    // The test-only divisor shortens it below a second.
+    r.mb->wait_divisor = 1000;
+    r.link->input.clear(); // the reply the interrupted try never read
+    hook.calls.clear();
+    hook.interrupt_at_stage = 0;
+    r.mb->set_zelbus();
+    EXPECT_EQ(hook.matching("stages"), std::vector<std::string> {"stages 0"});
+}
+
 TEST(modbus_rtu, set_zelbus_takes_the_copy_of_its_request)
 {
     // A Write Single Coil reply is a copy of the request: taken with and without an echo
-    // before it. The command waits a second before reading.
+    // before it. The device answers at once, so the wait before reading is shortened.
     for (bool echo : {false, true}) {
         rig r(false, 4);
+        r.mb->wait_divisor = 1000;
         auto inner = r.device;
         r.set_device([&, echo](const bytes& frame) -> bytes {
             bytes out = echo ? frame : bytes {};

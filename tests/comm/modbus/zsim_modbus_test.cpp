@@ -145,6 +145,7 @@ TEST_P(zsim_modbus, set_zelbus_is_answered)
 {
     rig r(GetParam());
     auto mb = r.client();
+    mb->wait_divisor = 100; // the simulator answers at once
     mb->set_zelbus();
     EXPECT_EQ(r.sim->count(5), 1u);
     EXPECT_EQ(r.sim->control("last"), "05000fff00");
