@@ -136,6 +136,9 @@ TEST_F(root_test, new_configuration)
     EXPECT_EQ(root.child_count(), 12u);
     EXPECT_EQ(&root.child(0), &root.modules);
     EXPECT_EQ(&root.child(2), &root.prog);
+    EXPECT_EQ(&root.child(3), &root.regulators());
+    EXPECT_EQ(&root.child(5), &root.prog_tasks());
+    EXPECT_EQ(&root.child(6), &root.tables);
     EXPECT_EQ(&root.child(8), &root.nodes);
     EXPECT_EQ(&root.child(10), &root.prog.generated());
     EXPECT_EQ(&root.child(11), &root.cpu);
@@ -187,7 +190,8 @@ TEST_F(root_test, saved_child_order)
     root.save(saved);
     EXPECT_EQ(saved.name(), "zelta7");
     EXPECT_EQ(names(saved),
-              std::vector<std::string>({ "distr", "modules", "channels", "program", "processor", "nodes" }));
+              std::vector<std::string>({ "distr", "modules", "channels", "program", "regulators",
+                                        "prog_tasks", "tables", "processor", "nodes" }));
     std::string distr;
     ASSERT_TRUE(saved.get("distr", distr));
     EXPECT_EQ(distr, file_version_info().version_text());
