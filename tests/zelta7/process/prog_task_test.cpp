@@ -223,6 +223,22 @@ TEST(prog_task, checks)
     EXPECT_EQ(store.messages[1].object, &root.prog_tasks());
 }
 
+TEST(prog_task, a_device_task_of_one_point_is_reported)
+{
+    bytes area {1, 0, 0};
+    put_float(area, 4.0f);
+    put_u32(area, 0);
+    zelta7 root;
+    recording_protocol p(&root);
+    put_areas(p, 785, area, {0});
+    root.prog_tasks().read(p);
+    ASSERT_EQ(root.prog_tasks().size(), 1u);
+    EXPECT_EQ(root.prog_tasks().at(0).count(), 1u);
+    validator store(&root);
+    root.prog_tasks().validate(store);
+    EXPECT_EQ(test::texts_of(store), std::vector<std::string> {"Program task 1 must have at least 2 points"});
+}
+
 TEST(prog_task, comparison)
 {
     // A cyclic task's last value is not compared.
