@@ -12,6 +12,7 @@
 
 #include <boost/format.hpp>
 
+#include <iterator>
 #include <utility>
 
 // ---- enumerations ---------------------------------------------------------------------------
@@ -164,149 +165,179 @@ bool regulator::has_task_source() const
 }
 
 // ---- project file ---------------------------------------------------------------------------
+//
+// Saving and loading walk the one list of keys below, so the two cannot drift apart: the
+// saver appends each key in this order, the loader looks each one up (absent keys keep their
+// values, names are exact).
+
+namespace {
+
+template <class Self, class Visitor>
+void visit_file_form(Self& r, Visitor& v)
+{
+    v.field("enabled", r.enabled);
+    v.field("caption", r.caption);
+    v.field("descr", r.descr);
+    v.field("casc", r.casc);
+    v.field("chan", r.chan);
+    v.field("task_chan", r.task_chan);
+    v.field("Umin", r.Umin);
+    v.field("Umax", r.Umax);
+    v.field("valve", r.valve);
+    v.field("signal", r.signal);
+    v.field("output", r.output);
+    v.field("restr_auto", r.restr_auto);
+    v.repeated("cgroup", r.cgroup, [](auto& g, auto& sub) {
+        sub.field("Ko", g.Ko);
+        sub.field("Kp", g.Kp);
+        sub.field("Ti", g.Ti);
+        sub.field("Td", g.Td);
+    });
+    v.field("cgroup_idx", r.cgroup_idx);
+    v.field("Tf", r.Tf);
+    v.field("type", r.type);
+    v.field("alg", r.alg);
+    v.child("alg_coeff", [&](auto& sub) {
+        sub.field("D1", r.alg_coeff.D1);
+        sub.field("D2", r.alg_coeff.D2);
+        sub.field("Ko", r.alg_coeff.Ko);
+        sub.field("Kp", r.alg_coeff.Kp);
+        sub.field("Ti", r.alg_coeff.Ti);
+    });
+    v.child("pwm_params", [&](auto& sub) {
+        sub.field("out_min", r.out_min);
+        sub.field("out_plus", r.out_plus);
+        sub.field("lim_up", r.lim_up);
+        sub.field("lim_down", r.lim_down);
+        sub.field("Fon", r.Fon);
+        sub.field("PVmin", r.PVmin);
+        sub.field("PVmax", r.PVmax);
+        sub.field("pos_chan", r.pos_chan);
+        sub.field("stop_chan", r.stop_chan);
+        sub.field("stopt", r.stopt);
+        sub.field("Tx", r.Tx);
+        sub.field("valve_contorl_type", r.valve_control_type);
+    });
+    v.field("has_ramp", r.has_ramp);
+    v.field("ramp", r.ramp);
+    v.field("dead_space", r.dead_space);
+    v.repeated("panel_enabled", r.panel.panel_enabled, [](auto& on, auto& sub) { sub.value(on); });
+    v.field("trend_dsc", r.panel.trend_dsc);
+    v.field("prec", r.panel.prec);
+    v.items("task_chans", r.panel.task_chans);
+    v.field("load_hot_task", r.load_hot_task);
+    v.field("load_hot_coef", r.load_hot_coef);
+    v.field("cycle_stage", r.cycle_stage);
+    v.field("is_restr_task", r.panel.is_restr_task);
+    v.field("min_task", r.panel.min_task);
+    v.field("max_task", r.panel.max_task);
+    v.field("valve_view", r.panel.valve_view);
+    v.field("is_restore_auto", r.is_restore_auto);
+    v.field("is_save_task", r.is_save_task);
+}
+
+class file_saver {
+public:
+    explicit file_saver(s11n::storage& node) : node_(node) {}
+
+    // Texts are written also when empty; the rest in the storage's text forms.
+    void field(const char* key, const std::string& text) { node_.put(key, text, true); }
+    template <class T>
+    void field(const char* key, const T& v)
+    {
+        node_.put(key, v);
+    }
+    void value(bool on) { node_.set_value(on ? "1" : "0"); }
+    template <class F>
+    void child(const char* key, F&& fill)
+    {
+        file_saver sub(node_.add_child(key));
+        fill(sub);
+    }
+    template <class Range, class F>
+    void repeated(const char* key, Range& range, F&& fill)
+    {
+        for (auto& element : range) {
+            file_saver sub(node_.add_child(key));
+            fill(element, sub);
+        }
+    }
+    void items(const char* key, const task_comp_list& list)
+    {
+        for (const task_comp_item& item : list)
+            item.save(node_.add_child(key));
+    }
+
+private:
+    s11n::storage& node_;
+};
+
+class file_loader {
+public:
+    explicit file_loader(const s11n::storage& node) : node_(node) {}
+
+    template <class T>
+    void field(const char* key, T& v)
+    {
+        node_.get(key, v);
+    }
+    void value(bool& on) { s11n::read_value(node_, on); }
+    // An absent child keeps every field inside it.
+    template <class F>
+    void child(const char* key, F&& fill)
+    {
+        s11n::storage::const_iterator it;
+        if (node_.find(key, false, it)) {
+            file_loader sub(*it);
+            fill(sub);
+        }
+    }
+    // The first children of the name fill the elements in order; further ones are ignored.
+    template <class Range, class F>
+    void repeated(const char* key, Range& range, F&& fill)
+    {
+        auto element = std::begin(range);
+        for (const s11n::storage& c : node_) {
+            if (element == std::end(range))
+                break;
+            if (c.name() != key)
+                continue;
+            file_loader sub(c);
+            fill(*element, sub);
+            ++element;
+        }
+    }
+    // Emptied first; at most the list's capacity of items.
+    void items(const char* key, task_comp_list& list)
+    {
+        list.clear();
+        for (const s11n::storage& c : node_) {
+            if (list.size() >= task_comp_list::capacity)
+                break;
+            if (c.name() != key)
+                continue;
+            task_comp_item item;
+            item.load(c);
+            list.push_back(item);
+        }
+    }
+
+private:
+    const s11n::storage& node_;
+};
+
+} // namespace
 
 void regulator::do_save(s11n::storage& node) const
 {
-    node.put("enabled", enabled);
-    node.put("caption", caption, true);
-    node.put("descr", descr, true);
-    node.put("casc", casc);
-    node.put("chan", chan);
-    node.put("task_chan", task_chan);
-    node.put("Umin", Umin);
-    node.put("Umax", Umax);
-    node.put("valve", valve);
-    node.put("signal", signal);
-    node.put("output", output);
-    node.put("restr_auto", restr_auto);
-    for (const coeff_group& g : cgroup) {
-        s11n::storage& c = node.add_child("cgroup");
-        c.put("Ko", g.Ko);
-        c.put("Kp", g.Kp);
-        c.put("Ti", g.Ti);
-        c.put("Td", g.Td);
-    }
-    node.put("cgroup_idx", cgroup_idx);
-    node.put("Tf", static_cast<int>(Tf));
-    node.put("type", type);
-    node.put("alg", alg);
-    s11n::storage& a = node.add_child("alg_coeff");
-    a.put("D1", alg_coeff.D1);
-    a.put("D2", alg_coeff.D2);
-    a.put("Ko", alg_coeff.Ko);
-    a.put("Kp", alg_coeff.Kp);
-    a.put("Ti", alg_coeff.Ti);
-    s11n::storage& pwm = node.add_child("pwm_params");
-    pwm.put("out_min", out_min);
-    pwm.put("out_plus", out_plus);
-    pwm.put("lim_up", lim_up);
-    pwm.put("lim_down", lim_down);
-    pwm.put("Fon", Fon);
-    pwm.put("PVmin", PVmin);
-    pwm.put("PVmax", PVmax);
-    pwm.put("pos_chan", pos_chan);
-    pwm.put("stop_chan", stop_chan);
-    pwm.put("stopt", stopt);
-    pwm.put("Tx", Tx);
-    pwm.put("valve_contorl_type", valve_control_type);
-    node.put("has_ramp", has_ramp);
-    node.put("ramp", ramp);
-    node.put("dead_space", dead_space);
-    for (bool on : panel.panel_enabled)
-        node.put("panel_enabled", on);
-    node.put("trend_dsc", panel.trend_dsc);
-    node.put("prec", panel.prec);
-    for (const task_comp_item& item : panel.task_chans)
-        item.save(node.add_child("task_chans"));
-    node.put("load_hot_task", load_hot_task);
-    node.put("load_hot_coef", load_hot_coef);
-    node.put("cycle_stage", cycle_stage);
-    node.put("is_restr_task", panel.is_restr_task);
-    node.put("min_task", panel.min_task);
-    node.put("max_task", panel.max_task);
-    node.put("valve_view", panel.valve_view);
-    node.put("is_restore_auto", is_restore_auto);
-    node.put("is_save_task", is_save_task);
+    file_saver saver(node);
+    visit_file_form(*this, saver);
 }
 
 void regulator::do_load(const s11n::storage& node)
 {
-    node.get("enabled", enabled);
-    node.get("caption", caption);
-    node.get("descr", descr);
-    node.get("casc", casc);
-    node.get("chan", chan);
-    node.get("task_chan", task_chan);
-    node.get("Umin", Umin);
-    node.get("Umax", Umax);
-    node.get("valve", valve);
-    node.get("signal", signal);
-    node.get("output", output);
-    node.get("restr_auto", restr_auto);
-    std::size_t g = 0;
-    for (const s11n::storage& c : node) {
-        if (g >= cgroup.size())
-            break;
-        if (c.name() != "cgroup")
-            continue;
-        c.get("Ko", cgroup[g].Ko);
-        c.get("Kp", cgroup[g].Kp);
-        c.get("Ti", cgroup[g].Ti);
-        c.get("Td", cgroup[g].Td);
-        ++g;
-    }
-    node.get("cgroup_idx", cgroup_idx);
-    node.get("Tf", Tf);
-    node.get("type", type);
-    node.get("alg", alg);
-    s11n::storage::const_iterator it;
-    if (node.find("alg_coeff", false, it)) {
-        it->get("D1", alg_coeff.D1);
-        it->get("D2", alg_coeff.D2);
-        it->get("Ko", alg_coeff.Ko);
-        it->get("Kp", alg_coeff.Kp);
-        it->get("Ti", alg_coeff.Ti);
-    }
-    if (node.find("pwm_params", false, it)) {
-        const s11n::storage& pwm = *it;
-        pwm.get("out_min", out_min);
-        pwm.get("out_plus", out_plus);
-        pwm.get("lim_up", lim_up);
-        pwm.get("lim_down", lim_down);
-        pwm.get("Fon", Fon);
-        pwm.get("PVmin", PVmin);
-        pwm.get("PVmax", PVmax);
-        pwm.get("pos_chan", pos_chan);
-        pwm.get("stop_chan", stop_chan);
-        pwm.get("stopt", stopt);
-        pwm.get("Tx", Tx);
-        pwm.get("valve_contorl_type", valve_control_type);
-    }
-    node.get("has_ramp", has_ramp);
-    node.get("ramp", ramp);
-    node.get("dead_space", dead_space);
-    node.get_n("panel_enabled", panel.panel_enabled.begin(), panel.panel_enabled.size());
-    node.get("trend_dsc", panel.trend_dsc);
-    node.get("prec", panel.prec);
-    panel.task_chans.clear();
-    for (const s11n::storage& c : node) {
-        if (panel.task_chans.size() >= task_comp_list::capacity)
-            break;
-        if (c.name() != "task_chans")
-            continue;
-        task_comp_item item;
-        item.load(c);
-        panel.task_chans.push_back(item);
-    }
-    node.get("load_hot_task", load_hot_task);
-    node.get("load_hot_coef", load_hot_coef);
-    node.get("cycle_stage", cycle_stage);
-    node.get("is_restr_task", panel.is_restr_task);
-    node.get("min_task", panel.min_task);
-    node.get("max_task", panel.max_task);
-    node.get("valve_view", panel.valve_view);
-    node.get("is_restore_auto", is_restore_auto);
-    node.get("is_save_task", is_save_task);
+    file_loader loader(node);
+    visit_file_form(*this, loader);
 }
 
 // ---- comparison -----------------------------------------------------------------------------

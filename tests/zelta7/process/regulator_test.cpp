@@ -84,10 +84,19 @@ TEST(regulator, default_file_form)
     regulator r;
     s11n::storage node;
     r.save(node);
-    const std::vector<std::string> keys = names(node);
-    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 12),
-              (std::vector<std::string> {"enabled", "caption", "descr", "casc", "chan", "task_chan", "Umin",
-                                         "Umax", "valve", "signal", "output", "restr_auto"}));
+    std::vector<std::string> order {"enabled", "caption", "descr", "casc", "chan", "task_chan", "Umin",
+                                    "Umax", "valve", "signal", "output", "restr_auto", "cgroup", "cgroup",
+                                    "cgroup_idx", "Tf", "type", "alg", "alg_coeff", "pwm_params",
+                                    "has_ramp", "ramp", "dead_space"};
+    order.insert(order.end(), 8, "panel_enabled");
+    for (const char* key : {"trend_dsc", "prec", "load_hot_task", "load_hot_coef", "cycle_stage",
+                            "is_restr_task", "min_task", "max_task", "valve_view", "is_restore_auto",
+                            "is_save_task"})
+        order.push_back(key);
+    EXPECT_EQ(names(node), order);
+    EXPECT_EQ(names(node.get_child("pwm_params")),
+              (std::vector<std::string> {"out_min", "out_plus", "lim_up", "lim_down", "Fon", "PVmin", "PVmax",
+                                         "pos_chan", "stop_chan", "stopt", "Tx", "valve_contorl_type"}));
     const std::pair<const char*, const char*> expected[] = {
         {"valve", "open"}, {"signal", "direct"}, {"type", "pi"}, {"alg", "none"}, {"prec", "max"},
         {"valve_view", "open_percent"}, {"pwm_params/valve_contorl_type", "auto"}, {"Umax", "100"},
@@ -132,6 +141,13 @@ TEST(regulator, tolerant_loading)
     regulator fresh;
     fresh.load(s11n::storage());
     EXPECT_TRUE(fresh == regulator());
+
+    s11n::storage list;
+    for (int i = 0; i < 120; ++i)
+        list.add_child("regulator");
+    regulator_list regs;
+    regs.load(list);
+    EXPECT_EQ(regs.size(), 100u);
 
     s11n::storage bad;
     bad.put("alg", "sa9");
