@@ -4,6 +4,7 @@
 
 #include "common/validator.h"
 #include "zelta7/channels/analog_output.h"
+#include "zelta7/channels/check_environment.h"
 #include "zelta7/program/block_type.h"
 #include "zelta7/program/program.h"
 #include "zelta7/zelta7.h"
@@ -153,4 +154,21 @@ TEST(process_validation, root_order_of_the_process_lists)
             process.push_back(m.text);
     EXPECT_EQ(process, (std::vector<std::string> {"Program task 1 is cycle and last interval must be more 0",
                                                   "Tables count exceeded max tables", "Tx out of bounds"}));
+}
+
+TEST(process_validation, cascade_slaves_agree_with_the_regulators)
+{
+    for (std::size_t count = 1; count <= 5; ++count)
+        for (unsigned pattern = 0; pattern < (1u << count); ++pattern) {
+            zelta7 root;
+            for (std::size_t i = 0; i < count; ++i) {
+                regulator r;
+                r.casc = (pattern >> i) & 1u;
+                root.regulators().push_back(r);
+            }
+            for (std::size_t i = 0; i < count; ++i)
+                EXPECT_EQ(config_regulator_is_cascade_slave(&root, i),
+                          root.regulators().at(i).is_cascade_slave())
+                    << count << " " << pattern << " " << i;
+        }
 }
