@@ -5,6 +5,7 @@
 #include "comm/datfile.h"
 #include "common/validator.h"
 #include "zelta7/channels/discrete_output.h"
+#include "zelta7/devices/memory_map.h"
 #include "zelta7/process/regulator_list.h"
 #include "zelta7/process/regulator_record.h"
 #include "zelta7/zelta7.h"
@@ -126,6 +127,8 @@ TEST(regulator_area, byte_exact_record_of_both_types)
         root.regulators().push_back(full_regulator(root));
         recording_protocol p(&root);
         const written w = write_regulators(root, p);
+        // The memory map and the record agree on the area.
+        EXPECT_EQ(image_area_size(image_area::regulators, t.type), regulator_record::slots * t.record);
         EXPECT_EQ(w.count_address, t.base);
         EXPECT_EQ(w.count, 1u);
         EXPECT_EQ(w.area_address, t.base + 4);
