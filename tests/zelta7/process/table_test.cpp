@@ -2,6 +2,7 @@
 // limit tables, and what a broken area leaves behind.
 #include "process_test_support.h"
 
+#include "comm/datfile.h"
 #include "common/s11n.h"
 #include "common/validator.h"
 #include "zelta7/channels/analog_input.h"
@@ -10,6 +11,7 @@
 #include "zelta7/zelta7.h"
 
 #include "support/device_test_support.h"
+#include "support/temp_dir.h"
 #include "support/validator_texts.h"
 
 #include <gtest/gtest.h>
@@ -406,4 +408,33 @@ TEST(table, too_many_user_tables)
             EXPECT_TRUE(p.writes.empty());
         }
     }
+}
+
+TEST(table, data_files_always_take_the_project_values)
+{
+    test::temp_dir dir;
+    const comm::datfile_location location {9, dir.path()};
+    zelta7 root;
+    root.set_cold_restart(false);
+    table own = make_table({1, 2});
+    own.is_load = false;
+    root.tables.push_back(own);
+    root.prog.device_tables.push_back(make_table({8, 9}));
+    table_list::make_limit_tables(root.prog.device_tables.limit_tables, 'S');
+    analog_input& ch = ai(root, 0, 0);
+    ch.edited_hot = false;
+    ch.limits[limit_definition::L].editable = true;
+    ch.limits[limit_definition::L].value = 12.0f;
+    {
+        comm::datfile file(&root, location, {0x0C, 0x03, 1, 2, 0, 0x11});
+        start_write(root).set_tasks_size(0);
+        root.tables.write(file);
+        root.prog.header->write(file);
+    }
+    zelta7 back;
+    comm::datfile file(&back, location);
+    back.tables.read(file);
+    ASSERT_EQ(back.tables.size(), 1u);
+    EXPECT_FLOAT_EQ(back.tables.at(0).value(0), 1.0f);
+    EXPECT_FLOAT_EQ(ai(back, 0, 0).limits[limit_definition::L].value, 12.0f);
 }
