@@ -256,9 +256,10 @@ void prog_tasks_list::do_load(const s11n::storage& node)
 
 void prog_tasks_list::do_write(protocol& p)
 {
-    // References and the device's count byte reach 255 tasks; validation never sees more.
+    // References and the device's count byte reach 255 tasks; loading and the editor keep to
+    // that, so only code can make more, and the count byte must not wrap.
     if (size() > capacity)
-        THROW_LOGGED(write_error(*this, tr_utf8("tasks", "Invalid task format")));
+        THROW_LOGGED(write_error(*this, tr_utf8("tasks", "Too many tasks")));
     area_writer out;
     out.u8(static_cast<std::uint32_t>(size()));
     for (const prog_task& t : items_) {
