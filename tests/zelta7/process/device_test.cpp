@@ -1,13 +1,16 @@
-// The three process lists written into a simulated processor over zelbus, read back and
-// verified, for both processor types; the hot and cold rules against a preloaded device.
+// The three process lists written into a simulated processor over zelbus and into a data file,
+// read back and verified, for both processor types; the hot and cold rules against a
+// preloaded device.
 #include "process_test_support.h"
 
+#include "comm/datfile.h"
 #include "comm/zelbus.h"
 #include "common/validator.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/zelta7.h"
 
 #include "support/full_config_process.h"
+#include "support/temp_dir.h"
 #include "support/validator_texts.h"
 #include "support/zsim_support.h"
 
@@ -135,6 +138,36 @@ TEST_P(process_device, hot_and_cold_rules_against_a_preloaded_device)
         EXPECT_EQ(back.regulators().at(0).task_chan, cnumber(40, cold ? 6 : 1)) << cold;
         EXPECT_FLOAT_EQ(back.regulators().at(0).cgroup[0].Ti, cold ? 2.0f : 1.0f) << cold;
     }
+}
+
+TEST_P(process_device, write_read_and_verify_through_a_data_file)
+{
+    test::temp_dir dir;
+    const comm::datfile_location location {11, dir.path()};
+    zelta7 root;
+    set_processor(root, GetParam(), 'S');
+    test::fill_process(root);
+    root.set_cold_restart(false); // a data file takes the project's values all the same
+    for (table& t : root.tables)
+        t.is_load = false;
+    {
+        comm::datfile file(&root, location, {0x0C, 0x03, 1, 2, 0, 0x11});
+        write_process(root, file);
+    }
+
+    zelta7 device(root);
+    comm::datfile file(&device, location);
+    zelta7::set_device_copy(&device);
+    read_process(device, file);
+    validator report(&root);
+    root.prog_tasks().verify(report, file);
+    root.tables.verify(report, file);
+    root.regulators().verify(report, file);
+    zelta7::set_device_copy(nullptr);
+    EXPECT_TRUE(report.empty()) << test::texts_of(report).front();
+    EXPECT_EQ(device.tables.size(), 3u);
+    EXPECT_EQ(device.prog_tasks().size(), 3u);
+    EXPECT_EQ(device.regulators().size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(types, process_device, ::testing::Values(785u, 801u),
