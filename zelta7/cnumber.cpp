@@ -14,6 +14,7 @@
 #include "zelta7/process/table.h"
 #include "zelta7/program/name_hash.h"
 #include "zelta7/unit.h"
+#include "zelta7/zelta7.h"
 
 #include <regex>
 
@@ -279,20 +280,27 @@ void read_value(const s11n::storage& node, cnumber& out) { out = cnumber::load(n
 
 // ---- resolution ----------------------------------------------------------------------------
 //
-// Channels and whole channel groups are found in the configuration's channels. Regulators,
-// tables, tasks and stages are not held by the configuration root yet; until they are, no
-// reference to one designates an object.
+// Channels and whole channel groups are found in the configuration's channels; regulators,
+// tables and programmed tasks in the root's lists. Stages are not held by the configuration
+// root yet; until they are, no reference to one designates an object.
 
 const unit* cnumber::resolve(const zelta7* root) const
 {
-    const channels* chans = config_channels(root);
-    if (!chans)
+    if (is_channel() || is_group()) {
+        const channels* chans = config_channels(root);
+        if (!chans)
+            return nullptr;
+        return is_channel() ? static_cast<const unit*>(chans->find_channel(*this))
+                            : static_cast<const unit*>(chans->find_group(*this));
+    }
+    if (!root)
         return nullptr;
-    if (is_channel())
-        return chans->find_channel(*this);
-    if (is_group())
-        return chans->find_group(*this);
-    return nullptr;
+    switch (group) {
+    case regulator_code: return root->regs.find(*this);
+    case table_code: return index < root->tables.size() ? &root->tables.at(index) : nullptr;
+    case task_code: return index < root->tasks.size() ? &root->tasks.at(index) : nullptr;
+    default: return nullptr;
+    }
 }
 
 unit* cnumber::resolve(zelta7* root) const
@@ -309,5 +317,8 @@ bool cnumber::is_enabled(const zelta7* root) const
         return ch->enabled;
     if (const auto* group = dynamic_cast<const channel_group*>(found))
         return group->has_enabled_channels();
-    return false;
+    if (const auto* r = dynamic_cast<const regulator*>(found))
+        return r->enabled;
+    // Tables and tasks have no enabled flag: they are in use while they exist.
+    return true;
 }

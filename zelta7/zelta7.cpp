@@ -48,7 +48,10 @@ zelta7::zelta7(const zelta7& other)
       modules(other.modules),
       chans(other.chans),
       prog(other.prog),
-      // regulators, cyclogram, programmed tasks, value tables: to come
+      regs(other.regs),
+      // cyclogram: to come
+      tasks(other.tasks),
+      tables(other.tables),
       cpu(other.cpu),
       // panels: to come
       nodes(other.nodes),
@@ -67,7 +70,10 @@ zelta7& zelta7::operator=(const zelta7& other)
     modules = other.modules;
     chans = other.chans;
     prog = other.prog;
-    // regulators, cyclogram, programmed tasks, value tables: to come
+    regs = other.regs;
+    // cyclogram: to come
+    tasks = other.tasks;
+    tables = other.tables;
     cpu = other.cpu;
     // panels: to come
     nodes = other.nodes;
@@ -98,13 +104,13 @@ unit& zelta7::child(std::size_t i)
     case 0: return modules;
     case 1: return chans;
     case 2: return prog;
+    case 3: return regs;
+    case 5: return tasks;
+    case 6: return tables;
     case 8: return nodes;
     case 10: return prog.generated();
     case 11: return cpu;
-    case 3: // regulators
     case 4: // cyclogram
-    case 5: // programmed tasks
-    case 6: // value tables
     case 7: // panels
     case 9: // links
         return pending_[i];
@@ -133,7 +139,10 @@ bool zelta7::equals(const zelta7& context, const zelta7& other) const
     ok = program::prog_ids_equal(prog.ids, other.prog.ids) && ok;
     ok = prog.program::items_type::verify(nullptr, other.prog, &prog) && ok;
     ok = prog.generated().compare(nullptr, other.prog.generated(), &prog.generated()) && ok;
-    // regulators, cyclogram, programmed tasks, value tables: to come
+    ok = regs.regulator_list::items_type::verify(nullptr, other.regs, &regs) && ok;
+    // cyclogram: to come
+    ok = tasks.prog_tasks_list::items_type::verify(nullptr, other.tasks, &tasks) && ok;
+    ok = tables.table_list::items_type::verify(nullptr, other.tables, &tables) && ok;
     ok = cpu.compare(nullptr, other.cpu) && ok;
     // panels: to come
     ok = nodes.node_list::items_type::verify(nullptr, other.nodes, &nodes) && ok;
@@ -177,7 +186,10 @@ void zelta7::do_save(s11n::storage& node) const
     modules.save(node.add_child("modules"));
     chans.save(node.add_child("channels"));
     prog.save(node.add_child("program"));
-    // "regulators", "cyclogram", "prog_tasks", "tables": to come
+    regs.save(node.add_child("regulators"));
+    // "cyclogram": to come
+    tasks.save(node.add_child("prog_tasks"));
+    tables.save(node.add_child("tables"));
     cpu.save(node.add_child("processor"));
     // "panels": to come
     nodes.save(node.add_child("nodes"));
@@ -195,7 +207,13 @@ void zelta7::load_parts(const s11n::storage& node)
         modules.load(*it);
     if (node.find("channels", false, it))
         chans.load(*it);
-    // "tables", "regulators", "cyclogram", "prog_tasks": to come
+    if (node.find("tables", false, it))
+        tables.load(*it);
+    if (node.find("regulators", false, it))
+        regs.load(*it);
+    // "cyclogram": to come
+    if (node.find("prog_tasks", false, it))
+        tasks.load(*it);
     if (node.find("processor", false, it))
         cpu.load(*it);
     // "panels": to come
@@ -264,7 +282,11 @@ void zelta7::do_validate(validator& store)
     modules.validate(store);
     chans.validate(store);
     prog.validate(store);
-    // stages, programmed tasks, value tables, regulators, valves, panels: to come
+    // stages: to come
+    tasks.validate(store);
+    tables.validate(store);
+    regs.validate(store);
+    // valves, panels: to come
 }
 
 std::unique_ptr<::channels> load_channels_part(const s11n::storage& node)

@@ -19,6 +19,9 @@
 #include "zelta7/devices/processor.h"
 #include "zelta7/loaded_file_version.h"
 #include "zelta7/program/program.h"
+#include "zelta7/process/prog_task.h"
+#include "zelta7/process/regulator_list.h"
+#include "zelta7/process/table.h"
 #include "zelta7/unit.h"
 
 #include <cstddef>
@@ -63,6 +66,11 @@ public:
     static zelta7* device_copy() noexcept;
     static void set_device_copy(zelta7* copy) noexcept;
 
+    regulator_list& regulators() noexcept { return regs; }
+    const regulator_list& regulators() const noexcept { return regs; }
+    prog_tasks_list& prog_tasks() noexcept { return tasks; }
+    const prog_tasks_list& prog_tasks() const noexcept { return tasks; }
+
     // The next write into the processor ends with a cold restart rather than a hot load.
     bool cold_restart() const noexcept { return cold_restart_ != 0; }
     void set_cold_restart(bool on) noexcept { cold_restart_ = on ? 1 : 0; }
@@ -77,7 +85,10 @@ public:
     module_list modules;
     ::channels chans;
     program prog;
-    // regulators, cyclogram, programmed tasks, value tables: to come (children 3 to 6)
+    regulator_list regs;
+    // cyclogram: to come (child 4)
+    prog_tasks_list tasks;
+    table_list tables;
     processor cpu;
     // panels: to come (child 7)
     node_list nodes;
@@ -120,7 +131,7 @@ private:
     void load_parts(const s11n::storage& node);
 
     std::uint8_t cold_restart_ = 1;
-    // Indexed by child index; only 3, 4, 5, 6, 7 and 9 stand in a part until it exists.
+    // Indexed by child index; only 4, 7 and 9 stand in a part until it exists.
     pending_part pending_[children];
 };
 

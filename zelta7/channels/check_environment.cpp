@@ -3,9 +3,6 @@
 #include "zelta7/devices/node.h"
 #include "zelta7/zelta7.h"
 
-// The configuration root does not hold its value tables and regulators in this build yet;
-// the questions about them find nothing.
-
 namespace {
 
 const check_environment* installed = nullptr;
@@ -24,15 +21,34 @@ const program* check_environment::config_program(const zelta7* root) const
     return root ? &root->prog : nullptr;
 }
 
-std::size_t check_environment::table_count(const zelta7*) const { return 0; }
-
-std::size_t check_environment::table_value_count(const zelta7*, std::size_t) const { return 0; }
-
-std::size_t check_environment::regulator_count(const zelta7*) const { return 0; }
-
-regulator_view check_environment::regulator(const zelta7*, std::size_t) const
+std::size_t check_environment::table_count(const zelta7* root) const
 {
-    return regulator_view();
+    return root ? root->tables.size() : 0;
+}
+
+std::size_t check_environment::table_value_count(const zelta7* root, std::size_t i) const
+{
+    return root && i < root->tables.size() ? root->tables.at(i).count() : 0;
+}
+
+std::size_t check_environment::regulator_count(const zelta7* root) const
+{
+    return root ? root->regs.size() : 0;
+}
+
+regulator_view check_environment::regulator(const zelta7* root, std::size_t i) const
+{
+    regulator_view view;
+    if (!root || i >= root->regs.size())
+        return view;
+    const ::regulator& r = root->regs.at(i);
+    view.enabled = r.enabled;
+    view.casc = r.casc;
+    view.type = r.type.value();
+    view.output = r.output;
+    view.out_plus = r.out_plus;
+    view.out_min = r.out_min;
+    return view;
 }
 
 std::vector<cnumber> check_environment::node_groups(const zelta7* root) const

@@ -3,8 +3,7 @@
 // configuration root, the value tables, the regulators and the network nodes.
 //
 // Every such question goes through one check_environment, so that the checks read the same
-// whatever holds the answer, and so that tests can stand in for a configuration. The root
-// holds no value tables or regulators yet: those questions find nothing.
+// whatever holds the answer, and so that tests can stand in for a configuration.
 #pragma once
 
 #include "zelta7/cnumber.h"
@@ -72,7 +71,8 @@ std::size_t config_table_count(const zelta7* root);
 std::size_t config_table_value_count(const zelta7* root, std::size_t i);
 std::size_t config_regulator_count(const zelta7* root);
 regulator_view config_regulator(const zelta7* root, std::size_t i);
-// Regulator i has an odd position and the one before it has its cascade flag set.
+// Regulator i has an odd position and the one before it has its cascade flag set: the rule
+// of regulator::is_cascade_slave.
 bool config_regulator_is_cascade_slave(const zelta7* root, std::size_t i);
 std::vector<cnumber> config_node_groups(const zelta7* root);
 int config_find_channel_node(const zelta7* root, const std::string& group_id);

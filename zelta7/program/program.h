@@ -7,6 +7,7 @@
 #include "zelta7/program/program_errors.h"
 #include "zelta7/program/program_records.h"
 #include "zelta7/program/subprogram.h"
+#include "zelta7/process/table.h"
 #include "zelta7/unit_list.h"
 
 #include <cstdint>
@@ -32,6 +33,9 @@ public:
     // The header of the program's device image; copies of a program share it. Set by the
     // image code of the processor write.
     std::shared_ptr<program_header> header;
+    // The device's tables as the processor write last read them before a soft restart;
+    // empty until then. Copied with the program, never saved or compared.
+    table_list device_tables;
 
     program();
     program(const program&) = default;

@@ -15,6 +15,7 @@
 #include "zelta7/zelta7.h"
 
 #include "support/device_test_support.h"
+#include "support/full_config_process.h"
 #include "support/validator_texts.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,8 @@ void fill(zelta7& root)
     lan2.config = "/projects/node two.zlt7";
     root.nodes.push_back(lan2);
 
+    test::fill_process(root);
+
     // As the module editor leaves them: the output groups the modules serve drive their
     // disabled outputs physically, which loading a project file also restores.
     root.modules.bind_groups(root.chans);
@@ -136,6 +139,9 @@ TEST_F(root_test, new_configuration)
     EXPECT_EQ(root.child_count(), 12u);
     EXPECT_EQ(&root.child(0), &root.modules);
     EXPECT_EQ(&root.child(2), &root.prog);
+    EXPECT_EQ(&root.child(3), &root.regulators());
+    EXPECT_EQ(&root.child(5), &root.prog_tasks());
+    EXPECT_EQ(&root.child(6), &root.tables);
     EXPECT_EQ(&root.child(8), &root.nodes);
     EXPECT_EQ(&root.child(10), &root.prog.generated());
     EXPECT_EQ(&root.child(11), &root.cpu);
@@ -187,7 +193,8 @@ TEST_F(root_test, saved_child_order)
     root.save(saved);
     EXPECT_EQ(saved.name(), "zelta7");
     EXPECT_EQ(names(saved),
-              std::vector<std::string>({ "distr", "modules", "channels", "program", "processor", "nodes" }));
+              std::vector<std::string>({ "distr", "modules", "channels", "program", "regulators",
+                                        "prog_tasks", "tables", "processor", "nodes" }));
     std::string distr;
     ASSERT_TRUE(saved.get("distr", distr));
     EXPECT_EQ(distr, file_version_info().version_text());
@@ -232,6 +239,14 @@ TEST_F(root_test, project_file_round_trip)
     EXPECT_TRUE(differs([](zelta7& r) { r.prog.set_prog_id(cnumber::parse("DI1.3"), "pump_off"); }));
     EXPECT_TRUE(differs([](zelta7& r) { r.prog.at(0).called = false; }));
     EXPECT_TRUE(differs([](zelta7& r) { r.prog.push_back(subprogram()); }));
+    EXPECT_TRUE(differs([](zelta7& r) { r.regulators().at(3).panel.prec = regulator_precision(); }));
+    EXPECT_TRUE(differs([](zelta7& r) { r.prog_tasks().at(1).point(3).time = 1; }));
+    EXPECT_TRUE(differs([](zelta7& r) { r.tables.at(2).set_value(255, 1.0f); }));
+    EXPECT_TRUE(differs([](zelta7& r) { r.tables.at(0).set_descr("other"); }));
+    ASSERT_EQ(loaded.regulators().size(), 4u);
+    EXPECT_EQ(loaded.regulators().at(0).caption, root.regulators().at(0).caption);
+    EXPECT_EQ(loaded.tables.at(2).count(), 256u);
+    EXPECT_TRUE(loaded.prog_tasks().at(1).cycle);
     EXPECT_FALSE(differs([](zelta7& r) { r.set_cold_restart(false); r.loaded = 0; }));
 }
 
@@ -316,6 +331,20 @@ TEST_F(root_test, missing_parts_keep_their_values)
     EXPECT_EQ(root.cpu.serial, 4711u);
     EXPECT_TRUE(root.prog.empty());
     EXPECT_EQ(root.loaded, 1);
+    EXPECT_EQ(root.regulators().size(), 4u) << "no \"regulators\": the list stays";
+    EXPECT_EQ(root.prog_tasks().size(), 3u);
+    EXPECT_EQ(root.tables.size(), 3u);
+
+    // An empty "tables" empties the list; a broken regulator fails the whole load.
+    s11n::storage with_parts = file;
+    with_parts.add_child("tables");
+    with_parts.add_child("regulators").add_child("regulator").put("type", "pidd");
+    EXPECT_THROW(root.load(with_parts), unit::load_error);
+    EXPECT_EQ(root.tables.size(), 3u);
+    with_parts.remove_child("regulators");
+    root.load(with_parts);
+    EXPECT_TRUE(root.tables.empty());
+    EXPECT_EQ(root.regulators().size(), 4u);
 
     // Neither "history" nor "program": the older layout's program is missing.
     s11n::storage bare;
