@@ -2,6 +2,7 @@
 
 #include "common/s11n.h"
 #include "common/string_case.h"
+#include "common/validator.h"
 #include "common/translation.h"
 #include "zelta7/channels/check_environment.h"
 #include "zelta7/formulas/aout_formula_grammar.h"
@@ -235,7 +236,21 @@ bool aout_formula::compare(validator* store, const aout_formula& other, const un
     subprogram ours(true);
     other.to_subprogram(theirs, prog);
     to_subprogram(ours, prog);
-    return ours.compare(store, theirs, context);
+    if (!store)
+        return ours.compare(nullptr, theirs, context);
+    // The block comparison names the compiled subprograms, which end here: its messages are
+    // the context's.
+    validator local(store->root);
+    local.debug_mode = store->debug_mode;
+    const bool same = ours.compare(&local, theirs, context);
+    for (validator_message m : local.messages) {
+        if (m.object != context) {
+            m.object = context;
+            m.source = context ? context->display_name() : std::string();
+        }
+        store->messages.push_back(m);
+    }
+    return same;
 }
 
 void aout_formula::save(s11n::storage& node) const { node.put("text", text, true); }

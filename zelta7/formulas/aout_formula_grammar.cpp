@@ -250,6 +250,16 @@ private:
         add(call.first.value(), call.second);
     }
 
+    // ASK_LIM is written channel first, but its block takes the limit mask first, as every
+    // other producer of the block and the device have it.
+    void add_ask_lim(std::uint32_t count)
+    {
+        add(OP_ASK_LIM, count);
+        block& b = result.at(result.size() - 1);
+        if (b.args.size() >= 2)
+            std::swap(b.args[0], b.args[1]);
+    }
+
     void negate()
     {
         operands.push_back(block_arg(-1.0f));
@@ -406,7 +416,7 @@ aout_formula_grammar::impl::impl(const program* p, bool inline_mode, bool compil
                   > qi::uint_[push_unsigned] > lit(')'))[add_block(OP_REG_GETPAR, 2)];
     sys_error = lexeme[ZCFG7_KEYWORD("sys_error") > lit("()")][add_block(OP_SYS_ERROR, 0)];
     ask_lim3 = (ZCFG7_KEYWORD("ask_lim") > lit('(') > channel > lit(';') > qi::uint_[push_unsigned]
-                > lit(';') > expression > lit(')'))[add_block(OP_ASK_LIM, 3)];
+                > lit(';') > expression > lit(')'))[phx::bind(&impl::add_ask_lim, this, 3u)];
     valve = (ZCFG7_KEYWORD("valve") > lit('(') > expression > lit(';') > expression > lit(';')
              > expression > lit(';') > expression > lit(')'))[add_block(OP_VALVE, 4)];
 
@@ -434,7 +444,10 @@ aout_formula_grammar::impl::impl(const program* p, bool inline_mode, bool compil
                         subprogram_name >> lit(';') >> expression >> lit(';') >> expression
                             >> lit(';') >> expression,
                         OP_CALL, 4);
-    lim = ZCFG7_TRIED("ask_lim", channel >> lit(';') >> qi::uint_[push_unsigned], OP_ASK_LIM, 2);
+    lim = ((ZCFG7_KEYWORD("ask_lim") >> lit('('))
+           >> ((eps[begin] >> channel >> lit(';') >> qi::uint_[push_unsigned] >> lit(')') >> eps[end]
+                >> eps[phx::bind(&impl::add_ask_lim, this, 2u)])
+               | (eps[back_out] >> eps(false))));
 #undef ZCFG7_TRIED
 #undef ZCFG7_KEYWORD
 

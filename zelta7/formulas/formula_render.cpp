@@ -162,15 +162,17 @@ std::string without_trailing_zeros(const std::string& text)
 
 std::string render_number(float value)
 {
+    // Nine significant digits always read back; fewer often do, in a shorter text.
     std::string text;
-    for (int precision = 1; precision <= 9; ++precision) {
+    for (int precision = 9; precision >= 1; --precision) {
         std::ostringstream out;
         out.precision(precision);
         out << static_cast<double>(value);
-        text = out.str();
+        const std::string candidate = out.str();
         float back = 0;
-        if (read_formula_number(text, back) && same_float(back, value))
-            break;
+        const bool same = read_formula_number(candidate, back) && same_float(back, value);
+        if (text.empty() || (same && candidate.size() <= text.size()))
+            text = candidate;
     }
     std::replace(text.begin(), text.end(), '.', ',');
     return text;
@@ -202,6 +204,9 @@ std::string render(const subprogram& blocks)
             }
             args.push_back(arg);
         }
+        // The limit mask comes first in the block and second in the text.
+        if (type == OP_ASK_LIM && args.size() >= 2 && b.args[0].is_number() && b.args[1].is_ref())
+            std::swap(args[0], args[1]);
         item own;
         own.text = block_text(type, args);
         own.ref = cnumber(cnumber::block_code, static_cast<std::uint32_t>(position));
