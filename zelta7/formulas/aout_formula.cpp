@@ -177,26 +177,24 @@ std::string aout_formula::rewrite_for_compilation(const std::string& text, bool 
     std::string remembered;
     std::size_t i = 0;
     while (i < text.size()) {
-        // The longest whole word of at most 20 characters at i that names a function.
-        if (i == 0 || !is_word_char(text[i - 1])) {
-            for (std::size_t w = std::min<std::size_t>(text.size(), 20); w >= 1; --w) {
-                const std::string window = text.substr(i, w);
-                const std::size_t after = i + window.size();
-                if (after < text.size() && is_word_char(text[after]))
-                    continue;
+        // A name is matched in a window of at most 20 characters, and only as a whole word:
+        // the one window that can match is the word that starts at i.
+        if ((i == 0 || !is_word_char(text[i - 1])) && is_word_char(text[i])) {
+            std::size_t after = i;
+            while (after < text.size() && is_word_char(text[after]))
+                ++after;
+            if (after - i <= 20) {
+                const std::string window = text.substr(i, after - i);
                 const std::string lower = to_lower(window);
                 if (lower == sys_error) {
                     out += sys_error;
                     i = after;
                     if (inline_mode)
                         remembered = sys_error;
-                    break;
-                }
-                if (names.count(lower) != 0) {
+                } else if (names.count(lower) != 0) {
                     out += window;
                     i = after;
                     remembered = window;
-                    break;
                 }
             }
         }
