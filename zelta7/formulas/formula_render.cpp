@@ -23,6 +23,7 @@ struct item {
     std::string text;
     cnumber ref;
     std::uint32_t type = 0;
+    bool number = false;
 };
 
 bool same_float(float a, float b)
@@ -81,8 +82,12 @@ std::string block_text(std::uint32_t type, const std::vector<item>& a)
     case OP_DIV:
         if (n != 2)
             return std::string();
-        if (type == OP_MUL && a[1].text == "-1")
+        if (type == OP_MUL && a[1].text == "-1") {
+            // "-2" would read back as the constant -2, not as its product with -1.
+            if (a[0].number && a[0].text.compare(0, 1, "-") != 0)
+                return "-(" + a[0].text + ")";
             return "-" + parenthesised(a[0], {OP_ADD, OP_SUB, OP_MUL, OP_DIV});
+        }
         return parenthesised(a[0], {OP_ADD, OP_SUB, OP_MUL, OP_DIV}) + (type == OP_MUL ? " * " : " / ")
             + parenthesised(a[1], {OP_ADD, OP_SUB, OP_MUL, OP_DIV});
     case OP_TBL_APPROX:
@@ -113,8 +118,10 @@ std::string block_text(std::uint32_t type, const std::vector<item>& a)
     case OP_ADD:
         if (n == 1)
             return a[0].text + " ";
+        // A sum or difference on the right keeps its parentheses, or it would read back
+        // as an operation on the left sum.
         if (n == 2)
-            return a[0].text + " + " + a[1].text;
+            return a[0].text + " + " + parenthesised(a[1], {OP_ADD, OP_SUB});
         return std::string();
     case OP_CALL:
         if (n == 1)
@@ -201,6 +208,7 @@ std::string render(const subprogram& blocks)
                 arg.text = a.ref().to_text();
             } else if (a.is_number()) {
                 arg.text = render_number(a.number());
+                arg.number = true;
             }
             args.push_back(arg);
         }

@@ -477,7 +477,8 @@ TEST_F(analog_output_test, list_areas_by_processor)
 
 namespace {
 
-// The rules on a compiled formula, on blocks built by hand: the formula compiler comes later.
+// The rules on a compiled formula, on blocks built by hand so that each rule meets the
+// argument kinds it looks for (the formula tests run them on compiled formulas).
 class formula_block_rules : public analog_output_test {
 protected:
     std::unique_ptr<channels> chans = std::make_unique<channels>();

@@ -58,6 +58,11 @@ TEST(render, texts_by_block_type)
         {{{OP_MUL, {R("AI1.1"), N(-1)}}}, "-AI1.1"},
         {{{OP_ADD, {R("AI1.1"), R("AI1.2")}}, {OP_MUL, {B(0), N(-1)}}}, "-(AI1.1 + AI1.2)"},
         {{{OP_MUL, {R("AI1.1"), R("AI1.2")}}, {OP_DIV, {R("AI1.3"), B(0)}}}, "AI1.3 / (AI1.1 * AI1.2)"},
+        // Forms that would read back as other blocks.
+        {{{OP_MUL, {N(2), N(-1)}}}, "-(2)"},
+        {{{OP_MUL, {N(-2), N(-1)}}}, "--2"},
+        {{{OP_SUB, {R("AI1.2"), R("AI1.3")}}, {OP_ADD, {R("AI1.1"), B(0)}}}, "AI1.1 + (AI1.2 - AI1.3)"},
+        {{{OP_ADD, {R("AI1.2"), R("AI1.3")}}, {OP_ADD, {B(0), R("AI1.1")}}}, "AI1.2 + AI1.3 + AI1.1"},
         {{{OP_MAX, {R("AI1.1"), R("AI1.2"), R("AI1.3")}}}, "MAX(AI1.1; AI1.2; AI1.3) "},
         {{{OP_TBL_SEL, {R("TBL3"), R("AI1.1")}}}, "TBL_SEL(TBL3;AI1.1) "},
         {{{OP_DELAY, {R("AI1.1"), N(1.5f), N(1)}}}, "DELAY(AI1.1;1,5;1) "},
@@ -149,6 +154,7 @@ TEST(render, round_trips_of_every_output_function)
         "ASK_LIM(ai1.1; 3; 0,5)", "VALVE(1; ai1.2; 3; 4)", "BREAK(ai1.1)", "BREAK(ai1.1; di2.16; do3.10)",
         "ai1.1 - (ai1.2 - ai1.3)", "(ai1.1 + 2) * -(ai1.2 / 3) - -4", "-(ai1.1 * ai1.2) / (1 - 2)",
         "MAX(1; 2) + MIN(3; MAX(4; 5))", "0,00001 + 99999,99 + 1e+20",
+        "ai1.1 + (ai1.2 + ai1.3)", "ai1.1 + (ai1.2 - ai1.3)", "-(2) + -(-3) * -(inf)", "--2",
     };
     texts.insert(texts.end(), std::begin(fixed), std::end(fixed));
 
