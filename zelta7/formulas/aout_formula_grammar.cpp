@@ -32,6 +32,8 @@ typedef std::string::const_iterator text_iterator;
 typedef boost::iterator_range<text_iterator> text_range;
 
 constexpr std::uint32_t all_arguments = 0xFFFFFFFFu;
+// Parentheses open at once, at most.
+constexpr std::size_t max_nesting = 100;
 // The index of the boundary operand "AI1.50": an analog input group has 8 channels.
 constexpr std::uint32_t boundary_index = 49;
 const char* const boundary_text = "AI1.50";
@@ -118,6 +120,15 @@ struct aout_formula_grammar::impl : qi::grammar<text_iterator, blank_skipper> {
     bool parse(const std::string& text, std::size_t& stop)
     {
         text_ = &text;
+        // The parse descends once per parenthesis; a text nested deeper than any formula
+        // would be is refused before it can exhaust the stack.
+        std::size_t depth = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '(' && ++depth > max_nesting)
+                raise(unknown_param(text.substr(i)), static_cast<std::uint32_t>(i), std::string());
+            if (text[i] == ')' && depth > 0)
+                --depth;
+        }
         text_iterator first = text.begin();
         const bool matched = qi::phrase_parse(first, text.end(), *this, blank_skipper());
         stop = static_cast<std::size_t>(first - text.begin());

@@ -215,6 +215,18 @@ TEST(messages, thirty_three_arguments_are_too_many)
     EXPECT_EQ(f.to_subprogram(out, nullptr).size(), 0u);
 }
 
+TEST(messages, nesting_deeper_than_any_formula_is_refused)
+{
+    const auto nested = [](std::size_t depth) {
+        return std::string(depth, '(') + "ai1.1" + std::string(depth, ')');
+    };
+    EXPECT_EQ(message_of(nested(100)), "");
+    EXPECT_EQ(compiled(nested(100)), "ADD(AI1.1)");
+    EXPECT_EQ(message_of(nested(100000)), " : unknown param \"" + nested(100000).substr(100) + "\"");
+    EXPECT_EQ(compiled(nested(100000)), "");
+    EXPECT_EQ(message_of("SIN(" + nested(100) + ")"), " : unknown param \"(ai1.1" + std::string(101, ')') + "\"");
+}
+
 // ---- the program's names ----------------------------------------------------------------------
 
 class with_program : public ::testing::Test {
