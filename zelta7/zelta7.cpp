@@ -5,6 +5,8 @@
 #include "common/std_numbers.h"
 #include "common/translation.h"
 #include "common/validator.h"
+#include "zelta7/channels/analog_output.h"
+#include "zelta7/program/subprogram.h"
 #include "platform/file_version_info.h"
 
 #include <stdexcept>
@@ -242,12 +244,20 @@ void zelta7::load_parts(const s11n::storage& node)
         (void)program_node;
     }
 
+    // To come with its part: emptying the list of blocks unpacked from a device image.
+    loaded = 1;
+
+    // Every formula in use is compiled once, so that its block count is that of the file's
+    // text; the blocks themselves are derived again whenever they are needed.
+    chans.analog_outputs().for_each_channel([this](const analog_output& out) {
+        if (out.enabled && !out.formula.is_empty()) {
+            subprogram discarded(true);
+            out.formula.to_subprogram(discarded, &prog);
+        }
+    });
+
     // Output groups that modules serve drive their disabled outputs physically.
     modules.bind_groups(chans);
-
-    // To come with their parts: emptying the list of blocks unpacked from a device image and
-    // compiling the analog output formulas.
-    loaded = 1;
 }
 
 void zelta7::do_load(const s11n::storage& node)

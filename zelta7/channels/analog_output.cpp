@@ -173,7 +173,8 @@ void analog_output::do_validate(validator& store)
                   this, 0, validator::warning);
     }
 
-    check_formula_blocks(store, formula.to_subprogram(config_program(store.root)));
+    subprogram blocks(true);
+    check_formula_blocks(store, formula.to_subprogram(blocks, config_program(store.root)));
 }
 
 void analog_output::check_formula_blocks(validator& store, const subprogram& blocks) const

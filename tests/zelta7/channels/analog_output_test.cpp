@@ -187,7 +187,8 @@ TEST_F(analog_output_test, change_detection_covers_the_module_settings)
     b.formula.text = "AI1.1";
     validator x;
     EXPECT_FALSE(a.compare(&x, b));
-    EXPECT_EQ(texts_of(x), (strings {"Fml"}));
+    // The compiled formulas report their own difference before the output's.
+    EXPECT_EQ(texts_of(x), (strings {"Formula size", "Fml"}));
     a.is_hand = true;
     validator y;
     EXPECT_FALSE(a.compare(&y, b));
@@ -288,8 +289,10 @@ TEST_F(analog_output_test, network_node_rules)
     out.is_hand = false;
     out.formula.text = "AI1.1";
     checks.nodes["AO1"] = 2;
+    // The compiled formula's reference finds no channel outside a configuration.
     EXPECT_EQ(validate(out), (std::vector<message> {
-                                 {"Assigned formula to chan group than configured in Node 3", E, 0}}));
+                                 {"Assigned formula to chan group than configured in Node 3", E, 0},
+                                 {"Formula: AI1.1 not found", W, 2}}));
 }
 
 // ---- device records --------------------------------------------------------------------------
@@ -474,7 +477,8 @@ TEST_F(analog_output_test, list_areas_by_processor)
 
 namespace {
 
-// The rules on a compiled formula, on blocks built by hand: the formula compiler comes later.
+// The rules on a compiled formula, on blocks built by hand so that each rule meets the
+// argument kinds it looks for (the formula tests run them on compiled formulas).
 class formula_block_rules : public analog_output_test {
 protected:
     std::unique_ptr<channels> chans = std::make_unique<channels>();
