@@ -61,7 +61,6 @@ struct subprogram_parser : qi::grammar<iterator, std::vector<block_statement>(),
             operation_symbols.add(key, row.value);
         }
 
-        const auto word_tail = alnum | char_('_');
         const qi::uint_parser<std::uint32_t, 10, 1, -1> digits;
         const qi::real_parser<float, real_policies2<float>> number;
 
@@ -73,7 +72,7 @@ struct subprogram_parser : qi::grammar<iterator, std::vector<block_statement>(),
         public_keyword = no_case[lit("public")];
         block_name = identifier.alias();
         identifier = !keywords >> raw[(alpha | char_('_')) >> *(alnum | char_('_'))];
-        keywords = repo::distinct(word_tail)[no_case[operation_symbols] | channel | regulator | table
+        keywords = repo::distinct(alnum | char_('_'))[no_case[operation_symbols] | channel | regulator | table
                                              | public_keyword | argument_ref];
         operation = no_case[operation_symbols];
         argument = inversion >> (value | channel | block_name | regulator | table | argument_ref);
