@@ -514,15 +514,11 @@ struct line_parse_context {
 
 int parse_structured_text(const std::string& source, std::string& out)
 {
+    // Trailing white space and slashes go, however they mix: a text of nothing else is empty.
     std::string prepared = source;
-    auto trim_back = [&prepared] {
-        while (!prepared.empty() && std::isspace(static_cast<unsigned char>(prepared.back())))
-            prepared.pop_back();
-    };
-    trim_back();
-    while (!prepared.empty() && prepared.back() == '/')
+    while (!prepared.empty()
+           && (std::isspace(static_cast<unsigned char>(prepared.back())) || prepared.back() == '/'))
         prepared.pop_back();
-    trim_back();
     if (prepared.empty())
         return 0;
 

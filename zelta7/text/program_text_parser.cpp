@@ -126,6 +126,8 @@ private:
     std::vector<std::pair<std::string, int>> sorted_;
 };
 
+void build_blocks(const std::vector<block_statement>& statements, subprogram& target, program* names_program);
+
 } // namespace
 
 void program_parser::parse(const std::string& text, subprogram& target, bool structured)
@@ -154,6 +156,22 @@ void program_parser::parse(const std::string& text, subprogram& target, bool str
 
     target.resize(statements.size());
     program* names_program = const_cast<program*>(resolution_program(target));
+    // A text that fails takes back the public names it registered.
+    const std::vector<name_hash_record> names_before =
+        names_program ? names_program->names : std::vector<name_hash_record>();
+    try {
+        build_blocks(statements, target, names_program);
+    } catch (...) {
+        if (names_program)
+            names_program->names = names_before;
+        throw;
+    }
+}
+
+namespace {
+
+void build_blocks(const std::vector<block_statement>& statements, subprogram& target, program* names_program)
+{
 
     for (std::size_t i = 0; i < statements.size(); ++i) {
         const block_statement& st = statements[i];
@@ -238,3 +256,5 @@ void program_parser::parse(const std::string& text, subprogram& target, bool str
         }
     }
 }
+
+} // namespace
