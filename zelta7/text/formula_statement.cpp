@@ -1,4 +1,5 @@
 #include "zelta7/text/line_parsers.h"
+#include "zelta7/text/text_scan.h"
 
 #include "common/translation.h"
 #include "zelta7/program/program.h"
@@ -14,21 +15,7 @@ namespace {
 // The result name of a formula compiled while the statement has no name yet.
 const std::string placeholder_name = "w_w_bname_w_w";
 
-std::string trim(const std::string& s)
-{
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
 
-bool word_char(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
 
 // Replaces every whole word "arg<k>" (1 <= k <= names) by name k, in one pass: a replaced
 // name is never looked at again, and names are inserted literally.
@@ -38,12 +25,12 @@ std::string replace_argument_refs(const std::string& text, const std::vector<std
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        if (!word_char(text[i])) {
+        if (!text_scan::is_word_char(text[i])) {
             out += text[i++];
             continue;
         }
         std::size_t e = i;
-        while (e < text.size() && word_char(text[e]))
+        while (e < text.size() && text_scan::is_word_char(text[e]))
             ++e;
         const std::string word = text.substr(i, e - i);
         bool replaced = false;
@@ -104,7 +91,7 @@ std::int32_t block_formula_parser::feed(const std::string& token, bool)
         // fall through
     case 1:
         if (token == "=") {
-            if (trim(name_).empty()) {
+            if (text_scan::trim(name_).empty()) {
                 set_error(ERR_EMPTY_NAME, false);
                 break;
             }
@@ -114,7 +101,7 @@ std::int32_t block_formula_parser::feed(const std::string& token, bool)
                 name.erase(0, 6);
                 public_ = true;
             }
-            name = trim(name);
+            name = text_scan::trim(name);
             if (name.empty()) {
                 set_error(ERR_EMPTY_NAME, false);
                 break;

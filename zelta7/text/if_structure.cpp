@@ -1,4 +1,5 @@
 #include "zelta7/text/line_parsers.h"
+#include "zelta7/text/text_scan.h"
 
 #include "common/string_case.h"
 #include "common/translation.h"
@@ -179,21 +180,7 @@ std::int32_t if_endif_struct_parser::feed(const std::string& token, bool last)
 
 namespace {
 
-bool word_char(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
 
-std::string trim(const std::string& s)
-{
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
 
 // The names the statements of a text define, in order.
 std::vector<std::string> defined_names(const std::string& text)
@@ -204,7 +191,7 @@ std::vector<std::string> defined_names(const std::string& text)
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = trim(text.substr(start, end - start));
+        const std::string line = text_scan::trim(text.substr(start, end - start));
         start = end + 1;
         if (line.empty() || line.compare(0, 2, "//") == 0)
             continue;
@@ -214,7 +201,7 @@ std::vector<std::string> defined_names(const std::string& text)
         std::string name = line.substr(0, eq);
         if (name.size() > 6 && name.compare(0, 6, "public") == 0 && std::isspace(static_cast<unsigned char>(name[6])))
             name.erase(0, 6);
-        name = trim(name);
+        name = text_scan::trim(name);
         if (!name.empty())
             names.push_back(name);
     }
@@ -237,12 +224,12 @@ std::string rename_words(const std::string& text, const std::map<std::string, st
     out.reserve(text.size() + 16);
     std::size_t i = 0;
     while (i < text.size()) {
-        if (!word_char(text[i])) {
+        if (!text_scan::is_word_char(text[i])) {
             out += text[i++];
             continue;
         }
         std::size_t e = i;
-        while (e < text.size() && word_char(text[e]))
+        while (e < text.size() && text_scan::is_word_char(text[e]))
             ++e;
         const std::string word = text.substr(i, e - i);
         const auto it = renames.find(word);
@@ -367,9 +354,9 @@ parser_result lower_if_structure(int p, int s, const std::vector<parser_result>&
         rename_condition(line, "elseif", names.stems.unique("elseif" + ps), names.labels);
 
     const std::string end_label = names.labels.unique((boost::format("endif%d_%d") % p % s).str());
-    const std::string if_name = trim(if_line.name).empty()
+    const std::string if_name = text_scan::trim(if_line.name).empty()
         ? names.labels.unique((boost::format("if_%d_%d") % p % s).str())
-        : trim(if_line.name);
+        : text_scan::trim(if_line.name);
     bool later_branch = !else_body.name.empty();
     for (const parser_result& b : elseif_bodies)
         later_branch = later_branch || !b.name.empty();

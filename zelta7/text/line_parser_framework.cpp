@@ -1,4 +1,5 @@
 #include "zelta7/text/line_parsers.h"
+#include "zelta7/text/text_scan.h"
 
 #include "common/string_case.h"
 #include "common/translation.h"
@@ -263,21 +264,7 @@ std::size_t longest_key_length()
     return n;
 }
 
-bool word_char(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
 
-std::string trim(const std::string& s)
-{
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
 
 } // namespace
 
@@ -319,12 +306,12 @@ std::pair<std::string, std::string> scan_statement_head(const std::string& text,
             name = gathered;
             gathered.clear();
         } else if (c == '(') {
-            return {trim(name), trim(gathered)};
+            return {text_scan::trim(name), text_scan::trim(gathered)};
         } else {
             gathered += c;
         }
     }
-    return {trim(name), std::string()};
+    return {text_scan::trim(name), std::string()};
 }
 
 // ---- main parser ------------------------------------------------------------------------------
@@ -439,7 +426,7 @@ bool keyword_at(const std::string& text, std::size_t i, const std::string& keywo
         return false;
     // Keywords are whole words: a name that merely begins with one stays a name.
     const std::size_t end = i + keyword.size();
-    return end >= text.size() || !word_char(text[end]);
+    return end >= text.size() || !text_scan::is_word_char(text[end]);
 }
 
 struct line_parse_context {

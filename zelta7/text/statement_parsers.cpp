@@ -1,7 +1,9 @@
 #include "zelta7/text/line_parsers.h"
+#include "zelta7/text/text_scan.h"
 
 #include "common/string_case.h"
 #include "common/translation.h"
+#include "zelta7/inversion_mark.h"
 #include "zelta7/program/block_type.h"
 #include "zelta7/text/program_text_writer.h"
 
@@ -11,16 +13,6 @@
 
 namespace {
 
-std::string trim(const std::string& s)
-{
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
 
 bool holds_space(const std::string& s)
 {
@@ -164,7 +156,7 @@ void block_simple_parser::name_unnamed()
 
 void block_simple_parser::finish_argument()
 {
-    const std::string trimmed = trim(current_argument_);
+    const std::string trimmed = text_scan::trim(current_argument_);
     if (trimmed.empty()) {
         set_error(ERR_ARG_EMPTY, false);
         return;
@@ -221,11 +213,11 @@ std::int32_t block_simple_parser::feed(const std::string& token, bool last)
         } else if (token == "=") {
             std::string name = name_;
             const bool is_public = take_public(name);
-            if (trim(name).empty()) {
+            if (text_scan::trim(name).empty()) {
                 set_error(ERR_EMPTY_NAME, false);
                 break;
             }
-            if (holds_space(trim(name)))
+            if (holds_space(text_scan::trim(name)))
                 set_error(ERR_BLOCK_NAME_CONTAIN_SPACE, true);
             public_ = is_public;
             name_ = name;
@@ -253,7 +245,7 @@ std::int32_t block_simple_parser::feed(const std::string& token, bool last)
     case 4:
         if (token == "(") {
             state_ = 5;
-            if (trim(name_).empty())
+            if (text_scan::trim(name_).empty())
                 name_unnamed();
         } else {
             set_error(ERR_TOKEN, false);
@@ -268,13 +260,13 @@ std::int32_t block_simple_parser::feed(const std::string& token, bool last)
                 set_error(ERR_TOKEN, false);
                 break;
             }
-            const std::string trimmed = trim(current_argument_);
-            if (!trimmed.empty() && trimmed != "~") {
+            const std::string trimmed = text_scan::trim(current_argument_);
+            if (!trimmed.empty() && trimmed != inversion_mark) {
                 set_error(ERR_SYMS_BEFORE, false);
                 break;
             }
             inline_formula_.reset(new block_formula_parser(this));
-            inverted_ = trimmed == "~";
+            inverted_ = trimmed == inversion_mark;
             current_argument_.clear();
             state_ = 6;
         } else if (token == ";") {
@@ -288,7 +280,7 @@ std::int32_t block_simple_parser::feed(const std::string& token, bool last)
                 break;
             }
             // "()" and "( )" are an empty argument list.
-            if (previous != "(" && !(arguments_.empty() && trim(current_argument_).empty()))
+            if (previous != "(" && !(arguments_.empty() && text_scan::trim(current_argument_).empty()))
                 finish_argument();
             if (is_error())
                 break;
@@ -320,9 +312,9 @@ std::int32_t block_simple_parser::feed(const std::string& token, bool last)
                 set_error(ERR_TOKEN, false);
                 break;
             }
-            if (trim(name_).empty())
+            if (text_scan::trim(name_).empty())
                 name_unnamed();
-            inline_formula_->set_name(inline_formula_arg_name(trim(name_), static_cast<int>(arguments_.size())));
+            inline_formula_->set_name(inline_formula_arg_name(text_scan::trim(name_), static_cast<int>(arguments_.size())));
             inline_formula_->feed(token, last);
             // A formula the language refuses fails its statement at once.
             if (inline_formula_->is_error())
@@ -336,7 +328,7 @@ std::int32_t block_simple_parser::feed(const std::string& token, bool last)
                 set_error(ERR_ARG_EMPTY, false);
                 break;
             }
-            arguments_.push_back((inverted_ ? std::string("~") : std::string()) + inline_formula_->name());
+            arguments_.push_back((inverted_ ? inversion_mark : std::string()) + inline_formula_->name());
             inverted_ = false;
             text_ += inline_formula_->text();
             if (token == ";") {
@@ -429,7 +421,7 @@ std::int32_t fixed_type_block_parser::feed(const std::string& token, bool last)
             statement_name_ = leading_text_;
             leading_text_.clear();
         } else if (token == keyword) {
-            if (!trim(leading_text_).empty())
+            if (!text_scan::trim(leading_text_).empty())
                 set_error(ERR_SYMS_BEFORE, true);
             if (has_brackets_) {
                 state_ = 2;
@@ -452,15 +444,15 @@ std::int32_t fixed_type_block_parser::feed(const std::string& token, bool last)
         }
         break;
     case 4:
-        if (token == "~" && condition_text_.empty()) {
+        if (token == inversion_mark && condition_text_.empty()) {
             condition_text_ = token;
         } else if (token == "[") {
-            const std::string trimmed = trim(condition_text_);
-            if (!trimmed.empty() && trimmed != "~") {
+            const std::string trimmed = text_scan::trim(condition_text_);
+            if (!trimmed.empty() && trimmed != inversion_mark) {
                 set_error(ERR_SYMS_BEFORE, false);
                 break;
             }
-            inverted_ = trimmed == "~";
+            inverted_ = trimmed == inversion_mark;
             condition_text_.clear();
             condition_formula_.reset(new block_formula_parser(this));
             state_ = 5;
@@ -470,7 +462,7 @@ std::int32_t fixed_type_block_parser::feed(const std::string& token, bool last)
         break;
     case 5:
         if (!condition_formula_->is_done()) {
-            const std::string owner = statement_name_.empty() ? keyword : trim(statement_name_);
+            const std::string owner = statement_name_.empty() ? keyword : text_scan::trim(statement_name_);
             condition_formula_->set_name(inline_formula_arg_name(owner, static_cast<int>(arguments_.size())));
             condition_formula_->feed(token, last);
             if (condition_formula_->is_error())
@@ -484,7 +476,7 @@ std::int32_t fixed_type_block_parser::feed(const std::string& token, bool last)
                 set_error(ERR_ARG_EMPTY, false);
                 break;
             }
-            arguments_.push_back((inverted_ ? std::string("~") : std::string()) + condition_formula_->name());
+            arguments_.push_back((inverted_ ? inversion_mark : std::string()) + condition_formula_->name());
             inverted_ = false;
             build_text();
             set_state(done_state);
