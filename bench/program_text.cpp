@@ -16,7 +16,7 @@ namespace {
 
 // The formula language is another subsystem's; a stand-in compiles "x op y" into one block
 // so that the text parsers' own work is what is measured.
-inline_formula_compilation one_block_formula(const std::string& expression, const program&)
+inline_formula_compilation one_block_formula(const std::string& expression, program&)
 {
     inline_formula_compilation out;
     std::size_t op = expression.find_first_of("+-*<>");

@@ -14,7 +14,7 @@
 
 namespace {
 
-inline_formula_compilation stand_in(const std::string& expression, const program&)
+inline_formula_compilation stand_in(const std::string& expression, program&)
 {
     inline_formula_compilation out;
     if (expression.empty()) {

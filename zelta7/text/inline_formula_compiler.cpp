@@ -15,7 +15,7 @@ inline_formula_compiler& replacement()
 
 } // namespace
 
-inline_formula_compilation compile_inline_formula(const std::string& expression, const program& prog)
+inline_formula_compilation compile_inline_formula(const std::string& expression, program& prog)
 {
     if (replacement())
         return replacement()(expression, prog);

@@ -24,9 +24,9 @@ struct inline_formula_compilation {
 };
 
 // Checks the expression in inline mode against prog and, when it is OK, compiles it.
-inline_formula_compilation compile_inline_formula(const std::string& expression, const program& prog);
+inline_formula_compilation compile_inline_formula(const std::string& expression, program& prog);
 
 // Lets tests put a compiler of their own in place of the formula language; returns the one
 // replaced. An empty function restores the built-in one.
-typedef std::function<inline_formula_compilation(const std::string&, const program&)> inline_formula_compiler;
+typedef std::function<inline_formula_compilation(const std::string&, program&)> inline_formula_compiler;
 inline_formula_compiler replace_inline_formula_compiler(inline_formula_compiler compiler);

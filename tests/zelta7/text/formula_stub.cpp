@@ -119,7 +119,7 @@ struct compiler {
 
 } // namespace
 
-inline_formula_compilation compile_stub_formula(const std::string& expression, const program&)
+inline_formula_compilation compile_stub_formula(const std::string& expression, program&)
 {
     compiler c(expression);
     if (expression.empty()) {

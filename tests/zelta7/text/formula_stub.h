@@ -6,7 +6,7 @@
 
 namespace text_test {
 
-inline_formula_compilation compile_stub_formula(const std::string& expression, const program& prog);
+inline_formula_compilation compile_stub_formula(const std::string& expression, program& prog);
 
 // Puts the stand-in in place of the formula compiler while it lives.
 struct formula_stub_scope {

@@ -57,6 +57,8 @@ TEST_F(line_parsers, errors_name_the_line_and_the_fault)
         {"x = ADD(a b)", "x = ADD(a b) - Arg contain space"},
         {"x = ADD(a;)", "x = ADD(a;) - token_error"},
         {"x = GOTO([a])", "x = GOTO([ - token_error"},
+        {"x = IF_GOTO([a]; [b])", "x = IF_GOTO([a]; [ - token_error"},
+        {"x = y = NOT(1)", "x = y = - Symbols before"},
         {"x = [a+]", "x = [a+] - token_error"},
         {"ifstart([a>1])\nx = NOT(a)", "\nx = NOT(a) - Last tok"},
         {"ifstart([a>1])\nelse\nelse\nendif", "\nelse - All parser in errors"},
@@ -101,6 +103,13 @@ TEST_F(line_parsers, structures_are_lowered)
     EXPECT_EQ(expand("c = ifstart(~[a>1])\nendif"),
               "\n\nc_inline_formula_argument1 = gt(a; 1)\n\n\n"
               "c = if_goto(~c_inline_formula_argument1; endif0_0; endif0_0)\n\nendif0_0 = not(0)\n");
+}
+
+TEST_F(line_parsers, a_statement_may_follow_else_on_its_line)
+{
+    const std::string out = expand("ifstart([a>1])\nelse x = NOT(1)\nendif");
+    EXPECT_NE(out.find("if_0_0 = if_goto(ifstart_0_0_inline_formula_argument1; endif0_0; x)"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nx  = NOT(1)\n"), std::string::npos) << out;
 }
 
 TEST_F(line_parsers, branches_are_entered_at_their_first_statement)
