@@ -43,6 +43,13 @@ struct real_policies2 : qi::real_policies<T> {
     }
 };
 
+// Keys compare with the ASCII letters of the text lower-cased and every other byte as it
+// is: the case folding of the character encodings would be undefined for bytes of UTF-8
+// names and comments.
+struct ascii_lower {
+    char operator()(char c) const { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+};
+
 struct subprogram_parser : qi::grammar<iterator, std::vector<block_statement>(), skip_grammar> {
     subprogram_parser() : subprogram_parser::base_type(start, "subprogram parser")
     {
@@ -50,7 +57,6 @@ struct subprogram_parser : qi::grammar<iterator, std::vector<block_statement>(),
         using ascii::alpha;
         using qi::char_;
         using qi::lit;
-        using qi::no_case;
         using qi::raw;
 
         operation_symbols.name("symbols");
@@ -68,24 +74,25 @@ struct subprogram_parser : qi::grammar<iterator, std::vector<block_statement>(),
         block_body = publ >> block_name >> '=' >> operation >> '(' >> -(argument % ';') >> ')'
             >> -comment;
         // "public" marks the statement only as a word of its own followed by white space.
-        publ = qi::matches[no_case[lit("public")] >> &ascii::space];
-        public_keyword = no_case[lit("public")];
+        publ = qi::matches[public_keyword >> &ascii::space];
+        // Words of any case are spelt as character sets, one set per letter.
+        public_keyword = char_("pP") >> char_("uU") >> char_("bB") >> char_("lL") >> char_("iI") >> char_("cC");
         block_name = identifier.alias();
         identifier = !keywords >> raw[(alpha | char_('_')) >> *(alnum | char_('_'))];
-        keywords = repo::distinct(alnum | char_('_'))[no_case[operation_symbols] | channel | regulator | table
+        keywords = repo::distinct(alnum | char_('_'))[operation_symbols | channel | regulator | table
                                              | public_keyword | argument_ref];
-        operation = no_case[operation_symbols];
+        operation = operation_symbols;
         argument = inversion >> (value | channel | block_name | regulator | table | argument_ref);
         inversion = qi::matches[lit(inversion_mark)];
         value = number;
         channel = raw[channel_name >> digits >> '.' >> digits];
-        channel_name = no_case[lit("di") | "ai" | "do" | "ao"];
+        channel_name = char_("dDaA") >> char_("iIoO");
         regulator = raw[regulator_name >> digits];
-        regulator_name = no_case[lit("reg")];
+        regulator_name = char_("rR") >> char_("eE") >> char_("gG");
         table = raw[table_name >> digits];
-        table_name = no_case[lit("tbl")];
+        table_name = char_("tT") >> char_("bB") >> char_("lL");
         argument_ref = raw[argument_ref_name >> digits >> -name_suffix];
-        argument_ref_name = no_case[lit("arg")];
+        argument_ref_name = char_("aA") >> char_("rR") >> char_("gG");
         name_suffix = char_('_') >> alpha >> *alnum;
         comment = "//" >> *(char_ - qi::eol) >> -qi::omit[qi::eol];
 
@@ -112,7 +119,7 @@ struct subprogram_parser : qi::grammar<iterator, std::vector<block_statement>(),
         comment.name("comment");
     }
 
-    qi::symbols<char, std::uint32_t> operation_symbols;
+    qi::symbols<char, std::uint32_t, qi::tst<char, std::uint32_t>, ascii_lower> operation_symbols;
     qi::rule<iterator, std::vector<block_statement>(), skip_grammar> start;
     qi::rule<iterator, block_statement(), skip_grammar> block_body;
     qi::rule<iterator, bool()> publ;

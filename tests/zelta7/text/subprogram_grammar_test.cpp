@@ -110,6 +110,11 @@ TEST(subprogram_grammar, comment_only_at_the_very_end)
     EXPECT_EQ(*s[0].comment, " note");
     ASSERT_TRUE(parses("b1 = NOT(a) // note\n", &s));
     EXPECT_FALSE(s[0].comment);
+    // Bytes of UTF-8 text pass through the case-insensitive matching untouched.
+    ASSERT_TRUE(parses("b1 = NOT(a) // \xD0\x9F\xD1\x83\xD1\x81\xD0\xBA", &s));
+    EXPECT_EQ(*s[0].comment, " \xD0\x9F\xD1\x83\xD1\x81\xD0\xBA");
+    EXPECT_FALSE(parses("\xD0\x9F = NOT(a)"));
+    EXPECT_FALSE(parses(" \x8a\x8a\x8a"));
     ASSERT_TRUE(parses("b1 = NOT(a) // one\nb2 = NOT(b) // two", &s));
     EXPECT_FALSE(s[0].comment);
     EXPECT_EQ(*s[1].comment, " two");
