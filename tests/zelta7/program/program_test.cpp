@@ -423,7 +423,8 @@ TEST(program, lookups_and_groups)
 
     EXPECT_EQ(p.find_subprogram_by_hash(name_hash("pump 1")), &p.at(2));
     EXPECT_EQ(p.find_subprogram_by_hash(name_hash("no such")), nullptr);
-    EXPECT_EQ(p.find_block_by_name("block2"), program::block_place(0, 1));
+    // A statement without a name is named after its line.
+    EXPECT_EQ(p.find_block_by_name("line2"), program::block_place(0, 1));
     EXPECT_EQ(p.find_block_by_name("y"), program::block_place(3, 0));
     EXPECT_EQ(p.find_block_by_name("Y"), program::block_place(-1, -1));
     EXPECT_EQ(p.group_member_block(name_hash("Pump 1")), &p.at(1).at(1));

@@ -185,7 +185,7 @@ TEST_F(fixture, failed_parse_keeps_text_and_blocks)
     EXPECT_EQ(s.at(1).id(), 44u);
     EXPECT_EQ(s.at(1).parent(), &s);
     try {
-        s.set_text("\nbroken(\n", true, true);
+        s.set_text("\nbroken(\n", true, false);
         FAIL();
     } catch (const program::syntax_error& e) {
         EXPECT_EQ(e.source_name, "Main");
@@ -325,7 +325,7 @@ TEST_F(fixture, display_names_and_lookups)
     subprogram& s = add("Main", "First = add(1)\nb = mul(2)\nadd(3)\n");
     EXPECT_EQ(s.display_name(), "Main");
     EXPECT_EQ(s.find_block("FIRST"), &s.at(0));
-    EXPECT_EQ(s.find_block("Block3"), &s.at(2));
+    EXPECT_EQ(s.find_block("Line3"), &s.at(2));
     EXPECT_EQ(s.find_block("c"), nullptr);
 
     s.at(0).add_ref_arg(cnumber(2, 11));
