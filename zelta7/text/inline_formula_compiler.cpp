@@ -1,6 +1,6 @@
 #include "zelta7/text/inline_formula_compiler.h"
 
-#include "common/translation.h"
+#include "zelta7/formulas/aout_formula.h"
 #include "zelta7/program/program.h"
 
 #include <utility>
@@ -20,14 +20,13 @@ inline_formula_compilation compile_inline_formula(const std::string& expression,
     if (replacement())
         return replacement()(expression, prog);
     inline_formula_compilation result;
-    if (expression.empty()) {
-        result.status = 1;
-        return result;
-    }
-    // The inline mode of the output-formula compiler is not part of this build: every
-    // formula counts as invalid until it is.
-    result.status = 2;
-    result.message = tr_utf8("program_big_parser", "Invalid formula");
+    const aout_formula formula(expression, true);
+    const auto status = formula.status(&prog);
+    result.status = status.first.value();
+    result.message = status.second;
+    if (result.status == aout_formula::ok)
+        formula.to_subprogram(result.blocks, &prog);
+    result.argument_names = formula.argument_names;
     return result;
 }
 

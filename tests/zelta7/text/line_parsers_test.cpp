@@ -84,11 +84,13 @@ TEST_F(line_parsers, formula_statements)
     EXPECT_NE(out.find("; arg1)\n"), std::string::npos) << out;
 }
 
-TEST_F(line_parsers, formula_statement_without_the_formula_language)
+TEST_F(line_parsers, formula_statement_through_the_formula_language)
 {
     replace_inline_formula_compiler(nullptr);
-    EXPECT_EQ(failure("x = [a+b]"), "x = [a+b] - token_error");
-    EXPECT_EQ(failure("x = ADD([a+b])"), "x = ADD([a+b] - token_error");
+    EXPECT_EQ(failure("x = [a+]"), "x = [a+] - token_error");
+    EXPECT_EQ(failure("x = ADD([a*/b])"), "x = ADD([a*/b] - token_error");
+    EXPECT_EQ(expand("x = [a+b]"), "\nx = add(a; b)\n\n");
+    EXPECT_EQ(expand("y = [(a+b)*c]"), "\ny_inline_formula_argument1_block1 = add(a; b)\ny = mul(y_inline_formula_argument1_block1; c)\n\n");
 }
 
 TEST_F(line_parsers, structures_are_lowered)
