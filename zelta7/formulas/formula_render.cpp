@@ -35,6 +35,10 @@ bool same_float(float a, float b)
 
 std::string called_name(float value)
 {
+    // A value no integer holds (a damaged device image) names no subprogram; converting it
+    // would be undefined.
+    if (!std::isfinite(value) || std::fabs(value) >= 9.0e18f)
+        return "#";
     const auto hash = static_cast<std::uint32_t>(static_cast<std::int64_t>(value)) & 0xFFFFu;
     for (const std::string& name : subprogram_names())
         if (name_hash(name) == hash)

@@ -100,6 +100,9 @@ TEST(render, calls_by_subprogram_name)
     const std::string unknown = render(build({{OP_CALL, {N(12345)}}}));
     EXPECT_EQ(unknown, "CALL(#12345) ");
     EXPECT_EQ(aout_formula(unknown).status(nullptr).first.value(), aout_formula::invalid);
+    // A damaged image may hold a hash no integer can: it names no subprogram either.
+    for (const float wild : {std::nanf(""), INFINITY, -1e30f})
+        EXPECT_EQ(render(build({{OP_CALL, {N(wild)}}})), "CALL(#) ") << wild;
     subprogram_names() = saved;
 }
 
