@@ -196,10 +196,17 @@ int child_main(const std::string& what, const fs::path& path)
     use_own_registry();
     zelta7 current;
     const long before = peak_resident();
-    if (what == "load")
+    if (what == "load") {
         load_once(path);
-    else
+    } else if (what == "tree") {
+        s11n::storage tree;
+        s11n::xml::read_file(path, tree);
+    } else if (what == "root") {
+        zelta7 other;
+        benchmark::DoNotOptimize(other.loaded);
+    } else {
         expat_once(path);
+    }
     std::printf("%ld\n", peak_resident() - before);
     return 0;
 }
@@ -280,13 +287,16 @@ int main(int argc, char** argv)
                 "an atomic replace of the same bytes", 2.0);
     const long load_peak = child_peak("load");
     const long expat_peak = child_peak("expat");
+    const long tree_peak = child_peak("tree");
+    const long root_peak = child_peak("root");
     if (load_peak < 0) {
         std::printf("project file load peak memory: not measured\n");
     } else {
         const double ratio = static_cast<double>(load_peak) / size;
-        std::printf("project file load peak memory: %.2fx the file size (%.1f MB above the empty process, "
-                    "Expat pass %.1f MB), goal <= 3.0x: %s\n",
-                    ratio, load_peak / 1e6, expat_peak / 1e6, ratio <= 3.0 ? "met" : "NOT MET");
+        std::printf("project file load peak memory: %.2fx the file size (%.1f MB above the empty process; "
+                    "the file into a tree alone %.1f MB, a new root %.1f MB, an Expat pass %.1f MB), goal <= 3.0x: %s\n",
+                    ratio, load_peak / 1e6, tree_peak / 1e6, root_peak / 1e6, expat_peak / 1e6,
+                    ratio <= 3.0 ? "met" : "NOT MET");
     }
     return 0;
 }
