@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace s11n {
@@ -128,6 +129,72 @@ storage::cast_error::cast_error(const storage& node, const std::string& kind)
 }
 
 storage::cast_error::~cast_error() noexcept = default;
+
+// ---- node pool ------------------------------------------------------------------------------
+
+namespace detail {
+
+namespace {
+
+constexpr std::size_t pool_granule = 16;
+constexpr std::size_t pool_largest = 256;
+constexpr std::size_t pool_slab = 64 * 1024;
+
+struct free_block {
+    free_block* next;
+};
+
+struct node_pool {
+    free_block* free[pool_largest / pool_granule] = {};
+    char* slab_at = nullptr;
+    std::size_t slab_left = 0;
+};
+
+// Never destroyed: trees in static objects may outlive the thread's own objects at exit.
+node_pool& this_thread_pool()
+{
+    static thread_local node_pool* pool = new node_pool;
+    return *pool;
+}
+
+} // namespace
+
+void* pool_allocate(std::size_t size)
+{
+    if (size == 0 || size > pool_largest)
+        return ::operator new(size);
+    const std::size_t slot = (size - 1) / pool_granule;
+    node_pool& pool = this_thread_pool();
+    if (free_block* block = pool.free[slot]) {
+        pool.free[slot] = block->next;
+        return block;
+    }
+    const std::size_t rounded = (slot + 1) * pool_granule;
+    if (pool.slab_left < rounded) {
+        // What is left of the old slab, less than one block, stays unused.
+        pool.slab_at = static_cast<char*>(::operator new(pool_slab));
+        pool.slab_left = pool_slab;
+    }
+    void* block = pool.slab_at;
+    pool.slab_at += rounded;
+    pool.slab_left -= rounded;
+    return block;
+}
+
+void pool_deallocate(void* block, std::size_t size) noexcept
+{
+    if (block == nullptr)
+        return;
+    if (size == 0 || size > pool_largest) {
+        ::operator delete(block);
+        return;
+    }
+    node_pool& pool = this_thread_pool();
+    free_block*& head = pool.free[(size - 1) / pool_granule];
+    head = new (block) free_block {head};
+}
+
+} // namespace detail
 
 // ---- packed attributes ----------------------------------------------------------------------
 

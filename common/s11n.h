@@ -32,9 +32,40 @@
 
 namespace s11n {
 
+namespace detail {
+// Blocks for the children lists' nodes, taken from large slabs and kept on free lists of the
+// thread that frees them: a tree of a project file is a hundred thousand small nodes, made
+// and dropped together, which the general heap serves slowly and with a header each. The
+// slabs are kept for the next tree.
+void* pool_allocate(std::size_t size);
+void pool_deallocate(void* block, std::size_t size) noexcept;
+
+template <class T>
+struct node_allocator {
+    typedef T value_type;
+    node_allocator() noexcept = default;
+    template <class U>
+    node_allocator(const node_allocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(pool_allocate(n * sizeof(T))); }
+    void deallocate(T* block, std::size_t n) noexcept { pool_deallocate(block, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const node_allocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const node_allocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
+} // namespace detail
+
 class storage {
 public:
-    typedef std::list<storage> children_type;
+    typedef std::list<storage, detail::node_allocator<storage>> children_type;
     typedef children_type::iterator iterator;
     typedef children_type::const_iterator const_iterator;
 

@@ -135,14 +135,21 @@ public:
 private:
     void check_name(const std::string& name)
     {
+        // Siblings mostly repeat a name or follow one another in the same order.
+        if (name == last_ || name == before_last_)
+            return;
+        before_last_ = last_;
         auto it = names_.find(name);
         if (it == names_.end())
             it = names_.emplace(name, is_xml_name(name)).first;
         if (!it->second)
             THROW_LOGGED(write_error());
+        last_ = name;
     }
 
     std::unordered_map<std::string, bool> names_;
+    // Names already found good.
+    std::string last_, before_last_;
 };
 
 reader_context& context_of(void* parser)
