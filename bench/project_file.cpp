@@ -170,7 +170,8 @@ void atomic_replace(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-// Pairs run alternately, so that a busy machine slows both sides of a ratio alike.
+// The repetitions run interleaved in random order (see main), so that a busy machine slows
+// both sides of a ratio alike.
 BENCHMARK(expat_pass)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(project_load)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(atomic_replace)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -272,6 +273,12 @@ int main(int argc, char** argv)
         return child_main(argv[1] + 13, argv[2]);
 
     use_own_registry();
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
