@@ -211,7 +211,8 @@ struct storage::packed_block {
 
     static packed_block* make(std::uint32_t size)
     {
-        auto* block = static_cast<packed_block*>(::operator new(sizeof(packed_block) + size));
+        // Most blocks are small (the few keys of a record) and come from the node pool.
+        auto* block = static_cast<packed_block*>(detail::pool_allocate(sizeof(packed_block) + size));
         block->count = 0;
         block->size = size;
         block->cursor = 0;
@@ -233,7 +234,8 @@ struct storage::packed_block {
 
 void storage::packed_deleter::operator()(packed_block* block) const
 {
-    ::operator delete(block);
+    if (block != nullptr)
+        detail::pool_deallocate(block, sizeof(packed_block) + block->size);
 }
 
 storage::packed_block* storage::copy_packed(const packed_block* block)
