@@ -73,7 +73,8 @@ private:
     pid_t pid_ = -1;
 };
 
-// Counts the frames that go out, i.e. the commands with all their tries.
+// Counts the frames that go out, i.e. the commands with all their tries, and the bytes each
+// way; keeps the frames written while asked to.
 class counting_link : public comm::link {
 public:
     explicit counting_link(comm::link* inner) : comm::link(inner->network()), inner_(inner) {}
@@ -81,16 +82,76 @@ public:
     bool write(const std::uint8_t* bytes, std::uint32_t count) override
     {
         ++frames;
+        bytes_out += count;
+        if (keep)
+            kept.emplace_back(bytes, bytes + count);
         return inner_->write(bytes, count);
     }
     bool read(std::uint8_t* destination, std::uint32_t count, std::uint32_t& received) override
     {
-        return inner_->read(destination, count, received);
+        const bool ok = inner_->read(destination, count, received);
+        bytes_in += received;
+        return ok;
     }
     std::uint64_t frames = 0;
+    std::uint64_t bytes_out = 0;
+    std::uint64_t bytes_in = 0;
+    bool keep = false;
+    std::vector<std::vector<std::uint8_t>> kept;
 
 private:
     std::unique_ptr<comm::link> inner_;
+};
+
+// A pair of connected ptys made by socat, stopped with the object.
+class pty_pair {
+public:
+    pty_pair()
+    {
+        char pattern[] = "/tmp/zcfg7-bench-pty-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr)
+            throw std::runtime_error("no folder for the ptys");
+        dir_ = pattern;
+        device_end = dir_ + "/device";
+        host_end = dir_ + "/host";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args = {"socat", "pty,raw,echo=0,link=" + device_end,
+                                         "pty,raw,echo=0,link=" + host_end};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int rc = ::posix_spawnp(&pid_, "socat", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0)
+            throw std::runtime_error("socat could not be started");
+        for (int i = 0; i < 1000 && !(::access(device_end.c_str(), F_OK) == 0 && ::access(host_end.c_str(), F_OK) == 0); ++i)
+            ::usleep(5000);
+        if (::access(host_end.c_str(), F_OK) != 0)
+            throw std::runtime_error("socat made no ptys");
+    }
+    ~pty_pair()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        ::unlink(device_end.c_str());
+        ::unlink(host_end.c_str());
+        ::rmdir(dir_.c_str());
+    }
+    pty_pair(const pty_pair&) = delete;
+    pty_pair& operator=(const pty_pair&) = delete;
+
+    std::string device_end, host_end;
+
+private:
+    std::string dir_;
+    pid_t pid_ = -1;
 };
 
 } // namespace bench

@@ -4,6 +4,7 @@
 // value and step, then the result is printed like printf "%g" (six significant digits).
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <locale>
 #include <ostream>
@@ -49,9 +50,15 @@ public:
 
     T rounded() const { return round(value_); }
 
-    // The rounded value as a default-formatted stream writes it, whatever the global locale.
+    // The rounded value as a default-formatted stream writes it (printf "%g" in the "C"
+    // locale), whatever the global locale.
     std::string to_string() const
     {
+        char text[64];
+        const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(rounded()),
+                                          std::chars_format::general, 6);
+        if (result.ec == std::errc())
+            return std::string(text, result.ptr);
         std::ostringstream out;
         out.imbue(std::locale::classic());
         out << rounded();

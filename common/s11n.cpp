@@ -4,8 +4,11 @@
 #include <boost/lexical_cast.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace s11n {
@@ -25,6 +28,75 @@ T cast_or_throw(const storage& node, const std::string& text, const char* kind)
     } catch (const boost::bad_lexical_cast&) {
         THROW_LOGGED(storage::cast_error(node, kind));
     }
+}
+
+// The fast paths below take only texts that the conversion above takes, with the value it
+// gives; every other text goes the slow way, which accepts or refuses it as it always has.
+
+bool has_nonzero_digit(const char* p, const char* end)
+{
+    for (; p != end && *p != 'e' && *p != 'E'; ++p)
+        if (*p >= '1' && *p <= '9')
+            return true;
+    return false;
+}
+
+// An optional sign and at least one decimal digit, nothing else, within 64 bits.
+bool plain_integer(const std::string& text, bool& negative, std::uint64_t& magnitude)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    if (p == end || *p < '0' || *p > '9')
+        return false;
+    const auto result = std::from_chars(p, end, magnitude, 10);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+// Digits with an optional point, at least one digit, an optional exponent with digits: the
+// form the program writes and that both conversions read alike.
+bool plain_real(const std::string& text, double& value)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    // A plus sign is left to the slow path.
+    if (p != end && *p == '-')
+        ++p;
+    const char* const number = p;
+    std::size_t digits = 0;
+    while (p != end && *p >= '0' && *p <= '9')
+        ++p, ++digits;
+    if (p != end && *p == '.') {
+        ++p;
+        while (p != end && *p >= '0' && *p <= '9')
+            ++p, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != end && (*p == '+' || *p == '-'))
+            ++p;
+        if (p == end || *p < '0' || *p > '9')
+            return false;
+        while (p != end && *p >= '0' && *p <= '9')
+            ++p;
+    }
+    if (p != end)
+        return false;
+    double magnitude = 0;
+    const auto result = std::from_chars(number, end, magnitude, std::chars_format::general);
+    // Out of range (either way) is left to the slow path and its own judgement.
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(magnitude)
+        || (magnitude == 0 && has_nonzero_digit(number, end)))
+        return false;
+    value = *begin == '-' ? -magnitude : magnitude;
+    return true;
 }
 
 // A double beyond the float range becomes an infinity of its sign instead of an undefined
@@ -58,6 +130,194 @@ storage::cast_error::cast_error(const storage& node, const std::string& kind)
 
 storage::cast_error::~cast_error() noexcept = default;
 
+// ---- node pool ------------------------------------------------------------------------------
+
+namespace detail {
+
+namespace {
+
+constexpr std::size_t pool_granule = 16;
+constexpr std::size_t pool_largest = 256;
+constexpr std::size_t pool_slab = 64 * 1024;
+
+struct free_block {
+    free_block* next;
+};
+
+struct node_pool {
+    free_block* free[pool_largest / pool_granule] = {};
+    char* slab_at = nullptr;
+    std::size_t slab_left = 0;
+};
+
+// Never destroyed: trees in static objects may outlive the thread's own objects at exit.
+node_pool& this_thread_pool()
+{
+    static thread_local node_pool* pool = new node_pool;
+    return *pool;
+}
+
+} // namespace
+
+void* pool_allocate(std::size_t size)
+{
+    if (size == 0 || size > pool_largest)
+        return ::operator new(size);
+    const std::size_t slot = (size - 1) / pool_granule;
+    node_pool& pool = this_thread_pool();
+    if (free_block* block = pool.free[slot]) {
+        pool.free[slot] = block->next;
+        return block;
+    }
+    const std::size_t rounded = (slot + 1) * pool_granule;
+    if (pool.slab_left < rounded) {
+        // What is left of the old slab, less than one block, stays unused.
+        pool.slab_at = static_cast<char*>(::operator new(pool_slab));
+        pool.slab_left = pool_slab;
+    }
+    void* block = pool.slab_at;
+    pool.slab_at += rounded;
+    pool.slab_left -= rounded;
+    return block;
+}
+
+void pool_deallocate(void* block, std::size_t size) noexcept
+{
+    if (block == nullptr)
+        return;
+    if (size == 0 || size > pool_largest) {
+        ::operator delete(block);
+        return;
+    }
+    node_pool& pool = this_thread_pool();
+    free_block*& head = pool.free[(size - 1) / pool_granule];
+    head = new (block) free_block {head};
+}
+
+} // namespace detail
+
+// ---- packed attributes ----------------------------------------------------------------------
+
+// After the header, each attribute is its name's and its value's length (four bytes each,
+// unaligned) followed by the name's and the value's bytes.
+struct storage::packed_block {
+    std::uint32_t count;
+    std::uint32_t size;   // bytes after the header
+    std::uint32_t cursor; // where the next search starts: loaders read keys in file order
+    std::uint32_t unused;
+
+    char* data() { return reinterpret_cast<char*>(this + 1); }
+    const char* data() const { return reinterpret_cast<const char*>(this + 1); }
+
+    static packed_block* make(std::uint32_t size)
+    {
+        // Most blocks are small (the few keys of a record) and come from the node pool.
+        auto* block = static_cast<packed_block*>(detail::pool_allocate(sizeof(packed_block) + size));
+        block->count = 0;
+        block->size = size;
+        block->cursor = 0;
+        block->unused = 0;
+        return block;
+    }
+
+    // The entry at offset: its name and value; returns the offset of the next one.
+    std::uint32_t entry(std::uint32_t offset, std::string_view& name, std::string_view& value) const
+    {
+        std::uint32_t lengths[2];
+        std::memcpy(lengths, data() + offset, sizeof lengths);
+        const char* text = data() + offset + sizeof lengths;
+        name = std::string_view(text, lengths[0]);
+        value = std::string_view(text + lengths[0], lengths[1]);
+        return offset + static_cast<std::uint32_t>(sizeof lengths) + lengths[0] + lengths[1];
+    }
+};
+
+void storage::packed_deleter::operator()(packed_block* block) const
+{
+    if (block != nullptr)
+        detail::pool_deallocate(block, sizeof(packed_block) + block->size);
+}
+
+storage::packed_block* storage::copy_packed(const packed_block* block)
+{
+    if (block == nullptr)
+        return nullptr;
+    packed_block* copy = packed_block::make(block->size);
+    std::memcpy(static_cast<void*>(copy), block, sizeof(packed_block) + block->size);
+    return copy;
+}
+
+std::size_t storage::packed_count() const
+{
+    return packed_ ? packed_->count : 0;
+}
+
+void storage::put_attributes(const char* const* pairs)
+{
+    std::size_t size = 0;
+    std::uint32_t count = 0;
+    for (const char* const* a = pairs; a[0] != nullptr; a += 2, ++count)
+        size += 2 * sizeof(std::uint32_t) + std::strlen(a[0]) + std::strlen(a[1]);
+    if (count == 0)
+        return;
+    // Packed attributes stand before all other children, so only a node without children
+    // takes them packed; names are distinct, as XML has them.
+    if (!children_.empty() || packed_ || size > 0xFFFFFFF0u) {
+        for (const char* const* a = pairs; a[0] != nullptr; a += 2)
+            put(a[0], std::string(a[1]), true);
+        return;
+    }
+    packed_block* block = packed_block::make(static_cast<std::uint32_t>(size));
+    char* out = block->data();
+    for (const char* const* a = pairs; a[0] != nullptr; a += 2) {
+        const std::uint32_t lengths[2] = {static_cast<std::uint32_t>(std::strlen(a[0])),
+                                          static_cast<std::uint32_t>(std::strlen(a[1]))};
+        std::memcpy(out, lengths, sizeof lengths);
+        out += sizeof lengths;
+        std::memcpy(out, a[0], lengths[0]);
+        out += lengths[0];
+        std::memcpy(out, a[1], lengths[1]);
+        out += lengths[1];
+    }
+    block->count = count;
+    packed_.reset(block);
+}
+
+bool storage::packed_find(const std::string& name, std::string_view& value) const
+{
+    packed_block& block = *packed_;
+    const std::uint32_t start = block.cursor < block.size ? block.cursor : 0;
+    std::string_view entry_name;
+    for (std::uint32_t offset = start;;) {
+        const std::uint32_t next = block.entry(offset, entry_name, value);
+        if (entry_name == name) {
+            block.cursor = next;
+            return true;
+        }
+        offset = next < block.size ? next : 0;
+        if (offset == start)
+            return false;
+    }
+}
+
+void storage::unpack_now() const
+{
+    children_type attributes;
+    std::string_view name, value;
+    for (std::uint32_t offset = 0; offset < packed_->size;) {
+        offset = packed_->entry(offset, name, value);
+        attributes.emplace_back(const_cast<storage*>(this), std::string(name), std::string(value));
+    }
+    children_.splice(children_.begin(), attributes);
+    packed_.reset();
+}
+
+void storage::clear()
+{
+    packed_.reset();
+    children_.clear();
+}
+
 // ---- construction ---------------------------------------------------------------------------
 
 storage::storage() : parent_(nullptr), binary_(false) {}
@@ -72,6 +332,7 @@ storage::storage(const storage& other)
       name_(other.name_),
       value_(other.value_),
       binary_(other.binary_),
+      packed_(copy_packed(other.packed_.get())),
       children_(other.children_)
 {
     adopt();
@@ -82,6 +343,7 @@ storage::storage(storage&& other) noexcept
       name_(std::move(other.name_)),
       value_(std::move(other.value_)),
       binary_(other.binary_),
+      packed_(std::move(other.packed_)),
       children_(std::move(other.children_))
 {
     adopt();
@@ -104,10 +366,12 @@ storage& storage::operator=(storage&& other) noexcept
         std::string name(std::move(other.name_));
         std::string value(std::move(other.value_));
         const bool binary = other.binary_;
+        std::unique_ptr<packed_block, packed_deleter> packed(std::move(other.packed_));
         children_type children(std::move(other.children_));
         name_.swap(name);
         value_.swap(value);
         binary_ = binary;
+        packed_.swap(packed);
         children_.swap(children);
         adopt();
     }
@@ -221,6 +485,16 @@ bool storage::find(const std::string& name, bool required, iterator& it)
 
 bool storage::find(const std::string& name, bool required, const_iterator& it) const
 {
+    if (packed_) {
+        std::string_view value;
+        if (packed_find(name, value))
+            unpack_now();
+    }
+    return find_listed(name, required, it);
+}
+
+bool storage::find_listed(const std::string& name, bool required, const_iterator& it) const
+{
     it = std::find_if(children_.begin(), children_.end(),
                       [&name](const storage& child) { return child.name_ == name; });
     if (it != children_.end())
@@ -248,8 +522,15 @@ const storage& storage::get_child(const std::string& name) const
 
 bool storage::get_binary(const std::string& name, std::vector<std::uint8_t>& bytes) const
 {
+    if (packed_) {
+        std::string_view value;
+        if (packed_find(name, value)) {
+            bytes.assign(value.begin(), value.end());
+            return true;
+        }
+    }
     const_iterator it;
-    if (!find(name, false, it))
+    if (!find_listed(name, false, it))
         return false;
     bytes.assign(it->value_.begin(), it->value_.end());
     return true;
@@ -257,16 +538,30 @@ bool storage::get_binary(const std::string& name, std::vector<std::uint8_t>& byt
 
 bool storage::bool_cast(const storage& node)
 {
+    bool negative;
+    std::uint64_t magnitude;
+    if (plain_integer(node.value_, negative, magnitude) && (magnitude == 0 || (magnitude == 1 && !negative)))
+        return magnitude == 1;
     return cast_or_throw<bool>(node, node.value_, bool_kind);
 }
 
 std::int64_t storage::int_cast(const storage& node)
 {
+    bool negative;
+    std::uint64_t magnitude;
+    const std::uint64_t limit = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    if (plain_integer(node.value_, negative, magnitude) && magnitude <= limit + (negative ? 1 : 0))
+        return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     return cast_or_throw<std::int64_t>(node, node.value_, int_kind);
 }
 
 std::uint64_t storage::uint_cast(const storage& node)
 {
+    bool negative;
+    std::uint64_t magnitude;
+    // A minus sign wraps, as the conversion of unsigned numbers has always done.
+    if (plain_integer(node.value_, negative, magnitude))
+        return negative ? 0 - magnitude : magnitude;
     return cast_or_throw<std::uint64_t>(node, node.value_, uint_kind);
 }
 
@@ -276,6 +571,9 @@ double storage::float_cast(const storage& node)
     const std::string::size_type comma = text.find(',');
     if (comma != std::string::npos)
         text[comma] = '.';
+    double value;
+    if (plain_real(text, value))
+        return value;
     return cast_or_throw<double>(node, text, float_kind);
 }
 

@@ -7,6 +7,12 @@
 // of the name. Children live in a node-based list, so a child keeps its address for as long as
 // it stays in its parent (the XML reader holds pointers to open nodes while it fills them, and
 // error texts climb the parent pointers).
+//
+// The attributes of a project file make most of its nodes; the reader hands them over packed
+// (put_attributes), and they stay in one block of names and values until a caller asks for
+// them as nodes. get and get_binary read them in place; everything that returns a node or an
+// iterator (begin, find, get_child, ...) first turns the block into ordinary children, in
+// their place before the others.
 #pragma once
 
 #include "common/basic_real.h"
@@ -17,16 +23,49 @@
 #include <cstdint>
 #include <iterator>
 #include <list>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace s11n {
 
+namespace detail {
+// Blocks for the children lists' nodes, taken from large slabs and kept on free lists of the
+// thread that frees them: a tree of a project file is a hundred thousand small nodes, made
+// and dropped together, which the general heap serves slowly and with a header each. The
+// slabs are kept for the next tree.
+void* pool_allocate(std::size_t size);
+void pool_deallocate(void* block, std::size_t size) noexcept;
+
+template <class T>
+struct node_allocator {
+    typedef T value_type;
+    node_allocator() noexcept = default;
+    template <class U>
+    node_allocator(const node_allocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(pool_allocate(n * sizeof(T))); }
+    void deallocate(T* block, std::size_t n) noexcept { pool_deallocate(block, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const node_allocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const node_allocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
+} // namespace detail
+
 class storage {
 public:
-    typedef std::list<storage> children_type;
+    typedef std::list<storage, detail::node_allocator<storage>> children_type;
     typedef children_type::iterator iterator;
     typedef children_type::const_iterator const_iterator;
 
@@ -68,13 +107,21 @@ public:
     bool is_binary() const { return binary_; }
     storage* parent() const { return parent_; }
 
-    std::size_t size() const { return children_.size(); }
-    iterator begin() { return children_.begin(); }
+    std::size_t size() const { return children_.size() + packed_count(); }
+    iterator begin()
+    {
+        unpack();
+        return children_.begin();
+    }
     iterator end() { return children_.end(); }
-    const_iterator begin() const { return children_.begin(); }
+    const_iterator begin() const
+    {
+        unpack();
+        return children_.begin();
+    }
     const_iterator end() const { return children_.end(); }
     // Removes all children; name, value and binary flag stay.
-    void clear() { children_.clear(); }
+    void clear();
 
     // The names from the root down to this node joined by "." (a root with an empty name
     // gives a leading ".").
@@ -103,6 +150,9 @@ public:
     {
         object.save(add_child(name));
     }
+    // Appends a child per name and value of the null-ended list of pairs (Expat's attribute
+    // list), kept packed while the node has no other children.
+    void put_attributes(const char* const* pairs);
     // Appends a binary child holding the bytes, unless they are empty and keep_empty is false.
     void put_binary(const std::string& name, const std::vector<std::uint8_t>& bytes,
                     bool keep_empty = true);
@@ -159,14 +209,35 @@ public:
     static double float_cast(const storage& node);
 
 private:
+    // The packed attributes: a count and the names and values, each ended by a NUL (XML text
+    // holds none), in one allocation.
+    struct packed_block;
+    struct packed_deleter {
+        void operator()(packed_block* block) const;
+    };
+
     // Points every child's parent at this node.
     void adopt();
+    std::size_t packed_count() const;
+    // Turns the packed attributes into ordinary children before the others.
+    void unpack() const
+    {
+        if (packed_)
+            unpack_now();
+    }
+    void unpack_now() const;
+    // The value of the first packed attribute of the name.
+    bool packed_find(const std::string& name, std::string_view& value) const;
+    static packed_block* copy_packed(const packed_block* block);
+    bool find_listed(const std::string& name, bool required, const_iterator& it) const;
 
     storage* parent_;
     std::string name_;
     std::string value_;
     bool binary_;
-    children_type children_;
+    // Both change while a const node unpacks; the tree is used by one thread at a time.
+    mutable std::unique_ptr<packed_block, packed_deleter> packed_;
+    mutable children_type children_;
 };
 
 // Conversions of one node's value for get, get_n and value_as. A type with a text form of
@@ -202,8 +273,18 @@ struct output_value<It, std::void_t<typename It::container_type>> {
 template <class T>
 bool storage::get(const std::string& name, T& out, bool required) const
 {
+    if (packed_) {
+        std::string_view text;
+        if (packed_find(name, text)) {
+            // The attribute read through a node of its own that stands where its child
+            // would, so that errors name it the same way.
+            const storage attribute(const_cast<storage*>(this), name, std::string(text));
+            read_value(attribute, out);
+            return true;
+        }
+    }
     const_iterator it;
-    if (!find(name, required && !never_required<T>::value, it))
+    if (!find_listed(name, required && !never_required<T>::value, it))
         return false;
     read_value(*it, out);
     return true;

@@ -5,6 +5,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/format.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <ostream>
 #include <sstream>
 #include <unordered_map>
+#include <utility>
 
 namespace s11n {
 namespace xml {
@@ -26,33 +29,6 @@ const std::size_t read_chunk = 10 * 1024 * 1024;
 // Project files nest a dozen levels; a document far deeper than any tree the program writes
 // is refused, since copying and destroying trees recurse once per level.
 const std::size_t max_depth = 1000;
-
-// Every line end goes out as CR LF, also inside values, as the files were always written.
-void put_text(std::ostream& out, const std::string& text)
-{
-    std::string::size_type from = 0;
-    for (;;) {
-        const std::string::size_type lf = text.find('\n', from);
-        if (lf == std::string::npos) {
-            out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
-            return;
-        }
-        out.write(text.data() + from, static_cast<std::streamsize>(lf - from));
-        out.write("\r\n", 2);
-        from = lf + 1;
-    }
-}
-
-void put_line_end(std::ostream& out)
-{
-    out.write("\r\n", 2);
-}
-
-void put_blanks(std::ostream& out, int count)
-{
-    for (int i = 0; i < count; ++i)
-        out.put(' ');
-}
 
 bool stream_failed(const std::ostream& out)
 {
@@ -146,21 +122,34 @@ public:
         check_name(node.name());
         if (!node.is_binary() && !is_xml_text(node.value()))
             THROW_LOGGED(write_error());
+        // Room for the node in the text: its name twice, its value (a third more as
+        // base64), the markup and some indentation.
+        bytes += 2 * node.name().size() + node.value().size() + node.value().size() / 2 + 24;
         for (const storage& child : node)
             check(child);
     }
 
+    // What the checked nodes take in the text, roughly and rather more than less.
+    std::size_t bytes = 0;
+
 private:
     void check_name(const std::string& name)
     {
+        // Siblings mostly repeat a name or follow one another in the same order.
+        if (name == last_ || name == before_last_)
+            return;
+        before_last_ = last_;
         auto it = names_.find(name);
         if (it == names_.end())
             it = names_.emplace(name, is_xml_name(name)).first;
         if (!it->second)
             THROW_LOGGED(write_error());
+        last_ = name;
     }
 
     std::unordered_map<std::string, bool> names_;
+    // Names already found good.
+    std::string last_, before_last_;
 };
 
 reader_context& context_of(void* parser)
@@ -300,89 +289,231 @@ void check_tree(const storage& root)
     tree_checker().check(root);
 }
 
+namespace {
+
+// The writer renders the whole text into one string, which the caller hands to the stream
+// or the file in one piece.
+class text_writer {
+public:
+    explicit text_writer(std::string& out) : out_(out) {}
+
+    void element(const storage& node, std::size_t depth)
+    {
+        if (node.name().empty())
+            return;
+        const std::size_t indent = 2 * depth;
+        out_.append(indent, ' ');
+        out_ += '<';
+        escaped(node.name());
+
+        if (flags_.size() <= depth)
+            flags_.resize(depth + 1);
+        std::vector<char>& attribute = flags_[depth];
+        const bool mixed = mark_attributes(node, attribute);
+        std::size_t i = 0;
+        for (const storage& child : node) {
+            if (attribute[i++]) {
+                out_ += ' ';
+                escaped(child.name());
+                out_ += "=\"";
+                escaped(child.value());
+                out_ += '"';
+            }
+        }
+
+        if (!mixed && node.value().empty()) {
+            out_ += "/>\r\n";
+            return;
+        }
+        out_ += '>';
+        if (!node.value().empty()) {
+            if (mixed)
+                out_.append(indent + 2, ' ');
+            if (node.is_binary()) {
+                out_ += "<![CDATA[";
+                base64_append(node.value(), "\r\n");
+                out_ += "]]>";
+            } else {
+                escaped(node.value());
+            }
+            if (mixed)
+                out_ += "\r\n";
+        }
+        if (mixed) {
+            out_ += "\r\n";
+            // The flags of this depth are reused below; the children's own come one deeper.
+            i = 0;
+            for (const storage& child : node)
+                if (!flags_[depth][i++])
+                    element(child, depth + 1);
+            out_.append(indent, ' ');
+        }
+        out_ += "</";
+        escaped(node.name());
+        out_ += ">\r\n";
+    }
+
+    // Base64 of the bytes with line_end after each 76 characters and after a shorter last
+    // line.
+    void base64_append(const std::string& bytes, const char* line_end)
+    {
+        const std::size_t size = bytes.size();
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        std::size_t on_line = 0;
+        for (std::size_t i = 0; i < size; i += 3) {
+            const std::size_t n = std::min<std::size_t>(3, size - i);
+            std::uint32_t v = static_cast<std::uint32_t>(p[i]) << 16;
+            if (n > 1)
+                v |= static_cast<std::uint32_t>(p[i + 1]) << 8;
+            if (n > 2)
+                v |= p[i + 2];
+            const char group[4] = {base64_alphabet[(v >> 18) & 0x3F], base64_alphabet[(v >> 12) & 0x3F],
+                                   n > 1 ? base64_alphabet[(v >> 6) & 0x3F] : '=',
+                                   n > 2 ? base64_alphabet[v & 0x3F] : '='};
+            out_.append(group, 4);
+            if (++on_line == 19) {
+                out_ += line_end;
+                on_line = 0;
+            }
+        }
+        if (on_line != 0)
+            out_ += line_end;
+    }
+
+private:
+    // The five markup characters as entity references and every line feed as CR LF; runs
+    // of other bytes are copied whole.
+    void escaped(const std::string& text)
+    {
+        static const auto special = [] {
+            std::array<bool, 256> t {};
+            for (unsigned char c : std::string("\"&'<>\n"))
+                t[c] = true;
+            return t;
+        }();
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (p < end) {
+            const char* run = p;
+            while (p < end && !special[static_cast<unsigned char>(*p)])
+                ++p;
+            out_.append(run, static_cast<std::size_t>(p - run));
+            if (p == end)
+                break;
+            switch (*p++) {
+            case '"': out_ += "&quot;"; break;
+            case '&': out_ += "&amp;"; break;
+            case '\'': out_ += "&apos;"; break;
+            case '<': out_ += "&lt;"; break;
+            case '>': out_ += "&gt;"; break;
+            default: out_ += "\r\n"; break;
+            }
+        }
+    }
+
+    // Sets flag i for each child written as an attribute; returns whether some child is
+    // written as an element. Names are compared among the candidates' siblings pairwise in
+    // short lists and through a sorted index in long ones, so that neither a hash map per
+    // element nor a quadratic scan of long lists is needed.
+    bool mark_attributes(const storage& node, std::vector<char>& flag)
+    {
+        const std::size_t n = node.size();
+        flag.assign(n, 0);
+        std::size_t candidates = 0;
+        std::size_t i = 0;
+        for (const storage& child : node)
+            candidates += (flag[i++] = attribute_shape(child) ? 1 : 0);
+        if (candidates != 0 && n > 1) {
+            if (n <= 16) {
+                const storage* children[16];
+                i = 0;
+                for (const storage& child : node)
+                    children[i++] = &child;
+                for (i = 0; i < n; ++i) {
+                    if (!flag[i])
+                        continue;
+                    for (std::size_t j = 0; j < n; ++j)
+                        if (j != i && children[j]->name() == children[i]->name()) {
+                            flag[i] = 0;
+                            break;
+                        }
+                }
+            } else {
+                sorted_.clear();
+                i = 0;
+                for (const storage& child : node)
+                    sorted_.emplace_back(&child.name(), i++);
+                std::sort(sorted_.begin(), sorted_.end(),
+                          [](const auto& a, const auto& b) { return *a.first < *b.first; });
+                for (std::size_t k = 0; k < n;) {
+                    std::size_t e = k + 1;
+                    while (e < n && *sorted_[e].first == *sorted_[k].first)
+                        ++e;
+                    if (e - k > 1)
+                        for (std::size_t m = k; m < e; ++m)
+                            flag[sorted_[m].second] = 0;
+                    k = e;
+                }
+            }
+        }
+        for (i = 0; i < n; ++i)
+            if (!flag[i])
+                return true;
+        return false;
+    }
+
+    std::string& out_;
+    // Per depth, which children of the element open there are attributes.
+    std::vector<std::vector<char>> flags_;
+    std::vector<std::pair<const std::string*, std::size_t>> sorted_;
+};
+
+// The whole document: the declaration and the tree.
+std::string document_text(const storage& root)
+{
+    if (root.name().empty())
+        THROW_LOGGED(write_error());
+    tree_checker checker;
+    checker.check(root);
+    std::string text;
+    text.reserve(checker.bytes + 64);
+    text += declaration;
+    text += "\r\n";
+    text_writer(text).element(root, 0);
+    return text;
+}
+
+void put_bytes(std::ostream& out, const std::string& text)
+{
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+} // namespace
+
 void write_element(std::ostream& out, const storage& node, int depth)
 {
     if (node.name().empty())
         return;
     if (stream_failed(out))
         THROW_LOGGED(write_error());
-
-    const std::string name = escape(node.name());
-    put_blanks(out, 2 * depth);
-    out << '<';
-    put_text(out, name);
-
-    // Sibling names are counted once, so wide elements (long lists) stay linear.
-    std::unordered_map<std::string, std::size_t> name_count;
-    for (const storage& child : node)
-        ++name_count[child.name()];
-    std::vector<bool> as_attribute;
-    as_attribute.reserve(node.size());
-    bool mixed = false;
-    for (const storage& child : node) {
-        const bool attribute = attribute_shape(child) && name_count[child.name()] == 1;
-        as_attribute.push_back(attribute);
-        if (attribute) {
-            out << ' ';
-            put_text(out, escape(child.name()));
-            out << "=\"";
-            put_text(out, escape(child.value()));
-            out << '"';
-        } else {
-            mixed = true;
-        }
-    }
-
-    if (!mixed && node.value().empty()) {
-        out << "/>";
-        put_line_end(out);
-        return;
-    }
-    out << '>';
-    if (!node.value().empty()) {
-        if (mixed)
-            put_blanks(out, 2 * depth + 2);
-        if (node.is_binary()) {
-            out << "<![CDATA[";
-            put_text(out, base64_encode(node.value()));
-            out << "]]>";
-        } else {
-            put_text(out, escape(node.value()));
-        }
-        if (mixed)
-            put_line_end(out);
-    }
-    if (mixed) {
-        put_line_end(out);
-        std::size_t i = 0;
-        for (const storage& child : node)
-            if (!as_attribute[i++])
-                write_element(out, child, depth + 1);
-        put_blanks(out, 2 * depth);
-    }
-    out << "</";
-    put_text(out, name);
-    out << '>';
-    put_line_end(out);
+    std::string text;
+    text_writer(text).element(node, static_cast<std::size_t>(depth));
+    put_bytes(out, text);
 }
 
 void write(std::ostream& out, const storage& root)
 {
-    check_tree(root);
+    const std::string text = document_text(root);
     if (stream_failed(out))
         THROW_LOGGED(write_error());
-    out << declaration;
-    put_line_end(out);
-    write_element(out, root, 0);
+    put_bytes(out, text);
     if (stream_failed(out))
         THROW_LOGGED(write_error());
 }
 
 void write_file(const boost::filesystem::path& path, const storage& root)
 {
-    std::ostringstream text;
-    write(text, root);
-    const std::string bytes = text.str();
+    const std::string bytes = document_text(root);
 
     // Renaming over a symbolic link would replace the link; write through it instead.
     boost::filesystem::path target = path;
@@ -404,25 +535,7 @@ std::string base64_encode(const std::string& bytes)
     std::string out;
     const std::size_t groups = (bytes.size() + 2) / 3;
     out.reserve(groups * 4 + groups / 19 + 1);
-    std::size_t on_line = 0;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t v = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-        if (n > 1)
-            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-        if (n > 2)
-            v |= static_cast<unsigned char>(bytes[i + 2]);
-        out += base64_alphabet[(v >> 18) & 0x3F];
-        out += base64_alphabet[(v >> 12) & 0x3F];
-        out += n > 1 ? base64_alphabet[(v >> 6) & 0x3F] : '=';
-        out += n > 2 ? base64_alphabet[v & 0x3F] : '=';
-        if (++on_line == 19) {
-            out += '\n';
-            on_line = 0;
-        }
-    }
-    if (on_line != 0)
-        out += '\n';
+    text_writer(out).base64_append(bytes, "\n");
     return out;
 }
 
@@ -475,43 +588,63 @@ std::string trim_text(const std::string& text)
 void XMLCALL on_start_element(void* parser, const XML_Char* name, const XML_Char** attributes)
 {
     guarded(parser, [&](reader_context& context) {
-        if (context.stack.size() >= max_depth) {
+        if (context.depth >= max_depth) {
             context.too_deep = true;
             XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
             return;
         }
         storage* node;
-        if (context.stack.empty()) {
+        if (context.depth == 0) {
             node = context.root;
             node->name() = name;
         } else {
-            node = &context.stack.back().node->add_child(name);
+            node = &context.stack[context.depth - 1].node->add_child(name);
         }
-        for (const XML_Char** a = attributes; a[0] != nullptr; a += 2)
-            node->put(a[0], std::string(a[1]), true);
-        context.stack.push_back(reader_context::open_element {node, std::string(), std::string()});
+        node->put_attributes(attributes);
+        // The entries of closed elements stay for the next ones, with their buffers.
+        if (context.stack.size() == context.depth)
+            context.stack.emplace_back();
+        context.stack[context.depth++].node = node;
     });
 }
 
 void XMLCALL on_end_element(void* parser, const XML_Char*)
 {
     guarded(parser, [](reader_context& context) {
-        reader_context::open_element& open = context.stack.back();
-        if (!open.cdata.empty())
+        reader_context::open_element& open = context.stack[--context.depth];
+        if (!open.cdata.empty()) {
             open.node->set_value(base64_decode(open.cdata));
-        else
-            open.node->set_value(trim_text(open.text));
-        context.stack.pop_back();
+        } else {
+            const char* const blanks = " \t\n\v\f\r";
+            const std::string::size_type last = open.text.find_last_not_of(blanks);
+            if (last == std::string::npos)
+                open.node->value().clear();
+            else
+                open.node->value().assign(open.text, 0, last + 1);
+        }
+        open.text.clear();
+        open.cdata.clear();
     });
 }
 
 void XMLCALL on_character_data(void* parser, const XML_Char* data, int length)
 {
     guarded(parser, [&](reader_context& context) {
-        if (context.stack.empty())
+        if (context.depth == 0)
             return;
-        reader_context::open_element& open = context.stack.back();
-        (context.in_cdata ? open.cdata : open.text).append(data, static_cast<std::size_t>(length));
+        reader_context::open_element& open = context.stack[context.depth - 1];
+        std::size_t from = 0;
+        const std::size_t size = static_cast<std::size_t>(length);
+        if (context.in_cdata) {
+            open.cdata.append(data, size);
+            return;
+        }
+        // Leading white space would be trimmed at the end of the element anyway; most
+        // character data is the indentation between child elements.
+        if (open.text.empty())
+            while (from < size && std::strchr(" \t\n\v\f\r", data[from]) != nullptr && data[from] != '\0')
+                ++from;
+        open.text.append(data + from, size - from);
     });
 }
 

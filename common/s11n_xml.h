@@ -86,7 +86,7 @@ std::string base64_decode(const std::string& text);
 
 struct reader_context {
     struct open_element {
-        storage* node;
+        storage* node = nullptr;
         std::string text;
         std::string cdata;
     };
@@ -94,7 +94,9 @@ struct reader_context {
     explicit reader_context(storage& root) : root(&root) {}
 
     storage* root;
+    // The open elements are the first depth entries; the ones above are spare.
     std::vector<open_element> stack;
+    std::size_t depth = 0;
     bool in_cdata = false;
     // Set when the document declares entities; the parse is stopped.
     bool entity_declared = false;

@@ -1,0 +1,29 @@
+// The most complete configuration the model can build: every part of the root that exists
+// filled, every channel of every group enabled, long captions and descriptions. Benchmarks
+// measure project files on it and the round-trip tests check that it survives a file.
+//
+// One filler per part, all called from fill_full_config; a part that joins the root adds its
+// own filler here and calls it from there.
+#pragma once
+
+#include <memory>
+
+class zelta7;
+
+namespace test {
+
+// A new root filled by fill_full_config.
+std::unique_ptr<zelta7> make_full_config();
+
+// Fills every part of root; expects a new root.
+void fill_full_config(zelta7& root);
+
+namespace full_config {
+void fill_processor(zelta7& root);
+void fill_modules(zelta7& root);
+void fill_channels(zelta7& root);
+void fill_program(zelta7& root);
+void fill_nodes(zelta7& root);
+} // namespace full_config
+
+} // namespace test

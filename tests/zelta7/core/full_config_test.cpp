@@ -1,0 +1,72 @@
+// The most complete configuration survives its project file: saved, written, read and
+// loaded into a new root it equals the original, and writing the loaded root gives the same
+// bytes again.
+#include "common/s11n.h"
+#include "common/s11n_xml.h"
+#include "zelta7/channels/channel.h"
+#include "zelta7/loaded_file_version.h"
+#include "zelta7/program/subprogram.h"
+#include "zelta7/zelta7.h"
+
+#include "support/full_config.h"
+#include "support/temp_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class full_config_test : public test::temp_registry {
+protected:
+    void SetUp() override
+    {
+        temp_registry::SetUp();
+        saved_version_ = loaded_file_version;
+        saved_names_ = subprogram_names();
+    }
+    void TearDown() override
+    {
+        loaded_file_version = saved_version_;
+        subprogram_names() = saved_names_;
+        temp_registry::TearDown();
+    }
+
+private:
+    std::uint32_t saved_version_ = 0;
+    std::vector<std::string> saved_names_;
+};
+
+std::string file_text(const zelta7& root)
+{
+    s11n::storage tree;
+    root.save(tree);
+    std::ostringstream out;
+    s11n::xml::write(out, tree);
+    return out.str();
+}
+
+} // namespace
+
+TEST_F(full_config_test, survives_the_project_file)
+{
+    const std::unique_ptr<zelta7> original = test::make_full_config();
+    const boost::filesystem::path file = base_ / "full.zlt7";
+    s11n::storage saved;
+    original->save(saved);
+    s11n::xml::write_file(file, saved);
+
+    s11n::storage read;
+    s11n::xml::read_file(file, read);
+    zelta7 loaded;
+    loaded.load(read);
+
+    EXPECT_TRUE(loaded == *original);
+    EXPECT_EQ(file_text(loaded), file_text(*original));
+    // The comparison would see a lost channel.
+    EXPECT_TRUE(original->chans.find_channel(cnumber(159, 7))->enabled);
+    EXPECT_EQ(loaded.chans.find_channel(cnumber(159, 7))->descr, original->chans.find_channel(cnumber(159, 7))->descr);
+    EXPECT_EQ(loaded.prog.size(), original->prog.size());
+}
