@@ -1,5 +1,9 @@
 #include "support/full_config.h"
 
+#include "support/full_config_formulas.h"
+#include "support/full_config_process.h"
+#include "support/full_config_text.h"
+
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channel_group.h"
@@ -44,6 +48,9 @@ void fill_full_config(zelta7& root)
     full_config::fill_channels(root);
     full_config::fill_program(root);
     full_config::fill_nodes(root);
+    fill_process(root);
+    fill_formulas(root);
+    fill_text(root);
     // As the module editor leaves them: output groups served by modules drive their disabled
     // outputs physically, which loading a project file restores too.
     root.modules.bind_groups(root.chans);
@@ -142,8 +149,8 @@ void fill_program(zelta7& root)
         // last line.
         std::string text;
         for (int line = 0; line < 40; ++line)
-            text += (line ? "\n" : "") + ("x" + std::to_string(line)) + " = AI1." + std::to_string(line % 8 + 1)
-                    + " * " + std::to_string(line);
+            text += (line ? "\n" : "") + ("x" + std::to_string(line)) + " = MUL(AI1." + std::to_string(line % 8 + 1)
+                    + "; " + std::to_string(line) + ")";
         sub.set_text(text, false, false);
         sub.called = n > 0;
         root.prog.push_back(sub);

@@ -62,6 +62,10 @@ TEST_F(full_config_test, survives_the_project_file)
     s11n::xml::read_file(file, read);
     zelta7 loaded;
     loaded.load(read);
+    // A project file keeps subprograms as their texts; their blocks come back when the
+    // program is next rebuilt, as validation and the device write do.
+    for (subprogram& s : loaded.prog)
+        s.rebuild_blocks();
 
     EXPECT_TRUE(loaded == *original);
     EXPECT_EQ(file_text(loaded), file_text(*original));
