@@ -281,8 +281,7 @@ void read_value(const s11n::storage& node, cnumber& out) { out = cnumber::load(n
 // ---- resolution ----------------------------------------------------------------------------
 //
 // Channels and whole channel groups are found in the configuration's channels; regulators,
-// tables and programmed tasks in the root's lists. Stages are not held by the configuration
-// root yet; until they are, no reference to one designates an object.
+// tables, programmed tasks and stages in the root's lists.
 
 const unit* cnumber::resolve(const zelta7* root) const
 {
@@ -299,6 +298,7 @@ const unit* cnumber::resolve(const zelta7* root) const
     case regulator_code: return root->regs.find(*this);
     case table_code: return index < root->tables.size() ? &root->tables.at(index) : nullptr;
     case task_code: return index < root->tasks.size() ? &root->tasks.at(index) : nullptr;
+    case stage_code: return index < root->stages.size() ? &root->stages.at(index) : nullptr;
     default: return nullptr;
     }
 }
@@ -319,6 +319,8 @@ bool cnumber::is_enabled(const zelta7* root) const
         return group->has_enabled_channels();
     if (const auto* r = dynamic_cast<const regulator*>(found))
         return r->enabled;
+    if (const auto* s = dynamic_cast<const stage*>(found))
+        return s->is_enabled;
     // Tables and tasks have no enabled flag: they are in use while they exist.
     return true;
 }

@@ -5,6 +5,7 @@
 #include "common/translation.h"
 #include "zelta7/cnumber.h"
 #include "zelta7/unit.h"
+#include "zelta7/zelta7.h"
 
 #include <boost/format.hpp>
 
@@ -100,7 +101,8 @@ bool validator::check_stage_ref(const cnumber& ref, const unit* object, const st
 {
     if (!ref.is_valid())
         return add(false, empty_text(name), object, field, kind);
-    const unit* found = find_of_kind(ref, cnumber::stage_code, root);
+    // Stages are looked up by their identifier, as the program text names them.
+    const unit* found = ref.group == cnumber::stage_code && root ? root->stages.find(ref.to_text()) : nullptr;
     if (!found)
         return add(false, not_found_text(name, ref.to_text()), object, field, kind);
     if (!ref.is_enabled(root))

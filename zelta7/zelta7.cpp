@@ -51,13 +51,15 @@ zelta7::zelta7(const zelta7& other)
       chans(other.chans),
       prog(other.prog),
       regs(other.regs),
-      // cyclogram: to come
+      stages(other.stages),
       tasks(other.tasks),
       tables(other.tables),
       cpu(other.cpu),
       // panels: to come
       nodes(other.nodes),
-      // links, valves, debugger data: to come
+      links(other.links),
+      valves(other.valves),
+      // debugger data: to come
       loaded(other.loaded),
       cold_restart_(other.cold_restart_)
 {
@@ -73,13 +75,15 @@ zelta7& zelta7::operator=(const zelta7& other)
     chans = other.chans;
     prog = other.prog;
     regs = other.regs;
-    // cyclogram: to come
+    stages = other.stages;
     tasks = other.tasks;
     tables = other.tables;
     cpu = other.cpu;
     // panels: to come
     nodes = other.nodes;
-    // links, valves, debugger data: to come
+    links = other.links;
+    valves = other.valves;
+    // debugger data: to come
     cold_restart_ = other.cold_restart_;
     loaded = other.loaded;
     link_children();
@@ -112,9 +116,9 @@ unit& zelta7::child(std::size_t i)
     case 8: return nodes;
     case 10: return prog.generated();
     case 11: return cpu;
-    case 4: // cyclogram
+    case 4: return stages;
+    case 9: return links;
     case 7: // panels
-    case 9: // links
         return pending_[i];
     default:
         THROW_LOGGED(std::out_of_range("zelta7"));
@@ -142,13 +146,14 @@ bool zelta7::equals(const zelta7& context, const zelta7& other) const
     ok = prog.program::items_type::verify(nullptr, other.prog, &prog) && ok;
     ok = prog.generated().compare(nullptr, other.prog.generated(), &prog.generated()) && ok;
     ok = regs.regulator_list::items_type::verify(nullptr, other.regs, &regs) && ok;
-    // cyclogram: to come
+    ok = stages.cyclogram::items_type::verify(nullptr, other.stages, &stages) && ok;
     ok = tasks.prog_tasks_list::items_type::verify(nullptr, other.tasks, &tasks) && ok;
     ok = tables.table_list::items_type::verify(nullptr, other.tables, &tables) && ok;
     ok = cpu.compare(nullptr, other.cpu) && ok;
     // panels: to come
     ok = nodes.node_list::items_type::verify(nullptr, other.nodes, &nodes) && ok;
-    // links, valves: to come
+    ok = links.link_list::items_type::verify(nullptr, other.links, &links) && ok;
+    ok = valves.valve_list::items_type::verify(nullptr, other.valves, &valves) && ok;
     return ok;
 }
 
@@ -189,14 +194,15 @@ void zelta7::do_save(s11n::storage& node) const
     chans.save(node.add_child("channels"));
     prog.save(node.add_child("program"));
     regs.save(node.add_child("regulators"));
-    // "cyclogram": to come
+    stages.save(node.add_child("cyclogram"));
     tasks.save(node.add_child("prog_tasks"));
     tables.save(node.add_child("tables"));
     cpu.save(node.add_child("processor"));
     // "panels": to come
     nodes.save(node.add_child("nodes"));
-    // "links", "valves", "debugger" (the debugger data) and "history" (the block history):
-    // to come
+    links.save(node.add_child("links"));
+    valves.save(node.add_child("valves"));
+    // "debugger" (the debugger data) and "history" (the block history): to come
 }
 
 void zelta7::load_parts(const s11n::storage& node)
@@ -213,7 +219,8 @@ void zelta7::load_parts(const s11n::storage& node)
         tables.load(*it);
     if (node.find("regulators", false, it))
         regs.load(*it);
-    // "cyclogram": to come
+    if (node.find("cyclogram", false, it))
+        stages.load(*it);
     if (node.find("prog_tasks", false, it))
         tasks.load(*it);
     if (node.find("processor", false, it))
@@ -221,7 +228,11 @@ void zelta7::load_parts(const s11n::storage& node)
     // "panels": to come
     if (node.find("nodes", false, it))
         nodes.load(*it);
-    // "links", "valves", "debugger": to come
+    if (node.find("links", false, it))
+        links.load(*it);
+    if (node.find("valves", false, it))
+        valves.load(*it);
+    // "debugger": to come
 
     // The program's load must not add to the declarations of the program it replaces.
     prog.names.clear();
@@ -288,15 +299,16 @@ void zelta7::do_validate(validator& store)
     // recompilation and the checks across parts are to come with that validation.
     cpu.validate(store);
     nodes.validate(store);
-    // links: to come
+    links.validate(store);
     modules.validate(store);
     chans.validate(store);
     prog.validate(store);
-    // stages: to come
+    stages.validate(store);
     tasks.validate(store);
     tables.validate(store);
     regs.validate(store);
-    // valves, panels: to come
+    valves.validate(store);
+    // panels: to come
 }
 
 std::unique_ptr<::channels> load_channels_part(const s11n::storage& node)

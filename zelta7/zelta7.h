@@ -19,9 +19,12 @@
 #include "zelta7/devices/processor.h"
 #include "zelta7/loaded_file_version.h"
 #include "zelta7/program/program.h"
+#include "zelta7/process/cyclogram.h"
+#include "zelta7/process/link_list.h"
 #include "zelta7/process/prog_task.h"
 #include "zelta7/process/regulator_list.h"
 #include "zelta7/process/table.h"
+#include "zelta7/process/valve.h"
 #include "zelta7/unit.h"
 
 #include <cstddef>
@@ -86,13 +89,15 @@ public:
     ::channels chans;
     program prog;
     regulator_list regs;
-    // cyclogram: to come (child 4)
+    cyclogram stages;
     prog_tasks_list tasks;
     table_list tables;
     processor cpu;
     // panels: to come (child 7)
     node_list nodes;
-    // links (child 9), valves and the debugger data: to come
+    link_list links;
+    valve_list valves;
+    // the debugger data: to come
 
     // The configuration came from a project file or from a processor read.
     std::uint8_t loaded = 0;
@@ -131,7 +136,7 @@ private:
     void load_parts(const s11n::storage& node);
 
     std::uint8_t cold_restart_ = 1;
-    // Indexed by child index; only 4, 7 and 9 stand in a part until it exists.
+    // Indexed by child index; only 7 stands in a part until it exists.
     pending_part pending_[children];
 };
 

@@ -96,8 +96,14 @@ bool channel_environment::node_refers_to_group(const channel& ch) const
     return root && root->nodes.has_group(cnumber::from_channel(ch));
 }
 
-// The links are not part of the configuration yet: no channel finds one.
-std::vector<std::uint32_t> channel_environment::link_protocols(const unit&) const { return {}; }
+std::vector<std::uint32_t> channel_environment::link_protocols(const unit& u) const
+{
+    std::vector<std::uint32_t> types;
+    if (const zelta7* root = u.root())
+        for (const lnk& l : root->links)
+            types.push_back(l.ptype.value());
+    return types;
+}
 
 const channel_groups* channel_environment::reference_groups(std::uint32_t type) const
 {

@@ -15,6 +15,11 @@
 class area_writer {
 public:
     void u8(std::uint32_t v) { bytes.push_back(static_cast<std::uint8_t>(v)); }
+    void u16(std::uint32_t v)
+    {
+        u8(v);
+        u8(v >> 8);
+    }
     void u32(std::uint32_t v)
     {
         for (int i = 0; i < 4; ++i)
@@ -44,6 +49,13 @@ public:
         need(1);
         return *p_++;
     }
+    std::uint32_t u16()
+    {
+        need(2);
+        const std::uint32_t v = p_[0] | static_cast<std::uint32_t>(p_[1]) << 8;
+        p_ += 2;
+        return v;
+    }
     std::uint32_t u32()
     {
         need(4);
@@ -59,6 +71,13 @@ public:
         const float v = channel_record::get_real(p_);
         p_ += 4;
         return v;
+    }
+
+    // The reader's failure, for a field whose value the area cannot hold.
+    [[noreturn]] void fail()
+    {
+        fail_();
+        throw std::out_of_range("area_reader");
     }
 
 private:
