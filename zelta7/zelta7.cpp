@@ -55,7 +55,7 @@ zelta7::zelta7(const zelta7& other)
       tasks(other.tasks),
       tables(other.tables),
       cpu(other.cpu),
-      // panels: to come
+      panels(other.panels),
       nodes(other.nodes),
       // links, valves, debugger data: to come
       loaded(other.loaded),
@@ -77,7 +77,7 @@ zelta7& zelta7::operator=(const zelta7& other)
     tasks = other.tasks;
     tables = other.tables;
     cpu = other.cpu;
-    // panels: to come
+    panels = other.panels;
     nodes = other.nodes;
     // links, valves, debugger data: to come
     cold_restart_ = other.cold_restart_;
@@ -112,8 +112,8 @@ unit& zelta7::child(std::size_t i)
     case 8: return nodes;
     case 10: return prog.generated();
     case 11: return cpu;
+    case 7: return panels;
     case 4: // cyclogram
-    case 7: // panels
     case 9: // links
         return pending_[i];
     default:
@@ -135,7 +135,7 @@ unit* zelta7::clone() const
 
 bool zelta7::equals(const zelta7& context, const zelta7& other) const
 {
-    (void)context; // the parts that take the context (panels) are to come
+    (void)context; // the panels compare against the other root's panels directly
     bool ok = modules.equals(other.modules);
     ok = chans.compare(other.chans) && ok;
     ok = program::prog_ids_equal(prog.ids, other.prog.ids) && ok;
@@ -146,7 +146,7 @@ bool zelta7::equals(const zelta7& context, const zelta7& other) const
     ok = tasks.prog_tasks_list::items_type::verify(nullptr, other.tasks, &tasks) && ok;
     ok = tables.table_list::items_type::verify(nullptr, other.tables, &tables) && ok;
     ok = cpu.compare(nullptr, other.cpu) && ok;
-    // panels: to come
+    ok = panels.compare(nullptr, other.panels) && ok;
     ok = nodes.node_list::items_type::verify(nullptr, other.nodes, &nodes) && ok;
     // links, valves: to come
     return ok;
@@ -193,7 +193,7 @@ void zelta7::do_save(s11n::storage& node) const
     tasks.save(node.add_child("prog_tasks"));
     tables.save(node.add_child("tables"));
     cpu.save(node.add_child("processor"));
-    // "panels": to come
+    panels.save(node.add_child("panels"));
     nodes.save(node.add_child("nodes"));
     // "links", "valves", "debugger" (the debugger data) and "history" (the block history):
     // to come
@@ -218,7 +218,8 @@ void zelta7::load_parts(const s11n::storage& node)
         tasks.load(*it);
     if (node.find("processor", false, it))
         cpu.load(*it);
-    // "panels": to come
+    if (node.find("panels", false, it))
+        panels.load(*it);
     if (node.find("nodes", false, it))
         nodes.load(*it);
     // "links", "valves", "debugger": to come
@@ -296,7 +297,8 @@ void zelta7::do_validate(validator& store)
     tasks.validate(store);
     tables.validate(store);
     regs.validate(store);
-    // valves, panels: to come
+    // valves: to come
+    panels.validate(store);
 }
 
 std::unique_ptr<::channels> load_channels_part(const s11n::storage& node)

@@ -18,6 +18,7 @@
 #include "zelta7/devices/node_list.h"
 #include "zelta7/devices/processor.h"
 #include "zelta7/loaded_file_version.h"
+#include "zelta7/panels/panel_list.h"
 #include "zelta7/program/program.h"
 #include "zelta7/process/prog_task.h"
 #include "zelta7/process/regulator_list.h"
@@ -90,7 +91,7 @@ public:
     prog_tasks_list tasks;
     table_list tables;
     processor cpu;
-    // panels: to come (child 7)
+    panel_list panels;
     node_list nodes;
     // links (child 9), valves and the debugger data: to come
 
@@ -131,7 +132,7 @@ private:
     void load_parts(const s11n::storage& node);
 
     std::uint8_t cold_restart_ = 1;
-    // Indexed by child index; only 4, 7 and 9 stand in a part until it exists.
+    // Indexed by child index; only 4 and 9 stand in a part until it exists.
     pending_part pending_[children];
 };
 
