@@ -194,7 +194,7 @@ TEST_F(root_test, saved_child_order)
     EXPECT_EQ(saved.name(), "zelta7");
     EXPECT_EQ(names(saved),
               std::vector<std::string>({ "distr", "modules", "channels", "program", "regulators",
-                                        "prog_tasks", "tables", "processor", "nodes" }));
+                                        "prog_tasks", "tables", "processor", "panels", "nodes" }));
     std::string distr;
     ASSERT_TRUE(saved.get("distr", distr));
     EXPECT_EQ(distr, file_version_info().version_text());
