@@ -19,25 +19,6 @@ zelta7* device_copy_slot = nullptr;
 
 } // namespace
 
-// ---- parts not yet in this build ------------------------------------------------------------
-
-std::string zelta7::pending_part::display_name() const
-{
-    return std::string();
-}
-
-unit* zelta7::pending_part::clone() const
-{
-    return new pending_part(*this);
-}
-
-void zelta7::pending_part::do_save(s11n::storage&) const {}
-void zelta7::pending_part::do_load(const s11n::storage&) {}
-void zelta7::pending_part::do_write(protocol&) {}
-void zelta7::pending_part::do_read(protocol&) {}
-void zelta7::pending_part::do_verify(validator&, protocol&) {}
-void zelta7::pending_part::do_validate(validator&) {}
-
 // ---- construction ---------------------------------------------------------------------------
 
 zelta7::zelta7()
@@ -55,7 +36,7 @@ zelta7::zelta7(const zelta7& other)
       tasks(other.tasks),
       tables(other.tables),
       cpu(other.cpu),
-      // panels: to come
+      panels(other.panels),
       nodes(other.nodes),
       links(other.links),
       valves(other.valves),
@@ -79,7 +60,7 @@ zelta7& zelta7::operator=(const zelta7& other)
     tasks = other.tasks;
     tables = other.tables;
     cpu = other.cpu;
-    // panels: to come
+    panels = other.panels;
     nodes = other.nodes;
     links = other.links;
     valves = other.valves;
@@ -111,15 +92,14 @@ unit& zelta7::child(std::size_t i)
     case 1: return chans;
     case 2: return prog;
     case 3: return regs;
+    case 4: return stages;
     case 5: return tasks;
     case 6: return tables;
+    case 7: return panels;
     case 8: return nodes;
+    case 9: return links;
     case 10: return prog.generated();
     case 11: return cpu;
-    case 4: return stages;
-    case 9: return links;
-    case 7: // panels
-        return pending_[i];
     default:
         THROW_LOGGED(std::out_of_range("zelta7"));
     }
@@ -139,7 +119,7 @@ unit* zelta7::clone() const
 
 bool zelta7::equals(const zelta7& context, const zelta7& other) const
 {
-    (void)context; // the parts that take the context (panels) are to come
+    (void)context; // the panels compare against the other root's panels directly
     bool ok = modules.equals(other.modules);
     ok = chans.compare(other.chans) && ok;
     ok = program::prog_ids_equal(prog.ids, other.prog.ids) && ok;
@@ -150,7 +130,7 @@ bool zelta7::equals(const zelta7& context, const zelta7& other) const
     ok = tasks.prog_tasks_list::items_type::verify(nullptr, other.tasks, &tasks) && ok;
     ok = tables.table_list::items_type::verify(nullptr, other.tables, &tables) && ok;
     ok = cpu.compare(nullptr, other.cpu) && ok;
-    // panels: to come
+    ok = panels.compare(nullptr, other.panels) && ok;
     ok = nodes.node_list::items_type::verify(nullptr, other.nodes, &nodes) && ok;
     ok = links.link_list::items_type::verify(nullptr, other.links, &links) && ok;
     ok = valves.valve_list::items_type::verify(nullptr, other.valves, &valves) && ok;
@@ -198,7 +178,7 @@ void zelta7::do_save(s11n::storage& node) const
     tasks.save(node.add_child("prog_tasks"));
     tables.save(node.add_child("tables"));
     cpu.save(node.add_child("processor"));
-    // "panels": to come
+    panels.save(node.add_child("panels"));
     nodes.save(node.add_child("nodes"));
     links.save(node.add_child("links"));
     valves.save(node.add_child("valves"));
@@ -225,7 +205,8 @@ void zelta7::load_parts(const s11n::storage& node)
         tasks.load(*it);
     if (node.find("processor", false, it))
         cpu.load(*it);
-    // "panels": to come
+    if (node.find("panels", false, it))
+        panels.load(*it);
     if (node.find("nodes", false, it))
         nodes.load(*it);
     if (node.find("links", false, it))
@@ -308,7 +289,7 @@ void zelta7::do_validate(validator& store)
     tables.validate(store);
     regs.validate(store);
     valves.validate(store);
-    // panels: to come
+    panels.validate(store);
 }
 
 std::unique_ptr<::channels> load_channels_part(const s11n::storage& node)

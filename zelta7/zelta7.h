@@ -18,6 +18,7 @@
 #include "zelta7/devices/node_list.h"
 #include "zelta7/devices/processor.h"
 #include "zelta7/loaded_file_version.h"
+#include "zelta7/panels/panel_list.h"
 #include "zelta7/program/program.h"
 #include "zelta7/process/cyclogram.h"
 #include "zelta7/process/link_list.h"
@@ -93,7 +94,7 @@ public:
     prog_tasks_list tasks;
     table_list tables;
     processor cpu;
-    // panels: to come (child 7)
+    panel_list panels;
     node_list nodes;
     link_list links;
     valve_list valves;
@@ -116,28 +117,10 @@ protected:
     void do_validate(validator& store) override;
 
 private:
-    // Stands at the child index of a part that this build does not hold yet, so that every
-    // part keeps its index.
-    class pending_part : public leaf_unit {
-    public:
-        std::string display_name() const override;
-        unit* clone() const override;
-
-    protected:
-        void do_save(s11n::storage& node) const override;
-        void do_load(const s11n::storage& node) override;
-        void do_write(protocol& p) override;
-        void do_read(protocol& p) override;
-        void do_verify(validator& report, protocol& p) override;
-        void do_validate(validator& store) override;
-    };
-
     // Loads the parts in file order; the caller decides whether the result is kept.
     void load_parts(const s11n::storage& node);
 
     std::uint8_t cold_restart_ = 1;
-    // Indexed by child index; only 7 stands in a part until it exists.
-    pending_part pending_[children];
 };
 
 // The channels of the project whose root node is given, loaded from its "channels" child

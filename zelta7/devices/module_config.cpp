@@ -6,8 +6,6 @@
 #include "zelta7/devices/device_codes.h"
 #include "zelta7/zelta7.h"
 
-// The panel list is not part of this build yet, so the calls about it find nothing.
-
 std::uint32_t config_processor_type(const zelta7* root)
 {
     return root != nullptr ? root->cpu.type_code() : device_code::processor_785;
@@ -23,8 +21,10 @@ const module_list* config_modules(const zelta7* root)
     return root != nullptr ? &root->modules : nullptr;
 }
 
-void config_set_panel_version(zelta7*, std::uint32_t, const version&)
+void config_set_panel_version(zelta7* root, std::uint32_t slot, const version& v)
 {
+    if (root != nullptr && slot < panel_list::panel_count)
+        root->panels[slot].set_version(v);
 }
 
 const module_list* device_copy_modules()
