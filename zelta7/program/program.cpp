@@ -538,8 +538,7 @@ void program::load_fields(const s11n::storage& node)
         convert_old_file();
 }
 
-// The program image and the program checks are not part of this build yet.
-void program::do_write(protocol&) {}
+// The program image's read and the program checks are not part of this build yet.
 void program::do_read(protocol&) {}
 void program::do_verify(validator&, protocol&) {}
 void program::do_validate(validator&) {}

@@ -1,0 +1,100 @@
+// Generating the configuration's blocks and packing a program at the block limit into the
+// processor's image, beside copying the finished image's bytes, the floor of any write.
+#include "zelta7/channels/analog_input.h"
+#include "zelta7/channels/analog_output.h"
+#include "zelta7/channels/channels.h"
+#include "zelta7/channels/discrete_input.h"
+#include "zelta7/image/program_impl.h"
+#include "zelta7/program/program.h"
+#include "zelta7/zelta7.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Every channel enabled, the inputs and outputs with limits, the analog outputs with a
+// formula; user blocks fill the program up to the 785's block limit.
+std::unique_ptr<zelta7> make_config()
+{
+    auto root = std::make_unique<zelta7>();
+    for (std::uint32_t code = 0; code < 160; ++code)
+        for (std::uint32_t i = 0; i < cnumber::group_size(code); ++i) {
+            channel& ch = *root->chans.find_channel(cnumber(code, i));
+            ch.enabled = true;
+            ch.del_on = 0.5f;
+            if (auto* di = dynamic_cast<discrete_input*>(&ch)) {
+                di->limit.enabled = true;
+            } else if (auto* ai = dynamic_cast<analog_input*>(&ch)) {
+                ai->limits[limit_definition::L] = {true, 10.0f, true};
+                ai->limits[limit_definition::H] = {true, 90.0f};
+            } else if (auto* ao = dynamic_cast<analog_output*>(&ch)) {
+                ao->formula.text = "AI1.1 * 2 + AI1.2";
+                ao->limits[limit_definition::HH] = {true, 95.0f};
+            }
+        }
+    program::generate_blocks(*root, root->prog.generated());
+    const std::size_t generated = root->prog.generated().size();
+    root->prog.push_back(subprogram());
+    subprogram& s = root->prog.at(0);
+    for (std::size_t i = generated; i < 8190; ++i) {
+        block& b = s.add_block(OP_ADD);
+        b.add_ref_arg(cnumber(40, static_cast<std::uint32_t>(i % 8)));
+        b.add_ref_arg(cnumber(cnumber::block_code, static_cast<std::uint32_t>(i % 50)));
+        b.add_value_arg(1.5f);
+    }
+    return root;
+}
+
+zelta7& config()
+{
+    static const std::unique_ptr<zelta7> root = make_config();
+    return *root;
+}
+
+void generate_blocks(benchmark::State& state)
+{
+    zelta7& root = config();
+    subprogram g(true);
+    for (auto _ : state) {
+        program::generate_blocks(root, g);
+        benchmark::DoNotOptimize(g.size());
+    }
+    state.counters["blocks"] = static_cast<double>(g.size());
+}
+BENCHMARK(generate_blocks)->Unit(benchmark::kMillisecond);
+
+void pack_image(benchmark::State& state)
+{
+    zelta7& root = config();
+    program_impl::bytes image;
+    for (auto _ : state) {
+        packed_blocks().clear();
+        image.clear();
+        image.reserve(360000);
+        program_impl::pack(image, root.prog);
+        benchmark::DoNotOptimize(image.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
+}
+BENCHMARK(pack_image)->Unit(benchmark::kMillisecond);
+
+// The floor: the finished image's bytes copied once.
+void copy_image(benchmark::State& state)
+{
+    program_impl::bytes image;
+    program_impl::pack(image, config().prog);
+    packed_blocks().clear();
+    std::vector<std::uint8_t> copy(image.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), image.data(), image.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
+}
+BENCHMARK(copy_image)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,252 @@
+#include "zelta7/image/generated_blocks.h"
+
+#include "common/float_equal.h"
+#include "zelta7/channels/analog_input.h"
+#include "zelta7/channels/analog_output.h"
+#include "zelta7/channels/channels.h"
+#include "zelta7/channels/discrete_input.h"
+#include "zelta7/cnumber.h"
+#include "zelta7/devices/module_config.h"
+#include "zelta7/devices/modules.h"
+#include "zelta7/process/limit_cells.h"
+#include "zelta7/process/regulator.h"
+#include "zelta7/process/regulator_list.h"
+#include "zelta7/process/table.h"
+#include "zelta7/program/program.h"
+#include "zelta7/program/subprogram.h"
+#include "zelta7/zelta7.h"
+
+#include <array>
+
+namespace {
+
+constexpr float step = 1.0f / 100000.0f;
+
+// The family keys of the generated-block names.
+constexpr std::int32_t limit_key = 80;
+constexpr std::int32_t aout_formula_key = 16;
+constexpr std::int32_t result_key = 90;
+constexpr std::int32_t phy_analog_key = 92;
+
+struct limit_row {
+    float set_lim;
+    std::uint32_t hyster_op;
+    unsigned bit;
+};
+
+// Indexed by limit code LL, L, LT, HT, H, HH.
+constexpr std::array<limit_row, 6> limit_rows {{
+    {2, OP_DOWN_HYSTER, 16},
+    {1, OP_DOWN_HYSTER, 4},
+    {0, OP_DOWN_HYSTER, 1},
+    {128, OP_UP_HYSTER, 2},
+    {129, OP_UP_HYSTER, 8},
+    {130, OP_UP_HYSTER, 32},
+}};
+
+cnumber last_block(const subprogram& s)
+{
+    return cnumber(cnumber::block_code, static_cast<std::uint32_t>(s.size() - 1));
+}
+
+// The table with 0-based index i, as a reference.
+cnumber table_ref(std::uint32_t i) { return cnumber::parse(table::format_id(i)); }
+
+std::uint32_t user_table_count(const channel& ch)
+{
+    const zelta7* r = ch.root();
+    return r ? static_cast<std::uint32_t>(r->tables.size()) : 0;
+}
+
+} // namespace
+
+std::uint32_t limit_from_bit(unsigned bit)
+{
+    for (std::uint32_t code = 0; code < limit_rows.size(); ++code)
+        if (limit_rows[code].bit == bit)
+            return code;
+    return limit_definition::LL;
+}
+
+unsigned limit_bit(std::uint32_t limit_code)
+{
+    return limit_code < limit_rows.size() ? limit_rows[limit_code].bit : 0;
+}
+
+std::string generated_block_key(std::int32_t f, std::int32_t k, std::int32_t l)
+{
+    // Wrapping 32-bit arithmetic, as the stored names were made.
+    const std::uint32_t v = (static_cast<std::uint32_t>(f) * 255u + static_cast<std::uint32_t>(k)) * 6u
+        + static_cast<std::uint32_t>(l);
+    return std::to_string(static_cast<std::int32_t>(v));
+}
+
+void add_separator_block(subprogram& target, float value)
+{
+    block& b = target.add_block(OP_NONE);
+    for (std::uint32_t i = 0; i < block::max_args; ++i)
+        b.add_value_arg(value);
+    b.set_name("-1");
+}
+
+void append_blocks(subprogram& generated, const subprogram& scratch, const unit* owner)
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(generated.size());
+    const std::string owner_text = owner ? owner->id_text() : std::string();
+    for (std::size_t i = 0; i < scratch.size(); ++i) {
+        const block& b = scratch.at(i);
+        block& copy = generated.add_block(b.algorithm.value(), owner_text);
+        for (const block_arg& a : b.args) {
+            if (a.is_ref()) {
+                const cnumber ref = a.ref();
+                if (ref.group == cnumber::block_code)
+                    copy.add_ref_arg(cnumber::from_flat_index(static_cast<std::uint32_t>(ref.flat_index()) + n),
+                                     a.inverted);
+                else
+                    copy.add_ref_arg(ref, a.inverted);
+            } else if (a.is_number()) {
+                copy.add_value_arg(a.number(), a.inverted);
+            }
+        }
+        copy.set_name(b.title_at(i));
+    }
+}
+
+void generate_limit_blocks(subprogram& generated, int version_letter, const channel& ch, unsigned limit_code,
+                           const float* limit_value, const float* hysteresis)
+{
+    if (limit_code > 5)
+        return;
+    const cnumber c = cnumber::from_channel(ch);
+    const std::string name = generated_block_key(c.flat_index(), limit_key, static_cast<std::int32_t>(limit_code));
+    const limit_row& row = limit_rows[limit_code];
+    const std::size_t before = generated.size();
+    const char letter = static_cast<char>(version_letter);
+
+    bool have_table = false;
+    if (limit_value) {
+        const analog_limits* limits = nullptr;
+        if (const auto* ai = dynamic_cast<const analog_input*>(&ch))
+            limits = &ai->limits;
+        else if (const auto* ao = dynamic_cast<const analog_output*>(&ch))
+            limits = &ao->limits;
+        if (limits) {
+            const limit_param& lp = (*limits)[limit_code];
+            if (lp.enabled && lp.editable) {
+                block& t = generated.add_block(OP_TBL_SEL);
+                t.set_name(name);
+                std::uint32_t slot = 0;
+                if (lp.is_hand) {
+                    t.add_ref_arg(table_ref(lp.tbl_num - 1));
+                    t.add_value_arg(static_cast<float>(static_cast<std::uint32_t>(lp.cell_num - 1)));
+                } else if (limit_slot(letter, limit_code, slot)) {
+                    t.add_ref_arg(table_ref(user_table_count(ch) + signal_address_high(ch, letter, slot)));
+                    t.add_value_arg(static_cast<float>(signal_address_low(ch, letter, slot)));
+                }
+                have_table = true;
+            }
+        }
+    }
+
+    cnumber x = c;
+    if (limit_value) {
+        const cnumber table_block = last_block(generated);
+        block& h = generated.add_block(row.hyster_op);
+        h.set_name(name);
+        h.add_ref_arg(c);
+        if (have_table)
+            h.add_ref_arg(table_block);
+        else
+            h.add_value_arg(*limit_value);
+        if (hysteresis)
+            h.add_value_arg(*hysteresis);
+        x = last_block(generated);
+    }
+
+    const float on = round_to_step(ch.del_on, step);
+    const float off = round_to_step(ch.del_off, step);
+    if (on != 0.0f || off != 0.0f) {
+        block& d1 = generated.add_block(OP_DELAY);
+        d1.set_name(name);
+        d1.add_ref_arg(x);
+        d1.add_value_arg(on * 10.0f);
+        d1.add_value_arg(1);
+        const cnumber first = last_block(generated);
+        block& d2 = generated.add_block(OP_DELAY);
+        d2.set_name(name);
+        d2.add_ref_arg(first);
+        d2.add_value_arg(off * 10.0f);
+        d2.add_value_arg(0);
+    }
+
+    const cnumber y = generated.size() > before ? last_block(generated) : c;
+    block& set = generated.add_block(OP_SET_LIM);
+    set.set_name(name);
+    set.add_value_arg(row.set_lim);
+    set.add_ref_arg(c);
+    set.add_ref_arg(y);
+}
+
+void lower_aout_formula(subprogram& scratch, const analog_output& output, const program& prog)
+{
+    const cnumber c = cnumber::from_channel(output);
+    const std::string name = generated_block_key(c.flat_index(), aout_formula_key, 0);
+    subprogram compiled(true);
+    output.formula.to_subprogram(compiled, &prog);
+    append_blocks(scratch, compiled, &output);
+    for (block& b : scratch)
+        b.set_name(name);
+    if (compiled.empty())
+        return;
+    block& result = scratch.add_block(OP_RESULT);
+    result.add_ref_arg(c);
+    result.add_ref_arg(cnumber(cnumber::block_code, static_cast<std::uint32_t>(compiled.size() - 1)));
+    if (output.has_init_value)
+        result.add_value_arg(output.init_value);
+    result.set_name(name);
+}
+
+void generate_aout_blocks(subprogram& generated, const analog_output& output)
+{
+    static const program no_program;
+    const zelta7* r = output.root();
+    subprogram scratch(true);
+    lower_aout_formula(scratch, output, r ? r->prog : no_program);
+    if (!scratch.empty()) {
+        append_blocks(generated, scratch, &output);
+        return;
+    }
+    if (!output.is_hand)
+        return;
+    const cnumber c = cnumber::from_channel(output);
+    block& result = generated.add_block(OP_RESULT);
+    result.add_ref_arg(c);
+    result.add_ref_arg(c);
+    result.add_value_arg(output.has_init_value ? float(output.init_value) : float(output.scale.low));
+    result.set_name(generated_block_key(c.flat_index(), result_key, 0));
+}
+
+void generate_aout_phy_block(subprogram& generated, const analog_output& output)
+{
+    const zelta7* r = output.root();
+    const channel_group* group = output.group();
+    if (!output.use_phys || !r || !group || r->modules.output_module_type(*group) == 0)
+        return;
+    const cnumber c = cnumber::from_channel(output);
+    block& b = generated.add_block(OP_PHY_ANALOG);
+    b.add_ref_arg(c);
+    b.set_name(generated_block_key(c.flat_index(), phy_analog_key, 0));
+}
+
+void generate_regulator_block(subprogram& generated, const regulator& r)
+{
+    // The same test as the checks and the hot-load comparison.
+    if (r.is_cascade_slave())
+        return;
+    const cnumber own = cnumber::from_regulator(r);
+    block& b = generated.add_block(OP_RESULT);
+    b.add_ref_arg(r.output);
+    b.add_ref_arg(own);
+    b.set_name(generated_block_key(own.flat_index(), result_key, 0));
+}
+

@@ -1,0 +1,137 @@
+// The program's write into the processor: generate, check the block count, parse, pack and
+// write the program area behind the header that the processor write keeps.
+#include "comm/protocol.h"
+#include "common/exception.h"
+#include "common/translation.h"
+#include "zelta7/devices/device_codes.h"
+#include "zelta7/devices/module_config.h"
+#include "zelta7/image/program_header.h"
+#include "zelta7/image/program_impl.h"
+#include "zelta7/program/name_hash.h"
+#include "zelta7/program/program.h"
+#include "zelta7/program/program_parser.h"
+#include "zelta7/zelta7.h"
+
+#include <boost/format.hpp>
+
+#include <regex>
+
+namespace {
+
+bool identifier_shaped(const std::string& name)
+{
+    static const std::regex shape("[A-Za-z_][A-Za-z0-9_]*");
+    return std::regex_match(name, shape);
+}
+
+// Removes the public-names subprogram however the write ends.
+class public_names_guard {
+public:
+    explicit public_names_guard(program& p) : prog_(p) {}
+    public_names_guard(const public_names_guard&) = delete;
+    public_names_guard& operator=(const public_names_guard&) = delete;
+    ~public_names_guard()
+    {
+        if (added_)
+            prog_.resize(prog_.size() - 1);
+    }
+    void added() { added_ = true; }
+
+private:
+    program& prog_;
+    bool added_ = false;
+};
+
+} // namespace
+
+std::string public_names_text(const program& prog)
+{
+    std::string text;
+    std::size_t k = 0;
+    for (const name_hash_record& r : prog.names) {
+        bool declared = false;
+        for (const subprogram& s : prog)
+            if (name_hash(s.caption()) == r.cap_hash) {
+                declared = true;
+                break;
+            }
+        // A name of another shape would change the statement it stands in.
+        if (!declared || !identifier_shaped(r.name))
+            continue;
+        if (k % 32 == 0) {
+            if (!text.empty())
+                text.back() = ')';
+            text += (boost::format("\nbdfsdf%d = add(") % k).str();
+        }
+        text += r.name + ";";
+        ++k;
+    }
+    if (!text.empty())
+        text.back() = ')';
+    return text;
+}
+
+void program::do_write(protocol& p)
+{
+    const zelta7* r = p.root ? p.root : root();
+    // The header belongs to a processor write; without one the area's place is unknown.
+    if (!header)
+        THROW_LOGGED(exception(tr_utf8("program", "Program header is not set")));
+
+    // 1. The records of this write replace those of the last one.
+    packed_blocks().clear();
+    // (The identifier manager's reset list is emptied here once the block history exists.)
+
+    // 2.
+    if (r)
+        generate_blocks(*r, generated_);
+    else
+        generated_.clear_blocks();
+
+    // 3. Not through the logging throw: the message is the whole report.
+    const std::uint32_t type = config_processor_type(r);
+    const std::size_t limit = type == device_code::processor_785 ? 4000 : 8190;
+    const std::size_t total = total_blocks();
+    if (total > limit)
+        throw exception(tr_format("program", "Block counts %d exceed max counts %d", total, limit));
+
+    // 4. Break points of service blocks are dropped here once the debugger data exists.
+
+    // 5. Subprograms loaded as text get their blocks; then the public names are referenced.
+    for (subprogram& s : *this)
+        if (s.empty() && (!s.get_text().empty() || !s.poses.empty()))
+            s.rebuild_blocks();
+
+    public_names_guard guard(*this);
+    const char letter = static_cast<char>(config_processor_modpo(r));
+    // The parser cannot yet resolve names declared in other subprograms, so the
+    // public-names subprogram waits for it rather than failing every such write.
+    constexpr bool parser_resolves_public_names = false;
+    if (parser_resolves_public_names && letter >= 'G' && !names.empty()) {
+        const std::string text = public_names_text(*this);
+        if (!text.empty()) {
+            push_back(subprogram());
+            guard.added();
+            subprogram& s = at(size() - 1);
+            s.clear_blocks();
+            program_parser::parse(text, s, true);
+            s.valid = true;
+            s.set_text(text, false, true);
+        }
+    }
+
+    // 6, 7. The block history and identifiers come with the identifier manager; until then
+    // every block keeps identifier 0.
+
+    // 8.
+    program_impl::bytes image;
+    image.reserve(program_header::limit(type) - 1024u * (letter < 'C' ? 27u : 40u));
+    program_impl::pack(image, *this);
+
+    // 9, 10.
+    header->set_program_size(static_cast<std::uint32_t>(image.size()));
+    if (!image.empty())
+        p.write_memory(header->program_address(), image.data(), static_cast<std::uint32_t>(image.size()));
+
+    // 11 by the guard; 12, feeding the written program to the block history, comes with it.
+}
