@@ -1,0 +1,74 @@
+#include "gui/framework/editor.h"
+
+#include "common/validator.h"
+#include "gui/framework/gui_helpers.h"
+#include "zelta7/zelta7.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QWidget>
+
+unit_changed_emitter::unit_changed_emitter(QWidget* w) : QObject(nullptr)
+{
+    if (QMainWindow* window = w ? main_window_of(w) : nullptr) {
+        connect(this, SIGNAL(unit_changed(const unit&)), window, SLOT(on_unit_changed(const unit&)));
+        connect(this, SIGNAL(unit_pasted(const unit&)), window, SLOT(on_unit_pasted(const unit&)));
+    }
+}
+
+void unit_changed_emitter::notify(const unit& u, int what)
+{
+    if (what & 1)
+        emit unit_changed(u);
+    if (what & 2)
+        emit unit_pasted(u);
+}
+
+editor::editor() : emitter_(std::make_unique<unit_changed_emitter>(nullptr)) {}
+
+editor::~editor() = default;
+
+bool editor::can_leave()
+{
+    return true;
+}
+
+void editor::make_emitter(QWidget* w)
+{
+    emitter_ = std::make_unique<unit_changed_emitter>(w);
+}
+
+void editor::store_and_notify(unit& u)
+{
+    store(u);
+    emitter_->notify(u, 1);
+}
+
+void view_editor::focus_field(const validator_message& m)
+{
+    QWidget* w = field_widget(m.field);
+    if (!w)
+        return;
+    w->setFocus();
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Enter, Qt::NoModifier));
+}
+
+QWidget* view_editor::field_widget(int)
+{
+    return nullptr;
+}
+
+void view_editor::save_state(QSettings&) {}
+
+void view_editor::restore_state(QSettings&) {}
+
+zelta7* view_editor::root() const
+{
+    if (!bound_)
+        return nullptr;
+    unit* top = bound_;
+    while (top->parent())
+        top = top->parent();
+    return dynamic_cast<zelta7*>(top);
+}

@@ -1,0 +1,54 @@
+// Small functions every page, dialog and model of the editor shares: text conversions between
+// the model's UTF-8 strings and Qt, number and address fields, installing a model on a view,
+// time conversions and the busy cursor.
+#pragma once
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTime>
+
+#include <string>
+
+class QAbstractItemModel;
+class QAbstractItemView;
+class QLineEdit;
+class QMainWindow;
+class QObject;
+class QWidget;
+
+QString to_qstring(const std::string& text);
+std::string to_std_string(const QString& text);
+QString left_trimmed(const QString& text);
+QString right_trimmed(const QString& text);
+
+// The pattern of an optionally signed decimal number of at most `digits` digits, at most
+// decimals + 1 of them after the locale's decimal point.
+QString decimal_regexp(int decimals, int digits);
+
+// Writes v with as many significant digits as the field's rx_validator has decimals.
+void set_edit_number(QLineEdit* edit, double v);
+void set_edit_integer(QLineEdit* edit, int v);
+// The field's text as a number of the default locale; 0 when it is not one.
+double edit_number(const QLineEdit* edit);
+
+// Each dot-separated part capped at 255 and stripped of leading zeros (empty parts become 0).
+QString normalize_ip_text(const QString& text);
+
+// Installs the model on the view, which takes it: the view's previous model and selection
+// model are deleted. Installing the model the view already shows does nothing.
+void set_view_model(QAbstractItemView* view, QAbstractItemModel* model);
+
+// The first QMainWindow among o and its parent widgets; null when there is none.
+QMainWindow* main_window_of(QObject* o);
+void show_widgets(const QList<QWidget*>& widgets);
+
+QDateTime to_qdatetime(const boost::posix_time::ptime& t);
+boost::posix_time::ptime from_qdatetime(const QDateTime& t);
+QTime to_qtime(const boost::posix_time::time_duration& t);
+
+// The application's override cursor: the wait cursor, or the auto-save picture while the
+// project is being saved in the background.
+void set_busy_cursor(bool autosave);

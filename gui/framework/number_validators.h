@@ -1,0 +1,33 @@
+// Validators of the number and engineering-unit fields.
+#pragma once
+
+#include <QDoubleValidator>
+#include <QValidator>
+
+// A number field: the text must match its pattern (see decimal_regexp) and lie within its
+// bounds, compared at five decimals.
+class rx_validator : public QDoubleValidator {
+    Q_OBJECT
+public:
+    rx_validator(QObject* parent, const QString& pattern, int decimals, float lower, float upper);
+
+    State validate(QString& input, int& pos) const override;
+
+    int decimals() const { return decimals_; }
+    float lower() const { return lower_; }
+    float upper() const { return upper_; }
+
+private:
+    QString pattern_;
+    float lower_;
+    float upper_;
+    int decimals_;
+};
+
+// An engineering unit: at most 7 characters.
+class eu_validator : public QValidator {
+    Q_OBJECT
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};

@@ -1,0 +1,34 @@
+#include "gui/shell/prompt.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+
+namespace {
+
+prompt* installed = nullptr;
+
+} // namespace
+
+prompt::~prompt() = default;
+
+prompt& prompt::current()
+{
+    static dialog_prompt dialogs;
+    return installed ? *installed : dialogs;
+}
+
+void prompt::install(prompt* p)
+{
+    installed = p;
+}
+
+QString dialog_prompt::open_file_name(QWidget* parent, const QString& caption, const QString& dir,
+    const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QColor dialog_prompt::colour(QWidget* parent, const QColor& initial, const QString& title)
+{
+    return QColorDialog::getColor(initial, parent, title);
+}
