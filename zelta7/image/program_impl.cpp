@@ -27,13 +27,6 @@ float bits_float(std::uint32_t w)
     return f;
 }
 
-void put_u32(program_impl::bytes& out, std::uint32_t v)
-{
-    std::uint8_t b[4];
-    platform::put_little_endian(b, v, 4);
-    out.insert(out.end(), b, b + 4);
-}
-
 std::uint32_t get_u32(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(platform::little_endian(p, 4));
