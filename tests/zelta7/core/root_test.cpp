@@ -15,6 +15,7 @@
 #include "zelta7/zelta7.h"
 
 #include "support/device_test_support.h"
+#include "support/full_config.h"
 #include "support/full_config_process.h"
 #include "support/validator_texts.h"
 
@@ -56,41 +57,8 @@ private:
 // A configuration that uses every part this build holds, with non-default values.
 void fill(zelta7& root)
 {
-    processor& cpu = root.cpu;
-    cpu.ver = version(module_modif(801));
-    cpu.serial = 4711;
-    cpu.reserve = true;
-    cpu.has_virt = true;
-    cpu.power_check = true;
-    cpu.use_sntp = true;
-    cpu.zone = -2;
-    cpu.sntp = make_address_v4("10.0.0.123");
-    cpu.sntp_lan = ether_lan_type(ether_lan_type_definition::lan2);
-    cpu.net_master.mac = { 0x02, 0, 0, 0, 0, 0x01 };
-    cpu.net_reserv.mac = { 0x02, 0, 0, 0, 0, 0x02 };
-    cpu.lan2_net_master.not_use_gate = true;
-    cpu.vlan2.hostname = make_address_v4("172.16.5.6");
-
-    module_list& modules = root.modules;
-    modules.make_module(273, false).set_group(channel_type_definition::di, "DI3");
-    modules.make_module(401, false).set_group(channel_type_definition::ai, "AI2");
-    modules.make_module(530, false).set_group(channel_type_definition::do_, "DO1");
-    modules.make_module(641, false).set_group(channel_type_definition::ao, "AO5");
-    modules.make_module(1041, false);
-    auto& qx310 = dynamic_cast<qxc_module&>(modules.make_module(1073, false));
-    qx310.qx310.names[0] = "DI10";
-    qx310.qx310.names[9] = "AI11";
-    auto& qx320 = dynamic_cast<qxc_module&>(modules.make_module(1074, false));
-    qx320.qx320.names[17] = "DO20";
-    qx320.qx320.timeouts[2] = 1.25f;
-    auto& qx410 = dynamic_cast<qxc_module&>(modules.make_module(1089, false));
-    qx410.qx410.names[3] = "AO30";
-    auto& rvm = dynamic_cast<qxc_module&>(modules.make_module(1169, false));
-    rvm.at(1).type = rvm_module_type(rvm_module_definition::in16);
-    rvm.at(1).names = { "AI20", "AI21" };
-    module& panel = modules.make_module(1553, false);
-    panel.address = 41;
-    panel.set_group(channel_type_definition::di, "DI40");
+    test::full_config::fill_processor(root);
+    test::full_config::fill_modules(root);
 
     subprogram main;
     main.set_caption("Main");
