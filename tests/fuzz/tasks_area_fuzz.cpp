@@ -2,7 +2,7 @@
 // input is the area itself. A read either succeeds or raises the list's read error; either
 // way the list stays whole and no task holds more than 256 points (a device task of one
 // record reads as one point, which validation reports).
-#include "comm/protocol.h"
+#include "support/memory_device.h"
 #include "zelta7/image/program_header.h"
 #include "zelta7/process/prog_task.h"
 #include "zelta7/zelta7.h"
@@ -12,37 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-// A device whose memory is one byte array; every other exchange is a fault of the code.
-class memory_device : public protocol {
-public:
-    explicit memory_device(zelta7* root) : protocol(root), memory(1 << 19, 0) {}
-
-    void read_memory(std::uint32_t address, void* buffer, std::uint32_t size) override
-    {
-        if (std::uint64_t(address) + size > memory.size())
-            throw receive_error();
-        std::memcpy(buffer, memory.data() + address, size);
-    }
-    void write_memory(std::uint32_t, const void*, std::uint32_t) override { __builtin_trap(); }
-    void command_d1(std::uint8_t) override {}
-    void restart(bool) override {}
-    std::vector<std::uint8_t> read_id() override { return {}; }
-    void save_mod() override {}
-    std::vector<std::uint8_t> read_module_stat() override { return {}; }
-    void write_time(const boost::posix_time::ptime&) override {}
-    boost::posix_time::ptime read_time() override { return {}; }
-    void pulse() override {}
-    void clear_trends(const std::uint8_t*, std::uint32_t) override {}
-    void command_d3() override {}
-    void clear_arch() override {}
-    void clear_stat(const std::uint8_t*, std::uint32_t, std::uint32_t) override {}
-
-    std::vector<std::uint8_t> memory;
-};
-
-} // namespace
+using test::memory_device;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
