@@ -12,6 +12,8 @@
 #include "support/full_config.h"
 #include "support/temp_dir.h"
 
+#include "median_reporter.h"
+
 #include <benchmark/benchmark.h>
 #include <boost/filesystem.hpp>
 #include <expat.h>
@@ -241,18 +243,6 @@ long child_peak(const std::string& what)
     return std::stol(text);
 }
 
-// Keeps the medians of the runs for the ratios.
-class ratio_reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.aggregate_name == "median")
-                median[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> median;
-};
 
 void print_ratio(const char* what, double measured, double floor, const char* floor_name, double goal)
 {
@@ -282,7 +272,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    ratio_reporter reporter;
+    median_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

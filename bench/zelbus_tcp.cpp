@@ -9,6 +9,8 @@
 #include "comm/zelbus.h"
 #include "comm/zelbus_frame.h"
 
+#include "median_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -182,17 +184,6 @@ void zelbus_tcp_raw_client(benchmark::State& state)
 BENCHMARK(zelbus_tcp_protocol)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(zelbus_tcp_raw_client)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
-class median_reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.aggregate_name == "median")
-                median[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> median;
-};
 
 } // namespace
 
