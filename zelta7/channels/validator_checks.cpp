@@ -1,5 +1,6 @@
 // The validator's checks that look into the configuration: the name a message lists its
-// object under, and the reference checks that resolve a reference in the root.
+// object under, and the reference checks that resolve a channel, regulator, stage, task or
+// table reference in the root.
 #include "common/validator.h"
 
 #include "common/translation.h"
