@@ -86,48 +86,16 @@ std::uint32_t signal_address_low(const channel& ch, char version_letter, std::ui
     return cell_address(cnumber::from_channel(ch), version_letter, slot) & 0xFFu;
 }
 
-void write_limit_cells(bool cold_restart, const channels& chans, std::vector<table>& limit_tables,
-                       char version_letter, const std::vector<table>* device_limit_tables,
-                       bool to_data_file)
-{
-    for (std::uint32_t flat = 0; flat < positions; ++flat) {
-        const cnumber ref = cnumber::from_flat_index(flat);
-        channel* ch = const_cast<channel*>(chans.find_channel(ref));
-        bool* edited_hot = nullptr;
-        const analog_limits* limits = ch ? limits_of(ch, edited_hot) : nullptr;
-        if (!limits)
-            continue;
-        for (std::uint32_t code = 0; code < 6; ++code) {
-            std::uint32_t slot;
-            if (!limit_slot(version_letter, code, slot))
-                continue;
-            const std::uint32_t address = cell_address(cnumber::from_channel(*ch), version_letter, slot);
-            const std::uint32_t t = address >> 8;
-            const std::uint32_t c = address & 0xFFu;
-            if (t >= limit_tables.size() || c >= limit_tables[t].count())
-                continue;
-            const limit_param& lim = (*limits)[code];
-            if (!lim.editable)
-                continue;
-            table& target = limit_tables[t];
-            if (to_data_file || cold_restart || *edited_hot) {
-                if (!lim.is_hand)
-                    target.set_value(c, lim.value);
-                else if (version_letter >= 'P')
-                    target.set_value(c, limit_cell::from_bits(limit_cell::reference_bits(lim.tbl_num, lim.cell_num)));
-            } else if (device_limit_tables && t < device_limit_tables->size()
-                       && c < (*device_limit_tables)[t].count()) {
-                target.set_value(c, (*device_limit_tables)[t].value(c));
-            }
-        }
-    }
-}
+namespace {
 
-void read_limit_cells(channels& chans, const std::vector<table>& limit_tables, char version_letter)
+// Walks every limit cell the channels own for the version letter: the channel's limits, its
+// hot-edit flag, the limit code, and the table and cell the letter places it in. Reading
+// fills the limits, so the walk hands them out writable.
+template <class Fn>
+void for_each_limit_cell(const channels& chans, char version_letter, Fn fn)
 {
     for (std::uint32_t flat = 0; flat < positions; ++flat) {
-        const cnumber ref = cnumber::from_flat_index(flat);
-        channel* ch = chans.find_channel(ref);
+        channel* ch = const_cast<channel*>(chans.find_channel(cnumber::from_flat_index(flat)));
         bool* edited_hot = nullptr;
         analog_limits* limits = ch ? limits_of(ch, edited_hot) : nullptr;
         if (!limits)
@@ -137,26 +105,53 @@ void read_limit_cells(channels& chans, const std::vector<table>& limit_tables, c
             if (!limit_slot(version_letter, code, slot))
                 continue;
             const std::uint32_t address = cell_address(cnumber::from_channel(*ch), version_letter, slot);
-            const std::uint32_t t = address >> 8;
-            const std::uint32_t c = address & 0xFFu;
-            // A cell past its table's count reads as 0.
-            float v = 0.0f;
-            if (t < limit_tables.size() && c < limit_tables[t].count())
-                v = limit_tables[t].value(c);
-            v = basic_real<float, 5>::round(v);
-            const std::uint32_t bits = limit_cell::to_bits(v);
-            limit_param& lim = (*limits)[code];
-            if (bits == limit_cell::empty_bits)
-                continue;
-            if (((bits ^ limit_cell::empty_bits) & 0xFFFF0000u) == 0) {
-                lim.editable = true;
-                lim.is_hand = true;
-                lim.tbl_num = (bits >> 8) & 0xFFu;
-                lim.cell_num = bits & 0xFFu;
-            } else {
-                lim.editable = true;
-                lim.value = v;
-            }
+            fn((*limits)[code], *edited_hot, address >> 8, address & 0xFFu);
         }
     }
+}
+
+} // namespace
+
+void write_limit_cells(bool cold_restart, const channels& chans, std::vector<table>& limit_tables,
+                       char version_letter, const std::vector<table>* device_limit_tables,
+                       bool to_data_file)
+{
+    for_each_limit_cell(chans, version_letter, [&](const limit_param& lim, bool edited_hot, std::uint32_t t,
+                                                   std::uint32_t c) {
+        if (t >= limit_tables.size() || c >= limit_tables[t].count() || !lim.editable)
+            return;
+        table& target = limit_tables[t];
+        if (to_data_file || cold_restart || edited_hot) {
+            if (!lim.is_hand)
+                target.set_value(c, lim.value);
+            else if (version_letter >= 'P')
+                target.set_value(c, limit_cell::from_bits(limit_cell::reference_bits(lim.tbl_num, lim.cell_num)));
+        } else if (device_limit_tables && t < device_limit_tables->size()
+                   && c < (*device_limit_tables)[t].count()) {
+            target.set_value(c, (*device_limit_tables)[t].value(c));
+        }
+    });
+}
+
+void read_limit_cells(channels& chans, const std::vector<table>& limit_tables, char version_letter)
+{
+    for_each_limit_cell(chans, version_letter, [&](limit_param& lim, bool, std::uint32_t t, std::uint32_t c) {
+        // A cell past its table's count reads as 0.
+        float v = 0.0f;
+        if (t < limit_tables.size() && c < limit_tables[t].count())
+            v = limit_tables[t].value(c);
+        v = basic_real<float, 5>::round(v);
+        const std::uint32_t bits = limit_cell::to_bits(v);
+        if (bits == limit_cell::empty_bits)
+            return;
+        if (((bits ^ limit_cell::empty_bits) & 0xFFFF0000u) == 0) {
+            lim.editable = true;
+            lim.is_hand = true;
+            lim.tbl_num = (bits >> 8) & 0xFFu;
+            lim.cell_num = bits & 0xFFu;
+        } else {
+            lim.editable = true;
+            lim.value = v;
+        }
+    });
 }
