@@ -109,6 +109,9 @@ QModelIndex unit_model::index(int row, int column, const QModelIndex& parent) co
 
 QModelIndex unit_model::parent(const QModelIndex& index) const
 {
+    // The root has no row, whatever lies above it in the configuration.
+    if (!index.isValid())
+        return QModelIndex();
     unit* u = unit_at(index);
     unit* p = u->parent() ? u->parent() : root_;
     if (p == root_)

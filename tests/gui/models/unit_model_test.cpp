@@ -93,6 +93,16 @@ TEST_F(unit_model_test, index_of_finds_rows_only_below_the_root)
     EXPECT_FALSE(model.index_of(&other.chans.analog_inputs()).isValid());
 }
 
+TEST_F(unit_model_test, a_root_below_the_configuration_root_has_no_parent_row)
+{
+    unit_model model(nullptr, &root.chans.analog_inputs(), false);
+    test::attach_model_tester(&model);
+    EXPECT_FALSE(model.parent(QModelIndex()).isValid());
+    const QModelIndex group = model.index(3, 0);
+    EXPECT_FALSE(model.parent(group).isValid());
+    EXPECT_EQ(model.parent(model.index(0, 0, group)), group);
+}
+
 TEST_F(unit_model_test, roles_give_the_name_the_identifier_and_the_program_identifier_of_channels)
 {
     root.regs.push_back(regulator());
