@@ -250,16 +250,16 @@ QStringList subprogram_group_model::mimeTypes() const
 bool subprogram_group_model::dropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
     const QModelIndex& parent)
 {
-    if (action != Qt::CopyAction) {
-        emit dropped();
-        return true;
-    }
     // Only the position travels with the drag, so it means something only in the program it
     // came from.
     const auto* sub = qobject_cast<const group_mime_data*>(data);
     const program* p = prog();
     if (!sub || !p || sub->source() != p || sub->index() < 0 || sub->index() >= static_cast<int>(p->size()))
         return false;
+    if (action != Qt::CopyAction) {
+        emit dropped();
+        return true;
+    }
     const int i = sub->index();
     const std::uint32_t wanted = name_hash(p->at(static_cast<std::size_t>(i)).caption());
     for (const block& b : group()) {

@@ -89,6 +89,13 @@ TEST_F(program_model_test, lists_captions_block_counts_and_group_icons)
     EXPECT_EQ(model.columnCount(model.index(0, 0)), 0);
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_FALSE(model.data(model.index(0, 0), Qt::ToolTipRole).isValid());
+    EXPECT_EQ(model.index_of(&root.prog.at(1)), model.index(1, 0));
+    EXPECT_FALSE(model.index_of(&root.prog.at(0).at(0)).isValid());
+    // The subprogram page selects a subprogram in the project tree through such a model.
+    window.clear_calls();
+    emit model.set_curr_index(root.prog.at(1));
+    ASSERT_EQ(window.call_names(), (std::vector<std::string> { "set_curr_index" }));
+    EXPECT_EQ(window.calls()[0].u, &root.prog.at(1));
 }
 
 TEST_F(program_model_test, a_subprogram_a_group_calls_shows_grey_and_disabled_until_the_call_goes)
@@ -299,6 +306,12 @@ TEST_F(subprogram_group_model_test, drops_replace_a_row_append_beside_and_skip_w
                            root.prog.at(0).display_name() }));
     EXPECT_EQ(dropped.count(), 2);
     EXPECT_EQ(window.call_names(), (std::vector<std::string> { "begin_reset", "end_reset", "expand" }));
+
+    // Only copies are taken; any other action of an own drag changes nothing.
+    EXPECT_TRUE(model->dropMimeData(drag(1).get(), Qt::MoveAction, -1, -1, model->index(0, 0)));
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->called(0), &root.prog.at(2));
+    EXPECT_EQ(dropped.count(), 3);
 }
 
 TEST_F(subprogram_group_model_test, drops_of_another_program_or_of_no_subprogram_are_refused)
@@ -317,6 +330,7 @@ TEST_F(subprogram_group_model_test, drops_of_another_program_or_of_no_subprogram
     for (const QMimeData* data : std::vector<const QMimeData*> { &foreign, &anonymous, &beyond, &text }) {
         EXPECT_FALSE(model->dropMimeData(data, Qt::CopyAction, -1, -1, QModelIndex()));
         EXPECT_FALSE(model->dropMimeData(data, Qt::CopyAction, -1, -1, model->index(0, 0)));
+        EXPECT_FALSE(model->dropMimeData(data, Qt::MoveAction, -1, -1, QModelIndex()));
     }
     EXPECT_EQ(dropped.count(), 0);
     EXPECT_EQ(model->rowCount(), 2);
