@@ -23,9 +23,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The fuzz targets: the model again, with clang, libFuzzer and the sanitizers.
+# The fuzz targets: the model again, with clang, libFuzzer and the sanitizers. Unoptimised:
+# the targets run for seconds, and optimising the sanitized model took longer than the runs.
 fuzz-build: deps
-	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DZCFG7_FUZZ=ON -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 \
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DZCFG7_FUZZ=ON -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O0 \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
