@@ -310,11 +310,36 @@ std::string hex_string(std::uint32_t value, int width)
     return out;
 }
 
+std::uint16_t color565_from_rgb(int red, int green, int blue)
+{
+    const auto field = [](int v, int shift) { return static_cast<unsigned>(v & 0xFF) >> shift; };
+    return static_cast<std::uint16_t>(field(blue, 3) << 11 | field(green, 2) << 5 | field(red, 3));
+}
+
+int color565_red(std::uint16_t color)
+{
+    const unsigned v = color & 0x1F;
+    return v == 0x1F ? 255 : static_cast<int>(v << 3);
+}
+
+int color565_green(std::uint16_t color)
+{
+    const unsigned v = (color >> 5) & 0x3F;
+    return v == 0x3F ? 255 : static_cast<int>(v << 2);
+}
+
+int color565_blue(std::uint16_t color)
+{
+    const unsigned v = (color >> 11) & 0x1F;
+    return v == 0x1F ? 255 : static_cast<int>(v << 3);
+}
+
+const std::uint16_t color565_standard_palette[20] = { 0, 16904, 33808, 44405, 65535, 31, 21, 16, 63519,
+    43024, 2016, 1024, 512, 17438, 33296, 63488, 32768, 2047, 65504, 64864 };
+
 std::string color565_to_hex(std::uint16_t color)
 {
-    const unsigned low = color & 0x1F;
-    const unsigned middle = (color >> 5) & 0x3F;
-    const unsigned high = (color >> 11) & 0x1F;
-    return hex_string(low == 0x1F ? 255 : low * 8, 2) + hex_string(middle == 0x3F ? 255 : middle * 4, 2)
-        + hex_string(high == 0x1F ? 255 : high * 8, 2);
+    return hex_string(static_cast<std::uint32_t>(color565_red(color)), 2)
+        + hex_string(static_cast<std::uint32_t>(color565_green(color)), 2)
+        + hex_string(static_cast<std::uint32_t>(color565_blue(color)), 2);
 }

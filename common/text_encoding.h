@@ -84,3 +84,15 @@ std::string hex_string(std::uint32_t value, int width);
 // Six hexadecimal digits of a 5-6-5 colour word: the low 5-bit field, the middle 6-bit
 // field, the high 5-bit field, each widened to 8 bits (a field at its maximum gives ff).
 std::string color565_to_hex(std::uint16_t color);
+
+// A colour word from three 8-bit components: each keeps its top 5, 6 and 5 bits, red in the low
+// field and blue in the high one.
+std::uint16_t color565_from_rgb(int red, int green, int blue);
+// The components of a colour word widened back to 8 bits; a field at its maximum gives 255, so
+// white stays white.
+int color565_red(std::uint16_t color);
+int color565_green(std::uint16_t color);
+int color565_blue(std::uint16_t color);
+
+// The colours every colour chooser offers, in the order it lists them.
+extern const std::uint16_t color565_standard_palette[20];

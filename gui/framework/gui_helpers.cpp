@@ -1,5 +1,6 @@
 #include "gui/framework/gui_helpers.h"
 
+#include "common/text_encoding.h"
 #include "gui/framework/delegate.h"
 #include "gui/framework/number_validators.h"
 
@@ -7,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QColor>
 #include <QCursor>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -175,4 +177,14 @@ void set_busy_cursor(bool autosave)
         QApplication::setOverrideCursor(QCursor(QPixmap(QStringLiteral(":/images/autosave.png"))));
     else
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+QColor color565_to_qcolor(std::uint16_t colour)
+{
+    return QColor(color565_red(colour), color565_green(colour), color565_blue(colour), 255);
+}
+
+std::uint16_t color565_from_qcolor(const QColor& colour)
+{
+    return color565_from_rgb(colour.red(), colour.green(), colour.blue());
 }

@@ -10,9 +10,11 @@
 #include <QString>
 #include <QTime>
 
+#include <cstdint>
 #include <string>
 
 class QAbstractItemModel;
+class QColor;
 class QAbstractItemView;
 class QLineEdit;
 class QMainWindow;
@@ -48,6 +50,11 @@ void show_widgets(const QList<QWidget*>& widgets);
 QDateTime to_qdatetime(const boost::posix_time::ptime& t);
 boost::posix_time::ptime from_qdatetime(const QDateTime& t);
 QTime to_qtime(const boost::posix_time::time_duration& t);
+
+// A panel colour word (red in the low five bits) as a colour to paint, a field at its maximum
+// widened to 255; and a colour cut back to the word.
+QColor color565_to_qcolor(std::uint16_t colour);
+std::uint16_t color565_from_qcolor(const QColor& colour);
 
 // The application's override cursor: the wait cursor, or the auto-save picture while the
 // project is being saved in the background.

@@ -11,6 +11,11 @@ prompt* installed = nullptr;
 
 prompt::~prompt() = default;
 
+QString prompt::library_image(QWidget*, const QString&, panel*)
+{
+    return QString();
+}
+
 prompt& prompt::current()
 {
     static dialog_prompt dialogs;

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QWidget;
+class panel;
 
 class prompt {
 public:
@@ -17,6 +18,9 @@ public:
         const QString& filter) = 0;
     // A colour; invalid when cancelled.
     virtual QColor colour(QWidget* parent, const QColor& initial, const QString& title) = 0;
+    // The name of an image of the panel's library, chosen in the library dialog; empty when
+    // cancelled. Until that dialog exists, every choice is cancelled.
+    virtual QString library_image(QWidget* parent, const QString& current, panel* library_panel);
 
     // The prompt in use: the dialog prompt unless a test installed its own.
     static prompt& current();

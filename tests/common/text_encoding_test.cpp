@@ -299,4 +299,35 @@ TEST(color565_to_hex, widens_each_field_and_saturates_the_maximum)
         EXPECT_EQ(color565_to_hex(c.color), c.expected) << std::hex << c.color;
 }
 
+TEST(color565_from_rgb, keeps_the_top_bits_of_each_component_and_reads_back_widened)
+{
+    const struct {
+        int r, g, b;
+        std::uint16_t word;
+        int back_r, back_g, back_b;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0, 0},
+        {255, 255, 255, 65535, 255, 255, 255},
+        {255, 0, 0, 31, 255, 0, 0},
+        {0, 0, 255, 63488, 0, 0, 255},
+        {250, 250, 250, 65503, 255, 248, 255}, // off the grid: truncated, not rounded
+        {252, 254, 252, 65535, 255, 255, 255},
+        {128, 0, 168, 43024, 128, 0, 168},
+        {7, 3, 7, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(color565_from_rgb(c.r, c.g, c.b), c.word) << c.r << "," << c.g << "," << c.b;
+        EXPECT_EQ(color565_red(c.word), c.back_r) << c.word;
+        EXPECT_EQ(color565_green(c.word), c.back_g) << c.word;
+        EXPECT_EQ(color565_blue(c.word), c.back_b) << c.word;
+    }
+    EXPECT_EQ(color565_to_hex(color565_from_rgb(250, 250, 250)), "fff8ff");
+}
+
+TEST(color565_standard_palette, widens_back_onto_itself)
+{
+    for (std::uint16_t c : color565_standard_palette)
+        EXPECT_EQ(color565_from_rgb(color565_red(c), color565_green(c), color565_blue(c)), c) << c;
+}
+
 } // namespace

@@ -9,6 +9,11 @@ namespace test {
 
 host_window::host_window(QWidget* parent) : QMainWindow(parent) {}
 
+host_window::~host_window()
+{
+    hide();
+}
+
 void host_window::show_page(view_editor& page, unit& u)
 {
     page_ = &page;

@@ -25,6 +25,9 @@ public:
     };
 
     explicit host_window(QWidget* parent = nullptr);
+    // Hides the window first: the focus leaves its widgets, whose handlers may still call the
+    // receivers, while the record is alive.
+    ~host_window() override;
 
     const std::vector<call>& calls() const { return calls_; }
     // The names of the calls in order, for compact expectations.

@@ -14,6 +14,7 @@ scripted_prompt::~scripted_prompt()
     prompt::install(nullptr);
     EXPECT_TRUE(files_.empty()) << "file answers left unused";
     EXPECT_TRUE(colours_.empty()) << "colour answers left unused";
+    EXPECT_TRUE(images_.empty()) << "library image answers left unused";
 }
 
 QString scripted_prompt::open_file_name(QWidget*, const QString& caption, const QString&, const QString&)
@@ -41,6 +42,20 @@ QColor scripted_prompt::colour(QWidget*, const QColor&, const QString& title)
     }
     QColor answer = colours_.front();
     colours_.pop_front();
+    return answer;
+}
+
+QString scripted_prompt::library_image(QWidget*, const QString& current, panel*)
+{
+    asked_.push_back("library_image: " + current.toStdString());
+    if (while_open)
+        while_open();
+    if (images_.empty()) {
+        ADD_FAILURE() << "unexpected library image question";
+        return QString();
+    }
+    QString answer = images_.front();
+    images_.pop_front();
     return answer;
 }
 

@@ -53,10 +53,12 @@ protected:
         QApplication::processEvents();
     }
 
+    // The recorder outlives the window: closing the window takes the focus from the box,
+    // whose focus-out handler still selects and signals.
+    std::vector<std::string> emitted;
     zelta7 root;
     test::host_window window;
     TreeBox* box;
-    std::vector<std::string> emitted;
 };
 
 TEST_F(tree_box_test, a_reference_selects_its_item_and_shows_its_name)
@@ -237,6 +239,57 @@ TEST_F(tree_box_test, set_model_keeps_the_model_it_shows_and_deletes_the_one_bef
     EXPECT_EQ(box->tree()->model(), shown.data());
     box->set_model(new QStandardItemModel, {});
     EXPECT_TRUE(shown.isNull());
+}
+
+TEST_F(tree_box_test, paste_tries_the_reference_then_the_program_identifier)
+{
+    window.show();
+    box->line()->setFocus();
+    QClipboard* clipboard = QApplication::clipboard();
+
+    // A foreign text and an empty clipboard select nothing.
+    for (const QString& text : { QStringLiteral("no such thing"), QString() }) {
+        if (text.isEmpty())
+            clipboard->clear();
+        else
+            clipboard->setText(text);
+        emitted.clear();
+        press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_FALSE(box->current_index().isValid()) << text.toStdString();
+        EXPECT_EQ(emitted, (std::vector<std::string> { "valueChanged", "valueChanged" })) << text.toStdString();
+    }
+    EXPECT_TRUE(box->line()->text().isEmpty());
+
+    // A reference text: found by the first select; the second, finding no identifier, leaves
+    // the text, which the line's own paste then completes.
+    emitted.clear();
+    clipboard->setText(ref_text(1, 2));
+    press(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(emitted, (std::vector<std::string> { "valueChanged", "valueChanged" }));
+    EXPECT_TRUE(box->line()->text().startsWith(ref_text(1, 2)));
+
+    // A program identifier: the second select (role 257) finds the channel named by it. The
+    // line keeps the channel's name in focus when the window goes, as the crash needed.
+    emitted.clear();
+    clipboard->setText(QStringLiteral("Temp1"));
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(treebox_get_signal(*box), cnumber::from_channel(ai(0, 0)));
+    EXPECT_EQ(emitted, (std::vector<std::string> { "valueChanged", "valueChanged" }));
+    EXPECT_TRUE(box->line()->hasFocus());
+}
+
+// The paste of a box inside a property sheet, whose value change makes the sheet rebuild and
+// drop the editor while its key handler still runs.
+TEST_F(tree_box_test, a_box_deleted_by_its_own_paste_goes_quietly)
+{
+    window.show();
+    box->line()->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("Temp1"));
+    QPointer<TreeBox> watched = box;
+    QObject::connect(box, &TreeBox::valueChanged, box, [this] { box->deleteLater(); });
+    press(Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
 }
 
 struct placement_case {
