@@ -45,13 +45,11 @@ bool scale_of(const channel* ch, float& low, float& high)
     return true;
 }
 
-// Operator panels of the device type 1585 show no regulator parameters of a stage. The panel
-// list is not part of the configuration yet; until it is, no panel is of that type.
+// Operator panels of the device type 1585 show no regulator parameters of a stage. A stage's
+// per-panel record belongs to the panel at the same position in the panel list.
 bool panel_is_device_type_1585(const zelta7& root, std::size_t position)
 {
-    (void)root;
-    (void)position;
-    return false;
+    return position < root.panels.size() && root.panels[position].is_device_type_1585();
 }
 
 } // namespace
