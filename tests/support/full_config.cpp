@@ -2,6 +2,7 @@
 
 #include "support/full_config_formulas.h"
 #include "support/full_config_process.h"
+#include "support/full_config_stages.h"
 #include "support/full_config_text.h"
 
 #include "zelta7/channels/analog_input.h"
@@ -49,6 +50,7 @@ void fill_full_config(zelta7& root)
     full_config::fill_program(root);
     full_config::fill_nodes(root);
     fill_process(root);
+    fill_stages(root);
     fill_formulas(root);
     fill_text(root);
     // As the module editor leaves them: output groups served by modules drive their disabled

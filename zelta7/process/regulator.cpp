@@ -453,16 +453,3 @@ bool regulator::compare(validator* store, const regulator& o) const
 void regulator::do_write(protocol&) {}
 void regulator::do_read(protocol&) {}
 void regulator::do_verify(validator&, protocol&) {}
-
-void regulator::do_validate(validator& store)
-{
-    if (!enabled && !is_cascade_slave())
-        return;
-    // The regulator's own checks are to come; the record's fields that would wrap are
-    // reported after them.
-    const regulator_record::overflow o = regulator_record::overflows(*this);
-    store.add(!o.tx, tr_utf8("validator", "Tx out of bounds"), this, 13);
-    store.add(!o.stopt, tr_utf8("validator", "Stop time out of bounds"), this, 14);
-    store.add(!o.pv_min, tr_utf8("validator", "PVmin out of bounds"), this, 0);
-    store.add(!o.pv_max, tr_utf8("validator", "PVmax out of bounds"), this, 0);
-}

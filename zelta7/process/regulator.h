@@ -193,6 +193,6 @@ protected:
     void do_write(protocol& p) override;
     void do_read(protocol& p) override;
     void do_verify(validator& report, protocol& p) override;
-    // The fields whose device record would wrap them.
+    // The regulator's own checks, then the fields its device record would wrap.
     void do_validate(validator& store) override;
 };

@@ -5,13 +5,13 @@
 #include "common/translation.h"
 #include "common/validator.h"
 #include "zelta7/channels/analog_checks.h"
-#include "zelta7/channels/analog_input.h"
-#include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channel_group.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/discrete_output.h"
 #include "zelta7/devices/node.h"
+#include "zelta7/devices/scale.h"
 #include "zelta7/process/cyclogram.h"
+#include "zelta7/process/process_checks.h"
 #include "zelta7/process/regulator.h"
 #include "zelta7/zelta7.h"
 
@@ -31,35 +31,25 @@ const channel* find_channel(const zelta7* root, const cnumber& ref)
 
 bool is_rim(const zelta7* root, const cnumber& ref)
 {
-    if (!ref.is_do())
-        return false;
-    const auto* out = dynamic_cast<const discrete_output*>(find_channel(root, ref));
-    return out && out->type.value() == out_type_definition::rim;
+    return ref.is_do() && is_output_of_type(find_channel(root, ref), out_type_definition::rim);
 }
 
 // The scale of an analog channel; false for anything else.
 bool scale_of(const channel* ch, float& low, float& high)
 {
-    if (const auto* ao = dynamic_cast<const analog_output*>(ch)) {
-        low = ao->scale.low;
-        high = ao->scale.high;
-        return true;
-    }
-    if (const auto* ai = dynamic_cast<const analog_input*>(ch)) {
-        low = ai->scale.low;
-        high = ai->scale.high;
-        return true;
-    }
-    return false;
+    const scale* s = analog_scale(ch);
+    if (!s)
+        return false;
+    low = s->low;
+    high = s->high;
+    return true;
 }
 
-// Operator panels of the device type 1585 show no regulator parameters of a stage. The panel
-// list is not part of the configuration yet; until it is, no panel is of that type.
+// Operator panels of the device type 1585 show no regulator parameters of a stage. A stage's
+// per-panel record belongs to the panel at the same position in the panel list.
 bool panel_is_device_type_1585(const zelta7& root, std::size_t position)
 {
-    (void)root;
-    (void)position;
-    return false;
+    return position < root.panels.size() && root.panels[position].is_device_type_1585();
 }
 
 } // namespace

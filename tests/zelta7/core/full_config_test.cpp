@@ -73,4 +73,10 @@ TEST_F(full_config_test, survives_the_project_file)
     EXPECT_TRUE(original->chans.find_channel(cnumber(159, 7))->enabled);
     EXPECT_EQ(loaded.chans.find_channel(cnumber(159, 7))->descr, original->chans.find_channel(cnumber(159, 7))->descr);
     EXPECT_EQ(loaded.prog.size(), original->prog.size());
+    // Nor would it see stages, links or valves the builder forgot.
+    EXPECT_GT(original->stages.size(), 0u);
+    EXPECT_GT(original->valves.size(), 0u);
+    EXPECT_EQ(original->links.at(3).ptype.value(), protocol_type_definition::modbus);
+    EXPECT_EQ(loaded.stages.size(), original->stages.size());
+    EXPECT_EQ(loaded.valves.size(), original->valves.size());
 }

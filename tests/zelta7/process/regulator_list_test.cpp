@@ -339,8 +339,12 @@ TEST(regulator_area, other_processor_types_write_nothing)
 TEST(regulator_checks, outputs_used_twice_and_wrapping_fields)
 {
     zelta7 root;
+    // Measured and driven channels that pass the regulator's own checks.
+    for (const cnumber& c : {cnumber(40, 0), cnumber(120, 0), cnumber(120, 1), cnumber(120, 2)})
+        root.chans.find_channel(c)->enabled = true;
     regulator a;
     a.enabled = true;
+    a.chan = cnumber(40, 0);
     a.output = cnumber(120, 0);
     root.regulators().push_back(a);  // 0
     regulator b = a;

@@ -2,6 +2,8 @@
 #include "common/validator.h"
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/discrete_output.h"
+#include "zelta7/devices/device_codes.h"
+#include "zelta7/devices/node.h"
 #include "zelta7/process/cyclogram.h"
 #include "zelta7/zelta7.h"
 
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,4 +147,137 @@ TEST(stage_checks, value_ranges_and_format_limits)
     s.at(0).container().push_back(ev);
     EXPECT_EQ(check(root), (texts {"Param 1: too many points", "Param 1 point 33: time out of bounds",
                                    "Param 1 point 34: event chan not supported"}));
+}
+
+namespace {
+
+struct gate_case {
+    const char* name;
+    std::function<void(zelta7&, stage&)> set;
+    texts expected;
+};
+
+// An enabled finite stage of 10 s started by DO1.1, with channels DO1.1 to DO1.3, AO1.1 and
+// regulator 1 enabled; it passes every check until a case changes it.
+void run_gates(const std::vector<gate_case>& cases)
+{
+    for (const gate_case& c : cases) {
+        zelta7 root;
+        for (const cnumber& ch : {cnumber(80, 0), cnumber(80, 1), cnumber(80, 2), cnumber(120, 0)})
+            root.chans.find_channel(ch)->enabled = true;
+        root.regulators().push_back(regulator());
+        root.regulators().at(0).enabled = true;
+        root.stages.push_back(stage());
+        stage& s = root.stages.at(0);
+        s.is_enabled = true;
+        s.start = cnumber(80, 0);
+        s.length = seconds(10);
+        c.set(root, s);
+        EXPECT_EQ(check(root), c.expected) << c.name;
+    }
+}
+
+void set_rim(zelta7& root, const cnumber& ch)
+{
+    dynamic_cast<discrete_output&>(*root.chans.find_channel(ch)).type = out_type_definition::rim;
+}
+
+void add_param(stage& s, const cnumber& ch, std::uint32_t action = 1, float value = 0.0f)
+{
+    stage_param p;
+    p.chan = ch;
+    p.push_back(at(seconds(1), action, value));
+    s.push_back(p);
+}
+
+void add_node(zelta7& root, const char* group)
+{
+    node n;
+    n.push_back(node_item {cnumber::parse(group), cnumber::parse("DO40")});
+    root.nodes.push_back(n);
+}
+
+// The panel type that shows no regulator parameters of stages.
+constexpr std::uint32_t panel_1585 = 1585;
+
+// The module of device type `type` at the bus address of panel `position` (0-based).
+void put_panel_module(zelta7& root, std::uint32_t type, std::size_t position)
+{
+    root.modules.make_module(type, false).address = static_cast<std::uint32_t>(41 + position);
+}
+
+} // namespace
+
+TEST(stage_checks, gates_of_rim_outputs_node_groups_and_panel_types)
+{
+    run_gates({
+        {"the base stage", [](zelta7&, stage&) {}, {}},
+        {"a RIM start output", [](zelta7& r, stage&) { set_rim(r, cnumber(80, 0)); }, {"Start output can't be RIM"}},
+        {"an automatic stage has no start output",
+         [](zelta7& r, stage& s) {
+             set_rim(r, cnumber(80, 0));
+             s.is_auto = true;
+         },
+         {}},
+        {"a RIM stop output of an infinite stage",
+         [](zelta7& r, stage& s) {
+             s.is_infinite = true;
+             s.stop = cnumber(80, 1);
+             set_rim(r, s.stop);
+         },
+         {"Stop output can't be RIM"}},
+        {"a finite stage of a second or more has no stop output",
+         [](zelta7& r, stage& s) {
+             s.stop = cnumber(80, 1);
+             set_rim(r, s.stop);
+         },
+         {}},
+        {"a RIM parameter",
+         [](zelta7& r, stage& s) {
+             add_param(s, cnumber(80, 2));
+             set_rim(r, cnumber(80, 2));
+         },
+         {"Param 1: Param chan can't be RIM"}},
+        {"a discrete output of a node's group, whatever its points",
+         [](zelta7& r, stage& s) {
+             add_node(r, "AI1");
+             add_node(r, "DO1");
+             add_param(s, cnumber(80, 2));
+         },
+         {"Param 1 chan DO1.3 group configured in Node 2"}},
+        {"an analog output of a node's group without a set value",
+         [](zelta7& r, stage& s) {
+             add_node(r, "AO1");
+             add_param(s, cnumber(120, 0), 1);
+         },
+         {}},
+        {"an analog output of a node's group with a set value",
+         [](zelta7& r, stage& s) {
+             add_node(r, "AO1");
+             add_param(s, cnumber(120, 0), 3, 50.0f);
+         },
+         {"Param 1 chan AO1.1 group configured in Node 1"}},
+        {"a regulator shown on a 1585 panel",
+         [](zelta7& r, stage& s) {
+             put_panel_module(r, panel_1585, 2);
+             s.psettings[2].enabled = true;
+             add_param(s, cnumber(cnumber::regulator_code, 0), 7, 50.0f);
+             add_param(s, cnumber(cnumber::regulator_code, 0), 8, 50.0f);
+         },
+         {"Param 1 is regulator", "Param 2: Channel REG1 duplication in other param", "Param 2 is regulator"}},
+        {"a regulator on a panel of another type",
+         [](zelta7& r, stage& s) {
+             put_panel_module(r, device_code::panel_1553, 2);
+             s.psettings[2].enabled = true;
+             add_param(s, cnumber(cnumber::regulator_code, 0), 7, 50.0f);
+         },
+         {}},
+        {"a 1585 panel that does not show the stage",
+         [](zelta7& r, stage& s) {
+             put_panel_module(r, panel_1585, 2);
+             s.psettings[1].enabled = true;
+             add_param(s, cnumber(cnumber::regulator_code, 0), 7, 50.0f);
+         },
+         {}},
+    });
 }

@@ -153,7 +153,8 @@ TEST(process_validation, root_order_of_the_process_lists)
         if (m.object == &root.prog_tasks() || m.object == &root.tables || m.object == &root.regulators().at(0))
             process.push_back(m.text);
     EXPECT_EQ(process, (std::vector<std::string> {"Program task 1 is cycle and last interval must be more 0",
-                                                  "Tables count exceeded max tables", "Tx out of bounds"}));
+                                                  "Tables count exceeded max tables", "Channel is empty",
+                                                  "Output is empty", "Tx out of bounds"}));
 }
 
 TEST(process_validation, cascade_slaves_agree_with_the_regulators)
