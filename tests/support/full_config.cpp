@@ -1,6 +1,7 @@
 #include "support/full_config.h"
 
 #include "support/full_config_formulas.h"
+#include "support/full_config_outputs.h"
 #include "support/full_config_process.h"
 #include "support/full_config_text.h"
 
@@ -50,6 +51,7 @@ void fill_full_config(zelta7& root)
     full_config::fill_nodes(root);
     fill_process(root);
     fill_formulas(root);
+    fill_output_logic(root);
     fill_text(root);
     // As the module editor leaves them: output groups served by modules drive their disabled
     // outputs physically, which loading a project file restores too.

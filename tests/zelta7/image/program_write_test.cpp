@@ -45,9 +45,9 @@ subprogram& add_sub(zelta7& root, const std::string& caption)
     return s;
 }
 
-// The generated subprogram stays empty until the generation driver is wired.
-constexpr std::size_t generated_blocks = 0;
-constexpr std::uint32_t generated_bytes = 0;
+// An empty configuration generates its two separators of 32 arguments.
+constexpr std::size_t generated_blocks = 2;
+constexpr std::uint32_t generated_bytes = 2 * (12 + 4 * 32);
 
 // A program whose image takes exactly `size` bytes (a multiple of 4, at least 340): one
 // subprogram captioned "S" of full 32-argument blocks and one shorter block.
@@ -144,23 +144,29 @@ TEST(program_write, text_subprograms_and_public_names)
         root.prog.register_name("not a name)", "texts", false);
         root.prog.register_name("elsewhere", "no such subprogram", false);
         EXPECT_EQ(public_names_text(root.prog), "\nbdfsdf0 = add(first;second)");
+        const std::vector<name_hash_record> names = root.prog.names;
 
         start_write(root);
         recording_protocol p(&root);
         root.prog.write(p);
         ASSERT_EQ(p.writes.size(), 1u);
         EXPECT_EQ(p.writes[0].address, 26768u);
+        // The public-names subprogram lives only during the write.
         EXPECT_EQ(root.prog.size(), 1u) << letter;
         EXPECT_EQ(s.size(), 2u);
+        EXPECT_EQ(root.prog.names, names);
 
         const std::vector<block> r = records(p.writes[0].data);
-        // start, header, two blocks, END.
-        ASSERT_EQ(r.size(), 5u);
+        const std::size_t g = generated_blocks;
+        // start, generated, header, two blocks, [header, the public names], END.
+        ASSERT_EQ(r.size(), letter == 'G' ? g + 7 : g + 5) << letter;
+        EXPECT_EQ(program_impl::text_from_args(r[g + 1]), "texts");
         if (letter == 'G') {
-            EXPECT_EQ(program_impl::text_from_args(r[4]), "Subprogram 2");
-            ASSERT_EQ(r[5].args.size(), 2u);
-            EXPECT_EQ(r[5].args[0].ref(), cnumber(cnumber::block_code, 4));
-            EXPECT_EQ(r[5].args[1].ref(), cnumber(cnumber::block_code, 5));
+            EXPECT_EQ(program_impl::text_from_args(r[g + 4]), "Subprogram 2");
+            EXPECT_EQ(r[g + 5].algorithm.value(), OP_ADD);
+            ASSERT_EQ(r[g + 5].args.size(), 2u);
+            EXPECT_EQ(r[g + 5].args[0].ref(), cnumber(cnumber::block_code, static_cast<std::uint32_t>(g + 2)));
+            EXPECT_EQ(r[g + 5].args[1].ref(), cnumber(cnumber::block_code, static_cast<std::uint32_t>(g + 3)));
         }
         EXPECT_EQ(packed_blocks().size(), r.size());
     }
