@@ -132,7 +132,7 @@ TEST(program_write, block_count_limit_of_each_type)
 
 TEST(program_write, text_subprograms_and_public_names)
 {
-    for (const char letter : {'F'}) {
+    for (const char letter : {'F', 'G'}) {
         zelta7 root;
         set_processor(root, 785, letter);
         subprogram& s = add_sub(root, "texts");
@@ -238,6 +238,30 @@ TEST_P(program_device, failed_device_write_leaves_the_program)
     EXPECT_NE(write_error_text(root, *link), "no error");
     EXPECT_EQ(root.prog.size(), 1u);
     EXPECT_TRUE(root.prog.equals(before, nullptr, nullptr));
+    EXPECT_EQ(root.prog.names, before.names);
+}
+
+TEST_P(program_device, image_too_large_with_public_names_leaves_the_program)
+{
+    const std::uint32_t type = GetParam();
+    zelta7 root;
+    set_processor(root, type, 'S');
+    program_of_size(root, limit_of(type) - 140);
+    // The public-names subprogram pushes the image past the limit.
+    for (int i = 1; i <= 40; ++i)
+        root.prog.register_name("block" + std::to_string(i), "S", false);
+    start_write(root);
+    const program before = root.prog;
+    recording_protocol p(&root);
+    EXPECT_NE(write_error_text(root, p).find("Program size exceeded"), std::string::npos);
+    EXPECT_TRUE(p.writes.empty());
+    EXPECT_EQ(root.prog.size(), 1u);
+    EXPECT_TRUE(root.prog.equals(before, nullptr, nullptr));
+
+    // Without the names the same program fits.
+    root.prog.names.clear();
+    EXPECT_EQ(write_error_text(root, p), "no error");
+    EXPECT_EQ(root.prog.header->word(1), limit_of(type) - 140);
 }
 
 INSTANTIATE_TEST_SUITE_P(types, program_device, ::testing::Values(785u, 801u));
