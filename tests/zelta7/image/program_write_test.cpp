@@ -222,6 +222,44 @@ TEST_P(program_device, size_limit_into_zsim_and_a_data_file)
     }
 }
 
+TEST_P(program_device, block_count_limit_into_zsim_and_a_data_file)
+{
+    const std::uint32_t type = GetParam();
+    const std::size_t limit = type == 785 ? 4000 : 8190;
+    test::zsim_process sim;
+    auto link = test::connect_zelbus(test::wire::tcp, sim, nullptr);
+    test::temp_dir dir;
+    const comm::datfile_location location {9, dir.path()};
+
+    for (const std::size_t blocks : {limit, limit + 1}) {
+        zelta7 root;
+        set_processor(root, type, 'S');
+        subprogram& s = add_sub(root, "S");
+        for (std::size_t i = generated_blocks; i < blocks; ++i)
+            s.add_block(OP_ADD).add_value_arg(static_cast<float>(i));
+        start_write(root);
+        link->root = &root;
+        comm::datfile file(&root, location, {0x0C, 0x03, 1, 2, 0, 0x11});
+        for (protocol* p : {static_cast<protocol*>(link.get()), static_cast<protocol*>(&file)}) {
+            const std::string text = write_error_text(root, *p);
+            if (blocks == limit) {
+                EXPECT_EQ(text, "no error") << type;
+                bytes expected;
+                program_impl::pack(expected, root.prog);
+                bytes back(expected.size());
+                p->read_memory(program_header::area_base(type), back.data(), static_cast<std::uint32_t>(back.size()));
+                EXPECT_EQ(back, expected) << type;
+            } else {
+                EXPECT_NE(text.find("Block counts " + std::to_string(limit + 1) + " exceed max counts "
+                                    + std::to_string(limit)),
+                          std::string::npos)
+                    << text;
+                EXPECT_EQ(root.prog.header->word(1), 0u);
+            }
+        }
+    }
+}
+
 TEST_P(program_device, failed_device_write_leaves_the_program)
 {
     test::zsim_process sim;
