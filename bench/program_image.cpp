@@ -4,7 +4,12 @@
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/discrete_input.h"
+#include "zelta7/channels/discrete_output.h"
+#include "zelta7/devices/module_catalogue.h"
+#include "zelta7/devices/version.h"
 #include "zelta7/image/program_impl.h"
+#include "zelta7/process/regulator.h"
+#include "zelta7/process/valve.h"
 #include "zelta7/program/program.h"
 #include "zelta7/zelta7.h"
 
@@ -16,26 +21,41 @@
 
 namespace {
 
-// Every channel enabled, the inputs and outputs with limits, the analog outputs with a
-// formula; user blocks fill the program up to the 785's block limit.
+// Every channel of every group enabled with the logic that generates blocks for it: limits
+// of the inputs and outputs, formulas of the discrete and analog outputs; regulators and
+// valves besides. User blocks fill the program up to the 801's block limit.
 std::unique_ptr<zelta7> make_config()
 {
     auto root = std::make_unique<zelta7>();
+    root->cpu.ver = version(module_modif(801));
     for (std::uint32_t code = 0; code < 160; ++code)
         for (std::uint32_t i = 0; i < cnumber::group_size(code); ++i) {
             channel& ch = *root->chans.find_channel(cnumber(code, i));
             ch.enabled = true;
-            ch.del_on = 0.5f;
             if (auto* di = dynamic_cast<discrete_input*>(&ch)) {
                 di->limit.enabled = true;
             } else if (auto* ai = dynamic_cast<analog_input*>(&ch)) {
                 ai->limits[limit_definition::L] = {true, 10.0f, true};
                 ai->limits[limit_definition::H] = {true, 90.0f};
+            } else if (auto* dout = dynamic_cast<discrete_output*>(&ch)) {
+                dout->fml.set_str("AND(DI" + std::to_string(code - 79) + ".1; ~AI1.1H)");
             } else if (auto* ao = dynamic_cast<analog_output*>(&ch)) {
                 ao->formula.text = "AI1.1 * 2 + AI1.2";
                 ao->limits[limit_definition::HH] = {true, 95.0f};
             }
         }
+    for (std::uint32_t n = 0; n < 10; ++n) {
+        regulator r;
+        r.enabled = true;
+        r.output = cnumber(120 + n, 0);
+        root->regs.push_back(r);
+    }
+    for (std::uint32_t n = 0; n < 4; ++n) {
+        valve v;
+        for (const valve::field_row& f : valve::fields())
+            v.*f.member = cnumber(f.required == valve::kind::dinp ? n : f.required == valve::kind::dout ? 80 + n : 120 + n, 1);
+        root->valves.push_back(v);
+    }
     program::generate_blocks(*root, root->prog.generated());
     const std::size_t generated = root->prog.generated().size();
     root->prog.push_back(subprogram());
@@ -64,6 +84,7 @@ void generate_blocks(benchmark::State& state)
         benchmark::DoNotOptimize(g.size());
     }
     state.counters["blocks"] = static_cast<double>(g.size());
+    state.counters["program_blocks"] = static_cast<double>(root.prog.total_blocks());
 }
 BENCHMARK(generate_blocks)->Unit(benchmark::kMillisecond);
 

@@ -124,7 +124,14 @@ bool zelta7::equals(const zelta7& context, const zelta7& other) const
     ok = chans.compare(other.chans) && ok;
     ok = program::prog_ids_equal(prog.ids, other.prog.ids) && ok;
     ok = prog.program::items_type::verify(nullptr, other.prog, &prog) && ok;
-    ok = prog.generated().compare(nullptr, other.prog.generated(), &prog.generated()) && ok;
+    // The generated subprograms as each configuration generates them now: the ones held by
+    // the programs are as old as their last save, write or check, so that a configuration
+    // just saved would differ from the same configuration just loaded.
+    subprogram generated(true);
+    subprogram other_generated(true);
+    program::generate_blocks(*this, generated);
+    program::generate_blocks(other, other_generated);
+    ok = generated.compare(nullptr, other_generated, &prog.generated()) && ok;
     ok = regs.regulator_list::items_type::verify(nullptr, other.regs, &regs) && ok;
     ok = stages.cyclogram::items_type::verify(nullptr, other.stages, &stages) && ok;
     ok = tasks.prog_tasks_list::items_type::verify(nullptr, other.tasks, &tasks) && ok;

@@ -1,6 +1,7 @@
 #include "support/full_config.h"
 
 #include "support/full_config_formulas.h"
+#include "support/full_config_outputs.h"
 #include "support/full_config_process.h"
 #include "support/full_config_stages.h"
 #include "support/full_config_text.h"
@@ -52,6 +53,7 @@ void fill_full_config(zelta7& root)
     fill_process(root);
     fill_stages(root);
     fill_formulas(root);
+    fill_output_logic(root);
     fill_text(root);
     // As the module editor leaves them: output groups served by modules drive their disabled
     // outputs physically, which loading a project file restores too.

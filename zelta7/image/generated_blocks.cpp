@@ -5,6 +5,7 @@
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/discrete_input.h"
+#include "zelta7/channels/discrete_output.h"
 #include "zelta7/cnumber.h"
 #include "zelta7/devices/module_config.h"
 #include "zelta7/devices/modules.h"
@@ -12,6 +13,7 @@
 #include "zelta7/process/regulator.h"
 #include "zelta7/process/regulator_list.h"
 #include "zelta7/process/table.h"
+#include "zelta7/process/valve.h"
 #include "zelta7/program/program.h"
 #include "zelta7/program/subprogram.h"
 #include "zelta7/zelta7.h"
@@ -44,11 +46,6 @@ constexpr std::array<limit_row, 6> limit_rows {{
     {130, OP_UP_HYSTER, 32},
 }};
 
-cnumber last_block(const subprogram& s)
-{
-    return cnumber(cnumber::block_code, static_cast<std::uint32_t>(s.size() - 1));
-}
-
 // The table with 0-based index i, as a reference.
 cnumber table_ref(std::uint32_t i) { return cnumber::parse(table::format_id(i)); }
 
@@ -59,6 +56,21 @@ std::uint32_t user_table_count(const channel& ch)
 }
 
 } // namespace
+
+float generated_time(float seconds)
+{
+    return round_to_step(seconds, step) * 10.0f;
+}
+
+bool generated_time_set(float seconds)
+{
+    return round_to_step(seconds, step) != 0.0f;
+}
+
+cnumber last_block_ref(const subprogram& s)
+{
+    return cnumber(cnumber::block_code, static_cast<std::uint32_t>(s.size() - 1));
+}
 
 std::uint32_t limit_from_bit(unsigned bit)
 {
@@ -150,7 +162,7 @@ void generate_limit_blocks(subprogram& generated, int version_letter, const chan
 
     cnumber x = c;
     if (limit_value) {
-        const cnumber table_block = last_block(generated);
+        const cnumber table_block = last_block_ref(generated);
         block& h = generated.add_block(row.hyster_op);
         h.set_name(name);
         h.add_ref_arg(c);
@@ -160,26 +172,24 @@ void generate_limit_blocks(subprogram& generated, int version_letter, const chan
             h.add_value_arg(*limit_value);
         if (hysteresis)
             h.add_value_arg(*hysteresis);
-        x = last_block(generated);
+        x = last_block_ref(generated);
     }
 
-    const float on = round_to_step(ch.del_on, step);
-    const float off = round_to_step(ch.del_off, step);
-    if (on != 0.0f || off != 0.0f) {
+    if (generated_time_set(ch.del_on) || generated_time_set(ch.del_off)) {
         block& d1 = generated.add_block(OP_DELAY);
         d1.set_name(name);
         d1.add_ref_arg(x);
-        d1.add_value_arg(on * 10.0f);
+        d1.add_value_arg(generated_time(ch.del_on));
         d1.add_value_arg(1);
-        const cnumber first = last_block(generated);
+        const cnumber first = last_block_ref(generated);
         block& d2 = generated.add_block(OP_DELAY);
         d2.set_name(name);
         d2.add_ref_arg(first);
-        d2.add_value_arg(off * 10.0f);
+        d2.add_value_arg(generated_time(ch.del_off));
         d2.add_value_arg(0);
     }
 
-    const cnumber y = generated.size() > before ? last_block(generated) : c;
+    const cnumber y = generated.size() > before ? last_block_ref(generated) : c;
     block& set = generated.add_block(OP_SET_LIM);
     set.set_name(name);
     set.add_value_arg(row.set_lim);
@@ -250,3 +260,61 @@ void generate_regulator_block(subprogram& generated, const regulator& r)
     b.set_name(generated_block_key(own.flat_index(), result_key, 0));
 }
 
+
+namespace {
+
+// The limit chains of an analog channel's enabled limits, in the order LT, L, LL, HT, H, HH.
+void generate_analog_limits(subprogram& generated, int letter, const channel& ch, const analog_limits& limits,
+                            bool hyster, float hyster_value)
+{
+    for (const tagged_enum_row& row : limit_definition::values_alt()) {
+        const limit_param& lp = limits[row.value];
+        if (!lp.enabled)
+            continue;
+        const float value = lp.value;
+        generate_limit_blocks(generated, letter, ch, row.value, &value, hyster ? &hyster_value : nullptr);
+    }
+}
+
+} // namespace
+
+void program::generate_blocks(const zelta7& root, subprogram& generated)
+{
+    // The order fixes the positions of the blocks in the image; the identifier history
+    // matches blocks across generations by their names, never by position.
+    generated.clear_blocks();
+    const int letter = config_processor_modpo(&root);
+    const channels& chans = root.chans;
+
+    chans.discrete_inputs().for_each_channel([&](const discrete_input& ch) {
+        if (ch.enabled && ch.limit.enabled)
+            generate_limit_blocks(generated, letter, ch, ch.limit.type.value(), nullptr, nullptr);
+    });
+    chans.analog_inputs().for_each_channel([&](const analog_input& ch) {
+        if (ch.enabled)
+            generate_analog_limits(generated, letter, ch, ch.limits, ch.hyster, ch.hyster_value);
+    });
+    for (const regulator& r : root.regs)
+        if (r.enabled && r.output.is_output())
+            generate_regulator_block(generated, r);
+    for (const valve& v : root.valves)
+        generate_valve_blocks(generated, v);
+    chans.discrete_outputs().for_each_channel([&](const discrete_output& out) {
+        if (out.enabled)
+            generate_dout_blocks(generated, out);
+    });
+    add_separator_block(generated, 2);
+    chans.analog_outputs().for_each_channel([&](const analog_output& out) {
+        if (out.enabled)
+            generate_aout_blocks(generated, out);
+    });
+    add_separator_block(generated, 2);
+    chans.analog_outputs().for_each_channel([&](const analog_output& out) {
+        if (out.enabled)
+            generate_analog_limits(generated, letter, out, out.limits, out.hyster, out.hyster_value);
+    });
+    chans.analog_outputs().for_each_channel([&](const analog_output& out) {
+        if (out.enabled && out.use_phys)
+            generate_aout_phy_block(generated, out);
+    });
+}

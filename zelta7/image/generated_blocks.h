@@ -4,15 +4,20 @@
 // apart across generations by their names, the generated-block key.
 #pragma once
 
+#include "zelta7/cnumber.h"
+#include "zelta7/program/subprogram.h"
+
 #include <cstdint>
 #include <string>
 
 class analog_output;
 class channel;
+class discrete_output;
 class program;
 class regulator;
 class subprogram;
 class unit;
+class valve;
 
 // The limit code (LL 0 ... HH 5) of a single limit bit; 0, or several bits, give LL.
 std::uint32_t limit_from_bit(unsigned bit);
@@ -23,6 +28,14 @@ unsigned limit_bit(std::uint32_t limit_code);
 // (-1 when it has none) and limit code l: the decimal text of (f x 255 + k) x 6 + l, in
 // signed 32-bit arithmetic.
 std::string generated_block_key(std::int32_t f, std::int32_t k, std::int32_t l);
+
+// A time the configuration holds in seconds as blocks take it: tenths of a second, after
+// rounding to five decimal places.
+float generated_time(float seconds);
+// A time that rounds to zero counts as none.
+bool generated_time_set(float seconds);
+// A reference to the block at the end of s.
+cnumber last_block_ref(const subprogram& s);
 
 // A NONE block named "-1" with 32 arguments of value.
 void add_separator_block(subprogram& target, float value);
@@ -44,3 +57,30 @@ void lower_aout_formula(subprogram& scratch, const analog_output& output, const 
 void generate_aout_phy_block(subprogram& generated, const analog_output& output);
 // The RESULT that drives the regulator's output; none for the slave of a cascade pair.
 void generate_regulator_block(subprogram& generated, const regulator& r);
+
+// The formulas of a discrete output lowered into a scratch subprogram: ASK_LIM blocks for
+// arguments asked about a limit, then the AND or OR over the arguments; for a discrete
+// regulator output from version letter 'Q' also the on delay, the off formula behind a
+// separator and the trigger between them. Empty when no formula yields a block.
+subprogram lower_dout_formulas(const discrete_output& output);
+// The network that clears a signal output's acknowledgement: lowered block for block, AND
+// and OR turned into CLR_ACK.
+subprogram clear_ack_copy(const subprogram& lowered, const discrete_output& output);
+
+// Every block of an enabled discrete output: its formulas, the output stage (delays, forced
+// switch-off, memory cell, RESULT), the break indication of a signal output and the
+// physical-output block.
+void generate_dout_blocks(subprogram& generated, const discrete_output& output);
+// The output stage behind the copied formula: delays, MEMORY or FORCE_OFF, then RESULT.
+void generate_dout_result_blocks(subprogram& generated, const discrete_output& output);
+// The output stage of a discrete regulator output behind its trigger.
+void generate_dsc_reg_result_blocks(subprogram& generated, const discrete_output& output);
+// FRQ: the blinking of a signal output's break indication.
+void generate_blink_block(subprogram& generated, const discrete_output& output);
+// ACK over the blink block, the formula result last_before and the clear-acknowledge copy.
+void generate_ack_block(subprogram& generated, const discrete_output& output, const cnumber& last_before);
+// PHY_DSC, or PHY_ANALOG for a PWM output, of an output on a physical module that asks for it.
+void generate_phy_output_block(subprogram& generated, const discrete_output& output);
+
+// The 35-block control network of a valve; nothing when any of its references is invalid.
+void generate_valve_blocks(subprogram& generated, const valve& v);

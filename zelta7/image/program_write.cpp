@@ -104,10 +104,7 @@ void program::do_write(protocol& p)
 
     public_names_guard guard(*this);
     const char letter = static_cast<char>(config_processor_modpo(r));
-    // The parser cannot yet resolve names declared in other subprograms, so the
-    // public-names subprogram waits for it rather than failing every such write.
-    constexpr bool parser_resolves_public_names = false;
-    if (parser_resolves_public_names && letter >= 'G' && !names.empty()) {
+    if (letter >= 'G' && !names.empty()) {
         const std::string text = public_names_text(*this);
         if (!text.empty()) {
             push_back(subprogram());

@@ -1,13 +1,8 @@
 // What the program takes from the configuration root beyond its own subtree.
 //
-// Neither the block generators nor the debugger data are part of this build yet: the
-// generated subprogram stays empty and there are no break points to convert.
+// The debugger data is not part of this build yet: there are no break points to convert.
+// (The generated blocks are built with the program image, zelta7/image/.)
 #include "zelta7/program/program.h"
-
-void program::generate_blocks(const zelta7&, subprogram& target)
-{
-    target.clear_blocks();
-}
 
 std::vector<std::pair<std::uint32_t, std::uint32_t*>> root_break_point_hashes(zelta7&)
 {

@@ -128,6 +128,21 @@ private:
 
 void build_blocks(const std::vector<block_statement>& statements, subprogram& target, program* names_program);
 
+// A public name declared by another subprogram of the program that still exists.
+bool declared_elsewhere(const program& p, const std::string& name, const subprogram& target)
+{
+    const std::string upper = to_upper(name);
+    const std::uint32_t own = name_hash(target.caption());
+    for (const name_hash_record& r : p.names) {
+        if (r.cap_hash == 0 || r.cap_hash == own || to_upper(r.name) != upper)
+            continue;
+        for (const subprogram& s : p)
+            if (&s != &target && name_hash(s.caption()) == r.cap_hash)
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void program_parser::parse(const std::string& text, subprogram& target, bool structured)
@@ -250,6 +265,13 @@ void build_blocks(const std::vector<block_statement>& statements, subprogram& ta
             }
             if ((opcode == OP_CALL || opcode == OP_DYN_CALL) && j == 0) {
                 b.add_value_arg(static_cast<float>(name_hash(t)), a.inverted);
+                continue;
+            }
+            // A block another subprogram declares public is referenced by its name; the
+            // image resolves the name to the block's position. Asked last, so that every
+            // text that names something nearer keeps its meaning.
+            if (names_program && declared_elsewhere(*names_program, t, target)) {
+                b.add_ref_arg(cnumber::from_subprogram(t), a.inverted);
                 continue;
             }
             THROW_PARSE_ERROR(program::argument_not_found(st.name, t));

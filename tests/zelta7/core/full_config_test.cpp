@@ -5,6 +5,7 @@
 #include "common/s11n_xml.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/loaded_file_version.h"
+#include "zelta7/program/program.h"
 #include "zelta7/program/subprogram.h"
 #include "zelta7/zelta7.h"
 
@@ -69,6 +70,14 @@ TEST_F(full_config_test, survives_the_project_file)
 
     EXPECT_TRUE(loaded == *original);
     EXPECT_EQ(file_text(loaded), file_text(*original));
+    // The generated blocks depend on nothing but what the file keeps: names, object texts
+    // and arguments come back alike.
+    subprogram generated(true);
+    subprogram generated_back(true);
+    program::generate_blocks(*original, generated);
+    program::generate_blocks(loaded, generated_back);
+    EXPECT_GT(generated.size(), 1000u);
+    EXPECT_TRUE(generated == generated_back);
     // The comparison would see a lost channel.
     EXPECT_TRUE(original->chans.find_channel(cnumber(159, 7))->enabled);
     EXPECT_EQ(loaded.chans.find_channel(cnumber(159, 7))->descr, original->chans.find_channel(cnumber(159, 7))->descr);

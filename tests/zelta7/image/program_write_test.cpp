@@ -45,9 +45,9 @@ subprogram& add_sub(zelta7& root, const std::string& caption)
     return s;
 }
 
-// The generated subprogram stays empty until the generation driver is wired.
-constexpr std::size_t generated_blocks = 0;
-constexpr std::uint32_t generated_bytes = 0;
+// An empty configuration generates its two separators of 32 arguments.
+constexpr std::size_t generated_blocks = 2;
+constexpr std::uint32_t generated_bytes = 2 * (12 + 4 * 32);
 
 // A program whose image takes exactly `size` bytes (a multiple of 4, at least 340): one
 // subprogram captioned "S" of full 32-argument blocks and one shorter block.
@@ -132,7 +132,7 @@ TEST(program_write, block_count_limit_of_each_type)
 
 TEST(program_write, text_subprograms_and_public_names)
 {
-    for (const char letter : {'F'}) {
+    for (const char letter : {'F', 'G'}) {
         zelta7 root;
         set_processor(root, 785, letter);
         subprogram& s = add_sub(root, "texts");
@@ -144,23 +144,29 @@ TEST(program_write, text_subprograms_and_public_names)
         root.prog.register_name("not a name)", "texts", false);
         root.prog.register_name("elsewhere", "no such subprogram", false);
         EXPECT_EQ(public_names_text(root.prog), "\nbdfsdf0 = add(first;second)");
+        const std::vector<name_hash_record> names = root.prog.names;
 
         start_write(root);
         recording_protocol p(&root);
         root.prog.write(p);
         ASSERT_EQ(p.writes.size(), 1u);
         EXPECT_EQ(p.writes[0].address, 26768u);
+        // The public-names subprogram lives only during the write.
         EXPECT_EQ(root.prog.size(), 1u) << letter;
         EXPECT_EQ(s.size(), 2u);
+        EXPECT_EQ(root.prog.names, names);
 
         const std::vector<block> r = records(p.writes[0].data);
-        // start, header, two blocks, END.
-        ASSERT_EQ(r.size(), 5u);
+        const std::size_t g = generated_blocks;
+        // start, generated, header, two blocks, [header, the public names], END.
+        ASSERT_EQ(r.size(), letter == 'G' ? g + 7 : g + 5) << letter;
+        EXPECT_EQ(program_impl::text_from_args(r[g + 1]), "texts");
         if (letter == 'G') {
-            EXPECT_EQ(program_impl::text_from_args(r[4]), "Subprogram 2");
-            ASSERT_EQ(r[5].args.size(), 2u);
-            EXPECT_EQ(r[5].args[0].ref(), cnumber(cnumber::block_code, 4));
-            EXPECT_EQ(r[5].args[1].ref(), cnumber(cnumber::block_code, 5));
+            EXPECT_EQ(program_impl::text_from_args(r[g + 4]), "Subprogram 2");
+            EXPECT_EQ(r[g + 5].algorithm.value(), OP_ADD);
+            ASSERT_EQ(r[g + 5].args.size(), 2u);
+            EXPECT_EQ(r[g + 5].args[0].ref(), cnumber(cnumber::block_code, static_cast<std::uint32_t>(g + 2)));
+            EXPECT_EQ(r[g + 5].args[1].ref(), cnumber(cnumber::block_code, static_cast<std::uint32_t>(g + 3)));
         }
         EXPECT_EQ(packed_blocks().size(), r.size());
     }
@@ -216,6 +222,44 @@ TEST_P(program_device, size_limit_into_zsim_and_a_data_file)
     }
 }
 
+TEST_P(program_device, block_count_limit_into_zsim_and_a_data_file)
+{
+    const std::uint32_t type = GetParam();
+    const std::size_t limit = type == 785 ? 4000 : 8190;
+    test::zsim_process sim;
+    auto link = test::connect_zelbus(test::wire::tcp, sim, nullptr);
+    test::temp_dir dir;
+    const comm::datfile_location location {9, dir.path()};
+
+    for (const std::size_t blocks : {limit, limit + 1}) {
+        zelta7 root;
+        set_processor(root, type, 'S');
+        subprogram& s = add_sub(root, "S");
+        for (std::size_t i = generated_blocks; i < blocks; ++i)
+            s.add_block(OP_ADD).add_value_arg(static_cast<float>(i));
+        start_write(root);
+        link->root = &root;
+        comm::datfile file(&root, location, {0x0C, 0x03, 1, 2, 0, 0x11});
+        for (protocol* p : {static_cast<protocol*>(link.get()), static_cast<protocol*>(&file)}) {
+            const std::string text = write_error_text(root, *p);
+            if (blocks == limit) {
+                EXPECT_EQ(text, "no error") << type;
+                bytes expected;
+                program_impl::pack(expected, root.prog);
+                bytes back(expected.size());
+                p->read_memory(program_header::area_base(type), back.data(), static_cast<std::uint32_t>(back.size()));
+                EXPECT_EQ(back, expected) << type;
+            } else {
+                EXPECT_NE(text.find("Block counts " + std::to_string(limit + 1) + " exceed max counts "
+                                    + std::to_string(limit)),
+                          std::string::npos)
+                    << text;
+                EXPECT_EQ(root.prog.header->word(1), 0u);
+            }
+        }
+    }
+}
+
 TEST_P(program_device, failed_device_write_leaves_the_program)
 {
     test::zsim_process sim;
@@ -232,6 +276,30 @@ TEST_P(program_device, failed_device_write_leaves_the_program)
     EXPECT_NE(write_error_text(root, *link), "no error");
     EXPECT_EQ(root.prog.size(), 1u);
     EXPECT_TRUE(root.prog.equals(before, nullptr, nullptr));
+    EXPECT_EQ(root.prog.names, before.names);
+}
+
+TEST_P(program_device, image_too_large_with_public_names_leaves_the_program)
+{
+    const std::uint32_t type = GetParam();
+    zelta7 root;
+    set_processor(root, type, 'S');
+    program_of_size(root, limit_of(type) - 140);
+    // The public-names subprogram pushes the image past the limit.
+    for (int i = 1; i <= 40; ++i)
+        root.prog.register_name("block" + std::to_string(i), "S", false);
+    start_write(root);
+    const program before = root.prog;
+    recording_protocol p(&root);
+    EXPECT_NE(write_error_text(root, p).find("Program size exceeded"), std::string::npos);
+    EXPECT_TRUE(p.writes.empty());
+    EXPECT_EQ(root.prog.size(), 1u);
+    EXPECT_TRUE(root.prog.equals(before, nullptr, nullptr));
+
+    // Without the names the same program fits.
+    root.prog.names.clear();
+    EXPECT_EQ(write_error_text(root, p), "no error");
+    EXPECT_EQ(root.prog.header->word(1), limit_of(type) - 140);
 }
 
 INSTANTIATE_TEST_SUITE_P(types, program_device, ::testing::Values(785u, 801u));

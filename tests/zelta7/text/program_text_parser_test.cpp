@@ -89,6 +89,34 @@ TEST_F(parse_fixture, calls_and_subprogram_names)
     EXPECT_EQ(s.at(0).args[1].ref(), cnumber(cnumber::subprogram_code, name_hash("SUB1")));
 }
 
+TEST_F(parse_fixture, public_names_of_other_subprograms)
+{
+    main_sub();
+    subprogram other;
+    other.set_caption("Other");
+    root->prog.push_back(other);
+    program_parser::parse("public level = ADD(1; 2)\n", root->prog.at(1), false);
+    ASSERT_NE(root->prog.find_name_record("level", "Other"), nullptr);
+
+    // Referenced by name, resolved when the image is packed; the writer gives the name back.
+    subprogram& s = parse("a = ADD(LEVEL; ~level)\n");
+    EXPECT_EQ(s.at(0).args[0], block_arg(cnumber::from_subprogram("level")));
+    EXPECT_EQ(s.at(0).args[1], block_arg(cnumber::from_subprogram("level"), true));
+    EXPECT_EQ(program_parser::str(s.at(0), true, false, true, ""), "a = add(level; ~level)");
+
+    // Nearer meanings stay first: a block of the subprogram itself, the first argument of a call.
+    parse("level = NOT(1)\na = ADD(level)\n");
+    EXPECT_EQ(s.at(1).args[0], block_arg(cnumber(cnumber::block_code, 0)));
+    parse("c = CALL(level)\n");
+    EXPECT_TRUE(s.at(0).args[0].is_number());
+
+    // A name of this subprogram, or of a subprogram that is gone, names nothing.
+    root->prog.register_name("mine", "Main", false);
+    root->prog.register_name("gone", "Removed", false);
+    EXPECT_EQ(error("a = ADD(mine)\n"), "Block a: Argument name not found: \"mine\"");
+    EXPECT_EQ(error("a = ADD(gone)\n"), "Block a: Argument name not found: \"gone\"");
+}
+
 TEST_F(parse_fixture, program_identifiers_come_before_block_names)
 {
     channel& ch = *root->chans.find_channel(cnumber::parse("DI1.1"));
