@@ -14,8 +14,11 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.aggregate_name == "median")
+            if (run.aggregate_name == "median") {
                 median[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpu_median[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
     }
     std::map<std::string, double> median;
+    std::map<std::string, double> cpu_median;
 };

@@ -161,6 +161,48 @@ void project_save(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
 }
 
+// The two halves of a save apart, for the CPU time each takes beside the file's floor: the
+// root into a tree, and the tree into its text (written into a stream that keeps nothing).
+void save_model_to_tree(benchmark::State& state)
+{
+    const std::unique_ptr<zelta7> root = test::make_full_config();
+    for (auto _ : state) {
+        s11n::storage tree;
+        root->save(tree);
+        benchmark::DoNotOptimize(tree.size());
+    }
+}
+
+class counting_buffer : public std::streambuf {
+public:
+    std::size_t bytes = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override
+    {
+        bytes += static_cast<std::size_t>(n);
+        return n;
+    }
+    int_type overflow(int_type c) override
+    {
+        ++bytes;
+        return traits_type::not_eof(c);
+    }
+};
+
+void save_tree_to_text(benchmark::State& state)
+{
+    const std::unique_ptr<zelta7> root = test::make_full_config();
+    s11n::storage tree;
+    root->save(tree);
+    for (auto _ : state) {
+        counting_buffer buffer;
+        std::ostream out(&buffer);
+        s11n::xml::write(out, tree);
+        benchmark::DoNotOptimize(buffer.bytes);
+    }
+}
+
 // The floor of any save: the same bytes through the same temporary file, flush and rename.
 void atomic_replace(benchmark::State& state)
 {
@@ -178,6 +220,8 @@ BENCHMARK(expat_pass)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggr
 BENCHMARK(project_load)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(atomic_replace)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(project_save)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(save_model_to_tree)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(save_tree_to_text)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // ---- peak memory --------------------------------------------------------------------------
 
@@ -282,6 +326,15 @@ int main(int argc, char** argv)
                 "a raw Expat pass", 1.5);
     print_ratio("project file save", reporter.median["project_save"], reporter.median["atomic_replace"],
                 "an atomic replace of the same bytes", 2.0);
+    // The replace is bound by the flush to disk, whose time varies from run to run; the CPU
+    // times of the save's own work say what the program spends.
+    std::printf("project file save apart (CPU time, median): the root into a tree %.2f ms, the tree into text "
+                "%.2f ms, the whole save %.2f ms; an atomic replace %.2f ms (%.2f ms real)\n",
+                reporter.cpu_median["save_model_to_tree"], reporter.cpu_median["save_tree_to_text"],
+                reporter.cpu_median["project_save"], reporter.cpu_median["atomic_replace"],
+                reporter.median["atomic_replace"]);
+    std::printf("project file load (CPU time, median): %.2f ms against a raw Expat pass %.2f ms\n",
+                reporter.cpu_median["project_load"], reporter.cpu_median["expat_pass"]);
     const long load_peak = child_peak("load");
     const long expat_peak = child_peak("expat");
     const long tree_peak = child_peak("tree");

@@ -1,4 +1,5 @@
 #include "comm/serial_link.h"
+#include "comm/serial_port_snapshot.h"
 
 #include "common/s11n.h"
 #include "common/s11n_registry.h"
@@ -308,7 +309,20 @@ bool is_serial_line(dev_t device)
 
 } // namespace
 
-std::deque<std::string> serial_port_names()
+namespace {
+
+struct port_snapshot {
+    int depth = 0;
+    std::deque<std::string> names;
+};
+
+port_snapshot& this_thread_snapshot()
+{
+    static thread_local port_snapshot snapshot;
+    return snapshot;
+}
+
+std::deque<std::string> scan_serial_ports()
 {
     namespace fs = boost::filesystem;
     std::deque<std::string> names;
@@ -340,6 +354,31 @@ std::deque<std::string> serial_port_names()
     }
     std::sort(names.begin(), names.end(), serial_port_less);
     return names;
+}
+
+} // namespace
+
+std::deque<std::string> serial_port_names()
+{
+    const port_snapshot& snapshot = this_thread_snapshot();
+    if (snapshot.depth > 0)
+        return snapshot.names;
+    return scan_serial_ports();
+}
+
+serial_port_snapshot::serial_port_snapshot()
+{
+    port_snapshot& snapshot = this_thread_snapshot();
+    if (snapshot.depth == 0)
+        snapshot.names = scan_serial_ports();
+    ++snapshot.depth;
+}
+
+serial_port_snapshot::~serial_port_snapshot()
+{
+    port_snapshot& snapshot = this_thread_snapshot();
+    if (--snapshot.depth == 0)
+        snapshot.names.clear();
 }
 
 std::string serial_ports_key() { return s11n::registry::program_key() + "\\serial_ports"; }

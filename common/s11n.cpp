@@ -404,15 +404,14 @@ std::string storage::qualified_name(const storage* node, const std::string& name
 
 storage& storage::add_child(const std::string& name)
 {
-    children_.push_back(storage(this, name, std::string()));
-    return children_.back();
+    return children_.emplace_back(this, name, std::string());
 }
 
 void storage::put(const std::string& name, const std::string& text, bool keep_empty)
 {
     if (text.empty() && !keep_empty)
         return;
-    children_.push_back(storage(this, name, text));
+    children_.emplace_back(this, name, text);
 }
 
 void storage::put(const std::string& name, const char* text, bool keep_empty)
@@ -567,11 +566,14 @@ std::uint64_t storage::uint_cast(const storage& node)
 
 double storage::float_cast(const storage& node)
 {
+    double value;
+    // Most values hold no comma and parse where they are.
+    if (node.value_.find(',') == std::string::npos && plain_real(node.value_, value))
+        return value;
     std::string text(node.value_);
     const std::string::size_type comma = text.find(',');
     if (comma != std::string::npos)
         text[comma] = '.';
-    double value;
     if (plain_real(text, value))
         return value;
     return cast_or_throw<double>(node, text, float_kind);

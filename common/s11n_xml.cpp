@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <istream>
@@ -25,7 +26,10 @@ namespace {
 const char* const declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 const char* const base64_alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-const std::size_t read_chunk = 10 * 1024 * 1024;
+// The file goes to Expat piece by piece, read straight into Expat's own buffer: a piece
+// this size keeps the reader's memory small beside the tree it builds, and is large enough
+// that a long token (a picture's text) is seldom tokenized twice.
+const std::size_t read_chunk = 256 * 1024;
 // Project files nest a dozen levels; a document far deeper than any tree the program writes
 // is refused, since copying and destroying trees recurse once per level.
 const std::size_t max_depth = 1000;
@@ -35,11 +39,35 @@ bool stream_failed(const std::ostream& out)
     return out.fail() || out.bad();
 }
 
+// Whether every byte of the text lies in 0x20..0x7F, looked at eight bytes at a time: most
+// values are such texts, and both the attribute rule and the text check pass them at once.
+// False may also mean only that the text needs the closer look.
+bool printable_ascii(const std::string& text)
+{
+    constexpr std::uint64_t blanks = 0x2020202020202020u;
+    constexpr std::uint64_t high = 0x8080808080808080u;
+    const char* p = text.data();
+    std::size_t left = text.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        // A byte below 0x20 borrows into its own high bit; a byte from 0x80 has it set.
+        if (((word - blanks) | word) & high)
+            return false;
+    }
+    for (; left != 0; ++p, --left)
+        if (static_cast<unsigned char>(*p) < 0x20 || static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    return true;
+}
+
 // Everything of the attribute rule except the uniqueness of the name.
 bool attribute_shape(const storage& child)
 {
     if (child.name().empty() || child.size() != 0 || child.is_binary())
         return false;
+    if (printable_ascii(child.value()))
+        return true;
     for (char c : child.value())
         if (static_cast<unsigned char>(c) < 0x20)
             return false;
@@ -49,6 +77,8 @@ bool attribute_shape(const storage& child)
 // Whether the text is well-formed UTF-8 made only of characters XML 1.0 allows.
 bool is_xml_text(const std::string& text)
 {
+    if (printable_ascii(text))
+        return true;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = p + text.size();
     while (p < end) {
@@ -113,28 +143,55 @@ bool is_xml_name(const std::string& name)
     return ok && seen == name;
 }
 
+// Whether the name is an ASCII identifier (a letter or underscore, then letters, digits,
+// underscores, hyphens and points), which every XML parser takes as a name: the names the
+// objects use are such, and need no closer look.
+bool is_plain_name(const std::string& name)
+{
+    static const auto table = [] {
+        // 1: may start a name, 2: may continue one.
+        std::array<unsigned char, 256> t {};
+        for (int c = 0; c < 256; ++c) {
+            const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+            const bool more = (c >= '0' && c <= '9') || c == '-' || c == '.';
+            t[c] = static_cast<unsigned char>((letter ? 1 : 0) | (letter || more ? 2 : 0));
+        }
+        return t;
+    }();
+    if (name.empty() || !(table[static_cast<unsigned char>(name[0])] & 1))
+        return false;
+    for (char c : name)
+        if (!(table[static_cast<unsigned char>(c)] & 2))
+            return false;
+    return true;
+}
+
+// The checks of a node that the writer makes as it goes; the text goes nowhere until the
+// whole tree has passed them.
 class tree_checker {
 public:
     void check(const storage& node)
     {
         if (node.name().empty())
             return;
-        check_name(node.name());
-        if (!node.is_binary() && !is_xml_text(node.value()))
-            THROW_LOGGED(write_error());
-        // Room for the node in the text: its name twice, its value (a third more as
-        // base64), the markup and some indentation.
-        bytes += 2 * node.name().size() + node.value().size() + node.value().size() / 2 + 24;
+        check_node(node);
         for (const storage& child : node)
             check(child);
     }
 
-    // What the checked nodes take in the text, roughly and rather more than less.
-    std::size_t bytes = 0;
+    // The node's own name and value, not its children.
+    void check_node(const storage& node)
+    {
+        check_name(node.name());
+        if (!node.is_binary() && !is_xml_text(node.value()))
+            THROW_LOGGED(write_error());
+    }
 
 private:
     void check_name(const std::string& name)
     {
+        if (is_plain_name(name))
+            return;
         // Siblings mostly repeat a name or follow one another in the same order.
         if (name == last_ || name == before_last_)
             return;
@@ -204,13 +261,19 @@ storage parse(std::istream& in)
     XML_SetEntityDeclHandler(parser, on_entity_declaration);
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
-    std::unique_ptr<char[]> buffer(new char[read_chunk]);
     bool failed = false;
     for (;;) {
-        in.read(buffer.get(), static_cast<std::streamsize>(read_chunk));
+        char* const buffer = static_cast<char*>(XML_GetBuffer(parser, static_cast<int>(read_chunk)));
+        if (buffer == nullptr) {
+            if (XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY)
+                throw std::bad_alloc();
+            failed = true;
+            break;
+        }
+        in.read(buffer, static_cast<std::streamsize>(read_chunk));
         const std::size_t got = static_cast<std::size_t>(in.gcount());
         const bool last = got < read_chunk;
-        if (XML_Parse(parser, buffer.get(), static_cast<int>(got), last ? XML_TRUE : XML_FALSE)
+        if (XML_ParseBuffer(parser, static_cast<int>(got), last ? XML_TRUE : XML_FALSE)
             != XML_STATUS_OK) {
             failed = true;
             break;
@@ -295,12 +358,15 @@ namespace {
 // or the file in one piece.
 class text_writer {
 public:
-    explicit text_writer(std::string& out) : out_(out) {}
+    // With a checker, every node written is checked on the way (write_error).
+    explicit text_writer(std::string& out, tree_checker* checker = nullptr) : out_(out), checker_(checker) {}
 
     void element(const storage& node, std::size_t depth)
     {
         if (node.name().empty())
             return;
+        if (checker_)
+            checker_->check_node(node);
         const std::size_t indent = 2 * depth;
         out_.append(indent, ' ');
         out_ += '<';
@@ -313,6 +379,8 @@ public:
         std::size_t i = 0;
         for (const storage& child : node) {
             if (attribute[i++]) {
+                if (checker_)
+                    checker_->check_node(child);
                 out_ += ' ';
                 escaped(child.name());
                 out_ += "=\"";
@@ -463,6 +531,7 @@ private:
     }
 
     std::string& out_;
+    tree_checker* checker_;
     // Per depth, which children of the element open there are attributes.
     std::vector<std::vector<char>> flags_;
     std::vector<std::pair<const std::string*, std::size_t>> sorted_;
@@ -473,13 +542,14 @@ std::string document_text(const storage& root)
 {
     if (root.name().empty())
         THROW_LOGGED(write_error());
+    // One walk checks and writes: the tree is far larger than the cache, and a walk of its
+    // own for the checks cost as much as the writing. Nothing leaves this text before the
+    // whole tree has passed.
     tree_checker checker;
-    checker.check(root);
     std::string text;
-    text.reserve(checker.bytes + 64);
     text += declaration;
     text += "\r\n";
-    text_writer(text).element(root, 0);
+    text_writer(text, &checker).element(root, 0);
     return text;
 }
 

@@ -235,10 +235,44 @@ void color565_store(std::uint8_t* field, std::uint16_t colour)
     platform::put_little_endian(field, panel_order(colour), 2);
 }
 
+namespace {
+
+// Whether the panel character set shows every character of the text as it is: printable
+// ASCII in either set, and in Windows-1251 also the Russian letters (U+0410 to U+044F, Ё
+// and ё). Such a text, which most captions are, comes back from the set unchanged but for
+// its trailing blanks, with no round trip through UTF-16 and the code page.
+bool shown_as_is(const std::string& text)
+{
+    const bool russian = panel_text_mode == 1;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p < end) {
+        if (*p >= 0x20 && *p < 0x7F) {
+            ++p;
+            continue;
+        }
+        if (!russian || end - p < 2)
+            return false;
+        const unsigned char second = p[1];
+        const bool letter = (*p == 0xD0 && ((second >= 0x90 && second <= 0xBF) || second == 0x81))
+                            || (*p == 0xD1 && ((second >= 0x80 && second <= 0x8F) || second == 0x91));
+        if (!letter)
+            return false;
+        p += 2;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string to_panel_text(const std::string& text)
 {
     if (text.empty())
         return text;
+    if (shown_as_is(text)) {
+        const std::string::size_type last = text.find_last_not_of(' ');
+        return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+    }
     std::vector<std::uint8_t> field(text.size(), 0);
     const auto n = static_cast<std::uint32_t>(field.size());
     panel_text_encode(text, field.data(), n);

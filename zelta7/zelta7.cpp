@@ -6,6 +6,7 @@
 #include "common/translation.h"
 #include "common/validator.h"
 #include "zelta7/channels/analog_output.h"
+#include "zelta7/formulas/aout_formula_grammar.h"
 #include "zelta7/program/subprogram.h"
 #include "platform/file_version_info.h"
 
@@ -16,6 +17,29 @@ namespace {
 
 // Set while a processor verification holds the device's configuration.
 zelta7* device_copy_slot = nullptr;
+
+// What the copy assignment does, except that the parts which can hand over their contents
+// (the channels and the program, the bulk of a large project) are taken from loaded rather
+// than copied; loaded's parts are left unspecified.
+void take_over(zelta7& root, zelta7& loaded)
+{
+    root.modules = loaded.modules;
+    root.chans.swap(loaded.chans);
+    root.prog = std::move(loaded.prog);
+    root.regs = loaded.regs;
+    root.stages = loaded.stages;
+    root.tasks = loaded.tasks;
+    root.tables = loaded.tables;
+    root.cpu = loaded.cpu;
+    root.panels = loaded.panels;
+    root.nodes = loaded.nodes;
+    root.links = loaded.links;
+    root.valves = loaded.valves;
+    // debugger data: to come
+    root.set_cold_restart(loaded.cold_restart());
+    root.loaded = loaded.loaded;
+    root.link_children();
+}
 
 } // namespace
 
@@ -248,10 +272,14 @@ void zelta7::load_parts(const s11n::storage& node)
 
     // Every formula in use is compiled once, so that its block count is that of the file's
     // text; the blocks themselves are derived again whenever they are needed.
-    chans.analog_outputs().for_each_channel([this](const analog_output& out) {
+    // One compiler serves them all: its name tables come from the program, loaded above.
+    aout_formula_compiler compiler(&prog);
+    chans.analog_outputs().for_each_channel([&compiler](const analog_output& out) {
         if (out.enabled && !out.formula.is_empty()) {
+            const aout_formula& f = out.formula;
             subprogram discarded(true);
-            out.formula.to_subprogram(discarded, &prog);
+            compiler.compile(discarded, aout_formula::rewrite_for_compilation(f.text, f.inline_mode), f.inline_mode);
+            f.block_count = static_cast<std::uint32_t>(discarded.size());
         }
     });
 
@@ -267,7 +295,9 @@ void zelta7::do_load(const s11n::storage& node)
         // A copy, so that keys the file lacks keep this configuration's values.
         zelta7 fresh(*this);
         fresh.load_parts(node);
-        *this = fresh;
+        // The loaded parts are taken over rather than copied: a second whole configuration
+        // would double the memory a large project needs while it opens.
+        take_over(*this, fresh);
     } catch (...) {
         loaded_file_version = previous_version;
         subprogram_names() = previous_names;

@@ -9,6 +9,9 @@
 
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 using s11n::storage;
@@ -103,5 +106,77 @@ TEST(packed_attributes, every_way_in_sees_the_file_order)
         s11n::xml::write(out, r);
         EXPECT_EQ(out.str(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
                              "<r a=\"1\" b=\"&lt;&amp;&quot;\">\r\n  <e k=\"v\"/>\r\n</r>\r\n");
+    }
+}
+
+namespace {
+
+// What get gives for the text when the child is an ordinary node, and when it is a packed
+// attribute of a file: the value read (or the one kept), or the error's text.
+template <class T>
+std::pair<std::string, std::string> read_both_ways(const std::string& text)
+{
+    const auto outcome = [](const storage& node) {
+        T value {};
+        const std::string error = test::error_text([&] { node.get("v", value); });
+        std::ostringstream shown;
+        if constexpr (std::is_same_v<T, std::string>)
+            shown << value;
+        else
+            shown << +value;
+        return shown.str() + " / " + error;
+    };
+    storage child(nullptr, "r", "");
+    child.put("v", text, true);
+    // Attribute values come back from the file as they were written (escaped quotes and all).
+    std::string escaped;
+    for (char c : text)
+        escaped += c == '"' ? std::string("&quot;") : c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : std::string(1, c);
+    const storage packed = parsed("<r v=\"" + escaped + "\"/>");
+    return {outcome(child), outcome(packed)};
+}
+
+template <class T>
+void expect_same_reading(const std::vector<std::string>& texts)
+{
+    for (const std::string& text : texts) {
+        const auto both = read_both_ways<T>(text);
+        EXPECT_EQ(both.second, both.first) << "'" << text << "' as " << typeid(T).name();
+    }
+}
+
+} // namespace
+
+// Attributes of the basic types are parsed in place, without a node of their own; every text,
+// taken or refused, must read exactly as it does from an ordinary child.
+TEST(packed_attributes, basic_types_read_as_ordinary_children_do)
+{
+    const std::vector<std::string> texts = {
+        "0", "1", "-0", "+0", "01", "+0001", "-1", "2", "255", "256", "300", "-129",
+        "2147483647", "2147483648", "-2147483648", "4294967295", "4294967296", "-4294967295",
+        "9223372036854775807", "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
+        "18446744073709551615", "18446744073709551616", "", " 1", "1 ", "true", "abc", "1.5", "1,5",
+        "1,5,2", "-2.5e3", "1e400", "-1e400", "1e-400", "0.000004", "1.5e+06", ".5", "5.", "+1.5",
+        "nan", "inf", "-inf", "0x10", "1e", "1e+", "--1", "+-1", "\xD0\x9F", "3.40282347e+38",
+        "3.5e38", "-3.5e38", "1e-45", "12.345678",
+    };
+    expect_same_reading<bool>(texts);
+    expect_same_reading<std::uint8_t>(texts);
+    expect_same_reading<std::int32_t>(texts);
+    expect_same_reading<std::uint32_t>(texts);
+    expect_same_reading<std::int64_t>(texts);
+    expect_same_reading<float>(texts);
+    expect_same_reading<std::string>(texts);
+    for (const std::string& text : texts) {
+        // basic_real has no stream output of the kept value here; its text form says it all.
+        const auto outcome = [](const storage& node) {
+            basic_real<float, 5> value(0.25f);
+            const std::string error = test::error_text([&] { node.get("v", value); });
+            return value.to_string() + " / " + error;
+        };
+        storage child(nullptr, "r", "");
+        child.put("v", text, true);
+        const storage packed = parsed("<r v=\"" + text + "\"/>");
+        EXPECT_EQ(outcome(packed), outcome(child)) << text;
     }
 }

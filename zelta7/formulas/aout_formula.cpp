@@ -169,6 +169,31 @@ subprogram& aout_formula::to_subprogram(subprogram& out, const program* prog) co
     return out;
 }
 
+aout_formula_compiler::aout_formula_compiler(const program* prog) : prog_(prog) {}
+
+aout_formula_compiler::~aout_formula_compiler() = default;
+
+subprogram& aout_formula_compiler::compile(subprogram& out, const std::string& source, bool inline_mode)
+{
+    try {
+        std::unique_ptr<aout_formula_grammar>& grammar = grammars_[inline_mode ? 1 : 0];
+        if (grammar)
+            grammar->reset();
+        else
+            grammar = std::make_unique<aout_formula_grammar>(prog_ ? prog_ : &empty_program(), inline_mode, true);
+        std::size_t stop = 0;
+        if (grammar->parse(source, stop) && stop == source.size()) {
+            out = grammar->emit_blocks();
+            return out;
+        }
+    } catch (const aout_formula::syntax_error&) {
+        // Logged where it was raised; the formula simply compiles to nothing.
+    } catch (const std::exception&) {
+    }
+    out = subprogram(true);
+    return out;
+}
+
 std::string aout_formula::rewrite_for_compilation(const std::string& text, bool inline_mode)
 {
     static const std::string sys_error = "sys_error";

@@ -135,6 +135,17 @@ struct aout_formula_grammar::impl : qi::grammar<text_iterator, blank_skipper> {
         return matched;
     }
 
+    void reset()
+    {
+        argument_names.clear();
+        result = subprogram(true);
+        operands.clear();
+        pending_functions.clear();
+        attempts_.clear();
+        found_type_ = OP_ADD;
+        text_ = nullptr;
+    }
+
     subprogram& emit_blocks()
     {
         if (result.size() == 0 && !operands.empty())
@@ -559,6 +570,8 @@ bool aout_formula_grammar::parse(const std::string& text, std::size_t& stop)
 {
     return impl_->parse(text, stop);
 }
+
+void aout_formula_grammar::reset() { impl_->reset(); }
 
 const std::vector<std::string>& aout_formula_grammar::argument_names() const
 {

@@ -4,7 +4,8 @@
 // Output mode is the formula of an analog output (arithmetic only); inline mode is a
 // formula written in program text (comparisons, "&&", "||", "!", more functions, and free
 // identifiers that become arguments of the generated subprogram). One grammar serves one
-// parse. The Spirit grammar itself stays inside its source file.
+// parse at a time; reset readies it for the next. The Spirit grammar itself stays inside
+// its source file.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,10 @@ public:
     // aout_formula::syntax_error where the text breaks a required form.
     bool parse(const std::string& text, std::size_t& stop);
 
+    // Forgets what the last parse built, so that the grammar, whose name tables and rules
+    // cost far more than a parse, serves the next text as a new one would.
+    void reset();
+
     const std::vector<std::string>& argument_names() const;
     // The parse left something to compute: a block or an operand.
     bool has_result() const;
@@ -40,6 +45,24 @@ public:
 
 private:
     std::unique_ptr<impl> impl_;
+};
+
+// Compiles many texts against one program with one grammar for each mode, so that the name
+// tables and rules are built once rather than for every text (a project's load compiles
+// every formula in use). Each result is that of aout_formula::compile; the program must
+// stay as it is while the compiler is in use.
+class aout_formula_compiler {
+public:
+    explicit aout_formula_compiler(const program* prog);
+    aout_formula_compiler(const aout_formula_compiler&) = delete;
+    aout_formula_compiler& operator=(const aout_formula_compiler&) = delete;
+    ~aout_formula_compiler();
+
+    subprogram& compile(subprogram& out, const std::string& text, bool inline_mode);
+
+private:
+    const program* prog_;
+    std::unique_ptr<aout_formula_grammar> grammars_[2];
 };
 
 // Reads a whole text as a number of the language ("1,5", "-2e3", "nan"); false when the text

@@ -1,5 +1,6 @@
 #include "zelta7/panels/panel_list.h"
 
+#include "comm/serial_port_snapshot.h"
 #include "common/s11n.h"
 #include "common/translation.h"
 #include "zelta7/devices/module_unit.h"
@@ -8,6 +9,8 @@
 
 panel_list::panel_list()
 {
+    // Each panel's port setting takes the machine's first serial port; one scan serves all.
+    const comm::serial_port_snapshot ports;
     for (std::size_t i = 0; i < panel_count; ++i) {
         panel p;
         p.config.addr = static_cast<std::uint8_t>(i + 11);

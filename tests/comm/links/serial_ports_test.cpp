@@ -1,5 +1,6 @@
 #include "comm/exch_params.h"
 #include "comm/serial_link.h"
+#include "comm/serial_port_snapshot.h"
 #include "common/exception.h"
 #include "common/s11n.h"
 #include "common/s11n_registry.h"
@@ -125,6 +126,30 @@ TEST_F(serial_ports, a_damaged_registry_costs_only_the_named_ports)
     const exch_params p;
     const auto names = comm::serial_port_names();
     EXPECT_EQ(p.port, names.empty() ? std::string("/dev/ttyS0") : names.front());
+}
+
+// While a snapshot lives the list is the one it took, also through nested snapshots and the
+// default ports of new records; once the last one closes, the machine is asked again.
+TEST_F(serial_ports, a_snapshot_answers_with_one_scan_until_it_closes)
+{
+    ASSERT_FALSE(listed(pty_.name()));
+    {
+        const comm::serial_port_snapshot outer;
+        name_ports({{"pty", pty_.name()}});
+        EXPECT_FALSE(listed(pty_.name()));
+        {
+            const comm::serial_port_snapshot inner;
+            EXPECT_FALSE(listed(pty_.name()));
+        }
+        EXPECT_FALSE(listed(pty_.name()));
+        const exch_params p;
+        EXPECT_NE(p.port, pty_.name());
+    }
+    EXPECT_TRUE(listed(pty_.name()));
+    {
+        const comm::serial_port_snapshot again;
+        EXPECT_TRUE(listed(pty_.name()));
+    }
 }
 
 TEST_F(serial_ports, only_serial_lines_may_be_opened)

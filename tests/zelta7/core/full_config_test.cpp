@@ -89,3 +89,43 @@ TEST_F(full_config_test, survives_the_project_file)
     EXPECT_EQ(loaded.stages.size(), original->stages.size());
     EXPECT_EQ(loaded.valves.size(), original->valves.size());
 }
+
+namespace {
+
+// The first unit below node whose parent link is not its owner; null when all are linked.
+const unit* first_unlinked(const unit& node)
+{
+    for (std::size_t i = 0; i < node.child_count(); ++i) {
+        const unit& child = node.child(i);
+        if (child.parent() != &node)
+            return &child;
+        if (const unit* bad = first_unlinked(child))
+            return bad;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A load hands the loaded parts over to the root instead of copying them: the whole tree below
+// the root is linked to it, and loading again over a loaded configuration gives the file's
+// configuration again.
+TEST_F(full_config_test, loaded_parts_are_linked_to_the_root_that_took_them)
+{
+    const std::unique_ptr<zelta7> original = test::make_full_config();
+    s11n::storage saved;
+    original->save(saved);
+    std::ostringstream text;
+    s11n::xml::write(text, saved);
+
+    zelta7 root;
+    for (int round = 0; round < 2; ++round) {
+        std::istringstream in(text.str());
+        s11n::storage read;
+        s11n::xml::read(in, read);
+        root.load(read);
+        const unit* bad = first_unlinked(root);
+        EXPECT_EQ(bad, nullptr) << round << ": " << (bad ? bad->display_name() : std::string());
+        EXPECT_EQ(file_text(root), file_text(*original)) << round;
+    }
+}

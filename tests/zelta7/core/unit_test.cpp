@@ -468,3 +468,29 @@ TEST(unit_text, panel_text_round_trip)
     EXPECT_TRUE(panel_text_equal("a\xE2\x82\xAC", "a "));
     EXPECT_FALSE(panel_text_equal("a", "b"));
 }
+
+// Texts the panel shows as they are skip the round trip through the character set; every text
+// must still come out exactly as the round trip gives it, in both sets.
+TEST(unit_text, panel_text_matches_the_round_trip_through_the_set)
+{
+    const std::string texts[] = {
+        "Pump 1", "Pump 1   ", "   ", " lead", "a\tb", "tab\t", "x\x7F", "~}|{",
+        "\xD0\x9D\xD0\xB0\xD1\x81\xD0\xBE\xD1\x81 2 ",         // Russian letters
+        "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 \xD1\x91\xD0\xB6",  // Ё and ё
+        "\xD0\x90\xD0\xAF\xD0\xB0\xD1\x8F",                      // the ends of the alphabet
+        "\xD0\x80\xD0\x82\xD1\x90\xD1\x92\xD1\x9F",            // Cyrillic outside Windows-1251's letters
+        "\xD0\x84\xD1\x96 \xD2\x90",                               // Ukrainian letters
+        "\xC2\xB0" "C \xC2\xB2 \xE2\x84\x96",                       // degree, square, numero
+        "\xC2\xA0nbsp\xC2\xA0", "T\xE2\x82\xAC" "1", "\xD0", "a\xD1", "\xD0\x9F\xFF", "\xF0\x9F\x98\x80 x",
+    };
+    for (const int mode : {1, 0}) {
+        panel_text_mode = mode;
+        for (const std::string& text : texts) {
+            std::vector<std::uint8_t> field(text.size());
+            panel_text_encode(text, field.data(), static_cast<std::uint32_t>(field.size()));
+            const std::string round_trip = panel_text_decode(field.data(), static_cast<std::uint32_t>(field.size()));
+            EXPECT_EQ(to_panel_text(text), round_trip) << "mode " << mode << ": " << text;
+        }
+    }
+    panel_text_mode = 1;
+}

@@ -271,6 +271,45 @@ TEST_F(with_program, identifiers_and_called_subprograms)
     EXPECT_EQ(inline_formula.argument_names, (std::vector<std::string> {"Tx"}));
 }
 
+// One compiler serves a whole load: every text, also one after a text that failed halfway
+// (an open call, a rolled-back attempt, collected arguments), compiles as on its own.
+TEST_F(with_program, one_compiler_compiles_each_text_as_a_new_grammar_would)
+{
+    const struct {
+        const char* text;
+        bool inline_mode;
+    } texts[] = {
+        {"Temp * 2 + Level", false},
+        {"max(AI1.50;ai1.1;ai1.2) + 1", false},
+        {"MAX(ai1.1; ", false},
+        {"ai1.1 + 1", false},
+        {"x + y + x", true},
+        {"CALL(Pump) + call2(Pump; 3)", false},
+        {"a >= 1 && b < 2 || !c", true},
+        {"sin(", true},
+        {"sin(x)", true},
+        {"ai1.1 2", false},
+        {"Boiler + 1", false},
+        {"TBL_SEL(tbl2; Curve)", false},
+        {"", false},
+        {"Temp", false},
+    };
+    aout_formula_compiler shared(&prog);
+    for (const auto& t : texts) {
+        subprogram alone(true), batched(true);
+        aout_formula::compile(alone, t.text, &prog, t.inline_mode);
+        shared.compile(batched, t.text, t.inline_mode);
+        EXPECT_EQ(describe(batched), describe(alone)) << t.text;
+        EXPECT_EQ(batched.size(), alone.size()) << t.text;
+
+        // As the load compiles the formulas of the outputs.
+        const std::string rewritten = aout_formula::rewrite_for_compilation(t.text, t.inline_mode);
+        subprogram through(true);
+        shared.compile(through, rewritten, t.inline_mode);
+        EXPECT_EQ(describe(through), compiled_formula(t.text, &prog, t.inline_mode)) << t.text;
+    }
+}
+
 // ---- lists and logging ------------------------------------------------------------------------
 
 TEST(function_lists, sizes_and_members)
