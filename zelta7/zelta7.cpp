@@ -18,26 +18,44 @@ namespace {
 // Set while a processor verification holds the device's configuration.
 zelta7* device_copy_slot = nullptr;
 
-// What the copy assignment does, except that the parts which can hand over their contents
-// (the channels and the program, the bulk of a large project) are taken from loaded rather
-// than copied; loaded's parts are left unspecified.
-void take_over(zelta7& root, zelta7& loaded)
+// Every part of the root in one list, for the copy assignment and for a load taking over its
+// loaded copy. From a copy that is about to go, the parts that can hand over their contents
+// (the channels and the program, the bulk of a large project) are taken rather than copied.
+template <class Part>
+void assign_part(Part& to, const Part& from)
 {
-    root.modules = loaded.modules;
-    root.chans.swap(loaded.chans);
-    root.prog = std::move(loaded.prog);
-    root.regs = loaded.regs;
-    root.stages = loaded.stages;
-    root.tasks = loaded.tasks;
-    root.tables = loaded.tables;
-    root.cpu = loaded.cpu;
-    root.panels = loaded.panels;
-    root.nodes = loaded.nodes;
-    root.links = loaded.links;
-    root.valves = loaded.valves;
+    to = from;
+}
+
+template <class Part>
+void assign_part(Part& to, Part&& from)
+{
+    to = std::move(from);
+}
+
+void assign_part(channels& to, channels&& from)
+{
+    to.swap(from);
+}
+
+template <class Source>
+void assign_parts(zelta7& root, Source&& other)
+{
+    assign_part(root.modules, std::forward<Source>(other).modules);
+    assign_part(root.chans, std::forward<Source>(other).chans);
+    assign_part(root.prog, std::forward<Source>(other).prog);
+    assign_part(root.regs, std::forward<Source>(other).regs);
+    assign_part(root.stages, std::forward<Source>(other).stages);
+    assign_part(root.tasks, std::forward<Source>(other).tasks);
+    assign_part(root.tables, std::forward<Source>(other).tables);
+    assign_part(root.cpu, std::forward<Source>(other).cpu);
+    assign_part(root.panels, std::forward<Source>(other).panels);
+    assign_part(root.nodes, std::forward<Source>(other).nodes);
+    assign_part(root.links, std::forward<Source>(other).links);
+    assign_part(root.valves, std::forward<Source>(other).valves);
     // debugger data: to come
-    root.set_cold_restart(loaded.cold_restart());
-    root.loaded = loaded.loaded;
+    root.set_cold_restart(other.cold_restart());
+    root.loaded = other.loaded;
     root.link_children();
 }
 
@@ -76,22 +94,7 @@ zelta7& zelta7::operator=(const zelta7& other)
     if (this == &other)
         return *this;
     unit::operator=(other);
-    modules = other.modules;
-    chans = other.chans;
-    prog = other.prog;
-    regs = other.regs;
-    stages = other.stages;
-    tasks = other.tasks;
-    tables = other.tables;
-    cpu = other.cpu;
-    panels = other.panels;
-    nodes = other.nodes;
-    links = other.links;
-    valves = other.valves;
-    // debugger data: to come
-    cold_restart_ = other.cold_restart_;
-    loaded = other.loaded;
-    link_children();
+    assign_parts(*this, other);
     return *this;
 }
 
@@ -297,7 +300,7 @@ void zelta7::do_load(const s11n::storage& node)
         fresh.load_parts(node);
         // The loaded parts are taken over rather than copied: a second whole configuration
         // would double the memory a large project needs while it opens.
-        take_over(*this, fresh);
+        assign_parts(*this, std::move(fresh));
     } catch (...) {
         loaded_file_version = previous_version;
         subprogram_names() = previous_names;
