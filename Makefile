@@ -23,10 +23,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The fuzz targets: the model again, with clang, libFuzzer and the sanitizers. Unoptimised:
-# the targets run for seconds, and optimising the sanitized model took longer than the runs.
+# The fuzz targets: the model again, with clang, libFuzzer and the sanitizers.
 fuzz-build: deps
-	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DZCFG7_FUZZ=ON -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O0 \
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DZCFG7_FUZZ=ON -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
