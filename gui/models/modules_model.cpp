@@ -19,9 +19,6 @@ namespace {
 using mt = module_type_definition;
 using ct = channel_type_definition;
 
-// The panel that shares the 1553's button counts by firmware letter.
-constexpr std::uint32_t panel_1585 = 1585;
-
 const module_modif_record& record_of(std::uint32_t modif)
 {
     return module_modif(modif).definition();
@@ -317,7 +314,7 @@ std::vector<std::uint32_t> module_model::rows() const
 unsigned module_model::shown_count(std::uint32_t type) const
 {
     const std::uint32_t modif = module_->modif.value();
-    if (modif == device_code::panel_1553 || modif == panel_1585) {
+    if (modif == device_code::panel_1553 || modif == device_code::panel_1585) {
         for (const module_modif_record& row : module_modif_text(version_))
             if (row.value == modif)
                 return row.channels[type];
@@ -357,7 +354,7 @@ QVariant module_model::data(const QModelIndex& index, int role) const
         if (index.column() == 1)
             return count == 0 ? QString() : to_qstring(module_->group(type));
         const std::uint32_t modif = module_->modif.value();
-        const QString suffix = modif == device_code::panel_1553 || modif == panel_1585
+        const QString suffix = modif == device_code::panel_1553 || modif == device_code::panel_1585
             ? to_qstring(tr_utf8("module_model", " (panel buttons %1)")).arg(count)
             : QStringLiteral(" (%1)").arg(count);
         return to_qstring(channel_type::caption(type)) + suffix;

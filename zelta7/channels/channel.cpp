@@ -21,7 +21,7 @@ namespace {
 // Operator panels of the family; panel i sits at bus address 41 + i.
 bool is_operator_panel(std::uint32_t type_code)
 {
-    return type_code == device_code::panel_1553 || type_code == 1585 || type_code == device_code::panel_1601;
+    return type_code == device_code::panel_1553 || type_code == device_code::panel_1585 || type_code == device_code::panel_1601;
 }
 
 constexpr std::uint32_t first_panel_address = 41;

@@ -19,6 +19,7 @@ constexpr std::uint32_t comm_module = 1169;
 
 // Operator panels.
 constexpr std::uint32_t panel_1553 = 1553;
+constexpr std::uint32_t panel_1585 = 1585;
 constexpr std::uint32_t panel_1601 = 1601;
 
 } // namespace device_code

@@ -4,6 +4,7 @@
 #include "common/translation.h"
 #include "common/validator.h"
 #include "zelta7/channels/channel_type_definition.h"
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/modules.h"
 
 #include <QtGlobal>
@@ -68,7 +69,7 @@ std::string module::address_caption(const module& m)
 bool module::compare(validator* store, const module& other) const
 {
     // Panel modules are known to the user by their panel number, not by their bus address.
-    const std::string prefix = modif == 1553u || modif == 1585u
+    const std::string prefix = modif == device_code::panel_1553 || modif == device_code::panel_1585
         ? device_address_caption(address)
         : tr_format("zelta7", "Module %d", address);
     const validator::scope s(store, this, prefix);

@@ -87,7 +87,7 @@ void module_unit::do_load(const s11n::storage& node)
     // What a file without a firmware letter was made for.
     if (is_processor(ver))
         ver.modpo = 'C';
-    else if (type_code() == device_code::panel_1553 || type_code() == 1585)
+    else if (type_code() == device_code::panel_1553 || type_code() == device_code::panel_1585)
         ver.modpo = 'D';
     ver.load(node);
 

@@ -597,7 +597,7 @@ const std::vector<module_modif_record>& module_modif_text(const version& v)
             QT_TRANSLATE_NOOP("module_modif", "Big Panel module"), 4));
         return list;
     }();
-    if ((v.modif == 1553u || v.modif == 1585u) && v.modpo >= 'E')
+    if ((v.modif == device_code::panel_1553 || v.modif == device_code::panel_1585) && v.modpo >= 'E')
         return newer_panels;
     return module_modif::definitions();
 }

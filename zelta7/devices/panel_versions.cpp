@@ -9,7 +9,7 @@ std::vector<std::pair<std::uint8_t, std::uint8_t>> panel_versions(std::uint32_t 
         for (std::uint8_t m = 73; m <= 80; ++m)
             pairs.emplace_back(1, m);
         pairs.emplace_back(2, 80);
-    } else if (type_code == device_code::panel_1553 || type_code == 1585) {
+    } else if (type_code == device_code::panel_1553 || type_code == device_code::panel_1585) {
         for (std::uint8_t m = 66; m <= 76; ++m)
             pairs.emplace_back(1, m);
     }

@@ -74,19 +74,20 @@ bool lower_formula(subprogram& s, const dout_formula& formula, const std::string
     return true;
 }
 
-// The RESULT over the last block (FORCE_OFF first when the output is switched off by time),
-// with the initial value when the output has one.
-void add_result(subprogram& generated, const discrete_output& output, const std::string& name)
+// The RESULT of the output over input (FORCE_OFF first when the output is switched off by
+// time), with the initial value when the output has one.
+void add_result(subprogram& generated, const discrete_output& output, const std::string& name,
+    const cnumber& input)
 {
     const cnumber c = cnumber::from_channel(output);
+    cnumber value = input;
     if (generated_time_set(output.force_off)) {
-        const cnumber input = last_block_ref(generated);
         block& f = generated.add_block(OP_FORCE_OFF);
         f.set_name(name);
         f.add_ref_arg(input);
         f.add_value_arg(generated_time(output.force_off));
+        value = last_block_ref(generated);
     }
-    const cnumber value = last_block_ref(generated);
     block& result = generated.add_block(OP_RESULT);
     result.set_name(name);
     result.add_ref_arg(c);
@@ -166,22 +167,7 @@ void generate_dout_blocks(subprogram& generated, const discrete_output& output)
         append_blocks(generated, f, &output);
         generate_dout_result_blocks(generated, output);
     } else if (output.is_hand) {
-        const cnumber c = cnumber::from_channel(output);
-        const std::string name = output_key(output, hand_result_key);
-        cnumber value = c;
-        if (generated_time_set(output.force_off)) {
-            block& off = generated.add_block(OP_FORCE_OFF);
-            off.set_name(name);
-            off.add_ref_arg(c);
-            off.add_value_arg(generated_time(output.force_off));
-            value = last_block_ref(generated);
-        }
-        block& result = generated.add_block(OP_RESULT);
-        result.set_name(name);
-        result.add_ref_arg(c);
-        result.add_ref_arg(value);
-        if (output.has_init_value)
-            result.add_value_arg(output.init_value ? 1.0f : 0.0f);
+        add_result(generated, output, output_key(output, hand_result_key), cnumber::from_channel(output));
     }
 
     if (!on_module(output))
@@ -201,17 +187,7 @@ void generate_dout_result_blocks(subprogram& generated, const discrete_output& o
     const cnumber formula_result = last_block_ref(generated);
     if (generated_time_set(output.force_off) || generated_time_set(output.del_on)
         || generated_time_set(output.del_off)) {
-        block& d1 = generated.add_block(OP_DELAY);
-        d1.set_name(name);
-        d1.add_ref_arg(formula_result);
-        d1.add_value_arg(generated_time(output.del_on));
-        d1.add_value_arg(1);
-        const cnumber first = last_block_ref(generated);
-        block& d2 = generated.add_block(OP_DELAY);
-        d2.set_name(name);
-        d2.add_ref_arg(first);
-        d2.add_value_arg(generated_time(output.del_off));
-        d2.add_value_arg(0);
+        add_delay_pair(generated, name, formula_result, output.del_on, output.del_off);
     }
     if (!generated_time_set(output.force_off) && output.type.value() == out_type_definition::block
         && output.is_mem && version_letter(output) >= 'Q') {
@@ -222,7 +198,7 @@ void generate_dout_result_blocks(subprogram& generated, const discrete_output& o
         m.add_value_arg(static_cast<float>(output.mem_cell));
         m.add_ref_arg(output.mem_reset);
     }
-    add_result(generated, output, name);
+    add_result(generated, output, name, last_block_ref(generated));
 }
 
 void generate_dsc_reg_result_blocks(subprogram& generated, const discrete_output& output)
@@ -236,7 +212,7 @@ void generate_dsc_reg_result_blocks(subprogram& generated, const discrete_output
         d.add_value_arg(generated_time(output.del_off));
         d.add_value_arg(0);
     }
-    add_result(generated, output, name);
+    add_result(generated, output, name, last_block_ref(generated));
 }
 
 void generate_blink_block(subprogram& generated, const discrete_output& output)

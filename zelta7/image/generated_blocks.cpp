@@ -72,6 +72,22 @@ cnumber last_block_ref(const subprogram& s)
     return cnumber(cnumber::block_code, static_cast<std::uint32_t>(s.size() - 1));
 }
 
+void add_delay_pair(subprogram& generated, const std::string& name, const cnumber& input,
+    float del_on, float del_off)
+{
+    block& on = generated.add_block(OP_DELAY);
+    on.set_name(name);
+    on.add_ref_arg(input);
+    on.add_value_arg(generated_time(del_on));
+    on.add_value_arg(1);
+    const cnumber first = last_block_ref(generated);
+    block& off = generated.add_block(OP_DELAY);
+    off.set_name(name);
+    off.add_ref_arg(first);
+    off.add_value_arg(generated_time(del_off));
+    off.add_value_arg(0);
+}
+
 std::uint32_t limit_from_bit(unsigned bit)
 {
     for (std::uint32_t code = 0; code < limit_rows.size(); ++code)
@@ -176,17 +192,7 @@ void generate_limit_blocks(subprogram& generated, int version_letter, const chan
     }
 
     if (generated_time_set(ch.del_on) || generated_time_set(ch.del_off)) {
-        block& d1 = generated.add_block(OP_DELAY);
-        d1.set_name(name);
-        d1.add_ref_arg(x);
-        d1.add_value_arg(generated_time(ch.del_on));
-        d1.add_value_arg(1);
-        const cnumber first = last_block_ref(generated);
-        block& d2 = generated.add_block(OP_DELAY);
-        d2.set_name(name);
-        d2.add_ref_arg(first);
-        d2.add_value_arg(generated_time(ch.del_off));
-        d2.add_value_arg(0);
+        add_delay_pair(generated, name, x, ch.del_on, ch.del_off);
     }
 
     const cnumber y = generated.size() > before ? last_block_ref(generated) : c;

@@ -37,6 +37,11 @@ bool generated_time_set(float seconds);
 // A reference to the block at the end of s.
 cnumber last_block_ref(const subprogram& s);
 
+// The on-delay and off-delay pair that stretches the signal at input: two DELAY blocks named
+// name, the second taking the first's output.
+void add_delay_pair(subprogram& generated, const std::string& name, const cnumber& input,
+    float del_on, float del_off);
+
 // A NONE block named "-1" with 32 arguments of value.
 void add_separator_block(subprogram& target, float value);
 

@@ -71,7 +71,7 @@ std::uint32_t device_password_length(const version& v)
 {
     const std::uint32_t code = v.modif.value();
     if (module_kind(v.modif) == module_type_definition::processor || code == device_code::panel_1553
-        || code == 1585 || (code == device_code::panel_1601 && v.modpo < 78))
+        || code == device_code::panel_1585 || (code == device_code::panel_1601 && v.modpo < 78))
         return 8;
     return 16;
 }
@@ -171,7 +171,7 @@ bool panel::is_device_type_1585() const
 {
     std::uint32_t code = 0;
     const int i = index();
-    return i >= 0 && find_bus_module_type(*this, std::uint8_t(i + first_panel_address), code) && code == 1585;
+    return i >= 0 && find_bus_module_type(*this, std::uint8_t(i + first_panel_address), code) && code == device_code::panel_1585;
 }
 
 bool panel::is_device_type_1601() const

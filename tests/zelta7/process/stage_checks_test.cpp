@@ -198,7 +198,6 @@ void add_node(zelta7& root, const char* group)
 }
 
 // The panel type that shows no regulator parameters of stages.
-constexpr std::uint32_t panel_1585 = 1585;
 
 // The module of device type `type` at the bus address of panel `position` (0-based).
 void put_panel_module(zelta7& root, std::uint32_t type, std::size_t position)
@@ -259,7 +258,7 @@ TEST(stage_checks, gates_of_rim_outputs_node_groups_and_panel_types)
          {"Param 1 chan AO1.1 group configured in Node 1"}},
         {"a regulator shown on a 1585 panel",
          [](zelta7& r, stage& s) {
-             put_panel_module(r, panel_1585, 2);
+             put_panel_module(r, device_code::panel_1585, 2);
              s.psettings[2].enabled = true;
              add_param(s, cnumber(cnumber::regulator_code, 0), 7, 50.0f);
              add_param(s, cnumber(cnumber::regulator_code, 0), 8, 50.0f);
@@ -274,7 +273,7 @@ TEST(stage_checks, gates_of_rim_outputs_node_groups_and_panel_types)
          {}},
         {"a 1585 panel that does not show the stage",
          [](zelta7& r, stage& s) {
-             put_panel_module(r, panel_1585, 2);
+             put_panel_module(r, device_code::panel_1585, 2);
              s.psettings[1].enabled = true;
              add_param(s, cnumber(cnumber::regulator_code, 0), 7, 50.0f);
          },
