@@ -504,6 +504,8 @@ void panel::do_verify(validator& report, protocol& p)
     net_settings& seen = device.config.net_settings;
     if (seen.not_use_gate && seen.gateway.to_uint() == 0 && config.net_settings.gateway.to_uint() == 0)
         seen.not_use_gate = config.net_settings.not_use_gate;
+    // Nor does the header carry the interface's number.
+    seen.addr = config.net_settings.addr;
     compare_config(&report, device);
 
     panel_verify_settings(report, *this, p);

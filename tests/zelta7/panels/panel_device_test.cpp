@@ -160,6 +160,8 @@ TEST_P(panel_device, write_read_verify)
     zelta7 other(*root);
     other.panels[position] = panel();
     other.panels[position].set_version(p.ver);
+    // The interface's number is not in the image.
+    other.panels[position].config.net_settings.addr = p.config.net_settings.addr;
     for (regulator& r : other.regs)
         r.panel.panel_enabled[position] = false;
     other.stages.at(0).psettings[position] = stage_panel_settings();

@@ -170,6 +170,8 @@ TEST_P(header_table, packs_byte_by_byte_and_unpacks_what_it_packed)
     panel& back = other.panels[1];
     back = panel();
     back.set_version(p.ver);
+    // The interface's number is not in the header.
+    back.config.net_settings.addr = p.config.net_settings.addr;
     unpack_panel_header(back, back, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     validator differences;
     EXPECT_TRUE(p.compare_config(&differences, back)) << test::texts_of(differences).front();
@@ -217,6 +219,7 @@ TEST(header, gateway_not_used_is_sent_as_zero_and_read_back_as_the_flag)
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 95, bytes.begin() + 99), std::vector<std::uint8_t>(4, 0));
     panel back;
     back.set_version(p.ver);
+    back.config.net_settings.addr = p.config.net_settings.addr;
     unpack_panel_header(back, back, bytes.data(), 108);
     EXPECT_TRUE(back.config.net_settings.not_use_gate);
     EXPECT_TRUE(p.config.net_settings.compare(nullptr, back.config.net_settings, &p));

@@ -99,6 +99,7 @@ inline std::unique_ptr<zelta7> configured_root(const device_case& c, std::size_t
     cfg.light_delay = c.modif == device_code::panel_1601 ? 3 : 25;
     cfg.shift_start = 80;
     cfg.shift_len = 2;
+    cfg.net_settings.addr = 5;
     cfg.net_settings.hostname = make_address_v4("10.1.2.3");
     cfg.net_settings.netmask = make_address_v4("255.255.0.0");
     cfg.net_settings.gateway = make_address_v4("10.1.0.1");

@@ -66,6 +66,8 @@ TEST_P(panel_zsim, write_read_verify_over_zelbus)
     // device's letter.
     other.panels[position] = panel();
     other.panels[position].set_version(first_letter(p.ver));
+    // The interface's number is not in the image.
+    other.panels[position].config.net_settings.addr = p.config.net_settings.addr;
     other.stages.at(0).psettings[position] = stage_panel_settings();
     link->root = &other;
     other.panels[position].read(*link);
@@ -129,6 +131,7 @@ TEST_P(panel_zsim, write_read_verify_through_a_data_file)
         zelta7 other(*root);
         other.panels[position] = panel();
         other.panels[position].set_version(first_letter(p.ver));
+        other.panels[position].config.net_settings.addr = p.config.net_settings.addr;
         file.root = &other;
         other.panels[position].read(file);
         validator differences(root.get());
