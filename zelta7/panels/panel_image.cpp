@@ -499,6 +499,13 @@ void panel::do_verify(validator& report, protocol& p)
     std::vector<std::uint8_t> header(size);
     p.read_memory(image_address(panel_header_base), header.data(), size);
     unpack_panel_header(device, *this, header.data(), size);
+    // A gateway of 0.0.0.0 goes out as a gateway not used, and comes back as one: the same
+    // bytes are no difference.
+    net_settings& seen = device.config.net_settings;
+    if (seen.not_use_gate && seen.gateway.to_uint() == 0 && config.net_settings.gateway.to_uint() == 0)
+        seen.not_use_gate = config.net_settings.not_use_gate;
+    // Nor does the header carry the interface's number.
+    seen.addr = config.net_settings.addr;
     compare_config(&report, device);
 
     panel_verify_settings(report, *this, p);

@@ -85,89 +85,74 @@ std::string unpack_screen_ref(std::uint8_t ref)
 
 // ---- stages ---------------------------------------------------------------------------------
 
-void stage_panel_record::pack(std::uint8_t* r) const
+void stage_panel_record::pack(const stage_panel_settings& s, std::uint8_t* r)
 {
-    panel_text_encode(caption, r, 18);
-    r[18] = static_cast<std::uint8_t>((enabled ? 1 : 0) | (pause_enabled ? 2 : 0) | (start_enabled ? 4 : 0)
-                                      | (arch ? 8 : 0) | (confirm ? 16 : 0));
+    panel_text_encode(s.caption(), r, 18);
+    r[18] = static_cast<std::uint8_t>((s.enabled ? 1 : 0) | (s.pause_enabled ? 2 : 0) | (s.start_enabled ? 4 : 0)
+                                      | (s.arch ? 8 : 0) | (s.confirm ? 16 : 0));
 }
 
-void stage_panel_record::unpack(const std::uint8_t* r)
+void stage_panel_record::unpack(stage_panel_settings& s, const std::uint8_t* r)
 {
-    caption = to_panel_text(panel_text_decode(r, 18));
-    enabled = (r[18] & 1) != 0;
-    pause_enabled = (r[18] & 2) != 0;
-    start_enabled = (r[18] & 4) != 0;
-    arch = (r[18] & 8) != 0;
-    confirm = (r[18] & 16) != 0;
+    s.set_caption(panel_text_decode(r, 18));
+    s.enabled = (r[18] & 1) != 0;
+    s.pause_enabled = (r[18] & 2) != 0;
+    s.start_enabled = (r[18] & 4) != 0;
+    s.arch = (r[18] & 8) != 0;
+    s.confirm = (r[18] & 16) != 0;
 }
 
-std::size_t config_stage_count(const zelta7*)
-{
-    return 0;
-}
-
-bool config_stage_enabled(const zelta7*, std::size_t)
-{
-    return false;
-}
-
-std::string config_stage_name(const zelta7*, std::size_t)
-{
-    return std::string();
-}
-
-stage_panel_record config_stage_panel_record(const zelta7*, std::size_t, std::size_t)
-{
-    return stage_panel_record();
-}
-
-void config_set_stage_panel_record(zelta7*, std::size_t, std::size_t, const stage_panel_record&)
-{
-}
+static_assert(cyclogram::capacity <= stage_panel_record::table_records, "every stage has its record");
 
 void write_panel_stage_settings(const panel& pn, protocol& p)
 {
     const zelta7* config = config_of(pn, p);
-    const std::size_t count = std::min<std::size_t>(config_stage_count(config), stage_panel_record::table_records);
     // Also without stages: the zeroed table stops the panel showing an older configuration's.
     std::vector<std::uint8_t> table(stage_panel_record::table_size, 0);
-    for (std::size_t i = 0; i < count; ++i)
-        config_stage_panel_record(config, i, position_of(pn)).pack(&table[i * stage_panel_record::size]);
+    if (config != nullptr) {
+        const std::size_t pos = position_of(pn);
+        const std::size_t count = std::min<std::size_t>(config->stages.size(), stage_panel_record::table_records);
+        for (std::size_t i = 0; i < count && pos < stage::panels; ++i)
+            stage_panel_record::pack(config->stages.at(i).psettings[pos], &table[i * stage_panel_record::size]);
+    }
     p.write_memory(pn.image_address(78952), table.data(), stage_panel_record::table_size);
 }
 
 void read_panel_stage_settings(const panel& pn, protocol& p)
 {
     zelta7* config = config_of(pn, p);
-    const std::size_t count = std::min<std::size_t>(config_stage_count(config), stage_panel_record::table_records);
+    const std::size_t pos = position_of(pn);
+    if (config == nullptr || pos >= stage::panels)
+        return;
+    const std::size_t count = std::min<std::size_t>(config->stages.size(), stage_panel_record::table_records);
     if (count == 0)
         return;
     std::vector<std::uint8_t> table(count * stage_panel_record::size);
     p.read_memory(pn.image_address(78952), table.data(), static_cast<std::uint32_t>(table.size()));
-    for (std::size_t i = 0; i < count; ++i) {
-        stage_panel_record r = config_stage_panel_record(config, i, position_of(pn));
-        r.unpack(&table[i * stage_panel_record::size]);
-        config_set_stage_panel_record(config, i, position_of(pn), r);
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        stage_panel_record::unpack(config->stages.at(i).psettings[pos], &table[i * stage_panel_record::size]);
 }
 
 void verify_panel_stage_settings(validator& store, const panel& pn, protocol& p)
 {
     const zelta7* project = config_of(pn, p);
-    if (config_stage_count(project) == 0)
+    const std::size_t pos = position_of(pn);
+    if (project == nullptr || project->stages.empty() || pos >= stage::panels)
         return;
     panel_root_copy copy(p, pn);
     read_panel_stage_settings(copy.target(), p);
-    const std::size_t pos = position_of(pn);
-    for (std::size_t i = 0; i < config_stage_count(&copy.root()); ++i) {
-        if (!config_stage_enabled(&copy.root(), i) || !config_stage_enabled(project, i))
+    const cyclogram& device = copy.root().stages;
+    for (std::size_t i = 0; i < device.size() && i < project->stages.size(); ++i) {
+        const stage& ds = device.at(i);
+        const stage& cs = project->stages.at(i);
+        if (!ds.is_enabled || !cs.is_enabled)
             continue;
-        const stage_panel_record d = config_stage_panel_record(&copy.root(), i, pos);
-        const stage_panel_record c = config_stage_panel_record(project, i, pos);
-        const validator::scope s(&store, &pn, config_stage_name(project, i));
+        const stage_panel_settings& d = ds.psettings[pos];
+        const stage_panel_settings& c = cs.psettings[pos];
+        // The confirmation is the panel's own: it is not compared.
+        const validator::scope s(&store, &pn, cs.display_name());
         s.check(d.enabled == c.enabled, tr_utf8("stage", "Is active"));
-        s.check(panel_text_equal(d.caption, c.caption), tr_utf8("stage", "Caption"));
+        s.check(panel_text_equal(d.caption(), c.caption()), tr_utf8("stage", "Caption"));
         s.check(d.arch == c.arch, tr_utf8("stage", "Is arch"));
         s.check(d.start_enabled == c.start_enabled, tr_utf8("stage", "Is start"));
         s.check(d.pause_enabled == c.pause_enabled, tr_utf8("stage", "Is pause"));
