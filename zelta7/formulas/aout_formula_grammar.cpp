@@ -389,7 +389,7 @@ aout_formula_grammar::impl::impl(const program* p, bool inline_mode, bool compil
 
     word = char_("a-zA-Z") >> *char_("a-zA-Z0-9_");
     word_end = !char_("a-zA-Z0-9_");
-    group = lit('(') >> expression > lit(')');
+    group = (lit('(') >> expression) > lit(')');
     channel_name = no_case[lit("ai") | lit("ao") | lit("di") | lit("do")];
     channel = raw[lexeme[channel_name > qi::uint_ > lit('.') > qi::uint_]]
         [phx::bind(&impl::push_channel, this, _1)];

@@ -14,7 +14,7 @@
 #include <vector>
 
 class block;
-class block_arg;
+struct block_arg;
 class channel;
 class program;
 class subprogram;
