@@ -1,3 +1,5 @@
+#include "panel_test_support.h"
+
 #include "comm/panel_text_codec.h"
 #include "common/s11n.h"
 #include "common/validator.h"
@@ -19,13 +21,7 @@
 
 namespace {
 
-version panel_version(std::uint32_t modif, std::uint8_t verpo, std::uint8_t modpo)
-{
-    version v { module_modif(modif) };
-    v.verpo = verpo;
-    v.modpo = modpo;
-    return v;
-}
+using panel_test::panel_version;
 
 struct address_case {
     std::uint32_t modif;
