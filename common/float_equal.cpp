@@ -24,3 +24,9 @@ float round_to_step(float value, float step)
     return static_cast<float>(std::floor(static_cast<double>(value) / static_cast<double>(step) + 0.5)
                               * static_cast<double>(step));
 }
+
+float five_decimal_grid(float x)
+{
+    const float step = 1.0f / 100000.0f;
+    return std::floor(x / step + 0.5f);
+}

@@ -9,3 +9,7 @@ bool float_equal(float a, float b);
 
 // floor(value / step + 0.5) * step, computed in double precision and returned as a float.
 float round_to_step(float value, float step);
+
+// The value's place on the five-decimal grid the checks compare on: floor(x / 10^-5 + 0.5),
+// all in single precision.
+float five_decimal_grid(float x);

@@ -1,22 +1,11 @@
 #include "common/validator.h"
 
+#include "common/float_equal.h"
+
 #include "common/translation.h"
 
 #include <boost/format.hpp>
 
-#include <cmath>
-
-namespace {
-
-
-// r(x) = floor(x / s + 0.5) with s = 1 / 10^5, all in single precision.
-float grid(float x)
-{
-    const float step = 1.0f / 100000.0f;
-    return std::floor(x / step + 0.5f);
-}
-
-} // namespace
 
 std::size_t validator::error_count() const
 {
@@ -87,8 +76,8 @@ validator::debug_guard::~debug_guard() { store_->debug_mode = false; }
 bool validator::check_range(const std::pair<float, float>& range, const unit* object, float value,
                             const std::string& name, int field)
 {
-    const float v = grid(value);
-    const bool ok = v - grid(range.first) >= 0.0f && grid(range.second) - v >= 0.0f;
+    const float v = five_decimal_grid(value);
+    const bool ok = v - five_decimal_grid(range.first) >= 0.0f && five_decimal_grid(range.second) - v >= 0.0f;
     if (ok)
         return true;
     const std::string text = (boost::format(tr_utf8("validator", "%s must be in [%0.1f .. %0.1f]")) % name

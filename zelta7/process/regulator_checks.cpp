@@ -29,9 +29,8 @@ namespace {
 // Reals as the checks see them: rounded to five decimals, and compared on the five-decimal grid
 // in single precision, as validator::check_range compares the ranges of the same checks.
 float rounded(float x) { return round_to_step(x, 0.00001f); }
-float grid(float x) { return std::floor(x / 0.00001f + 0.5f); }
-bool grid_less(float a, float b) { return grid(b) - grid(a) > 0.0f; }
-bool grid_not_less(float a, float b) { return grid(a) - grid(b) >= 0.0f; }
+bool grid_less(float a, float b) { return five_decimal_grid(b) - five_decimal_grid(a) > 0.0f; }
+bool grid_not_less(float a, float b) { return five_decimal_grid(a) - five_decimal_grid(b) >= 0.0f; }
 
 class regulator_checks {
 public:
