@@ -1,0 +1,85 @@
+// What the list models over the configuration's unit lists and record arrays share: a new
+// element's caption made distinct with "_2", moving by copy, removal and re-insertion, and
+// inserting or removing rows of a fixed slot array whose count says how many are in use.
+#pragma once
+
+#include "common/float_equal.h"
+#include "gui/models/unit_model.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace list_edits {
+
+// A real as the list models show it: the nearest multiple of 10^-5.
+inline float five_decimals(float value)
+{
+    return round_to_step(value, 1.0f / 100000.0f);
+}
+
+// One pass over the elements before the last, in order: each whose caption-or-default equals
+// the last one's appends "_2" to the last one's, which the later comparisons then see.
+template <class List, class Caption, class SetCaption>
+void make_last_caption_distinct(List& list, Caption caption, SetCaption set_caption)
+{
+    const std::size_t n = list.size();
+    if (n == 0)
+        return;
+    auto& last = list.at(n - 1);
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (caption(list.at(i)) == caption(last))
+            set_caption(last, caption(last) + "_2");
+}
+
+// Swaps the element at row with its neighbour (row - 1 or row + 1): copies the neighbour,
+// removes it through the model's own removeRow, and inserts the copy at row inside a reset,
+// then expands the list. The caller has checked both rows.
+template <class List>
+void move_by_copy(unit_model& model, List& list, int row, int neighbour)
+{
+    const auto moved = list.at(static_cast<std::size_t>(neighbour));
+    model.removeRow(neighbour);
+    model.begin_reset();
+    list.insert(static_cast<std::size_t>(row), moved);
+    model.end_reset();
+    emit model.expand(list);
+}
+
+// The rows an insertion of count rows at row adds to a slot array of count_in_use of
+// capacity slots: what fits, 0 when row lies outside 0..count_in_use.
+inline int rows_that_fit(int row, int count, std::uint32_t count_in_use, std::uint32_t capacity)
+{
+    if (count < 1 || row < 0 || static_cast<std::uint32_t>(row) > count_in_use || count_in_use >= capacity)
+        return 0;
+    return static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(count), capacity - count_in_use));
+}
+
+// The rows a removal of count rows at row takes from count_in_use slots keeping at least
+// minimum in use: what lies in use from row on, 0 when row lies outside.
+inline int rows_to_remove(int row, int count, std::uint32_t count_in_use, std::uint32_t minimum)
+{
+    if (count < 1 || row < 0 || static_cast<std::uint32_t>(row) >= count_in_use || count_in_use <= minimum)
+        return 0;
+    const std::uint32_t available = std::min(count_in_use - static_cast<std::uint32_t>(row), count_in_use - minimum);
+    return static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(count), available));
+}
+
+// After the count grew from old_count by n: the n slots just beyond the old count move to
+// row, the slots from row on move behind them. Nothing is lost.
+template <class T>
+void rotate_in(T* cells, int row, std::uint32_t old_count, int n)
+{
+    std::rotate(cells + row, cells + old_count, cells + old_count + n);
+}
+
+// Before the count shrinks from old_count by n: the n slots from row move just beyond the
+// new count, the slots behind them move up to row.
+template <class T>
+void rotate_out(T* cells, int row, std::uint32_t old_count, int n)
+{
+    std::rotate(cells + row, cells + row + n, cells + old_count);
+}
+
+} // namespace list_edits

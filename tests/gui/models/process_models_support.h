@@ -1,0 +1,45 @@
+// What the tests of the process object, panel and screen models share: a configuration
+// through its project file, cell texts, and a model with its tester under a host window.
+#pragma once
+
+#include "common/s11n.h"
+#include "zelta7/loaded_file_version.h"
+#include "zelta7/zelta7.h"
+
+#include "support/through_xml.h"
+
+#include <QAbstractItemModel>
+#include <QString>
+
+#include <memory>
+
+namespace test {
+
+// The configuration saved, written as a project file, read and loaded into a new root.
+inline std::unique_ptr<zelta7> through_project_file(const zelta7& root)
+{
+    const std::uint32_t version = loaded_file_version;
+    s11n::storage tree;
+    root.save(tree);
+    auto back = std::make_unique<zelta7>();
+    back->load(through_xml(tree));
+    loaded_file_version = version;
+    return back;
+}
+
+inline QString cell(const QAbstractItemModel& model, int row, int column, int role = Qt::DisplayRole)
+{
+    return model.data(model.index(row, column), role).toString();
+}
+
+inline QString header(const QAbstractItemModel& model, int section)
+{
+    return model.headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+inline bool enabled(const QAbstractItemModel& model, int row, int column)
+{
+    return model.flags(model.index(row, column)) & Qt::ItemIsEnabled;
+}
+
+} // namespace test
