@@ -1,0 +1,230 @@
+#include "gui/models/trend_screens_model.h"
+
+#include "common/translation.h"
+#include "gui/framework/gui_helpers.h"
+#include "gui/models/list_edits.h"
+#include "gui/models/trend_screen_fields.h"
+#include "zelta7/panels/panel.h"
+#include "zelta7/panels/panel_screens.h"
+#include "zelta7/panels/trend.h"
+#include "zelta7/panels/trend_period.h"
+
+#include <QFont>
+
+namespace {
+
+QFont bold_if(bool bold)
+{
+    QFont font;
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+// ---- trend_screens_model ----------------------------------------------------------------
+
+trend_screens_model::trend_screens_model(QObject* parent, trend_screens* group) : unit_model(parent, group, true) {}
+
+trend_screens& trend_screens_model::group() const
+{
+    return *static_cast<trend_screens*>(root_);
+}
+
+int trend_screens_model::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : unit_model::rowCount(parent);
+}
+
+int trend_screens_model::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant trend_screens_model::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        switch (section) {
+        case 0: return to_qstring(tr_utf8("trend_screens_model", "Caption"));
+        case 1: return to_qstring(tr_utf8("trend_screens_model", "VerticalShift, %"));
+        case 2: return to_qstring(tr_utf8("trend_screens_model", "VerticalScale, %"));
+        case 3: return to_qstring(tr_utf8("trend_screens_model", "Period"));
+        default: break;
+        }
+    }
+    return unit_model::headerData(section, orientation, role);
+}
+
+QVariant trend_screens_model::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return QVariant();
+    const trend_screen& s = group().at(static_cast<std::size_t>(index.row()));
+    if (role == Qt::FontRole)
+        return index.column() == 0 ? QVariant(bold_if(trend_screen_fields::in_use(s))) : QVariant();
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (index.column()) {
+    case 0: return to_qstring(s.caption);
+    case 1:
+        return to_qstring(tr_utf8("trend_screens_model", "%1%"))
+            .arg(trend_screen_fields::vertical_shift(s));
+    case 2:
+        return to_qstring(tr_utf8("trend_screens_model", "%1%"))
+            .arg(trend_screen_fields::vertical_scale(s));
+    case 3: return to_qstring(tagged_enum<trend_period_definition>::caption(trend_screen_fields::period(s)));
+    default: return QVariant();
+    }
+}
+
+bool trend_screens_model::insertRows(int, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || count < 1 || rowCount() >= max_screens)
+        return false;
+    begin_reset();
+    group().push_back(trend_screen());
+    end_reset();
+    emit expand(group());
+    return true;
+}
+
+bool trend_screens_model::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || row >= rowCount() || count < 1)
+        return false;
+    begin_reset();
+    group().remove(static_cast<std::size_t>(row));
+    end_reset();
+    emit expand(group());
+    return true;
+}
+
+bool trend_screens_model::move_up(int row)
+{
+    if (row < 1 || row >= rowCount())
+        return false;
+    list_edits::move_by_copy(*this, group(), row, row - 1);
+    return true;
+}
+
+bool trend_screens_model::move_down(int row)
+{
+    if (row < 0 || row >= rowCount() - 1)
+        return false;
+    list_edits::move_by_copy(*this, group(), row, row + 1);
+    return true;
+}
+
+// ---- trend_screen_model -----------------------------------------------------------------
+
+trend_screen_model::trend_screen_model(QObject* parent, trend_screen* screen)
+    : QAbstractTableModel(parent), screen_(screen)
+{
+}
+
+void trend_screen_model::panel_changed()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+const panel* trend_screen_model::owner() const
+{
+    return screen_ ? find_parent_panel(*screen_) : nullptr;
+}
+
+bool trend_screen_model::colours_chosen() const
+{
+    const panel* p = owner();
+    return p && p->ver.modpo >= colour_version;
+}
+
+int trend_screen_model::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !screen_ ? 0 : slot_count;
+}
+
+int trend_screen_model::columnCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !screen_)
+        return 0;
+    return colours_chosen() ? 3 : 2;
+}
+
+QVariant trend_screen_model::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        switch (section) {
+        case 0: return to_qstring(tr_utf8("trend_screen_model", "Trend"));
+        case 1: return to_qstring(tr_utf8("trend_screen_model", "Color"));
+        case 2: return to_qstring(tr_utf8("trend_screen_model", "Text color"));
+        default: break;
+        }
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+QVariant trend_screen_model::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return QVariant();
+    const int slot = index.row();
+    switch (index.column()) {
+    case 0: {
+        const std::uint32_t k = trend_screen_fields::slot_trend(*screen_, slot);
+        if (role == Qt::UserRole)
+            return k;
+        const panel* p = owner();
+        const trend* t = p && k >= 1 && k <= p->trends.get_count() ? &p->trends[k - 1] : nullptr;
+        if (role == Qt::DisplayRole)
+            return t ? to_qstring(t->caption) : to_qstring(tr_utf8("trend_screen_model", "None"));
+        if (role == Qt::FontRole)
+            return bold_if(t && t->enabled);
+        return QVariant();
+    }
+    case 1: {
+        if (role != Qt::UserRole)
+            return QVariant();
+        const auto colour = colours_chosen() ? trend_screen_fields::slot_colour(*screen_, slot)
+                                             : trend_screen_fields::default_colour(slot);
+        if (!colour)
+            return QVariant();
+        return static_cast<int>(color565_load(*colour));
+    }
+    default: {
+        const std::uint32_t c = trend_screen_fields::slot_text_colour(*screen_, slot);
+        if (role == Qt::UserRole)
+            return c;
+        if (role == Qt::DisplayRole)
+            return c != 0 ? to_qstring(tr_utf8("trend_screen", "White")) : to_qstring(tr_utf8("trend_screen", "Black"));
+        return QVariant();
+    }
+    }
+}
+
+Qt::ItemFlags trend_screen_model::flags(const QModelIndex& index) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return Qt::NoItemFlags;
+    if (index.column() == 1 && !colours_chosen())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+}
+
+bool trend_screen_model::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return false;
+    const int slot = index.row();
+    bool stored = false;
+    switch (index.column()) {
+    case 0: stored = trend_screen_fields::set_slot_trend(*screen_, slot, value.toUInt()); break;
+    case 1:
+        stored = trend_screen_fields::set_slot_colour(*screen_, slot, static_cast<std::uint16_t>(value.toUInt() & 0xFFFFu));
+        break;
+    default: stored = trend_screen_fields::set_slot_text_colour(*screen_, slot, value.toUInt()); break;
+    }
+    if (stored)
+        emit dataChanged(index, index);
+    return stored;
+}
