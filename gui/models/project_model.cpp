@@ -2,6 +2,7 @@
 
 #include "gui/models/proxy_model.h"
 #include "zelta7/devices/modules.h"
+#include "zelta7/panels/panel_screens.h"
 #include "zelta7/process/stage.h"
 #include "zelta7/program/subprogram.h"
 #include "zelta7/zelta7.h"
@@ -23,9 +24,8 @@ int project_model::rowCount(const QModelIndex& parent) const
         return static_cast<int>(root_->child_count()) - 1;
     if (parent.column() > 0)
         return 0;
-    // Mnemonic-scheme screens join the leaves with their class.
     const unit* u = unit_at(parent);
-    if (dynamic_cast<const module_list*>(u) || dynamic_cast<const stage*>(u))
+    if (dynamic_cast<const module_list*>(u) || dynamic_cast<const stage*>(u) || dynamic_cast<const msch_screen*>(u))
         return 0;
     if (const auto* s = dynamic_cast<const subprogram*>(u))
         if (s->type != SUBPROGRAM_GROUP)

@@ -7,8 +7,15 @@
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/discrete_input.h"
 #include "zelta7/channels/discrete_output.h"
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/module_lookups.h"
+#include "zelta7/devices/modules.h"
 #include "zelta7/devices/node.h"
+#include "zelta7/panels/panel.h"
+#include "zelta7/panels/panel_list.h"
+#include "zelta7/panels/trend.h"
+#include "zelta7/process/cyclogram.h"
+#include "zelta7/process/link_list.h"
 #include "zelta7/process/prog_task.h"
 #include "zelta7/process/regulator.h"
 #include "zelta7/process/regulator_list.h"
@@ -200,8 +207,42 @@ bool object_accepted(const proxy_model& proxy, const unit& o)
         return r->enabled;
     if (const auto* n = dynamic_cast<const node*>(&o))
         return address_set(n->address);
-    // Stages and links carry their flags with their classes; until then they show.
+    if (const auto* s = dynamic_cast<const stage*>(&o))
+        return s->is_enabled;
+    if (const auto* l = dynamic_cast<const lnk*>(&o))
+        return address_set(l->addr);
     return true;
+}
+
+// The first bus address of the operator panels: panel i answers at 41 + i.
+constexpr std::uint32_t first_panel_address = 41;
+// Faceplates come with the 1601 panels from software letter 'P'.
+constexpr std::uint8_t faceplates_letter = 'P';
+
+bool panel_on_bus(const panel& p)
+{
+    const zelta7* root = configuration_of(&p);
+    const int i = p.index();
+    if (!root || i < 0)
+        return false;
+    return root->modules.find_by_address(first_panel_address + static_cast<std::uint32_t>(i)) != nullptr;
+}
+
+bool panel_has_faceplates(const unit& faces)
+{
+    const panel* p = find_parent_panel(faces);
+    return p && p->type_code() == device_code::panel_1601 && p->ver.modpo >= faceplates_letter;
+}
+
+bool link_module_present(const unit& u)
+{
+    const zelta7* root = configuration_of(&u);
+    if (!root)
+        return false;
+    for (const module& m : root->modules)
+        if (m.modif.value() == device_code::qx410)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -220,7 +261,12 @@ bool proxy_model::filterAcceptsRow(int source_row, const QModelIndex& source_par
 
 bool proxy_model::accepts_in_project_tree(const unit& u) const
 {
-    // Panels, their faceplate lists and links are tested here once their classes exist.
+    if (const auto* p = dynamic_cast<const panel*>(&u))
+        return panel_on_bus(*p);
+    if (dynamic_cast<const msch_faces*>(&u))
+        return panel_has_faceplates(u);
+    if (dynamic_cast<const lnk*>(&u))
+        return link_module_present(u) && object_accepted(*this, u);
     if (const auto* s = dynamic_cast<const subprogram*>(&u))
         return subprogram_at_program_level(*s, dynamic_cast<const program*>(s->parent()));
     if (!active && !assigned)
@@ -280,8 +326,9 @@ bool proxy_model::accepts_by_mask(const unit& u) const
     }
     if ((kind_mask_ & tables) && (dynamic_cast<const table_list*>(&u) || (dynamic_cast<const table*>(&u) && passes(u))))
         return true;
-    // The cyclogram and trends join with their classes; a stage is tested already.
-    if ((kind_mask_ & stages) && dynamic_cast<const stage*>(&u) && passes(u))
+    if ((kind_mask_ & stages) && (dynamic_cast<const cyclogram*>(&u) || (dynamic_cast<const stage*>(&u) && passes(u))))
+        return true;
+    if ((kind_mask_ & trends) && (dynamic_cast<const trend_list*>(&u) || (dynamic_cast<const trend*>(&u) && passes(u))))
         return true;
     if ((kind_mask_ & prog_tasks)
         && (dynamic_cast<const prog_tasks_list*>(&u) || (dynamic_cast<const prog_task*>(&u) && passes(u))))

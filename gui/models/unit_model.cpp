@@ -2,9 +2,13 @@
 
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/mime_data.h"
+#include "gui/models/trend_screen_fields.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/channels/channel_group.h"
 #include "zelta7/devices/node.h"
+#include "zelta7/panels/panel_screens.h"
+#include "zelta7/panels/trend.h"
+#include "zelta7/process/link_list.h"
 #include "zelta7/process/prog_task.h"
 #include "zelta7/process/regulator.h"
 #include "zelta7/process/regulator_list.h"
@@ -55,6 +59,18 @@ const zelta7* configuration_of(const unit* u)
         return root;
     return u ? u->root() : nullptr;
 }
+
+template <class Screen>
+bool any_reference_valid(const Screen& s)
+{
+    for (const cnumber& ref : s.items)
+        if (ref.is_valid())
+            return true;
+    return false;
+}
+
+// The processor's software letter from which it serves links.
+constexpr std::uint8_t links_letter = 'E';
 
 } // namespace
 
@@ -179,14 +195,36 @@ QVariant unit_model::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags unit_model::flags(const QModelIndex& index) const
 {
-    // Links and their list are enabled by the processor's firmware letter 'E' or later; they
-    // join this build with their classes.
-    return QAbstractItemModel::flags(index);
+    Qt::ItemFlags f = QAbstractItemModel::flags(index);
+    const unit* u = unit_at(index);
+    if (!index.isValid() || !(dynamic_cast<const link_list*>(u) || dynamic_cast<const lnk*>(u)))
+        return f;
+    const zelta7* root = configuration_of(root_);
+    if (!root)
+        root = configuration_of(u);
+    if (root && root->cpu.ver.modpo >= links_letter)
+        f |= Qt::ItemIsEnabled;
+    else
+        f &= ~Qt::ItemFlags(Qt::ItemIsEnabled);
+    return f;
 }
 
 bool unit_model::is_used(const unit& u)
 {
-    // Trends, the panels' screens and links join these rules with their classes.
+    if (const auto* t = dynamic_cast<const trend*>(&u))
+        return t->enabled;
+    if (const auto* s = dynamic_cast<const bar_screen*>(&u))
+        return any_reference_valid(*s);
+    if (const auto* s = dynamic_cast<const trend_screen*>(&u))
+        return trend_screen_fields::in_use(*s);
+    if (const auto* s = dynamic_cast<const info_screen*>(&u))
+        return any_reference_valid(*s);
+    if (const auto* s = dynamic_cast<const state_screen*>(&u))
+        return any_reference_valid(*s);
+    // A mnemonic scheme is in use with its first element; a scheme keeps none until its
+    // elements come with the scheme editor's objects.
+    if (dynamic_cast<const msch_screen*>(&u))
+        return false;
     if (const auto* r = dynamic_cast<const regulator*>(&u))
         return regulator_used(*r);
     if (const auto* s = dynamic_cast<const subprogram*>(&u))
@@ -195,6 +233,8 @@ bool unit_model::is_used(const unit& u)
         const subprogram* called = called_subprogram(*b);
         return called && subprogram_used(*called);
     }
+    if (const auto* l = dynamic_cast<const lnk*>(&u))
+        return !l->addr.is_unspecified();
     if (const auto* n = dynamic_cast<const node*>(&u))
         return !n->address.is_unspecified();
     const zelta7* root = u.root();
