@@ -34,6 +34,12 @@ const std::size_t read_chunk = 256 * 1024;
 // is refused, since copying and destroying trees recurse once per level.
 const std::size_t max_depth = 1000;
 
+// The white space that trim_text removes.
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 bool stream_failed(const std::ostream& out)
 {
     return out.fail() || out.bad();
@@ -712,7 +718,7 @@ void XMLCALL on_character_data(void* parser, const XML_Char* data, int length)
         // Leading white space would be trimmed at the end of the element anyway; most
         // character data is the indentation between child elements.
         if (open.text.empty())
-            while (from < size && std::strchr(" \t\n\v\f\r", data[from]) != nullptr && data[from] != '\0')
+            while (from < size && is_blank(data[from]))
                 ++from;
         open.text.append(data + from, size - from);
     });
