@@ -149,15 +149,20 @@ void expat_pass(benchmark::State& state)
 
 // ---- save ---------------------------------------------------------------------------------
 
+// What saving a project does: the root into a tree, the tree into the file.
+void save_once(const zelta7& root, const fs::path& path)
+{
+    s11n::storage tree;
+    root.save(tree);
+    s11n::xml::write_file(path, tree);
+}
+
 void project_save(benchmark::State& state)
 {
     const std::unique_ptr<zelta7> root = test::make_full_config();
     const fs::path path = folder().path() / "saved.zlt7";
-    for (auto _ : state) {
-        s11n::storage tree;
-        root->save(tree);
-        s11n::xml::write_file(path, tree);
-    }
+    for (auto _ : state)
+        save_once(*root, path);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
 }
 
@@ -238,6 +243,8 @@ long peak_resident()
 
 // Child process: the state of a running program before it opens a file (a new root
 // exists), then one load or one Expat pass. Prints the growth of the peak resident size.
+// "save" builds the most complete configuration and saves it once to the path (the growth
+// past the built configuration); a profiler run of one load or one save starts here too.
 int child_main(const std::string& what, const fs::path& path)
 {
     use_own_registry();
@@ -248,6 +255,12 @@ int child_main(const std::string& what, const fs::path& path)
     } else if (what == "tree") {
         s11n::storage tree;
         s11n::xml::read_file(path, tree);
+    } else if (what == "save") {
+        const std::unique_ptr<zelta7> root = test::make_full_config();
+        const long built = peak_resident();
+        save_once(*root, path);
+        std::printf("%ld\n", peak_resident() - built);
+        return 0;
     } else if (what == "root") {
         zelta7 other;
         benchmark::DoNotOptimize(other.loaded);

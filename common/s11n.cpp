@@ -254,10 +254,21 @@ std::size_t storage::packed_count() const
 
 void storage::put_attributes(const char* const* pairs)
 {
+    // The lengths are measured once; elements have few attributes, and the rare one with
+    // more measures them again below.
+    constexpr std::size_t kept = 32;
+    std::uint32_t lengths[2 * kept];
     std::size_t size = 0;
     std::uint32_t count = 0;
-    for (const char* const* a = pairs; a[0] != nullptr; a += 2, ++count)
-        size += 2 * sizeof(std::uint32_t) + std::strlen(a[0]) + std::strlen(a[1]);
+    for (const char* const* a = pairs; a[0] != nullptr; a += 2, ++count) {
+        const std::size_t name_length = std::strlen(a[0]);
+        const std::size_t value_length = std::strlen(a[1]);
+        if (count < kept) {
+            lengths[2 * count] = static_cast<std::uint32_t>(name_length);
+            lengths[2 * count + 1] = static_cast<std::uint32_t>(value_length);
+        }
+        size += 2 * sizeof(std::uint32_t) + name_length + value_length;
+    }
     if (count == 0)
         return;
     // Packed attributes stand before all other children, so only a node without children
@@ -269,15 +280,22 @@ void storage::put_attributes(const char* const* pairs)
     }
     packed_block* block = packed_block::make(static_cast<std::uint32_t>(size));
     char* out = block->data();
-    for (const char* const* a = pairs; a[0] != nullptr; a += 2) {
-        const std::uint32_t lengths[2] = {static_cast<std::uint32_t>(std::strlen(a[0])),
-                                          static_cast<std::uint32_t>(std::strlen(a[1]))};
-        std::memcpy(out, lengths, sizeof lengths);
-        out += sizeof lengths;
-        std::memcpy(out, a[0], lengths[0]);
-        out += lengths[0];
-        std::memcpy(out, a[1], lengths[1]);
-        out += lengths[1];
+    std::uint32_t i = 0;
+    for (const char* const* a = pairs; a[0] != nullptr; a += 2, ++i) {
+        std::uint32_t entry[2];
+        if (i < kept) {
+            entry[0] = lengths[2 * i];
+            entry[1] = lengths[2 * i + 1];
+        } else {
+            entry[0] = static_cast<std::uint32_t>(std::strlen(a[0]));
+            entry[1] = static_cast<std::uint32_t>(std::strlen(a[1]));
+        }
+        std::memcpy(out, entry, sizeof entry);
+        out += sizeof entry;
+        std::memcpy(out, a[0], entry[0]);
+        out += entry[0];
+        std::memcpy(out, a[1], entry[1]);
+        out += entry[1];
     }
     block->count = count;
     packed_.reset(block);

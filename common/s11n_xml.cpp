@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,12 @@ const std::size_t read_chunk = 256 * 1024;
 // Project files nest a dozen levels; a document far deeper than any tree the program writes
 // is refused, since copying and destroying trees recurse once per level.
 const std::size_t max_depth = 1000;
+
+// The white space that trim_text removes.
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 bool stream_failed(const std::ostream& out)
 {
@@ -354,6 +361,53 @@ void check_tree(const storage& root)
 
 namespace {
 
+// The writer's output string. Its size runs ahead of the text written, so that an append is
+// a plain copy into room already there rather than a call that checks and grows the string
+// each time; the string is cut back to the text when the buffer goes.
+class text_buffer {
+public:
+    explicit text_buffer(std::string& out) : out_(out), used_(out.size()) {}
+    ~text_buffer() { out_.resize(used_); }
+    text_buffer(const text_buffer&) = delete;
+    text_buffer& operator=(const text_buffer&) = delete;
+
+    // Room for n more characters at the end of the text; commit says how far it was filled.
+    char* room(std::size_t n)
+    {
+        if (out_.size() - used_ < n)
+            out_.resize(std::max({out_.size() * 2, out_.capacity(), used_ + n, std::size_t(4096)}));
+        return &out_[0] + used_;
+    }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - out_.data()); }
+
+    void append(const char* text, std::size_t n)
+    {
+        std::memcpy(room(n), text, n);
+        used_ += n;
+    }
+    void append(std::size_t n, char c)
+    {
+        std::memset(room(n), c, n);
+        used_ += n;
+    }
+    text_buffer& operator+=(char c)
+    {
+        *room(1) = c;
+        ++used_;
+        return *this;
+    }
+    template <std::size_t N>
+    text_buffer& operator+=(const char (&literal)[N])
+    {
+        append(literal, N - 1);
+        return *this;
+    }
+
+private:
+    std::string& out_;
+    std::size_t used_;
+};
+
 // The writer renders the whole text into one string, which the caller hands to the stream
 // or the file in one piece.
 class text_writer {
@@ -426,6 +480,7 @@ public:
     void base64_append(const std::string& bytes, const char* line_end)
     {
         const std::size_t size = bytes.size();
+        const std::size_t end_length = std::strlen(line_end);
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
         std::size_t on_line = 0;
         for (std::size_t i = 0; i < size; i += 3) {
@@ -440,12 +495,12 @@ public:
                                    n > 2 ? base64_alphabet[v & 0x3F] : '='};
             out_.append(group, 4);
             if (++on_line == 19) {
-                out_ += line_end;
+                out_.append(line_end, end_length);
                 on_line = 0;
             }
         }
         if (on_line != 0)
-            out_ += line_end;
+            out_.append(line_end, end_length);
     }
 
 private:
@@ -453,30 +508,44 @@ private:
     // of other bytes are copied whole.
     void escaped(const std::string& text)
     {
+        // A long text goes in slices, so that the room asked for stays small.
+        const std::size_t slice = 4096;
+        for (std::size_t at = 0; at < text.size(); at += slice)
+            escaped(text.data() + at, std::min(slice, text.size() - at));
+    }
+
+    void escaped(const char* p, std::size_t size)
+    {
         static const auto special = [] {
             std::array<bool, 256> t {};
             for (unsigned char c : std::string("\"&'<>\n"))
                 t[c] = true;
             return t;
         }();
-        const char* p = text.data();
-        const char* const end = p + text.size();
+        const char* const end = p + size;
+        // No byte takes more than six characters.
+        char* o = out_.room(6 * size);
+        const auto put = [&o](const char* s, std::size_t n) {
+            std::memcpy(o, s, n);
+            o += n;
+        };
         while (p < end) {
             const char* run = p;
             while (p < end && !special[static_cast<unsigned char>(*p)])
                 ++p;
-            out_.append(run, static_cast<std::size_t>(p - run));
+            put(run, static_cast<std::size_t>(p - run));
             if (p == end)
                 break;
             switch (*p++) {
-            case '"': out_ += "&quot;"; break;
-            case '&': out_ += "&amp;"; break;
-            case '\'': out_ += "&apos;"; break;
-            case '<': out_ += "&lt;"; break;
-            case '>': out_ += "&gt;"; break;
-            default: out_ += "\r\n"; break;
+            case '"': put("&quot;", 6); break;
+            case '&': put("&amp;", 5); break;
+            case '\'': put("&apos;", 6); break;
+            case '<': put("&lt;", 4); break;
+            case '>': put("&gt;", 4); break;
+            default: put("\r\n", 2); break;
             }
         }
+        out_.commit(o);
     }
 
     // Sets flag i for each child written as an attribute; returns whether some child is
@@ -530,7 +599,7 @@ private:
         return false;
     }
 
-    std::string& out_;
+    text_buffer out_;
     tree_checker* checker_;
     // Per depth, which children of the element open there are attributes.
     std::vector<std::vector<char>> flags_;
@@ -547,9 +616,14 @@ std::string document_text(const storage& root)
     // whole tree has passed.
     tree_checker checker;
     std::string text;
+    // Saves of one configuration follow one another (auto-save among them): the text starts
+    // with the room the last one took, so that it is seldom grown and copied.
+    static std::atomic<std::size_t> last_size {0};
+    text.reserve(last_size.load(std::memory_order_relaxed));
     text += declaration;
     text += "\r\n";
     text_writer(text, &checker).element(root, 0);
+    last_size.store(text.size(), std::memory_order_relaxed);
     return text;
 }
 
@@ -712,7 +786,7 @@ void XMLCALL on_character_data(void* parser, const XML_Char* data, int length)
         // Leading white space would be trimmed at the end of the element anyway; most
         // character data is the indentation between child elements.
         if (open.text.empty())
-            while (from < size && std::strchr(" \t\n\v\f\r", data[from]) != nullptr && data[from] != '\0')
+            while (from < size && is_blank(data[from]))
                 ++from;
         open.text.append(data + from, size - from);
     });

@@ -16,6 +16,7 @@
 #include "zelta7/unit.h"
 #include "zelta7/zelta7.h"
 
+#include <cstring>
 #include <regex>
 
 namespace {
@@ -235,12 +236,53 @@ bool numbered(const std::regex& re, const std::string& text, std::uint32_t code,
     return true;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the text is what the channel pattern matches in full (two kind letters, digits, a
+// point, digits), found without the pattern: most references in a project file name
+// channels, and matching the pattern cost more than the rest of their load. Sets the three
+// parts as the pattern's groups would hold them.
+bool channel_form(const std::string& text, std::string& letters, std::string& group, std::string& index)
+{
+    const std::size_t n = text.size();
+    if (n < 5 || std::strchr("daDA", text[0]) == nullptr || std::strchr("ioIO", text[1]) == nullptr
+        || text[0] == '\0' || text[1] == '\0')
+        return false;
+    std::size_t p = 2;
+    while (p < n && is_digit(text[p]))
+        ++p;
+    const std::size_t point = p;
+    if (point == 2 || point == n || text[point] != '.')
+        return false;
+    for (p = point + 1; p < n; ++p)
+        if (!is_digit(text[p]))
+            return false;
+    if (point + 1 == n)
+        return false;
+    letters.assign(text, 0, 2);
+    group.assign(text, 2, point - 2);
+    index.assign(text, point + 1, std::string::npos);
+    return true;
+}
+
 } // namespace
 
 cnumber cnumber::parse(const std::string& text)
 {
     if (text.empty())
         return cnumber();
+
+    {
+        std::string letters, group, index;
+        if (channel_form(text, letters, group, index)) {
+            const std::uint32_t kind = channel_type::find_key(letters).value;
+            const std::uint32_t g = win_stoul(group, nullptr, 10);
+            const std::uint32_t c = win_stoul(index, nullptr, 10);
+            const std::uint32_t code = group_code(g - 1u, kind);
+            if (c != 0 && code != none)
+                return cnumber(code, c - 1u);
+        }
+    }
 
     static const std::regex channel_re(channel::name_regex(false));
     static const std::regex group_re(channel::group_name_regex());

@@ -338,6 +338,37 @@ TEST(xml_write, escape_and_attribute_rule)
     EXPECT_EQ(got, (std::vector<bool> {true, false, false, false, true, false, false}));
 }
 
+// Long texts are escaped piece by piece; markup characters and line feeds at every place
+// around the pieces' edges must come out as in a short text.
+TEST(xml_write, long_values_escape_as_short_ones_do)
+{
+    std::string value;
+    const std::string pattern = "ab\"&'<>\ncd\xC3\xA9";
+    while (value.size() < 3 * 4096 + 17)
+        value += pattern;
+    for (std::size_t shift : {0u, 1u, 5u}) {
+        const std::string text = value.substr(shift);
+        storage t(nullptr, "r", "");
+        t.put("v", text, true);
+        t.put("v", "second", true);
+        std::string want;
+        for (char c : xml::escape(text)) {
+            if (c == '\n')
+                want += '\r';
+            want += c;
+        }
+        const std::string got = written(t);
+        const std::string open = "  <v>";
+        const std::size_t at = got.find(open);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(got.substr(at + open.size(), want.size()), want) << shift;
+        EXPECT_EQ(got.compare(at + open.size() + want.size(), 6, "</v>\r\n"), 0) << shift;
+        const storage back = parsed(got);
+        std::string trimmed = text;
+        EXPECT_EQ(back.get_child("v").value(), trimmed.erase(trimmed.find_last_not_of(" \t\n\r") + 1)) << shift;
+    }
+}
+
 TEST(xml_write, every_line_end_is_cr_lf)
 {
     const std::string text = written(varied_tree(7, 300));

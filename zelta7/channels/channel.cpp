@@ -48,10 +48,12 @@ channel::~channel() = default;
 std::string channel::name(std::uint32_t group_index, std::uint32_t type,
                           std::uint32_t channel_index)
 {
-    // Numbers print as signed decimals.
-    return (boost::format("%s.%d") % channel_group::name(group_index, type)
-               % static_cast<std::int32_t>(channel_index + 1u))
-        .str();
+    // Numbers print as signed decimals. Saves name every channel reference this way, so the
+    // text is put together without a format.
+    std::string text = channel_group::name(group_index, type);
+    text += '.';
+    text += std::to_string(static_cast<std::int32_t>(channel_index + 1u));
+    return text;
 }
 
 std::string channel::name_regex(bool with_suffix)

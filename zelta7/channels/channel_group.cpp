@@ -8,9 +8,7 @@
 
 std::string channel_group::name(std::uint32_t group_index, std::uint32_t type)
 {
-    return (boost::format("%s%d") % to_upper(channel_type::key(type))
-               % static_cast<std::int32_t>(group_index + 1u))
-        .str();
+    return to_upper(channel_type::key(type)) + std::to_string(static_cast<std::int32_t>(group_index + 1u));
 }
 
 std::string channel_group::display_name() const

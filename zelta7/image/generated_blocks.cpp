@@ -9,6 +9,7 @@
 #include "zelta7/cnumber.h"
 #include "zelta7/devices/module_config.h"
 #include "zelta7/devices/modules.h"
+#include "zelta7/formulas/aout_formula_grammar.h"
 #include "zelta7/process/limit_cells.h"
 #include "zelta7/process/regulator.h"
 #include "zelta7/process/regulator_list.h"
@@ -203,12 +204,22 @@ void generate_limit_blocks(subprogram& generated, int version_letter, const chan
     set.add_ref_arg(y);
 }
 
-void lower_aout_formula(subprogram& scratch, const analog_output& output, const program& prog)
+namespace {
+
+// The formula chain compiled by the given compiler, or on its own without one.
+void lower_aout_formula_with(subprogram& scratch, const analog_output& output, const program& prog,
+                             aout_formula_compiler* compiler)
 {
     const cnumber c = cnumber::from_channel(output);
     const std::string name = generated_block_key(c.flat_index(), aout_formula_key, 0);
     subprogram compiled(true);
-    output.formula.to_subprogram(compiled, &prog);
+    if (compiler) {
+        const aout_formula& f = output.formula;
+        compiler->compile(compiled, aout_formula::rewrite_for_compilation(f.text, f.inline_mode), f.inline_mode);
+        f.block_count = static_cast<std::uint32_t>(compiled.size());
+    } else {
+        output.formula.to_subprogram(compiled, &prog);
+    }
     append_blocks(scratch, compiled, &output);
     for (block& b : scratch)
         b.set_name(name);
@@ -222,12 +233,14 @@ void lower_aout_formula(subprogram& scratch, const analog_output& output, const 
     result.set_name(name);
 }
 
-void generate_aout_blocks(subprogram& generated, const analog_output& output)
+// With a compiler, the outputs of its program's configuration share its grammars.
+void generate_aout_blocks_with(subprogram& generated, const analog_output& output,
+                               aout_formula_compiler* compiler, const zelta7* compiler_root)
 {
     static const program no_program;
     const zelta7* r = output.root();
     subprogram scratch(true);
-    lower_aout_formula(scratch, output, r ? r->prog : no_program);
+    lower_aout_formula_with(scratch, output, r ? r->prog : no_program, r && r == compiler_root ? compiler : nullptr);
     if (!scratch.empty()) {
         append_blocks(generated, scratch, &output);
         return;
@@ -240,6 +253,18 @@ void generate_aout_blocks(subprogram& generated, const analog_output& output)
     result.add_ref_arg(c);
     result.add_value_arg(output.has_init_value ? float(output.init_value) : float(output.scale.low));
     result.set_name(generated_block_key(c.flat_index(), result_key, 0));
+}
+
+} // namespace
+
+void lower_aout_formula(subprogram& scratch, const analog_output& output, const program& prog)
+{
+    lower_aout_formula_with(scratch, output, prog, nullptr);
+}
+
+void generate_aout_blocks(subprogram& generated, const analog_output& output)
+{
+    generate_aout_blocks_with(generated, output, nullptr, nullptr);
 }
 
 void generate_aout_phy_block(subprogram& generated, const analog_output& output)
@@ -310,9 +335,12 @@ void program::generate_blocks(const zelta7& root, subprogram& generated)
             generate_dout_blocks(generated, out);
     });
     add_separator_block(generated, 2);
+    // Every save generates the blocks again: one compiler builds the formulas' grammars once
+    // for all the outputs instead of once for each.
+    aout_formula_compiler compiler(&root.prog);
     chans.analog_outputs().for_each_channel([&](const analog_output& out) {
         if (out.enabled)
-            generate_aout_blocks(generated, out);
+            generate_aout_blocks_with(generated, out, &compiler, &root);
     });
     add_separator_block(generated, 2);
     chans.analog_outputs().for_each_channel([&](const analog_output& out) {

@@ -128,7 +128,7 @@ block& subprogram::add_block(std::uint32_t algorithm, const std::string& owner_t
     push_back(block(algorithm, 0));
     block& b = at(size() - 1);
     if (generated_) {
-        b.set_aux_text((boost::format("block%d") % size()).str());
+        b.set_aux_text("block" + std::to_string(size()));
         b.set_object_text(owner_text);
     }
     return b;
