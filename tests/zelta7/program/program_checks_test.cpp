@@ -145,6 +145,34 @@ TEST(program_checks, message_lists)
              return std::vector<std::string> {"block2: algoblock return can be used only in called subprogram",
                                               "Public name a b is not valid"};
          }},
+        {"an editable LT limit before C and a memory reset that is no discrete output", 785, 'B',
+         [](zelta7& r) {
+             analog_input& ai = dynamic_cast<analog_input&>(*r.chans.find_channel(cnumber(40, 0)));
+             ai.enabled = true;
+             ai.limits[limit_definition::LT].enabled = true;
+             ai.limits[limit_definition::LT].editable = true;
+             ai.limits[limit_definition::H].enabled = true;
+             ai.limits[limit_definition::H].editable = true;
+         },
+         [](const zelta7&) {
+             // The generated table selection has nothing to select: the block check says so too.
+             return std::vector<std::string> {"Block tbl_sel : Too few arguments",
+                                              "Chan AI1.1: editable limit LT can't be used in this processor version"};
+         }},
+        {"a memory reset that is no discrete output", 785, 'S',
+         [](zelta7& r) {
+             discrete_output& d = dynamic_cast<discrete_output&>(*r.chans.find_channel(cnumber(80, 0)));
+             d.enabled = true;
+             d.type = tagged_enum<out_type_definition>(out_type_definition::block);
+             d.fml.add_argument("DI1.1", false, std::nullopt);
+             d.is_mem = true;
+             d.mem_reset = cnumber(0, 1);
+             r.chans.find_channel(cnumber(0, 0))->enabled = true;
+             r.chans.find_channel(cnumber(0, 1))->enabled = true;
+         },
+         [](const zelta7&) {
+             return std::vector<std::string> {"Chan DO1.1: memory reset DI1.2 is not a discrete output"};
+         }},
         {"duplicated captions of called subprograms and caption hashes", 785, 'S',
          [](zelta7& r) {
              add(add_sub(r, "Fn", true), OP_FUNC_RES, {1});
