@@ -16,6 +16,7 @@
 #include <vector>
 
 class program;
+class zelta7;
 
 // A record as last packed or unpacked: the block as written, its subprogram's index (-1 for
 // service and generated records) and the name hash that the debugger and the editors look
@@ -67,6 +68,13 @@ public:
     static void write_block_record(bytes& out, const block& b, std::uint32_t offset,
                                    const std::vector<cnumber>& resolution, bool first_absolute,
                                    std::int32_t subprogram_index, std::uint32_t hash);
+
+    // Replaces target by the program decoded from image. The generated records are handed
+    // to the recognisers, which carry their settings into root's channels, regulators and
+    // valves. Throws program::invalid_format for an image this tool cannot have written and
+    // program::argument_not_found for a block reference into no subprogram; target is
+    // replaced only when everything decoded (root may have taken settings by then).
+    static void unpack(const bytes& image, zelta7& root, program& target);
 
     // Reads one record from [position, end) into b and advances position; false when the
     // bytes run out first. Block references stay positions.

@@ -91,7 +91,9 @@ void program::do_write(protocol& p)
     // 3. Not through the logging throw: the message is the whole report.
     const std::uint32_t type = config_processor_type(r);
     const std::size_t limit = type == device_code::processor_785 ? 4000 : 8190;
-    const std::size_t total = total_blocks();
+    std::size_t total = generated_.size();
+    for (const subprogram& s : *this)
+        total += s.size();
     if (total > limit)
         throw exception(tr_format("program", "Block counts %d exceed max counts %d", total, limit));
 

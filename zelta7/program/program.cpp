@@ -3,6 +3,7 @@
 #include "common/string_case.h"
 #include "common/translation.h"
 #include "common/validator.h"
+#include "zelta7/image/estimates.h"
 #include "zelta7/loaded_file_version.h"
 #include "zelta7/program/name_hash.h"
 
@@ -175,9 +176,7 @@ std::size_t program::total_blocks() const
 
 std::size_t program::generated_block_count() const
 {
-    // Until the generators count their blocks for the configuration, the last generated
-    // subprogram stands for them.
-    return generated_.size();
+    return ::generated_block_count(*this);
 }
 
 bool program::equals(const program& other, validator* store, const unit* owner) const
@@ -538,7 +537,3 @@ void program::load_fields(const s11n::storage& node)
         convert_old_file();
 }
 
-// The program image's read and the program checks are not part of this build yet.
-void program::do_read(protocol&) {}
-void program::do_verify(validator&, protocol&) {}
-void program::do_validate(validator&) {}
