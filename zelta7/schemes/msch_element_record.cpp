@@ -256,7 +256,6 @@ std::uint32_t extra_string_need(const msch_element& e, msch_generation g)
 void encode_kind_data(const msch_element& e, std::uint8_t* r, std::uint32_t modif, int version)
 {
     const msch_element_value_items& v = e.value_items;
-    const bool edit_channel = true;
     switch (e.type.value()) {
     case K::value: {
         set_bits(r[4], 4, 1, v.ban_hand_inp);
@@ -370,10 +369,7 @@ void encode_kind_data(const msch_element& e, std::uint8_t* r, std::uint32_t modi
     case K::button:
     case K::cbar:
     case K::cvalue:
-    case K::radio:
-        if (edit_channel)
-            put16(r + 192, do_number(e.edit_chan));
-        break;
+    case K::radio: put16(r + 192, do_number(e.edit_chan)); break;
     default: break;
     }
 }
@@ -733,12 +729,8 @@ void encode_element_record(msch_generation g, const msch_element& e, std::uint8_
             set_bits(*flags, 2, 5, field);
         } else {
             std::uint8_t byte = 0;
-            if (e.channel.is_valid()) {
-                if (e.channel.is_ai() || e.channel.is_ao())
-                    byte = e.limits;
-                else if (!(e.channel.is_di() || e.channel.is_do()) || true)
-                    byte = status == 1 ? 0x7F : 0;
-            }
+            if (e.channel.is_valid())
+                byte = e.channel.is_ai() || e.channel.is_ao() ? e.limits : (status == 1 ? 0x7F : 0);
             limit_byte = byte;
         }
         break;
