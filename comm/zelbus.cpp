@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 namespace comm {
@@ -298,6 +299,27 @@ void zelbus::pulse()
         return;
     set_request({cmd_pulse});
     zelbus_transact(0, reply_check());
+}
+
+void zelbus::set_chunk_size(std::uint16_t size)
+{
+    if (size == 0 || size > max_chunk_size)
+        THROW_LOGGED(std::invalid_argument("zelbus::set_chunk_size"));
+    chunk_size_ = size;
+}
+
+chunk_size_guard::chunk_size_guard(protocol& p, std::uint16_t size) : zelbus_(dynamic_cast<zelbus*>(&p))
+{
+    if (zelbus_ != nullptr) {
+        previous_ = zelbus_->chunk_size();
+        zelbus_->set_chunk_size(size);
+    }
+}
+
+chunk_size_guard::~chunk_size_guard()
+{
+    if (zelbus_ != nullptr)
+        zelbus_->set_chunk_size(previous_);
 }
 
 void zelbus::read_memory(std::uint32_t address, void* buffer, std::uint32_t size)

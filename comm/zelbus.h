@@ -91,6 +91,13 @@ public:
     const std::uint8_t* request() const noexcept { return request_; }
     std::uint32_t request_length() const noexcept { return request_length_; }
 
+    // The bytes of one memory command; 200 after construction.
+    std::uint16_t chunk_size() const noexcept { return chunk_size_; }
+    // From 1 to max_chunk_size: a larger chunk would not fit the frame buffer
+    // (std::invalid_argument).
+    void set_chunk_size(std::uint16_t size);
+    static constexpr std::uint16_t max_chunk_size = zelbus_buffer_size - 16;
+
     // Test-only: the commands' reply waits are divided by this (1 in the program).
     std::uint32_t wait_divisor = 1;
 
@@ -114,6 +121,20 @@ private:
     std::uint32_t (zelbus::*frame_writer_)(std::uint8_t*);
     std::uint32_t (zelbus::*frame_reader_)();
     zelbus_serial_parser parser_;
+};
+
+// Sets a zelbus protocol's chunk size for a scope and puts the previous one back when the
+// scope ends, also by an exception; other protocols are left alone.
+class chunk_size_guard {
+public:
+    chunk_size_guard(protocol& p, std::uint16_t size);
+    chunk_size_guard(const chunk_size_guard&) = delete;
+    chunk_size_guard& operator=(const chunk_size_guard&) = delete;
+    ~chunk_size_guard();
+
+private:
+    zelbus* zelbus_;
+    std::uint16_t previous_ = 0;
 };
 
 } // namespace comm

@@ -4,6 +4,7 @@
 #include "support/full_config_outputs.h"
 #include "support/full_config_panels.h"
 #include "support/full_config_process.h"
+#include "support/full_config_schemes.h"
 #include "support/full_config_stages.h"
 #include "support/full_config_text.h"
 
@@ -57,6 +58,7 @@ void fill_full_config(zelta7& root)
     fill_output_logic(root);
     fill_text(root);
     fill_panels(root);
+    fill_schemes(root);
     // As the module editor leaves them: output groups served by modules drive their disabled
     // outputs physically, which loading a project file restores too.
     root.modules.bind_groups(root.chans);

@@ -5,6 +5,8 @@
 
 #include "common/translation.h"
 #include "zelta7/cnumber.h"
+#include "zelta7/panels/panel.h"
+#include "zelta7/schemes/msch_screen.h"
 #include "zelta7/unit.h"
 #include "zelta7/zelta7.h"
 
@@ -37,9 +39,19 @@ const unit* find_of_kind(const cnumber& ref, std::uint32_t code, const zelta7* r
 } // namespace
 
 // The name under which a message lists its object. Messages about a mnemonic-scheme element
-// or screen name the panel and the screen ("%s - %s"); those objects are not part of the
-// configuration yet, so every object is listed by its display name for now.
-std::string validator_source_name(const unit& object) { return object.display_name(); }
+// or screen name the panel and the screen ("%s - %s"), so that the many elements of one scheme
+// list under it.
+std::string validator_source_name(const unit& object)
+{
+    const unit* shown = &object;
+    if (dynamic_cast<const msch_element*>(shown) != nullptr && shown->parent() != nullptr)
+        shown = shown->parent();
+    if (const auto* screen = dynamic_cast<const msch_screen*>(shown)) {
+        if (const panel* p = find_parent_panel(*screen))
+            return (boost::format("%s - %s") % p->display_name() % screen->number_title()).str();
+    }
+    return shown->display_name();
+}
 
 // ---- reference checks ----------------------------------------------------------------------
 

@@ -153,8 +153,40 @@ void panel::set_version(std::uint32_t bytes, std::uint32_t modif)
     const std::uint8_t first = static_cast<std::uint8_t>(bytes);
     const std::uint8_t verpo = static_cast<std::uint8_t>(bytes >> 8);
     const std::uint8_t modpo = static_cast<std::uint8_t>(bytes >> 16);
-    // Banner elements change their form across 71; they come with the scheme elements,
-    // whose conversion then runs here between the old and the new modpo.
+    const bool same = first == ver.first_byte && verpo == ver.verpo && modpo == ver.modpo && modif == ver.modif.value();
+    const bool up = ver.modpo < 71 && modpo >= 71;
+    const bool down = ver.modpo >= 71 && modpo < 71;
+    if (!same && (up || down)) {
+        // Banners take their look from their four state records from 71 on, and from their
+        // own fields below it.
+        for (msch_screen& s : screens.mschs()) {
+            for (msch_element& e : s) {
+                if (e.type.value() != msch_element_definition::banner)
+                    continue;
+                msch_banner_item& first_item = e.banner_items[0];
+                if (up) {
+                    first_item.text1 = e.banner_text;
+                    first_item.text2.clear();
+                    first_item.font_size = e.font_size;
+                    first_item.status_type = e.status.value();
+                    first_item.lims = e.limits;
+                    first_item.color = e.color;
+                    first_item.back_color = e.bgcolor;
+                    first_item.is_transparent = e.transparent;
+                    for (std::size_t k = 1; k < 4; ++k)
+                        e.banner_items[k].is_transparent = true;
+                } else {
+                    e.font_size = first_item.font_size == 2 ? 1 : first_item.font_size;
+                    e.set_banner_text(first_item.text1);
+                    e.status = first_item.status_type.value();
+                    e.limits = first_item.lims;
+                    e.color = first_item.color;
+                    e.bgcolor = first_item.back_color;
+                    e.transparent = first_item.is_transparent;
+                }
+            }
+        }
+    }
     ver.first_byte = first;
     ver.verpo = verpo;
     ver.modpo = modpo;

@@ -56,8 +56,12 @@ std::uint32_t map_old_layout(std::uint32_t a, std::uint8_t modpo)
         a -= 133372;
     else if (a > 255128)
         a -= 132720;
-    else if (a > 88664)
+    else if (a > 132723)
         a -= 132724;
+    else if (a > 88664)
+        // Inside the mnemonic-scheme records, which begin at 88664 in both layouts: an offset
+        // from their start, where subtracting the distance of the later areas would wrap.
+        a -= 1524;
     else if (a > 80472)
         a -= 1524;
     else if (a > 2048)

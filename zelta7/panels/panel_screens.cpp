@@ -113,20 +113,6 @@ std::string state_screen::display_name() const
 std::string state_screen::format_id(std::uint32_t i) { return id("STATE", i); }
 std::string state_screen::id_pattern() { return "([Ss][Tt][Aa][Tt][Ee])(\\d+)"; }
 
-std::string msch_screen::display_name() const
-{
-    return numbered(tr_utf8("msch", "Mnemoscheme %d"), index(), tr_utf8("msch", "Mnemoscheme %d - %s"), caption);
-}
-std::string msch_screen::format_id(std::uint32_t i) { return id("MSCH", i); }
-std::string msch_screen::id_pattern() { return "([Mm][Ss][Cc][Hh])(\\d+)"; }
-
-std::string msch_face::display_name() const
-{
-    return numbered(tr_utf8("msch", "Faceplate %d"), index(), tr_utf8("msch_face", "Faceplate %d - %s"), caption);
-}
-std::string msch_face::format_id(std::uint32_t i) { return id("MSCH", i); }
-std::string msch_face::id_pattern() { return msch_screen::id_pattern(); }
-
 // ---- groups ---------------------------------------------------------------------------------
 
 template <class X, std::size_t N>
@@ -185,10 +171,6 @@ std::string info_screens::display_name() const { return tr_utf8("info", "Informa
 std::string info_screens::screen_key() const { return "info"; }
 std::string state_screens::display_name() const { return tr_utf8("state", "State screens"); }
 std::string state_screens::screen_key() const { return "state"; }
-std::string msch_screens::display_name() const { return tr_utf8("msch", "Mnemoschemes"); }
-std::string msch_screens::screen_key() const { return "msch"; }
-std::string msch_faces::display_name() const { return tr_utf8("msch", "Faceplates"); }
-std::string msch_faces::screen_key() const { return "face"; }
 
 // ---- the six groups -------------------------------------------------------------------------
 

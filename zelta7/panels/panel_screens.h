@@ -6,55 +6,14 @@
 // group's device operations do nothing.
 #pragma once
 
-#include "zelta7/cnumber.h"
-#include "zelta7/unit_list.h"
+#include "zelta7/panels/panel_screen.h"
+#include "zelta7/schemes/msch_screen.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
-
-class panel;
-
-// The nearest ancestor of u (never u itself) that is a panel; null when there is none.
-panel* find_parent_panel(const unit& u);
-
-class panel_screen : public leaf_unit {
-public:
-    std::string caption;
-    // Stores the text as the panel shows it.
-    void set_caption(const std::string& text);
-
-    // Screens compare by their kinds' fields; the caption so far.
-    bool compare(validator* store, const panel_screen& other, const unit* owner) const;
-    friend bool operator==(const panel_screen& a, const panel_screen& b)
-    {
-        return a.compare(nullptr, b, nullptr);
-    }
-
-protected:
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator&) override {}
-    // "caption" (written also when empty).
-    void do_save(s11n::storage& node) const override;
-    // Without "caption" the caption becomes empty.
-    void do_load(const s11n::storage& node) override;
-};
-
-// A screen with N slots of T held in place.
-template <class T, std::size_t N>
-class fixed_panel_screen : public panel_screen {
-public:
-    static constexpr std::size_t slot_count = N;
-    std::array<T, N> items {};
-
-protected:
-    void do_save(s11n::storage& node) const override;
-    void do_load(const s11n::storage& node) override;
-};
 
 // One kind's texts: the numbered title, the identifier and the pattern recognising it.
 #define ZCFG7_SCREEN_KIND(name)                                                                   \
@@ -80,37 +39,7 @@ class state_screen : public fixed_panel_screen<cnumber, 400> {
 public:
     ZCFG7_SCREEN_KIND(state_screen);
 };
-class msch_screen : public panel_screen {
-public:
-    ZCFG7_SCREEN_KIND(msch_screen);
-};
-// A faceplate carries a mnemonic scheme's identifier with its own position.
-class msch_face : public panel_screen {
-public:
-    ZCFG7_SCREEN_KIND(msch_face);
-};
 #undef ZCFG7_SCREEN_KIND
-
-template <class X, std::size_t N>
-class panel_screen_group : public unit_list<X, unit, std::deque<X>> {
-public:
-    static constexpr std::size_t capacity = N;
-    using items_type = typename unit_list<X, unit, std::deque<X>>::items_type;
-
-    // The storage node name of each screen.
-    virtual std::string screen_key() const = 0;
-    // Links the screen and gives an empty caption the screen's numbered title.
-    void link_child(std::size_t i) override;
-
-protected:
-    void do_save(s11n::storage& node) const override;
-    // Replaces the screens by the children named screen_key, at most N.
-    void do_load(const s11n::storage& node) override;
-    void do_write(protocol&) override {}
-    void do_read(protocol&) override {}
-    void do_verify(validator&, protocol&) override {}
-    void do_validate(validator& store) override;
-};
 
 #define ZCFG7_SCREEN_GROUP(name, screen, n)                                      \
     class name : public panel_screen_group<screen, n> {                          \
@@ -123,8 +52,6 @@ ZCFG7_SCREEN_GROUP(trend_screens, trend_screen, 24);
 ZCFG7_SCREEN_GROUP(bar_screens, bar_screen, 24);
 ZCFG7_SCREEN_GROUP(info_screens, info_screen, 16);
 ZCFG7_SCREEN_GROUP(state_screens, state_screen, 4);
-ZCFG7_SCREEN_GROUP(msch_screens, msch_screen, 8);
-ZCFG7_SCREEN_GROUP(msch_faces, msch_face, 80);
 #undef ZCFG7_SCREEN_GROUP
 
 class panel_screens : public unit {

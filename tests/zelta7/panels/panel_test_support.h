@@ -162,6 +162,11 @@ inline std::unique_ptr<zelta7> configured_root(const device_case& c, std::size_t
     return root;
 }
 
+class trace;
+// The scheme area of a panel without schemes, faceplates or pictures: what its write sends and
+// what its read asks for (a verification reads it twice: the schemes, then the faceplates).
+void empty_schemes(trace& t, const panel& p, bool write);
+
 // One line per call: the name, and for memory calls the address and size.
 class trace {
 public:
@@ -178,6 +183,38 @@ public:
 
     std::vector<std::string> lines;
 };
+
+inline void empty_schemes(trace& t, const panel& p, bool write)
+{
+    const bool a = is_1601(p) && p.ver.modpo >= 80;
+    const std::uint32_t count = p.image_address(2048) + 6;
+    const std::uint32_t table = a ? 464520
+        : is_1601(p)              ? p.image_address(260228)
+        : p.ver.modpo < 68        ? 131072
+        : p.ver.modpo < 71        ? 139264
+                                  : 260228;
+    const auto op = [&](std::uint32_t at, std::uint32_t size) { write ? t.write(at, size) : t.read(at, size); };
+    if (write) {
+        op(count, 1);
+        if (a) {
+            op(88892, 2240);
+            op(91132, 326400);
+        }
+    } else {
+        if (a) {
+            op(417532, 30000);
+            op(91132, 326400);
+        }
+        op(count, 1);
+        if (a)
+            op(88892, 2240);
+    }
+    op(table, 32);
+    if (is_1601(p))
+        op(p.image_address(465324), a ? 800 : 200);
+    if (write && a)
+        op(417532, 30000);
+}
 
 // What the protocol was asked, in order, as trace lines.
 inline std::vector<std::string> trace_of(const recording_protocol& p)
