@@ -221,10 +221,9 @@ bool unit_model::is_used(const unit& u)
         return any_reference_valid(*s);
     if (const auto* s = dynamic_cast<const state_screen*>(&u))
         return any_reference_valid(*s);
-    // A mnemonic scheme is in use with its first element; a scheme keeps none until its
-    // elements come with the scheme editor's objects.
-    if (dynamic_cast<const msch_screen*>(&u))
-        return false;
+    // A mnemonic scheme is in use with its first element.
+    if (const auto* s = dynamic_cast<const msch_screen*>(&u))
+        return s->size() > 0;
     if (const auto* r = dynamic_cast<const regulator*>(&u))
         return regulator_used(*r);
     if (const auto* s = dynamic_cast<const subprogram*>(&u))

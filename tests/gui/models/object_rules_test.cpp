@@ -82,8 +82,12 @@ TEST_F(object_rules_test, screens_trends_and_links_are_bold_when_in_use)
     EXPECT_FALSE(unit_model::is_used(state));
     // A screen without a trend in any slot, a scheme without elements.
     EXPECT_FALSE(unit_model::is_used(p.screens.trends().at(0)));
+
     p.screens.mschs().push_back(msch_screen());
-    EXPECT_FALSE(unit_model::is_used(p.screens.mschs().at(0)));
+    msch_screen& scheme = p.screens.mschs().at(p.screens.mschs().size() - 1);
+    EXPECT_FALSE(unit_model::is_used(scheme));
+    scheme.add_element(1);
+    EXPECT_TRUE(unit_model::is_used(scheme));
 
     lnk& l = root->links.at(5);
     l.addr = boost::asio::ip::address_v4();
@@ -209,8 +213,9 @@ TEST_F(object_rules_test, schemes_are_leaves_of_the_project_tree)
     p.screens.mschs().push_back(msch_screen());
     project_model model(nullptr, root.get());
     test::attach_model_tester(&model);
+    ASSERT_GT(p.screens.mschs().at(0).size(), 0u);
     const QModelIndex scheme = model.index_of(&p.screens.mschs().at(0));
     ASSERT_TRUE(scheme.isValid());
     EXPECT_EQ(model.rowCount(scheme), 0);
-    EXPECT_EQ(model.rowCount(model.index_of(&p.screens.mschs())), 1);
+    EXPECT_EQ(model.rowCount(model.index_of(&p.screens.mschs())), static_cast<int>(p.screens.mschs().size()));
 }
