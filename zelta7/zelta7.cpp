@@ -7,6 +7,7 @@
 #include "common/validator.h"
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/formulas/aout_formula_grammar.h"
+#include "zelta7/history/block_store.h"
 #include "zelta7/program/subprogram.h"
 #include "platform/file_version_info.h"
 
@@ -216,7 +217,8 @@ void zelta7::do_save(s11n::storage& node) const
     nodes.save(node.add_child("nodes"));
     links.save(node.add_child("links"));
     valves.save(node.add_child("valves"));
-    // "debugger" (the debugger data) and "history" (the block history): to come
+    // "debugger" (the debugger data) comes here, before the history.
+    block_store::instance().save(node.add_child("history"));
 }
 
 void zelta7::load_parts(const s11n::storage& node)
@@ -262,14 +264,6 @@ void zelta7::load_parts(const s11n::storage& node)
     if (node.find("program", false, it))
         prog.load(*it);
 
-    // The block history: reset, then loaded from "history" at the root or, in files of older
-    // builds, from "history" inside "program", which such a file must have. The block store
-    // is to come; the file's layout is checked already.
-    if (!node.find("history", false, it)) {
-        const s11n::storage& program_node = node.get_child("program");
-        (void)program_node;
-    }
-
     // To come with its part: emptying the list of blocks unpacked from a device image.
     loaded = 1;
 
@@ -298,9 +292,27 @@ void zelta7::do_load(const s11n::storage& node)
         // A copy, so that keys the file lacks keep this configuration's values.
         zelta7 fresh(*this);
         fresh.load_parts(node);
+        // The block history is built aside and goes into the store only when the whole file
+        // has loaded: from "history" at the root or, in files of older builds, from
+        // "history" inside "program", which such a file must have.
+        auto history = std::make_unique<history_data>();
+        bool own_program = false;
+        s11n::storage::const_iterator it;
+        if (node.find("history", false, it)) {
+            history->program_ref = &fresh.prog;
+            own_program = history->load(*it);
+        } else {
+            const s11n::storage& program_node = node.get_child("program");
+            if (program_node.find("history", false, it))
+                own_program = history->load(*it);
+        }
+        if (!own_program)
+            history->program = fresh.prog;
         // The loaded parts are taken over rather than copied: a second whole configuration
         // would double the memory a large project needs while it opens.
         assign_parts(*this, std::move(fresh));
+        history->program_ref = &prog;
+        block_store::replace(std::move(*history));
     } catch (...) {
         loaded_file_version = previous_version;
         subprogram_names() = previous_names;

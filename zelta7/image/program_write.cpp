@@ -7,6 +7,8 @@
 #include "zelta7/devices/module_config.h"
 #include "zelta7/image/program_header.h"
 #include "zelta7/image/program_impl.h"
+#include "zelta7/history/block_id_manager.h"
+#include "zelta7/history/block_store.h"
 #include "zelta7/program/name_hash.h"
 #include "zelta7/program/program.h"
 #include "zelta7/program/program_parser.h"
@@ -30,12 +32,14 @@ public:
     explicit public_names_guard(program& p) : prog_(p) {}
     public_names_guard(const public_names_guard&) = delete;
     public_names_guard& operator=(const public_names_guard&) = delete;
-    ~public_names_guard()
+    ~public_names_guard() { remove(); }
+    void added() { added_ = true; }
+    void remove()
     {
         if (added_)
             prog_.resize(prog_.size() - 1);
+        added_ = false;
     }
-    void added() { added_ = true; }
 
 private:
     program& prog_;
@@ -80,7 +84,9 @@ void program::do_write(protocol& p)
 
     // 1. The records of this write replace those of the last one.
     packed_blocks().clear();
-    // (The identifier manager's reset list is emptied here once the block history exists.)
+    block_id_manager& store = program_write_store();
+    store.resets.clear();
+    const block_history_hook_guard progress(p.hook);
 
     // 2.
     if (r)
@@ -119,8 +125,16 @@ void program::do_write(protocol& p)
         }
     }
 
-    // 6, 7. The block history and identifiers come with the identifier manager; until then
-    // every block keeps identifier 0.
+    // 6. The manager works on a copy: the block store changes only after a write that
+    // succeeded (step 12).
+    store.history = block_store::instance();
+
+    // 7. Identifiers, unless the configuration goes to the emulator; the root's debug mode
+    // comes with the debugger data, until then the processor is always the target.
+    if (r == nullptr || r->cold_restart())
+        store.cold_update(*this);
+    else
+        store.update_changed(*this);
 
     // 8.
     program_impl::bytes image;
@@ -132,5 +146,10 @@ void program::do_write(protocol& p)
     if (!image.empty())
         p.write_memory(header->program_address(), image.data(), static_cast<std::uint32_t>(image.size()));
 
-    // 11 by the guard; 12, feeding the written program to the block history, comes with it.
+    // 11.
+    guard.remove();
+
+    // 12.
+    store.feed(*this);
+    block_store::replace(store.history);
 }

@@ -1,0 +1,172 @@
+#include "zelta7/history/history_data.h"
+
+#include "common/s11n.h"
+#include "zelta7/program/block_type.h"
+#include "zelta7/program/program_records.h"
+#include "zelta7/zelta7.h"
+
+#include <memory>
+
+bool is_counted_block(const block& b)
+{
+    if (!b.is_empty())
+        return true;
+    switch (b.algorithm.value()) {
+    case OP_SYS_ERROR:
+    case OP_ALARM:
+    case OP_EXIT:
+    case OP_RETURN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- one record ---------------------------------------------------------------------------
+
+void history_record::save(s11n::storage& node) const
+{
+    node.put("name", name, true);
+    node.put("str", str, true);
+    node.put("id", static_cast<std::uint32_t>(id));
+    node.put("done", done ? "1" : "0");
+    node.put("sidx", static_cast<std::uint32_t>(sidx));
+}
+
+void history_record::load(const s11n::storage& node)
+{
+    node.get("name", name);
+    node.get("str", str);
+    std::uint32_t number = 0;
+    if (node.get("id", number))
+        id = static_cast<std::uint16_t>(number & 0xFFFFu);
+    node.get("done", done);
+    if (node.get("sidx", number))
+        sidx = static_cast<std::int32_t>(number);
+}
+
+// ---- the history --------------------------------------------------------------------------
+
+history_data::history_data() : gen_map(block_store_record::map_size) {}
+history_data::history_data(const history_data&) = default;
+history_data::history_data(history_data&&) noexcept = default;
+history_data& history_data::operator=(const history_data&) = default;
+history_data& history_data::operator=(history_data&&) noexcept = default;
+history_data::~history_data() = default;
+
+void history_data::save(s11n::storage& node)
+{
+    s11n::storage& map = node.add_child("gen_map");
+    for (std::size_t i = 0; i < block_store_record::map_size; ++i) {
+        if (i < gen_map.size())
+            gen_map[i].save(map.add_child("flag"));
+        else
+            block_store_record().save(map.add_child("flag"));
+    }
+    for (const history_record& r : records)
+        r.save(node.add_child("block"));
+    // Saved from inside a configuration, so that its references resolve as the root's own.
+    auto scratch = std::make_unique<zelta7>();
+    scratch->prog = program;
+    scratch->prog.save(node.add_child("program"));
+}
+
+namespace {
+
+// Gives every subprogram that has a text or a diagram but no blocks its blocks back.
+void rebuild_missing_blocks(::program& p)
+{
+    for (subprogram& s : p)
+        if (s.empty() && (!s.get_text().empty() || !s.poses.empty()))
+            s.rebuild_blocks();
+}
+
+// The history's own program, read back inside a scratch configuration; false when the child
+// is missing or does not load. The process-wide list of captions stays as it was.
+bool load_own_program(const s11n::storage& node, ::program& out)
+{
+    s11n::storage::const_iterator it;
+    if (!node.find("program", false, it))
+        return false;
+    const std::vector<std::string> captions = subprogram_names();
+    bool loaded = false;
+    try {
+        auto scratch = std::make_unique<zelta7>();
+        scratch->prog.load(*it);
+        rebuild_missing_blocks(scratch->prog);
+        out = scratch->prog;
+        loaded = true;
+    } catch (const std::exception&) {
+        loaded = false;
+    }
+    subprogram_names() = captions;
+    return loaded;
+}
+
+} // namespace
+
+bool history_data::load(const s11n::storage& node)
+{
+    s11n::storage::const_iterator it;
+    if (node.find("gen_map", false, it)) {
+        if (gen_map.size() < block_store_record::map_size)
+            gen_map.resize(block_store_record::map_size);
+        std::size_t i = 0;
+        for (const s11n::storage& flag : *it) {
+            if (i >= block_store_record::map_size)
+                break;
+            if (flag.name() != "flag")
+                continue;
+            gen_map[i++].load(flag);
+        }
+    }
+
+    records.clear();
+    for (const s11n::storage& c : node) {
+        if (c.name() != "block")
+            continue;
+        history_record r;
+        r.load(c);
+        records.push_back(std::move(r));
+    }
+
+    ::program own;
+    const bool own_loaded = load_own_program(node, own);
+    if (own_loaded) {
+        program = std::move(own);
+        refill_blocks(program);
+    } else if (program_ref) {
+        // The configuration's program as loaded has no blocks yet; a scratch copy gets them.
+        const std::vector<std::string> captions = subprogram_names();
+        try {
+            auto scratch = std::make_unique<zelta7>();
+            scratch->prog = *program_ref;
+            rebuild_missing_blocks(scratch->prog);
+            refill_blocks(scratch->prog);
+        } catch (const std::exception&) {
+            // Records keep their default blocks: a hot update then renews them.
+        }
+        subprogram_names() = captions;
+    }
+    return own_loaded;
+}
+
+void history_data::refill_blocks(const ::program& p)
+{
+    for (std::size_t si = 0; si < p.size(); ++si) {
+        const subprogram& s = p.at(si);
+        std::vector<const block*> counted;
+        counted.reserve(s.size());
+        for (const block& b : s)
+            if (is_counted_block(b))
+                counted.push_back(&b);
+        std::size_t k = 0;
+        for (history_record& r : records) {
+            if (r.sidx != static_cast<std::int32_t>(si))
+                continue;
+            if (k >= counted.size())
+                break;
+            r.block = *counted[k++];
+        }
+    }
+}
