@@ -3,6 +3,8 @@
 #include "common/translation.h"
 #include "common/validator.h"
 #include "zelta7/devices/module_config.h"
+#include "zelta7/history/block_id_manager.h"
+#include "zelta7/history/block_store.h"
 #include "zelta7/image/program_header.h"
 #include "zelta7/image/program_impl.h"
 #include "zelta7/program/program.h"
@@ -82,8 +84,8 @@ void program::do_read(protocol& p)
         generate_blocks(*work, fresh);
         name_generated_blocks(read.generated(), fresh);
 
-        // 6.
-        // identifier feed: block_id_manager::feed(store, program) and the block store
+        // 6. The block store takes the manager's history only once nothing can fail.
+        program_write_store().feed(read);
         read.generated().clear_blocks();
         update_subprogram_names(read);
     } catch (...) {
@@ -92,6 +94,7 @@ void program::do_read(protocol& p)
         throw;
     }
 
+    block_store::replace(program_write_store().history);
     if (r) {
         r->chans.swap(work->chans);
         r->regs = work->regs;

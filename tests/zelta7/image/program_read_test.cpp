@@ -1,6 +1,9 @@
 // The program image read back: generate, pack, unpack and compare over configurations with
 // every kind of generated block and user subprograms that call and reference each other; the
 // images the reader must refuse; the read through a protocol, all or nothing.
+#include "zelta7/history/block_id_manager.h"
+#include "zelta7/history/block_store.h"
+#include "zelta7/history/history_data.h"
 #include "zelta7/image/program_header.h"
 #include "zelta7/image/program_impl.h"
 #include "zelta7/program/name_hash.h"
@@ -250,6 +253,9 @@ TEST(program_read, malformed_images_leave_everything_unchanged)
         packed_blocks().clear();
         packed_blocks().emplace_back(block(OP_ADD), 7, 7);
         const std::vector<std::string> names_before = subprogram_names();
+        history_data sentinel;
+        sentinel.records.resize(3);
+        block_store::replace(sentinel);
         EXPECT_EQ(error_of([&] { target.prog.read(p); }).find(c.message) != std::string::npos, true)
             << c.what << ": " << error_of([&] { target.prog.read(p); });
         EXPECT_TRUE(target.prog.equals(before.prog, nullptr, nullptr)) << c.what;
@@ -259,6 +265,7 @@ TEST(program_read, malformed_images_leave_everything_unchanged)
         ASSERT_EQ(packed_blocks().size(), 1u) << c.what;
         EXPECT_EQ(packed_blocks()[0].subprogram, 7) << c.what;
         EXPECT_EQ(subprogram_names(), names_before) << c.what;
+        EXPECT_EQ(block_store::instance().records.size(), 3u) << c.what;
     }
 }
 
@@ -297,9 +304,18 @@ TEST(program_read, read_takes_the_settings_over_and_names_the_generated_blocks)
     scrub_generated_settings(target);
     recording_protocol p(&target);
     put_program(p, target, image);
+    block_store::replace(history_data());
     target.prog.read(p);
 
     EXPECT_EQ(gen::generate(target), gen::generate(root));
+    // What was read becomes the history that the next hot write compares with.
+    std::size_t counted = 0;
+    for (const subprogram& s : target.prog)
+        for (const block& b : s)
+            counted += is_counted_block(b) ? 1 : 0;
+    EXPECT_GT(counted, 0u);
+    EXPECT_GE(block_store::instance().records.size(), counted);
+    EXPECT_EQ(block_store::instance().records.size(), program_write_store().history.records.size());
     EXPECT_EQ(target.prog.size(), root.prog.size());
     // The generated blocks are not kept; the caption list follows the program.
     EXPECT_TRUE(target.prog.generated().empty());
