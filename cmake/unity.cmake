@@ -122,7 +122,10 @@ function(zcfg7_unity target)
     target_sources(${target} PRIVATE ${batches})
     # GCC warns of a type with a base in an unnamed namespace when a file other than the one
     # compiled defines it, as it would be in a header; in a batch every file is such a file.
-    set_source_files_properties(${batches} PROPERTIES
-      COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>")
+    # Test fixtures are such bases (TEST_F derives from them); elsewhere the warning stays.
+    if(target MATCHES "^(test_|zcfg7_test)")
+      set_source_files_properties(${batches} PROPERTIES
+        COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>")
+    endif()
   endif()
 endfunction()
