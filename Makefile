@@ -23,9 +23,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The fuzz targets: the model again, with clang, libFuzzer and the sanitizers.
+# The fuzz targets: the model again, with clang, libFuzzer and the sanitizers. Its sources are
+# compiled in batches without a precompiled header: clang names the header's absolute path in
+# an argument the compiler cache cannot make relative, so another clone would miss the cache.
 fuzz-build: deps
-	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DZCFG7_FUZZ=ON -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 \
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DZCFG7_FUZZ=ON -DZCFG7_PCH=OFF -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)

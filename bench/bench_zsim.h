@@ -3,6 +3,7 @@
 #pragma once
 
 #include "comm/link.h"
+#include "support/build_paths.h"
 
 #include <csignal>
 #include <cstdint>
@@ -31,13 +32,14 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<std::string> args = {ZSIM_PATH, "--host", host};
+        const std::string& zsim = test::zsim_path();
+        std::vector<std::string> args = {zsim, "--host", host};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        const int rc = ::posix_spawn(&pid_, ZSIM_PATH, &actions, nullptr, argv.data(), environ);
+        const int rc = ::posix_spawn(&pid_, zsim.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         if (rc != 0) {

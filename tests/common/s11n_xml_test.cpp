@@ -1,5 +1,6 @@
 #include "common/s11n_xml.h"
 
+#include "support/build_paths.h"
 #include "support/error_text.h"
 #include "support/temp_dir.h"
 
@@ -166,7 +167,7 @@ storage varied_tree(unsigned seed, int nodes)
 
 TEST(xml_write, example_file_byte_for_byte)
 {
-    const std::string expected = file_bytes(fs::path(TEST_DATA_DIR) / "example.zlt7");
+    const std::string expected = file_bytes(fs::path(test::source_dir()) / "tests/common/data/example.zlt7");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(written(example_tree()), expected);
 

@@ -1,5 +1,7 @@
 // The folders show who may depend on whom: this test reads every include of the model's
 // sources and fails on one that reaches upwards, so a shortcut never lands unnoticed.
+#include "support/build_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,7 +68,7 @@ struct rule {
 
 TEST(layering, no_folder_includes_above_its_layer)
 {
-    const fs::path root = ZCFG7_SOURCE_DIR;
+    const fs::path root = test::source_dir();
     const rule rules[] = {
         {"platform", {"platform"}},
         {"common", {"common", "platform"}},

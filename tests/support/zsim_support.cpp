@@ -1,5 +1,7 @@
 #include "support/zsim_support.h"
 
+#include "support/build_paths.h"
+
 #include "comm/serial_link.h"
 #include "comm/tcp_link.h"
 #include "comm/zelbus.h"
@@ -121,7 +123,7 @@ bool zsim_process::start(const std::string& host, const std::vector<std::string>
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         return false;
-    std::vector<std::string> args = {ZSIM_PATH, "--host", host, "--port", std::to_string(zelbus_port),
+    std::vector<std::string> args = {zsim_path(), "--host", host, "--port", std::to_string(zelbus_port),
                                      "--control-port", std::to_string(control_port)};
     if (!serial.empty()) {
         args.push_back("--serial");

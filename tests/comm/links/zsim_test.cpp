@@ -1,3 +1,5 @@
+#include "support/build_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,8 @@ namespace {
 // Runs the simulator with arguments; returns its exit code and standard output.
 int run(const std::string& args, std::string& out)
 {
-    FILE* p = ::popen((std::string(ZSIM_PATH) + " " + args + " 2>/dev/null").c_str(), "r");
+    // Quoted, so that a build folder with spaces in its path still starts the simulator.
+    FILE* p = ::popen(("'" + test::zsim_path() + "' " + args + " 2>/dev/null").c_str(), "r");
     if (p == nullptr)
         return -1;
     char buf[512];

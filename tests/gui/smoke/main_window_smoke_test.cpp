@@ -1,3 +1,5 @@
+#include "support/build_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -38,7 +40,7 @@ TEST(main_window_smoke, the_program_shows_its_main_window)
     QProcess program;
     program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(ZCFG7_PATH), QStringList());
+    program.start(QString::fromStdString(test::zcfg7_path()), QStringList());
     ASSERT_TRUE(program.waitForStarted(10000));
 
     QImage grabbed;
@@ -59,8 +61,9 @@ TEST(main_window_smoke, the_program_shows_its_main_window)
         program.waitForFinished(5000);
     }
 
-    ASSERT_TRUE(QDir().mkpath(QStringLiteral(SMOKE_OUTPUT_DIR)));
-    const QString picture = QDir(QStringLiteral(SMOKE_OUTPUT_DIR)).filePath(QStringLiteral("main_window.png"));
+    const QString output = QString::fromStdString(test::build_dir() + "/smoke");
+    ASSERT_TRUE(QDir().mkpath(output));
+    const QString picture = QDir(output).filePath(QStringLiteral("main_window.png"));
     ASSERT_FALSE(grabbed.isNull());
     EXPECT_TRUE(grabbed.save(picture, "PNG")) << picture.toStdString();
 
