@@ -27,6 +27,7 @@ set(ZCFG7_UNITY_EXCLUDE
   zelta7/panels/panel_records.cpp
   zelta7/panels/panel_regulator_records.cpp
   zelta7/panels/trend.cpp
+  zelta7/schemes/msch_image.cpp
   gui/models/unit_model.cpp
   tools/zsim/transports.cpp
   tests/comm/modbus/zsim_modbus_test.cpp
@@ -39,6 +40,10 @@ set(ZCFG7_UNITY_EXCLUDE
   tests/zelta7/image/valve_blocks_test.cpp
   tests/zelta7/panels/panel_test.cpp
   tests/zelta7/panels/panel_zsim_test.cpp
+  tests/zelta7/history/hot_update_test.cpp
+  tests/zelta7/image/recognizers_test.cpp
+  tests/zelta7/schemes/scheme_list_test.cpp
+  tests/zelta7/schemes/scheme_zsim_test.cpp
 )
 
 # Writes path with content unless it holds that already, so a new configure run does not

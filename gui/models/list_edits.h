@@ -6,12 +6,22 @@
 #include "common/float_equal.h"
 #include "gui/models/unit_model.h"
 
+#include <QFont>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace list_edits {
+
+// The font of a row shown in bold while its object is in use.
+inline QFont bold_if(bool bold)
+{
+    QFont font;
+    font.setBold(bold);
+    return font;
+}
 
 // A real as the list models show it: the nearest multiple of 10^-5.
 inline float five_decimals(float value)

@@ -9,19 +9,6 @@
 #include "zelta7/panels/trend.h"
 #include "zelta7/panels/trend_period.h"
 
-#include <QFont>
-
-namespace {
-
-QFont bold_if(bool bold)
-{
-    QFont font;
-    font.setBold(bold);
-    return font;
-}
-
-} // namespace
-
 // ---- trend_screens_model ----------------------------------------------------------------
 
 trend_screens_model::trend_screens_model(QObject* parent, trend_screens* group) : unit_model(parent, group, true) {}
@@ -61,7 +48,7 @@ QVariant trend_screens_model::data(const QModelIndex& index, int role) const
         return QVariant();
     const trend_screen& s = group().at(static_cast<std::size_t>(index.row()));
     if (role == Qt::FontRole)
-        return index.column() == 0 ? QVariant(bold_if(trend_screen_fields::in_use(s))) : QVariant();
+        return index.column() == 0 ? QVariant(list_edits::bold_if(trend_screen_fields::in_use(s))) : QVariant();
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (index.column()) {
@@ -179,7 +166,7 @@ QVariant trend_screen_model::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole)
             return t ? to_qstring(t->caption) : to_qstring(tr_utf8("trend_screen_model", "None"));
         if (role == Qt::FontRole)
-            return bold_if(t && t->enabled);
+            return list_edits::bold_if(t && t->enabled);
         return QVariant();
     }
     case 1: {

@@ -20,13 +20,6 @@ std::uint32_t count_taken(std::uint32_t n)
     return probe.get_count();
 }
 
-QFont bold_if(bool bold)
-{
-    QFont font;
-    font.setBold(bold);
-    return font;
-}
-
 } // namespace
 
 // ---- trends_model -----------------------------------------------------------------------
@@ -72,7 +65,7 @@ QVariant trends_model::data(const QModelIndex& index, int role) const
         return QVariant();
     const trend& t = list()[static_cast<std::size_t>(index.row())];
     if (role == Qt::FontRole)
-        return index.column() == 0 ? QVariant(bold_if(t.enabled)) : QVariant();
+        return index.column() == 0 ? QVariant(list_edits::bold_if(t.enabled)) : QVariant();
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (index.column()) {
@@ -156,6 +149,6 @@ QVariant trend_list_model::data(const QModelIndex& index, int role) const
         return to_qstring((*list_)[static_cast<std::size_t>(row - 1)].caption);
     }
     if (role == Qt::FontRole && row > 0)
-        return bold_if((*list_)[static_cast<std::size_t>(row - 1)].enabled);
+        return list_edits::bold_if((*list_)[static_cast<std::size_t>(row - 1)].enabled);
     return QVariant();
 }

@@ -13,17 +13,6 @@
 
 #include <memory>
 
-namespace {
-
-std::unique_ptr<QMimeData> foreign(const char* text)
-{
-    auto data = std::make_unique<QMimeData>();
-    data->setText(QString::fromLatin1(text));
-    return data;
-}
-
-} // namespace
-
 TEST(node_model, pairs_groups_typed_or_dropped)
 {
     node n;
@@ -46,10 +35,10 @@ TEST(node_model, pairs_groups_typed_or_dropped)
     EXPECT_EQ(n.at(0).ext, cnumber::from_group(3));
     EXPECT_EQ(test::cell(model, 0, 1), QStringLiteral("DI4"));
     EXPECT_EQ(test::cell(model, 0, 1, Qt::UserRole), QStringLiteral("DI4"));
-    EXPECT_TRUE(model.dropMimeData(foreign("ao3").get(), Qt::CopyAction, -1, -1, model.index(0, 0)));
+    EXPECT_TRUE(model.dropMimeData(test::foreign("ao3").get(), Qt::CopyAction, -1, -1, model.index(0, 0)));
     EXPECT_EQ(n.at(0).own, cnumber::from_group(122));
-    EXPECT_TRUE(model.dropMimeData(foreign("AI1").get(), Qt::MoveAction, -1, -1, model.index(1, 0)));
-    EXPECT_TRUE(model.dropMimeData(foreign("AI1").get(), Qt::CopyAction, 1, 0, QModelIndex()));
+    EXPECT_TRUE(model.dropMimeData(test::foreign("AI1").get(), Qt::MoveAction, -1, -1, model.index(1, 0)));
+    EXPECT_TRUE(model.dropMimeData(test::foreign("AI1").get(), Qt::CopyAction, 1, 0, QModelIndex()));
     EXPECT_FALSE(n.at(1).own.is_valid());
     EXPECT_TRUE(model.setData(model.index(1, 0), QStringLiteral("nonsense")));
     EXPECT_EQ(n.at(1).own, cnumber());

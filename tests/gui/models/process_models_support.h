@@ -3,15 +3,18 @@
 #pragma once
 
 #include "common/s11n.h"
+#include "zelta7/channels/channel.h"
 #include "zelta7/loaded_file_version.h"
 #include "zelta7/zelta7.h"
 
 #include "support/through_xml.h"
 
 #include <QAbstractItemModel>
+#include <QMimeData>
 #include <QString>
 
 #include <memory>
+#include <string>
 
 namespace test {
 
@@ -40,6 +43,19 @@ inline QString header(const QAbstractItemModel& model, int section)
 inline bool enabled(const QAbstractItemModel& model, int row, int column)
 {
     return model.flags(model.index(row, column)) & Qt::ItemIsEnabled;
+}
+
+// A drop from outside the program: plain text only.
+inline std::unique_ptr<QMimeData> foreign(const char* text)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setText(QString::fromLatin1(text));
+    return data;
+}
+
+inline std::string display_of(const zelta7& root, const cnumber& ref)
+{
+    return root.chans.find_channel(ref)->display_name();
 }
 
 } // namespace test

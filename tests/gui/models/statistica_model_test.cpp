@@ -18,22 +18,6 @@
 
 #include <memory>
 
-namespace {
-
-std::unique_ptr<QMimeData> foreign(const char* text)
-{
-    auto data = std::make_unique<QMimeData>();
-    data->setText(QString::fromLatin1(text));
-    return data;
-}
-
-std::string display_of(const zelta7& root, const cnumber& ref)
-{
-    return root.chans.find_channel(ref)->display_name();
-}
-
-} // namespace
-
 TEST(statistica_model, lists_items_and_takes_analog_channels_onto_the_channel_column)
 {
     zelta7 root;
@@ -58,9 +42,9 @@ TEST(statistica_model, lists_items_and_takes_analog_channels_onto_the_channel_co
     unit_mime_data own(cnumber(42, 1));
     EXPECT_TRUE(model.dropMimeData(&own, Qt::CopyAction, -1, -1, model.index(0, 0)));
     EXPECT_EQ(stat.at(0).chan, cnumber(42, 1));
-    EXPECT_EQ(test::cell(model, 0, 0).toStdString(), display_of(root, cnumber(42, 1)));
+    EXPECT_EQ(test::cell(model, 0, 0).toStdString(), test::display_of(root, cnumber(42, 1)));
     EXPECT_EQ(test::cell(model, 0, 0, Qt::UserRole), QStringLiteral("AI3.2"));
-    EXPECT_TRUE(model.dropMimeData(foreign("ao2.8").get(), Qt::CopyAction, -1, -1, model.index(1, 0)));
+    EXPECT_TRUE(model.dropMimeData(test::foreign("ao2.8").get(), Qt::CopyAction, -1, -1, model.index(1, 0)));
     EXPECT_EQ(stat.at(1).chan, cnumber(121, 7));
     EXPECT_EQ(changed.count(), 2);
     // Refused: the Stat type column, a move, another kind of channel (own or foreign), a text
@@ -72,13 +56,13 @@ TEST(statistica_model, lists_items_and_takes_analog_channels_onto_the_channel_co
         QModelIndex parent;
     };
     refused_case refused[] = {
-        { "type column", foreign("AI1.1"), Qt::CopyAction, model.index(2, 1) },
-        { "move", foreign("AI1.1"), Qt::MoveAction, model.index(2, 0) },
+        { "type column", test::foreign("AI1.1"), Qt::CopyAction, model.index(2, 1) },
+        { "move", test::foreign("AI1.1"), Qt::MoveAction, model.index(2, 0) },
         { "own discrete", std::make_unique<unit_mime_data>(cnumber(3, 3)), Qt::CopyAction, model.index(2, 0) },
-        { "foreign discrete", foreign("DO1.1"), Qt::CopyAction, model.index(2, 0) },
-        { "no reference", foreign("hello"), Qt::CopyAction, model.index(2, 0) },
-        { "group", foreign("AI1"), Qt::CopyAction, model.index(2, 0) },
-        { "no row", foreign("AI1.1"), Qt::CopyAction, QModelIndex() },
+        { "foreign discrete", test::foreign("DO1.1"), Qt::CopyAction, model.index(2, 0) },
+        { "no reference", test::foreign("hello"), Qt::CopyAction, model.index(2, 0) },
+        { "group", test::foreign("AI1"), Qt::CopyAction, model.index(2, 0) },
+        { "no row", test::foreign("AI1.1"), Qt::CopyAction, QModelIndex() },
     };
     for (refused_case& c : refused) {
         EXPECT_FALSE(model.dropMimeData(c.data.get(), c.action, -1, -1, c.parent)) << c.name;

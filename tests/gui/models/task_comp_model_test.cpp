@@ -17,22 +17,6 @@
 
 #include <memory>
 
-namespace {
-
-std::unique_ptr<QMimeData> foreign(const char* text)
-{
-    auto data = std::make_unique<QMimeData>();
-    data->setText(QString::fromLatin1(text));
-    return data;
-}
-
-std::string display_of(const zelta7& root, const cnumber& ref)
-{
-    return root.chans.find_channel(ref)->display_name();
-}
-
-} // namespace
-
 TEST(task_comp_model, takes_channels_and_tasks_by_text_and_drop)
 {
     zelta7 root;
@@ -53,7 +37,7 @@ TEST(task_comp_model, takes_channels_and_tasks_by_text_and_drop)
     const cnumber ai(41, 2);
     EXPECT_TRUE(model.setData(model.index(0, 0), QStringLiteral("ai2.3")));
     EXPECT_EQ(list.at(0).cnum, ai);
-    EXPECT_EQ(test::cell(model, 0, 0).toStdString(), display_of(root, ai));
+    EXPECT_EQ(test::cell(model, 0, 0).toStdString(), test::display_of(root, ai));
     EXPECT_EQ(test::cell(model, 0, 0, Qt::UserRole), QStringLiteral("AI2.3"));
     EXPECT_TRUE(model.setData(model.index(1, 0), QStringLiteral("no reference")));
     EXPECT_FALSE(list.at(1).cnum.is_valid());
@@ -65,11 +49,11 @@ TEST(task_comp_model, takes_channels_and_tasks_by_text_and_drop)
     EXPECT_TRUE(model.dropMimeData(&own, Qt::CopyAction, -1, -1, model.index(2, 0)));
     EXPECT_EQ(list.at(2).cnum, cnumber(cnumber::task_code, 0));
     EXPECT_EQ(test::cell(model, 2, 0).toStdString(), cnumber(cnumber::task_code, 0).to_display_text());
-    EXPECT_TRUE(model.dropMimeData(foreign("AO1.1").get(), Qt::CopyAction, -1, -1, model.index(3, 0)));
+    EXPECT_TRUE(model.dropMimeData(test::foreign("AO1.1").get(), Qt::CopyAction, -1, -1, model.index(3, 0)));
     EXPECT_EQ(list.at(3).cnum, cnumber(120, 0));
     // A move, or a drop beside the rows, changes nothing.
-    EXPECT_TRUE(model.dropMimeData(foreign("AO1.2").get(), Qt::MoveAction, -1, -1, model.index(4, 0)));
-    EXPECT_TRUE(model.dropMimeData(foreign("AO1.2").get(), Qt::CopyAction, 4, 0, QModelIndex()));
+    EXPECT_TRUE(model.dropMimeData(test::foreign("AO1.2").get(), Qt::MoveAction, -1, -1, model.index(4, 0)));
+    EXPECT_TRUE(model.dropMimeData(test::foreign("AO1.2").get(), Qt::CopyAction, 4, 0, QModelIndex()));
     EXPECT_FALSE(list.at(4).cnum.is_valid());
 
     ASSERT_TRUE(model.removeRow(0));
