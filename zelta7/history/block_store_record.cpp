@@ -406,6 +406,9 @@ void block_store_record::load(const s11n::storage& node)
     if (formula.empty() && !formula.get_text().empty()) {
         try {
             formula.rebuild_blocks();
+            // The file trims an element's text; the text the blocks render, as the save
+            // refreshes it, is what a record built from the blocks carries.
+            formula.set_text(subprogram_text(formula, "\n"), false, false);
         } catch (const std::exception&) {
             formula.clear_blocks();
         }
