@@ -57,11 +57,8 @@ QVariant cyclogram_model::data(const QModelIndex& index, int role) const
         default: return QVariant();
         }
     }
-    if (role == Qt::FontRole && index.column() == 0) {
-        QFont font;
-        font.setBold(s.is_enabled);
-        return font;
-    }
+    if (role == Qt::FontRole && index.column() == 0)
+        return list_edits::bold_if(s.is_enabled);
     return QVariant();
 }
 
@@ -69,41 +66,23 @@ bool cyclogram_model::insertRows(int, int count, const QModelIndex&)
 {
     if (count < 1 || stages().size() >= cyclogram::capacity)
         return false;
-    begin_reset();
-    stages().push_back(stage());
-    list_edits::make_last_caption_distinct(
-        stages(), [](const stage& s) { return s.caption_or_default(); },
-        [](stage& s, const std::string& text) { s.caption = text; });
-    end_reset();
-    emit expand(stages());
+    list_edits::append_distinct(*this, stages());
     return true;
 }
 
 bool cyclogram_model::removeRows(int row, int count, const QModelIndex&)
 {
-    if (row < 0 || row >= rowCount() || count < 1)
-        return false;
-    begin_reset();
-    stages().remove(static_cast<std::size_t>(row));
-    end_reset();
-    emit expand(stages());
-    return true;
+    return list_edits::remove_row(*this, stages(), row, count);
 }
 
 bool cyclogram_model::move_up(int row)
 {
-    if (row < 1 || row >= rowCount())
-        return false;
-    list_edits::move_by_copy(*this, stages(), row, row - 1);
-    return true;
+    return list_edits::move_row(*this, stages(), row, row - 1);
 }
 
 bool cyclogram_model::move_down(int row)
 {
-    if (row < 0 || row >= rowCount() - 1)
-        return false;
-    list_edits::move_by_copy(*this, stages(), row, row + 1);
-    return true;
+    return list_edits::move_row(*this, stages(), row, row + 1);
 }
 
 // ---- stage_params_model -----------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace list_edits {
 
@@ -55,6 +56,45 @@ void move_by_copy(unit_model& model, List& list, int row, int neighbour)
     list.insert(static_cast<std::size_t>(row), moved);
     model.end_reset();
     emit model.expand(list);
+}
+
+// Appends a new element inside a reset, its caption made distinct from the others', then
+// expands the list. The caller has checked the capacity.
+template <class List>
+void append_distinct(unit_model& model, List& list)
+{
+    using element = std::decay_t<decltype(list.at(0))>;
+    model.begin_reset();
+    list.push_back(element());
+    make_last_caption_distinct(
+        list, [](const element& e) { return e.caption_or_default(); },
+        [](element& e, const std::string& text) { e.caption = text; });
+    model.end_reset();
+    emit model.expand(list);
+}
+
+// Removes the element at row inside a reset and expands the list; false for a row outside.
+template <class List>
+bool remove_row(unit_model& model, List& list, int row, int count)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= list.size() || count < 1)
+        return false;
+    model.begin_reset();
+    list.remove(static_cast<std::size_t>(row));
+    model.end_reset();
+    emit model.expand(list);
+    return true;
+}
+
+// move_by_copy with both rows checked; false when either lies outside the list.
+template <class List>
+bool move_row(unit_model& model, List& list, int row, int neighbour)
+{
+    const auto inside = [&](int r) { return r >= 0 && static_cast<std::size_t>(r) < list.size(); };
+    if (!inside(row) || !inside(neighbour))
+        return false;
+    move_by_copy(model, list, row, neighbour);
+    return true;
 }
 
 // The rows an insertion of count rows at row adds to a slot array of count_in_use of

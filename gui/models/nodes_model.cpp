@@ -86,29 +86,17 @@ bool node_list_model::insertRows(int, int count, const QModelIndex&)
 
 bool node_list_model::removeRows(int row, int count, const QModelIndex&)
 {
-    if (row < 0 || row >= rowCount() || count < 1)
-        return false;
-    begin_reset();
-    nodes().remove(static_cast<std::size_t>(row));
-    end_reset();
-    emit expand(nodes());
-    return true;
+    return list_edits::remove_row(*this, nodes(), row, count);
 }
 
 bool node_list_model::move_up(int row)
 {
-    if (row < 1 || row >= rowCount())
-        return false;
-    list_edits::move_by_copy(*this, nodes(), row, row - 1);
-    return true;
+    return list_edits::move_row(*this, nodes(), row, row - 1);
 }
 
 bool node_list_model::move_down(int row)
 {
-    if (row < 0 || row >= rowCount() - 1)
-        return false;
-    list_edits::move_by_copy(*this, nodes(), row, row + 1);
-    return true;
+    return list_edits::move_row(*this, nodes(), row, row + 1);
 }
 
 // ---- node_model -------------------------------------------------------------------------

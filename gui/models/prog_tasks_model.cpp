@@ -75,41 +75,23 @@ bool prog_tasks_model::insertRows(int, int count, const QModelIndex&)
 {
     if (count < 1 || rowCount() >= max_tasks)
         return false;
-    begin_reset();
-    list().push_back(prog_task());
-    list_edits::make_last_caption_distinct(
-        list(), [](const prog_task& t) { return t.caption_or_default(); },
-        [](prog_task& t, const std::string& text) { t.caption = text; });
-    end_reset();
-    emit expand(list());
+    list_edits::append_distinct(*this, list());
     return true;
 }
 
 bool prog_tasks_model::removeRows(int row, int count, const QModelIndex&)
 {
-    if (row < 0 || row >= rowCount() || count < 1)
-        return false;
-    begin_reset();
-    list().remove(static_cast<std::size_t>(row));
-    end_reset();
-    emit expand(list());
-    return true;
+    return list_edits::remove_row(*this, list(), row, count);
 }
 
 bool prog_tasks_model::move_up(int row)
 {
-    if (row < 1 || row >= rowCount())
-        return false;
-    list_edits::move_by_copy(*this, list(), row, row - 1);
-    return true;
+    return list_edits::move_row(*this, list(), row, row - 1);
 }
 
 bool prog_tasks_model::move_down(int row)
 {
-    if (row < 0 || row >= rowCount() - 1)
-        return false;
-    list_edits::move_by_copy(*this, list(), row, row + 1);
-    return true;
+    return list_edits::move_row(*this, list(), row, row + 1);
 }
 
 // ---- prog_task_model --------------------------------------------------------------------
