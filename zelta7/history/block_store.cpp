@@ -139,7 +139,7 @@ void hot_verify_config(std::vector<channel*>& result, zelta7& root, const histor
     result.erase(std::remove(result.begin(), result.end(), nullptr), result.end());
 
     // 7.
-    std::vector<reset_record> preview = changed_blocks(root.prog, device_history);
+    std::vector<reset_record> preview = root.prog.changed_blocks(device_history);
     // 8.
     program::generate_blocks(root, root.prog.generated());
     // 9.

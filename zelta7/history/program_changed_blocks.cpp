@@ -27,3 +27,8 @@ std::vector<reset_record> changed_blocks(const program& p, const history_data& s
     manager.update_changed(trial);
     return manager.resets;
 }
+
+std::vector<reset_record> program::changed_blocks(const history_data& store) const
+{
+    return ::changed_blocks(*this, store);
+}

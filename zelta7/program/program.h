@@ -17,7 +17,9 @@
 #include <utility>
 #include <vector>
 
+class history_data;
 class program_header;
+struct reset_record;
 
 class program : public unit_list<subprogram, unit, std::deque<subprogram>>, public program_errors {
 public:
@@ -75,6 +77,9 @@ public:
     std::size_t total_blocks() const;
     // The number of blocks the generator produces for the configuration.
     std::size_t generated_block_count() const;
+    // The blocks whose identifiers a hot load of this program would renew against store;
+    // the configuration stays as it is.
+    std::vector<reset_record> changed_blocks(const history_data& store) const;
     // Fills target with the blocks generated for the configuration's channels, regulators
     // and other objects, after emptying it.
     static void generate_blocks(const zelta7& root, subprogram& target);
