@@ -74,6 +74,21 @@ const storage* inner(const storage& outer, const char* key)
     return outer.find(key, false, it) ? &*it : nullptr;
 }
 
+// Loads the children called name into the array's slots in order; children beyond the
+// array are left unread.
+template <class Array, class Load>
+void load_items(const storage& parent, const char* name, Array& items, Load load)
+{
+    std::size_t i = 0;
+    for (const storage& n : parent) {
+        if (n.name() != name)
+            continue;
+        if (i >= items.size())
+            break;
+        load(n, items[i++]);
+    }
+}
+
 // ---- sub-records ----------------------------------------------------------------------------
 
 void save_trend(storage& node, const msch_element_trend& t)
@@ -96,16 +111,10 @@ void load_trend(const storage& outer, msch_element_trend& t)
     in.get("period", t.period);
     in.get("is_show_legend", t.is_show_legend);
     in.get("is_thick_trend", t.is_thick_trend);
-    std::size_t i = 0;
-    for (const storage& pen : outer) {
-        if (pen.name() != "chans")
-            continue;
-        if (i >= t.chans.size())
-            break;
-        pen.get("chan", t.chans[i].chan);
-        get_colour(pen, "color", t.chans[i].color);
-        ++i;
-    }
+    load_items(outer, "chans", t.chans, [](const storage& pen, msch_trend_chan& c) {
+        pen.get("chan", c.chan);
+        get_colour(pen, "color", c.color);
+    });
 }
 
 void save_value_items(storage& node, const msch_element_value_items& v)
@@ -173,13 +182,7 @@ void load_banner_items(const storage& outer, std::array<msch_banner_item, 4>& it
     const storage* in = inner(outer, "banner_items");
     if (in == nullptr)
         return;
-    std::size_t i = 0;
-    for (const storage& n : *in) {
-        if (n.name() != "items")
-            continue;
-        if (i >= items.size())
-            break;
-        msch_banner_item& b = items[i++];
+    load_items(*in, "items", items, [](const storage& n, msch_banner_item& b) {
         n.get("font_size", b.font_size);
         n.get("lims", b.lims);
         n.get("status_type", b.status_type);
@@ -190,7 +193,7 @@ void load_banner_items(const storage& outer, std::array<msch_banner_item, 4>& it
         n.get("text1", b.text1);
         n.get("text2", b.text2);
         get_pictures(n, &b.image, nullptr);
-    }
+    });
 }
 
 void save_states(storage& node, const msch_button_states& s)
@@ -211,21 +214,14 @@ void save_states(storage& node, const msch_button_states& s)
 void load_states(const storage& outer, msch_button_states& s)
 {
     s.items.fill(msch_button_state());
-    if (const storage* in = inner(outer, s.name.c_str())) {
-        std::size_t i = 0;
-        for (const storage& n : *in) {
-            if (n.name() != "items")
-                continue;
-            if (i >= s.items.size())
-                break;
-            msch_button_state& b = s.items[i++];
+    if (const storage* in = inner(outer, s.name.c_str()))
+        load_items(*in, "items", s.items, [](const storage& n, msch_button_state& b) {
             get_colour(n, "color", b.color);
             get_colour(n, "back_color", b.back_color);
             n.get("text", b.text);
             n.get("ipath", b.ipath);
             get_pictures(n, &b.image, nullptr);
-        }
-    }
+        });
     outer.get("blocked_type", s.blocked_type);
 }
 
@@ -250,20 +246,14 @@ void load_image_states(const storage& outer, std::array<msch_image_state, 8>& st
     const storage* in = inner(outer, "image_states");
     if (in == nullptr)
         return;
-    std::size_t i = 0;
-    for (const storage& n : *in) {
-        if (n.name() != "items")
-            continue;
-        if (i >= states.size())
-            break;
-        msch_image_state& s = states[i++];
+    load_items(*in, "items", states, [](const storage& n, msch_image_state& s) {
         n.get("value", s.value);
         n.get("ipath", s.ipath);
         n.get("ipath2", s.ipath2);
         get_pictures(n, &s.image, &s.image2);
         n.get("speed", s.speed);
         n.get("use_one", s.use_one);
-    }
+    });
 }
 
 } // namespace

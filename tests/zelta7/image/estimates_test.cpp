@@ -31,8 +31,8 @@ TEST(estimates, per_object_rules)
         {"an empty configuration: the two separators", [](zelta7&) {}, 0, 0},
         {"valves count nothing",
          [](zelta7& r) {
-             r.valves.push_back(network_valve(10));
-             r.valves.push_back(network_valve(11));
+             r.valves.push_back(gen::distinct_valve(10));
+             r.valves.push_back(gen::distinct_valve(11));
          },
          0, 0},
         {"both regulators of a cascade pair count",

@@ -9,6 +9,7 @@
 #include "zelta7/devices/module_catalogue.h"
 #include "zelta7/devices/version.h"
 #include "zelta7/image/generated_blocks.h"
+#include "zelta7/process/valve.h"
 #include "zelta7/program/program.h"
 #include "zelta7/zelta7.h"
 
@@ -151,6 +152,28 @@ inline void run_cases(const std::vector<generation_case>& cases, char default_le
         c.setup(root);
         EXPECT_EQ(generate(root), c.expected) << c.what;
     }
+}
+
+// Each reference its own channel, so that every argument shows which field it came from.
+inline valve distinct_valve(std::uint32_t group_offset)
+{
+    valve v;
+    v.prior_pos = cnumber(80 + group_offset, 0);
+    v.mode = cnumber(80 + group_offset, 1);
+    v.control_block = cnumber(80 + group_offset, 2);
+    v.out_state = cnumber(80 + group_offset, 3);
+    v.avar = cnumber(group_offset, 0);
+    v.auto_open = cnumber(80 + group_offset, 4);
+    v.hand_open = cnumber(80 + group_offset, 5);
+    v.lim_open = cnumber(group_offset, 1);
+    v.lim_open_timeout = cnumber(120 + group_offset, 0);
+    v.lamp_open = cnumber(80 + group_offset, 6);
+    v.auto_close = cnumber(80 + group_offset, 7);
+    v.hand_close = cnumber(80 + group_offset, 8);
+    v.lim_close = cnumber(group_offset, 2);
+    v.lim_close_timeout = cnumber(120 + group_offset, 1);
+    v.lamp_close = cnumber(80 + group_offset, 9);
+    return v;
 }
 
 } // namespace gen

@@ -47,27 +47,6 @@ inline void put_program(recording_protocol& p, const zelta7& root, const std::ve
     p.put(header.program_address(), image);
 }
 
-inline valve network_valve(std::uint32_t group_offset)
-{
-    valve v;
-    v.prior_pos = cnumber(80 + group_offset, 0);
-    v.mode = cnumber(80 + group_offset, 1);
-    v.control_block = cnumber(80 + group_offset, 2);
-    v.out_state = cnumber(80 + group_offset, 3);
-    v.avar = cnumber(group_offset, 0);
-    v.auto_open = cnumber(80 + group_offset, 4);
-    v.hand_open = cnumber(80 + group_offset, 5);
-    v.lim_open = cnumber(group_offset, 1);
-    v.lim_open_timeout = cnumber(120 + group_offset, 0);
-    v.lamp_open = cnumber(80 + group_offset, 6);
-    v.auto_close = cnumber(80 + group_offset, 7);
-    v.hand_close = cnumber(80 + group_offset, 8);
-    v.lim_close = cnumber(group_offset, 2);
-    v.lim_close_timeout = cnumber(120 + group_offset, 1);
-    v.lamp_close = cnumber(80 + group_offset, 9);
-    return v;
-}
-
 inline void dout_formula_of(dout_formula& f, std::uint32_t operation,
                             std::initializer_list<std::tuple<const char*, bool, std::optional<std::uint32_t>>> args)
 {
@@ -161,8 +140,8 @@ inline void build_rich_configuration(zelta7& root, char letter = 'S')
     r2.output = cnumber(81, 0);
     root.regs.push_back(r2);
 
-    root.valves.push_back(network_valve(10));
-    root.valves.push_back(network_valve(11));
+    root.valves.push_back(gen::distinct_valve(10));
+    root.valves.push_back(gen::distinct_valve(11));
     root.valves.link_children();
 
     // Discrete outputs, every stage.

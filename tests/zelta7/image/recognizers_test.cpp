@@ -198,7 +198,7 @@ TEST(recognizers, discrete_outputs)
 TEST(recognizers, valves)
 {
     zelta7 source;
-    source.valves.push_back(network_valve(10));
+    source.valves.push_back(gen::distinct_valve(10));
     subprogram g(true);
     generate_valve_blocks(g, source.valves.at(0));
     std::vector<block> records(g.begin(), g.end());

@@ -16,28 +16,6 @@ namespace {
 
 const std::string sep = separator(2);
 
-// Each reference its own channel, so that every argument shows which field it came from.
-valve distinct_valve(std::uint32_t group_offset)
-{
-    valve v;
-    v.prior_pos = cnumber(80 + group_offset, 0);
-    v.mode = cnumber(80 + group_offset, 1);
-    v.control_block = cnumber(80 + group_offset, 2);
-    v.out_state = cnumber(80 + group_offset, 3);
-    v.avar = cnumber(group_offset, 0);
-    v.auto_open = cnumber(80 + group_offset, 4);
-    v.hand_open = cnumber(80 + group_offset, 5);
-    v.lim_open = cnumber(group_offset, 1);
-    v.lim_open_timeout = cnumber(120 + group_offset, 0);
-    v.lamp_open = cnumber(80 + group_offset, 6);
-    v.auto_close = cnumber(80 + group_offset, 7);
-    v.hand_close = cnumber(80 + group_offset, 8);
-    v.lim_close = cnumber(group_offset, 2);
-    v.lim_close_timeout = cnumber(120 + group_offset, 1);
-    v.lamp_close = cnumber(80 + group_offset, 9);
-    return v;
-}
-
 // The network of distinct_valve(0) standing first in the generated subprogram.
 std::vector<std::string> first_network()
 {
@@ -87,25 +65,25 @@ TEST(valve_blocks, networks_of_valid_and_invalid_valves)
 {
     const std::vector<gen::generation_case> cases {
         {"one valve: its 35 blocks row for row",
-         [](zelta7& r) { r.valves.push_back(distinct_valve(0)); },
+         [](zelta7& r) { r.valves.push_back(gen::distinct_valve(0)); },
          gen::joined({first_network(), {sep, sep}})},
         {"two valves: the same name, each network referring to its own blocks",
          [](zelta7& r) {
-             r.valves.push_back(distinct_valve(0));
-             r.valves.push_back(distinct_valve(0));
+             r.valves.push_back(gen::distinct_valve(0));
+             r.valves.push_back(gen::distinct_valve(0));
          },
          gen::joined({first_network(), gen::shifted(first_network(), 35), {sep, sep}})},
         {"an empty lamp_close: no block at all, and the next valve starts at 0",
          [](zelta7& r) {
-             valve broken = distinct_valve(1);
+             valve broken = gen::distinct_valve(1);
              broken.lamp_close = cnumber();
              r.valves.push_back(broken);
-             r.valves.push_back(distinct_valve(0));
+             r.valves.push_back(gen::distinct_valve(0));
          },
          gen::joined({first_network(), {sep, sep}})},
         {"a whole-group reference is no valid reference",
          [](zelta7& r) {
-             valve broken = distinct_valve(0);
+             valve broken = gen::distinct_valve(0);
              broken.avar = cnumber::from_group(0);
              r.valves.push_back(broken);
          },
