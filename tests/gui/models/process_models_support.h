@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -56,6 +57,29 @@ inline std::unique_ptr<QMimeData> foreign(const char* text)
 inline std::string display_of(const zelta7& root, const cnumber& ref)
 {
     return root.chans.find_channel(ref)->display_name();
+}
+
+// Inserting or removing one row of five numbered slots 1..5 (slots 6 and 7 beyond the
+// count): the first seven slots afterwards and the count. Row k is the one inserted or
+// removed; the slot that comes or goes is the first beyond the old or new count.
+struct rotation_case {
+    const char* name;
+    bool insert;
+    int row;
+    std::vector<float> after;
+    std::uint32_t count;
+};
+
+inline std::vector<rotation_case> rotation_cases()
+{
+    return {
+        { "insert first", true, 0, { 6, 1, 2, 3, 4, 5, 7 }, 6 },
+        { "insert middle", true, 2, { 1, 2, 6, 3, 4, 5, 7 }, 6 },
+        { "insert last", true, 5, { 1, 2, 3, 4, 5, 6, 7 }, 6 },
+        { "remove first", false, 0, { 2, 3, 4, 5, 1, 6, 7 }, 4 },
+        { "remove middle", false, 2, { 1, 2, 4, 5, 3, 6, 7 }, 4 },
+        { "remove last", false, 4, { 1, 2, 3, 4, 5, 6, 7 }, 4 },
+    };
 }
 
 } // namespace test

@@ -125,22 +125,7 @@ TEST(prog_task_model, shows_durations_running_totals_and_values)
 
 TEST(prog_task_model, inserts_and_removes_at_a_row_by_rotating_the_slots)
 {
-    struct rotation_case {
-        const char* name;
-        bool insert;
-        int row;
-        std::vector<float> after;
-        std::uint32_t count;
-    };
-    const rotation_case cases[] = {
-        { "insert first", true, 0, { 6, 1, 2, 3, 4, 5, 7 }, 6 },
-        { "insert middle", true, 2, { 1, 2, 6, 3, 4, 5, 7 }, 6 },
-        { "insert last", true, 5, { 1, 2, 3, 4, 5, 6, 7 }, 6 },
-        { "remove first", false, 0, { 2, 3, 4, 5, 1, 6, 7 }, 4 },
-        { "remove middle", false, 2, { 1, 2, 4, 5, 3, 6, 7 }, 4 },
-        { "remove last", false, 4, { 1, 2, 3, 4, 5, 6, 7 }, 4 },
-    };
-    for (const rotation_case& c : cases) {
+    for (const test::rotation_case& c : test::rotation_cases()) {
         prog_task t = numbered(5);
         prog_task_model model(nullptr, &t);
         test::attach_model_tester(&model);
