@@ -330,6 +330,22 @@ void storage::unpack_now() const
     packed_.reset();
 }
 
+bool storage::same_as(const storage& other) const
+{
+    if (binary_ != other.binary_ || name_ != other.name_ || value_ != other.value_
+        || children_.size() != other.children_.size() || !packed_ != !other.packed_)
+        return false;
+    if (packed_
+        && (packed_->count != other.packed_->count || packed_->size != other.packed_->size
+            || std::memcmp(packed_->data(), other.packed_->data(), packed_->size) != 0))
+        return false;
+    auto theirs = other.children_.begin();
+    for (const storage& child : children_)
+        if (!child.same_as(*theirs++))
+            return false;
+    return true;
+}
+
 void storage::clear()
 {
     packed_.reset();

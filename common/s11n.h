@@ -159,6 +159,11 @@ public:
     // Removes the first child of the name with its subtree; none: no_child.
     void remove_child(const std::string& name);
 
+    // True when both subtrees hold the same names, values, binary flags and children in the
+    // same order. Nothing is unpacked: packed attributes equal only packed attributes with the
+    // same bytes, so one content in two forms compares unequal (never the other way round).
+    bool same_as(const storage& other) const;
+
     // ---- finding ------------------------------------------------------------------------
     // Sets it to the first child of the name and returns true. None: no_child when required,
     // else false with it at end().

@@ -180,3 +180,36 @@ TEST(packed_attributes, basic_types_read_as_ordinary_children_do)
         EXPECT_EQ(outcome(packed), outcome(child)) << text;
     }
 }
+
+TEST(packed_attributes, same_as_compares_without_unpacking)
+{
+    const storage a = parsed(document);
+    const storage b = parsed(document);
+    EXPECT_TRUE(a.same_as(b));
+    EXPECT_TRUE(a.same_as(a));
+
+    struct differing {
+        const char* text;
+    };
+    const differing cases[] = {
+        {"<r a=\"1\" b=\"x\" c=\"2,5\"><e>t</e><a>Second</a></r>"}, // a child's value
+        {"<r a=\"1\" b=\"y\" c=\"2,5\"><e>t</e><a>second</a></r>"},  // an attribute's value
+        {"<r b=\"x\" a=\"1\" c=\"2,5\"><e>t</e><a>second</a></r>"},  // attribute order
+        {"<r a=\"1\" b=\"x\"><e>t</e><a>second</a></r>"},            // one attribute fewer
+        {"<r a=\"1\" b=\"x\" c=\"2,5\"><e>t</e></r>"},               // one child fewer
+        {"<q a=\"1\" b=\"x\" c=\"2,5\"><e>t</e><a>second</a></q>"},  // the name
+        {"<r a=\"1\" b=\"x\" c=\"2,5\"><e><f/></e><a>second</a></r>"}, // a grandchild
+    };
+    for (const differing& c : cases) {
+        const storage other = parsed(c.text);
+        EXPECT_FALSE(a.same_as(other)) << c.text;
+        EXPECT_FALSE(other.same_as(a)) << c.text;
+    }
+
+    // The same content with its attributes turned into nodes is another form: unequal, and
+    // the comparison itself unpacked nothing.
+    storage unpacked = parsed(document);
+    (void)unpacked.begin();
+    EXPECT_FALSE(a.same_as(unpacked));
+    EXPECT_EQ(child_list(a), child_list(unpacked));
+}

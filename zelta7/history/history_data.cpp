@@ -1,11 +1,13 @@
 #include "zelta7/history/history_data.h"
 
 #include "common/s11n.h"
+#include "common/s11n_xml.h"
 #include "zelta7/program/block_type.h"
 #include "zelta7/program/program_records.h"
 #include "zelta7/zelta7.h"
 
 #include <memory>
+#include <sstream>
 
 bool is_counted_block(const block& b)
 {
@@ -105,23 +107,59 @@ bool load_own_program(const s11n::storage& node, ::program& out)
 
 } // namespace
 
+namespace {
+
+// An entry of the map as a project file holds an untouched one, and the record it loads
+// into. Most of the map's entries are untouched and every project file carries them all, so
+// their loading was most of the time a project took to open; an entry of the same text now
+// takes a copy of the one record. The text is what the writer makes and the reader gives
+// back, so that it compares with a file's entry node for node.
+struct untouched_entry {
+    s11n::storage node;
+    block_store_record record;
+
+    untouched_entry()
+    {
+        s11n::storage saved;
+        saved.name() = "flag";
+        block_store_record().save(saved);
+        std::stringstream text;
+        s11n::xml::write(text, saved);
+        s11n::xml::read(text, node);
+        record.load(node);
+    }
+};
+
+const untouched_entry& untouched()
+{
+    static const untouched_entry entry;
+    return entry;
+}
+
+} // namespace
+
 bool history_data::load(const s11n::storage& node)
 {
     s11n::storage::const_iterator it;
     if (node.find("gen_map", false, it)) {
         if (gen_map.size() < block_store_record::map_size)
             gen_map.resize(block_store_record::map_size);
+        const untouched_entry& plain = untouched();
         std::size_t i = 0;
         for (const s11n::storage& flag : *it) {
             if (i >= block_store_record::map_size)
                 break;
             if (flag.name() != "flag")
                 continue;
-            gen_map[i++].load(flag);
+            if (flag.same_as(plain.node))
+                gen_map[i++] = plain.record;
+            else
+                gen_map[i++].load(flag);
         }
     }
 
     records.clear();
+    records.reserve(node.size());
     for (const s11n::storage& c : node) {
         if (c.name() != "block")
             continue;

@@ -118,6 +118,16 @@ TEST_F(history, save_load_save_gives_the_same_bytes)
     second.name() = "history";
     loaded.save(second);
     EXPECT_EQ(difference(xml_text(second), xml_text(first)), "");
+    // Entries read from a file compare with an untouched entry's text and take its record;
+    // loaded from the tree as built (no entry in the file's form) every entry loads field by
+    // field: both give the same history.
+    history_data field_by_field;
+    field_by_field.program_ref = &root->prog;
+    EXPECT_TRUE(field_by_field.load(first));
+    s11n::storage third;
+    third.name() = "history";
+    field_by_field.save(third);
+    EXPECT_EQ(difference(xml_text(third), xml_text(second)), "");
     // The history's own program came back with its blocks, and the records with theirs.
     ASSERT_EQ(loaded.program.size(), 2u);
     EXPECT_EQ(loaded.program.at(0).size(), 2u);
