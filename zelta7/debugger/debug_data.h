@@ -53,6 +53,9 @@ public:
     // Removes every break point of subprogram snum.
     void remove_break_points(std::uint32_t snum);
     void clear_break_points() noexcept { break_points.clear(); }
+    // After a program write: drops the break points whose str holds "Service block" and
+    // moves the others of no subprogram (snum none) to the end, in their order.
+    void drop_service_break_points();
 
     // The first break point of subprogram snum whose str equals text once all blanks are
     // removed from both; null when none does.
