@@ -2,7 +2,6 @@
 
 #include "common/translation.h"
 
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <utility>
@@ -96,14 +95,19 @@ bool operator==(const break_point& a, const break_point& b)
 
 namespace {
 
+bool condition_blank(char ch) noexcept
+{
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
+}
+
 // The whole text as a decimal integer, blanks around it allowed; anything else counts as 0.
 int condition_integer(const std::string& text)
 {
     std::size_t i = 0;
     std::size_t end = text.size();
-    while (i < end && std::isspace(static_cast<unsigned char>(text[i])))
+    while (i < end && condition_blank(text[i]))
         ++i;
-    while (end > i && std::isspace(static_cast<unsigned char>(text[end - 1])))
+    while (end > i && condition_blank(text[end - 1]))
         --end;
     bool negative = false;
     if (i < end && (text[i] == '-' || text[i] == '+'))

@@ -1,7 +1,6 @@
 #include "zelta7/debugger/debug_data.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -90,12 +89,19 @@ void debug_data::drop_service_break_points()
 
 namespace {
 
+// ASCII white space only: the C library's test follows the process locale, where a byte of a
+// UTF-8 letter may count as a blank.
+bool point_text_blank(char ch) noexcept
+{
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
+}
+
 std::string without_blanks(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
     for (char ch : text)
-        if (!std::isspace(static_cast<unsigned char>(ch)))
+        if (!point_text_blank(ch))
             out += ch;
     return out;
 }

@@ -313,6 +313,11 @@ TEST_F(debug_data_test, find_break_point_ignores_blanks)
     EXPECT_EQ(d.find_break_point("x = MUL(AI1.1; 2)", 2), &d.break_points[0]);
     EXPECT_EQ(cd.find_break_point("x = MUL(AI1.1; 3)", 3), nullptr);
     EXPECT_EQ(cd.find_break_point("x = MUL(AI1.1; 2)", 4), nullptr);
+
+    // Only ASCII blanks go: the bytes of a letter stay, whatever the locale.
+    d.add_break_point(break_point(0, 5, 4, "Р = ADD(1)", "Р"));
+    EXPECT_EQ(cd.find_break_point("Р=ADD(1)", 5), &d.break_points[3]);
+    EXPECT_EQ(cd.find_break_point("=ADD(1)", 5), nullptr);
 }
 
 TEST_F(debug_data_test, condition_keys_load_ignoring_case_and_unknown_ones_fail)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <locale>
 #include <string>
 
 namespace {
@@ -193,4 +194,15 @@ TEST(watch_texts, channels_that_accept_a_hand_value)
     reset();
     for (const char* other : {"AI1.1", "DI1.1", "AO1.9", "AO1", "REG1", ""})
         EXPECT_FALSE(watch_channel_exists(root, cnumber::parse(other))) << other;
+}
+
+TEST(watch_texts, values_are_shown_with_a_point_whatever_the_locale)
+{
+    struct comma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new comma));
+    const std::string text = watch_text(read_watch(3001, "pump", 1, 2.5f), cnumber());
+    std::locale::global(previous);
+    EXPECT_EQ(text, "2.5");
 }
