@@ -54,7 +54,7 @@ void assign_parts(zelta7& root, Source&& other)
     assign_part(root.nodes, std::forward<Source>(other).nodes);
     assign_part(root.links, std::forward<Source>(other).links);
     assign_part(root.valves, std::forward<Source>(other).valves);
-    // debugger data: to come
+    assign_part(root.debug, std::forward<Source>(other).debug);
     root.set_cold_restart(other.cold_restart());
     root.loaded = other.loaded;
     root.link_children();
@@ -83,7 +83,7 @@ zelta7::zelta7(const zelta7& other)
       nodes(other.nodes),
       links(other.links),
       valves(other.valves),
-      // debugger data: to come
+      debug(other.debug),
       loaded(other.loaded),
       cold_restart_(other.cold_restart_)
 {
@@ -217,7 +217,7 @@ void zelta7::do_save(s11n::storage& node) const
     nodes.save(node.add_child("nodes"));
     links.save(node.add_child("links"));
     valves.save(node.add_child("valves"));
-    // "debugger" (the debugger data) comes here, before the history.
+    debug.save(node.add_child("debugger"));
     block_store::instance().save(node.add_child("history"));
 }
 
@@ -249,7 +249,9 @@ void zelta7::load_parts(const s11n::storage& node)
         links.load(*it);
     if (node.find("valves", false, it))
         valves.load(*it);
-    // "debugger": to come
+    // Before the program: converting an old file's program rewrites the break-point hashes.
+    if (node.find("debugger", false, it))
+        debug.load(*it);
 
     // The program's load must not add to the declarations of the program it replaces.
     prog.names.clear();

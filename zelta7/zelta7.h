@@ -14,6 +14,7 @@
 #pragma once
 
 #include "zelta7/channels/channels.h"
+#include "zelta7/debugger/debug_data.h"
 #include "zelta7/devices/modules.h"
 #include "zelta7/devices/node_list.h"
 #include "zelta7/devices/processor.h"
@@ -98,7 +99,8 @@ public:
     node_list nodes;
     link_list links;
     valve_list valves;
-    // the debugger data: to come
+    // Travels with the root (save, load, copy) but never counts in the comparison.
+    debug_data debug;
 
     // The configuration came from a project file or from a processor read.
     std::uint8_t loaded = 0;

@@ -77,7 +77,7 @@ std::string public_names_text(const program& prog)
 
 void program::do_write(protocol& p)
 {
-    const zelta7* r = p.root ? p.root : root();
+    zelta7* const r = p.root ? p.root : root();
     // The header belongs to a processor write; without one the area's place is unknown.
     if (!header)
         THROW_LOGGED(exception(tr_utf8("program", "Program header is not set")));
@@ -103,7 +103,8 @@ void program::do_write(protocol& p)
     if (total > limit)
         throw exception(tr_format("program", "Block counts %d exceed max counts %d", total, limit));
 
-    // 4. Break points of service blocks are dropped here once the debugger data exists.
+    // 4. The break points of service blocks are dropped at the end, after a write that
+    // succeeded, as the block store is replaced: a failed write leaves them as they were.
 
     // 5. Subprograms loaded as text get their blocks; then the public names are referenced.
     for (subprogram& s : *this)
@@ -129,12 +130,14 @@ void program::do_write(protocol& p)
     // succeeded (step 12).
     store.history = block_store::instance();
 
-    // 7. Identifiers, unless the configuration goes to the emulator; the root's debug mode
-    // comes with the debugger data, until then the processor is always the target.
-    if (r == nullptr || r->cold_restart())
-        store.cold_update(*this);
-    else
-        store.update_changed(*this);
+    // 7. Identifiers, only while nothing is being debugged: a debugging write must not move
+    // the device's identifiers.
+    if (r == nullptr || r->debug.target == debug_data::target_none) {
+        if (r == nullptr || r->cold_restart())
+            store.cold_update(*this);
+        else
+            store.update_changed(*this);
+    }
 
     // 8.
     program_impl::bytes image;
@@ -152,4 +155,8 @@ void program::do_write(protocol& p)
     // 12.
     store.feed(*this);
     block_store::replace(store.history);
+
+    // 4.
+    if (r)
+        r->debug.drop_service_break_points();
 }

@@ -1,10 +1,14 @@
 // What the program takes from the configuration root beyond its own subtree.
-//
-// The debugger data is not part of this build yet: there are no break points to convert.
 // (The generated blocks are built with the program image, zelta7/image/.)
 #include "zelta7/program/program.h"
 
-std::vector<std::pair<std::uint32_t, std::uint32_t*>> root_break_point_hashes(zelta7&)
+#include "zelta7/zelta7.h"
+
+std::vector<std::pair<std::uint32_t, std::uint32_t*>> root_break_point_hashes(zelta7& root)
 {
-    return {};
+    std::vector<std::pair<std::uint32_t, std::uint32_t*>> points;
+    points.reserve(root.debug.break_points.size());
+    for (break_point& p : root.debug.break_points)
+        points.emplace_back(p.snum, &p.hash);
+    return points;
 }

@@ -152,10 +152,7 @@ bool operator==(const schema_pin& a, const schema_pin& b)
 
 // ---- schema_block ---------------------------------------------------------------------------
 
-schema_block::schema_block()
-{
-    bpoint.name() = "bpoint";
-}
+schema_block::schema_block() = default;
 
 void schema_block::save(s11n::storage& node) const
 {
@@ -174,9 +171,7 @@ void schema_block::save(s11n::storage& node) const
     node.put("is_new", is_new);
     node.put("is_small", is_small);
     node.put("has_point", has_point);
-    s11n::storage& point = node.add_child("bpoint");
-    point = bpoint;
-    point.name() = "bpoint";
+    bpoint.save(node.add_child("bpoint"));
     node.put("prog", prog, true);
     node.put("comment", comment, true);
     node.put("comment2", comment2, true);
@@ -212,7 +207,7 @@ void schema_block::load(const s11n::storage& node)
     node.get("has_point", has_point);
     s11n::storage::const_iterator it;
     if (node.find("bpoint", false, it))
-        bpoint = *it;
+        bpoint.load(*it);
     node.get("prog", prog);
     node.get("comment", comment);
     node.get("comment2", comment2);
@@ -239,7 +234,8 @@ bool operator==(const schema_block& a, const schema_block& b)
 {
     return a.algorithm == b.algorithm && a.x == b.x && a.y == b.y && a.is_new == b.is_new
         && a.color == b.color && a.dtype == b.dtype && a.is_small == b.is_small
-        && a.has_point == b.has_point && same_tree(a.bpoint, b.bpoint)
+        && a.has_point == b.has_point && a.bpoint == b.bpoint
+        && a.bpoint.conds == b.bpoint.conds
         && a.comment_block == b.comment_block && a.width == b.width && a.height == b.height
         && a.name == b.name && a.body == b.body && a.pin_count == b.pin_count
         && a.is_public == b.is_public && a.comment == b.comment && a.comment2 == b.comment2

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/s11n.h"
+#include "zelta7/debugger/break_point.h"
 #include "zelta7/program/block_type.h"
 
 #include <cstdint>
@@ -98,9 +99,8 @@ struct schema_block {
     block_diagram_type dtype;
     bool is_small = false;
     bool has_point = false;
-    // The block's break point in its stored form ("type", "snum", "hash", "str", "bname",
-    // "conds"), carried unchanged; a new record holds an empty one.
-    s11n::storage bpoint;
+    // The block's break point; a new record holds a default one.
+    break_point bpoint;
     bool comment_block = false;
     float width = 0;
     float height = 0;
@@ -118,7 +118,7 @@ struct schema_block {
     std::vector<schema_route> routes;
     std::vector<schema_pin> pins;
 
-    // The first catalogue algorithm, at 0, 0, colour 0, shape none, an empty break point,
+    // The first catalogue algorithm, at 0, 0, colour 0, shape none, a default break point,
     // no comment flag, size 0 by 0, empty texts and lists.
     schema_block();
 

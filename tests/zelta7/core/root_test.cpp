@@ -163,7 +163,7 @@ TEST_F(root_test, saved_child_order)
     EXPECT_EQ(names(saved),
               std::vector<std::string>({ "distr", "modules", "channels", "program", "regulators",
                                         "cyclogram", "prog_tasks", "tables", "processor", "panels",
-                                        "nodes", "links", "valves", "history" }));
+                                        "nodes", "links", "valves", "debugger", "history" }));
     std::string distr;
     ASSERT_TRUE(saved.get("distr", distr));
     EXPECT_EQ(distr, file_version_info().version_text());

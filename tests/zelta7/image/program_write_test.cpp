@@ -303,3 +303,42 @@ TEST_P(program_device, image_too_large_with_public_names_leaves_the_program)
 }
 
 INSTANTIATE_TEST_SUITE_P(types, program_device, ::testing::Values(785u, 801u));
+
+TEST(program_write, break_points_and_identifiers_follow_the_debugger)
+{
+    zelta7 root;
+    set_processor(root, 801, 'S');
+    add_sub(root, "main").add_block(OP_ADD).set_name("x");
+    start_write(root);
+    const break_point generated(0, break_point::none, 1, "generated one", "g");
+    const break_point own(0, 0, name_hash("X"), "x = ADD()", "x");
+    const break_point service(0, break_point::none, 2, "Service block 1", "s");
+    for (const break_point& b : {generated, own, service})
+        root.debug.add_break_point(b);
+
+    // A failed write leaves the break points as they were.
+    recording_protocol p(&root);
+    p.fail_write_at = 0;
+    EXPECT_NE(write_error_text(root, p), "no error");
+    ASSERT_EQ(root.debug.break_points.size(), 3u);
+    EXPECT_EQ(root.debug.break_points[2], service);
+
+    // After a write the service blocks' points are gone, the other generated ones at the end.
+    p.fail_write_at = -1;
+    EXPECT_EQ(write_error_text(root, p), "no error");
+    ASSERT_EQ(root.debug.break_points.size(), 2u);
+    EXPECT_EQ(root.debug.break_points[0], own);
+    EXPECT_EQ(root.debug.break_points[1], generated);
+
+    // Identifiers are given only while nothing is debugged.
+    for (const std::uint32_t target : {debug_data::target_none, debug_data::target_emulator, debug_data::target_device}) {
+        zelta7 fresh;
+        set_processor(fresh, 801, 'S');
+        add_sub(fresh, "main").add_block(OP_ADD).set_name("x");
+        start_write(fresh);
+        fresh.debug.target = target;
+        recording_protocol q(&fresh);
+        EXPECT_EQ(write_error_text(fresh, q), "no error");
+        EXPECT_EQ(fresh.prog.at(0).at(0).id() != 0, target == debug_data::target_none) << target;
+    }
+}

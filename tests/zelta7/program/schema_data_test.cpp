@@ -84,8 +84,13 @@ schema_block sample_block()
     b.dtype = block_diagram_type(5);
     b.is_small = true;
     b.has_point = true;
-    b.bpoint.put("type", std::string("0"), true);
-    b.bpoint.add_child("conds").put("op", std::string("1"), true);
+    b.bpoint = break_point(0, 2, 0x1234, "sum = add(1; 2)", "sum");
+    dbg_condition c;
+    c.op = dbg_cond_operator_definition::not_equal;
+    c.ltype = dbg_cond_operand_type_definition::chan;
+    c.left = "AI1.1";
+    c.right = "3.5";
+    b.bpoint.add_condition(c);
     b.width = 80.5f;
     b.height = 1e-7f;
     b.name = "sum";
@@ -134,10 +139,16 @@ TEST(schema_block, keys_in_order_and_round_trip)
 
     const schema_block copy(back);
     EXPECT_EQ(copy, b);
-    // The copied break point is a tree of its own.
-    EXPECT_EQ(copy.bpoint.parent(), nullptr);
-    EXPECT_EQ(copy.bpoint.get_child("conds").parent(), &copy.bpoint);
-    back.bpoint.get_child("type").set_value("1");
+    // The break point is written in its own form, conditions included, and counts in the
+    // comparison.
+    const s11n::storage& point = node.get_child("bpoint");
+    EXPECT_EQ(point.get_child("hash").value(), "4660");
+    EXPECT_EQ(point.get_child("conds").get_child("op").value(), "NotEqual");
+    EXPECT_EQ(back.bpoint.conds.size(), 1u);
+    back.bpoint.conds[0].right = "4";
+    EXPECT_NE(copy, back);
+    back.bpoint = copy.bpoint;
+    back.bpoint.snum = 3;
     EXPECT_NE(copy, back);
 }
 
