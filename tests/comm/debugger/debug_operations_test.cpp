@@ -1,6 +1,7 @@
 // The debugger's device operations: debug point entries byte for byte, and run control,
 // the poll and the watch reads against the simulator over TCP and a socat pty.
 #include "comm/debugger/debug_operations.h"
+#include "comm/debugger/debug_session.h"
 #include "comm/zelbus.h"
 #include "support/zsim_support.h"
 #include "zelta7/debugger/debug_data.h"
@@ -417,3 +418,97 @@ TEST_P(debugger_device, refused_hand_values_are_retried_then_fail)
 }
 
 INSTANTIATE_TEST_SUITE_P(wires, debugger_device, ::testing::Values(wire::tcp, wire::serial), name_of);
+
+namespace {
+
+// A session on a device (target 2) whose link is a fresh zelbus link to the simulator.
+class device_session : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim_ = std::make_unique<test::zsim_process>();
+        root_.prog.push_back(subprogram());
+        root_.debug.target = debug_data::target_device;
+        watch w;
+        w.str_f = "AI1.1";
+        root_.debug.watches.clear();
+        root_.debug.watches.push_back(w);
+    }
+    void TearDown() override { packed_blocks().clear(); }
+
+    std::unique_ptr<debug_session> make_session()
+    {
+        return std::make_unique<debug_session>(root_, [this](zelta7& root) {
+            auto z = test::connect_zelbus(wire::tcp, *sim_, nullptr, 1, test::silence_patience);
+            z->root = &root;
+            return z;
+        });
+    }
+
+    test::zsim_process& sim() { return *sim_; }
+
+    zelta7 root_;
+    std::unique_ptr<test::zsim_process> sim_;
+};
+
+} // namespace
+
+TEST_F(device_session, watches_every_fourth_tick_then_the_stop)
+{
+    crafted_image image;
+    auto session = make_session();
+    session->start(true);
+    EXPECT_EQ(debug_data::running, root_.debug.run_state);
+    EXPECT_TRUE(session->ticking());
+    for (int tick = 1; tick <= 8; ++tick) {
+        const debug_session::tick_result r = session->tick();
+        EXPECT_FALSE(r.ended);
+        EXPECT_FALSE(r.stopped);
+        EXPECT_EQ(tick % 4 == 0, r.watches_read) << tick;
+        EXPECT_EQ(0, session->fault_counter());
+    }
+    // The program stands at Pump: the timer stops and the watches are read once more.
+    sim().control("stop 2 0");
+    const unsigned long reads = sim().count(0xB6);
+    const debug_session::tick_result r = session->tick();
+    EXPECT_TRUE(r.stopped);
+    EXPECT_TRUE(r.watches_read);
+    EXPECT_FALSE(session->ticking());
+    EXPECT_EQ(1u, sim().count(0xB6) - reads);
+    EXPECT_EQ("Pump", root_.debug.stop_point.bname);
+    EXPECT_EQ(debug_data::stopped, root_.debug.run_state);
+
+    session->end();
+    EXPECT_EQ(0u, root_.debug.run_state);
+    EXPECT_EQ(0u, root_.debug.target);
+    EXPECT_NE(std::string::npos, sim().control("debug").find("running=1"));
+}
+
+TEST_F(device_session, another_program_ends_debugging)
+{
+    crafted_image image;
+    auto session = make_session();
+    session->start(true);
+    sim().control("stop " + std::to_string(packed_blocks().size()) + " 0");
+    const debug_session::tick_result r = session->tick();
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ("There are changes in device. You have to start debug again.", r.message);
+    EXPECT_EQ(0u, root_.debug.target);
+    EXPECT_EQ(0u, root_.debug.run_state);
+}
+
+TEST_F(device_session, three_silent_ticks_end_debugging)
+{
+    crafted_image image;
+    auto session = make_session();
+    session->start(true);
+    sim().control("fault silence always");
+    EXPECT_FALSE(session->tick().ended);
+    EXPECT_EQ(1, session->fault_counter());
+    EXPECT_FALSE(session->tick().ended);
+    const debug_session::tick_result r = session->tick();
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ("Timeout. Device disconnected. Debug stopped.", r.message);
+    EXPECT_EQ(0, session->fault_counter());
+    EXPECT_EQ(0u, root_.debug.target);
+}
