@@ -219,6 +219,11 @@ zelbus::reply_check zelbus::at_least(std::uint32_t size) const
     return [this, size]() -> std::uint32_t { return reply_length_ >= size ? ok : bad_format; };
 }
 
+zelbus::reply_check zelbus::refusal_check() const
+{
+    return [this]() -> std::uint32_t { return reply_length_ >= 2 && reply_[1] == '*' ? refused : ok; };
+}
+
 void zelbus::command_d1(std::uint8_t b)
 {
     set_request({cmd_d1, b});
@@ -483,7 +488,7 @@ void zelbus::write_hand_value(std::uint16_t group, std::uint16_t index, bool on)
 {
     set_request({cmd_hand_value, hi(group), lo(group), hi(index), lo(index),
                  static_cast<std::uint8_t>(on ? 1 : 0)});
-    zelbus_transact(0, reply_check());
+    zelbus_transact(0, refusal_check());
 }
 
 void zelbus::write_analog_hand_value(std::uint16_t group, std::uint16_t index, float value)
@@ -493,7 +498,7 @@ void zelbus::write_analog_hand_value(std::uint16_t group, std::uint16_t index, f
     set_request({cmd_analog_hand_value, hi(group), lo(group), hi(index), lo(index),
                  static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
                  static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)});
-    zelbus_transact(0, reply_check());
+    zelbus_transact(0, refusal_check());
 }
 
 } // namespace comm

@@ -71,6 +71,8 @@ public:
     // Five 52-byte records.
     static constexpr std::uint32_t record_size = 52;
     std::vector<std::uint8_t> read_record_group(std::uint8_t group);
+    // A '*' reply is the device's refusal to take a hand value (cmd_res_writing after the
+    // tries); any other reply is taken.
     void write_hand_value(std::uint16_t group, std::uint16_t index, bool on);
     void write_analog_hand_value(std::uint16_t group, std::uint16_t index, float value);
 
@@ -108,6 +110,8 @@ private:
     void transact_ack(std::uint8_t command, std::uint32_t wait_ms = 0);
     // A check that the reply is at least size bytes long (bad_format otherwise).
     reply_check at_least(std::uint32_t size) const;
+    // A check that the reply is no refusal (refused for a '*' second byte).
+    reply_check refusal_check() const;
     // One flash configuration byte; otherwise when the reply does not carry it.
     int read_flash_byte(std::uint8_t which, int otherwise);
 

@@ -164,6 +164,20 @@ zsim_process::~zsim_process()
     stop(pid_);
 }
 
+int zsim_process::end(int signal)
+{
+    if (control_fd_ >= 0)
+        ::close(control_fd_);
+    control_fd_ = -1;
+    int status = 0;
+    if (pid_ > 0) {
+        ::kill(pid_, signal);
+        ::waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    return status;
+}
+
 std::string zsim_process::control(const std::string& line)
 {
     const std::string out = line + "\n";

@@ -51,6 +51,10 @@ public:
     std::string control(const std::string& line);
     unsigned long count(int command = -1);
 
+    int pid() const { return pid_; }
+    // Sends the signal, waits for the process to end and returns its wait status.
+    int end(int signal);
+
 private:
     bool start(const std::string& host, const std::vector<std::string>& extra,
                const std::string& serial);

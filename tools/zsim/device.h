@@ -28,6 +28,9 @@ struct debug_state {
     bool running = true;
     std::uint16_t position = 0;
     std::uint32_t steps = 0;
+    // The block records of the program the device holds (0: none known, positions do not
+    // wrap).
+    std::uint32_t block_count = 0;
     // Break points as the host wrote them: id -> count, join, entries.
     std::map<std::uint16_t, std::vector<std::uint8_t>> points;
     std::map<std::uint16_t, std::pair<double, std::uint32_t>> blocks;
@@ -57,6 +60,7 @@ public:
     zsim::identity& id() noexcept { return id_; }
     zsim::memory& image() noexcept { return memory_; }
     debug_state& debug() noexcept { return debug_; }
+    const debug_state& debug() const noexcept { return debug_; }
     service_log& log() noexcept { return log_; }
 
     // The module status block: the number of bus addresses, then modification code (high,

@@ -1,5 +1,7 @@
 #include "zelbus_service.h"
 
+#include "debug_program.h"
+
 #include "common/crc16.h"
 #include "platform/little_endian.h"
 
@@ -213,9 +215,7 @@ bytes zelbus_answer(device& d, const std::uint8_t* req, std::uint32_t size)
         debug.running = false;
         return ack(command);
     case 0xB2:
-        ++debug.steps;
-        ++debug.position;
-        debug.running = false;
+        step_block(d);
         return ack(command);
     case 0xB3:
         debug.points.clear();
@@ -232,6 +232,7 @@ bytes zelbus_answer(device& d, const std::uint8_t* req, std::uint32_t size)
     case 0xB7:
         if (size != 1)
             return zelbus_refusal(command);
+        run_to_break(d);
         return {command, static_cast<std::uint8_t>(debug.position >> 8),
                 static_cast<std::uint8_t>(debug.position & 0xFF),
                 static_cast<std::uint8_t>(debug.running ? 1 : 0)};
@@ -242,7 +243,7 @@ bytes zelbus_answer(device& d, const std::uint8_t* req, std::uint32_t size)
     case 0x12:
         if (size != 6)
             return zelbus_refusal(command);
-        debug.channels[{static_cast<std::uint16_t>(platform::big_endian(req + 1, 2)), static_cast<std::uint16_t>(platform::big_endian(req + 3, 2))}] = {req[5] ? 1.0f : 0.0f, 0x8000};
+        debug.channels[{static_cast<std::uint16_t>(platform::big_endian(req + 1, 2)), static_cast<std::uint16_t>(platform::big_endian(req + 3, 2))}] = {req[5] ? 1.0f : 0.0f, 0};
         return ack(command);
     case 0x14: {
         if (size != 9)
@@ -250,7 +251,7 @@ bytes zelbus_answer(device& d, const std::uint8_t* req, std::uint32_t size)
         const std::uint32_t bits = static_cast<std::uint32_t>(platform::little_endian(req + 5, 4));
         float value = 0;
         std::memcpy(&value, &bits, sizeof value);
-        debug.channels[{static_cast<std::uint16_t>(platform::big_endian(req + 1, 2)), static_cast<std::uint16_t>(platform::big_endian(req + 3, 2))}] = {value, 0x8000};
+        debug.channels[{static_cast<std::uint16_t>(platform::big_endian(req + 1, 2)), static_cast<std::uint16_t>(platform::big_endian(req + 3, 2))}] = {value, 0};
         return ack(command);
     }
     default:

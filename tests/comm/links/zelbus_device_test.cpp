@@ -194,7 +194,7 @@ TEST_P(zelbus_device, debug_commands)
     p().write_hand_value(80, 3, true);
     auto channel = p().read_channel_value(80, 3);
     EXPECT_FLOAT_EQ(1.0f, channel.value);
-    EXPECT_EQ(0x8000, channel.status);
+    EXPECT_EQ(0, channel.status); // a hand value's status is normal
     p().write_analog_hand_value(121, 4, 12.75f);
     channel = p().read_channel_value(121, 4);
     EXPECT_FLOAT_EQ(12.75f, channel.value);
