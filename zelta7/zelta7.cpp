@@ -328,23 +328,7 @@ void zelta7::do_write(protocol&) {}
 void zelta7::do_read(protocol&) {}
 void zelta7::do_verify(validator&, protocol&) {}
 
-void zelta7::do_validate(validator& store)
-{
-    // The parts in the order of the configuration-wide validation; the public names, the
-    // recompilation and the checks across parts are to come with that validation.
-    cpu.validate(store);
-    nodes.validate(store);
-    links.validate(store);
-    modules.validate(store);
-    chans.validate(store);
-    prog.validate(store);
-    stages.validate(store);
-    tasks.validate(store);
-    tables.validate(store);
-    regs.validate(store);
-    valves.validate(store);
-    panels.validate(store);
-}
+// do_validate: zelta7_validation.cpp
 
 std::unique_ptr<::channels> load_channels_part(const s11n::storage& node)
 {

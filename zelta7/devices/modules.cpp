@@ -306,10 +306,6 @@ void module_list::do_verify(validator& report, protocol&)
         verify_against(report, *device);
 }
 
-void module_list::do_validate(validator&)
-{
-}
-
 void module_list::write_area(protocol& p, const module_area_context& context)
 {
     std::array<std::uint8_t, module_record_size * module_record_count> records {};
