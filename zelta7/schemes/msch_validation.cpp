@@ -417,8 +417,13 @@ void msch_screen::do_validate(validator& store)
     for (std::size_t i = 0; i < size(); ++i)
         check_element(c, container()[i], static_cast<int>(i));
 
-    // Overlaps: every ordered pair, each unordered pair reported once, in the order found.
+    // Overlaps: every ordered pair, each unordered pair reported once, in the order found. A
+    // scheme of 800 elements may give some 320000 messages: the names are made once.
     const std::size_t n = size();
+    std::vector<std::string> names;
+    names.reserve(n);
+    for (const msch_element& e : *this)
+        names.push_back(e.display_name());
     reported_pairs reported(n);
     for (std::size_t a = 0; a < n; ++a) {
         const msch_element& ea = container()[a];
@@ -428,9 +433,8 @@ void msch_screen::do_validate(validator& store)
             const msch_element& eb = container()[b];
             if (!overlaps(ea, eb))
                 continue;
-            // The program has always shown this text untranslated.
-            c.add(false, (boost::format("%s и %s пересекаются") % ea.display_name() % eb.display_name()).str(), 0,
-                  validator::warning);
+            // The program has always shown this text untranslated: "%s и %s пересекаются".
+            c.add(false, names[a] + " и " + names[b] + " пересекаются", 0, validator::warning);
             reported.add(a, b);
         }
     }
