@@ -525,3 +525,19 @@ TEST(msch_screen_checks, outside_a_panel_nothing_is_checked)
     loose.validate(v);
     EXPECT_TRUE(v.empty());
 }
+
+TEST(msch_screen_checks, the_panel_checks_schemes_and_faceplates)
+{
+    scheme_root f(1601, 2, 80);
+    f.add(K::bar);
+    f.p->screens.faces().push_back(msch_face());
+    msch_face& face = f.p->screens.faces().at(0);
+    face.add_element(K::bar).top = 39;
+    validator v(f.root.get());
+    f.p->validate(v);
+    std::vector<std::pair<const unit*, std::string>> about;
+    for (const validator_message& m : v.messages)
+        if (m.object == &f.scheme() || m.object == &face)
+            about.emplace_back(m.object, m.text);
+    EXPECT_EQ(about, (std::vector<std::pair<const unit*, std::string>>{{&face, "Bar [1] out of canvas"}}));
+}
