@@ -76,8 +76,9 @@ public:
 protected:
     void do_save(s11n::storage& node) const override;
     void do_load(const s11n::storage& node) override;
-    // The scheme checks come with the scheme validation.
-    void do_validate(validator&) override {}
+    // The scheme checks against the panel (type, version, library, faceplates) and the
+    // configuration; messages only, nothing changes.
+    void do_validate(validator& store) override;
 };
 
 // The element limit of one scheme: 800 on type-1601 panels from version 80, else 100.

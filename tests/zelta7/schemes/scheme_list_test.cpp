@@ -27,18 +27,30 @@ panel& panel_of(zelta7& root, std::uint32_t modif, std::uint8_t verpo, std::uint
     return root.panels[0];
 }
 
+// The errors: the list's own checks are all errors, and the schemes' warnings (an empty
+// scheme, references to channels of no configuration) are not what these tests are about.
+std::vector<std::string> errors_of(const validator& v)
+{
+    std::vector<std::string> out;
+    for (const validator_message& m : v.messages)
+        if (m.kind == validator::error)
+            out.push_back(m.text);
+    return out;
+}
+
 std::vector<std::string> list_messages(msch_screens& list)
 {
     validator v;
     list.validate(v);
-    return test::texts_of(v);
+    return errors_of(v);
 }
 
+// Elements of no size at points apart, so that none overlaps another.
 msch_screen scheme_of(std::size_t elements)
 {
     msch_screen s;
     for (std::size_t i = 0; i < elements; ++i)
-        s.add_element(K::bar);
+        s.add_element(K::bar).left = static_cast<std::int32_t>(i);
     return s;
 }
 
@@ -94,10 +106,11 @@ TEST(msch_screens_checks, all_elements_from_80)
         list.push_back(scheme_of(300));
     validator v;
     list.validate(v);
-    ASSERT_EQ(test::texts_of(v), std::vector<std::string>{"All elements count exceeded 800"});
+    ASSERT_EQ(errors_of(v), std::vector<std::string>{"All elements count exceeded 800"});
     EXPECT_EQ(v.messages.front().object, &list.at(2));
+    // Below 80 the whole-list count is not checked; each scheme holds only 100.
     panel_of(root, device_code::panel_1601, 1, 79);
-    EXPECT_EQ(list_messages(list), std::vector<std::string>());
+    EXPECT_EQ(list_messages(list), std::vector<std::string>(4, "Elements count exceeded for this version"));
 }
 
 TEST(msch_screens_images, resolved_by_name)
