@@ -7,6 +7,7 @@
 #include "support/full_config_process.h"
 #include "support/full_config_schemes.h"
 #include "support/full_config_stages.h"
+#include "support/full_config_state_trend.h"
 #include "support/full_config_text.h"
 
 #include "zelta7/channels/analog_input.h"
@@ -59,6 +60,7 @@ void fill_full_config(zelta7& root)
     fill_output_logic(root);
     fill_text(root);
     fill_panels(root);
+    fill_state_trend(root);
     fill_schemes(root);
     fill_history(root);
     // As the module editor leaves them: output groups served by modules drive their disabled
