@@ -3,7 +3,6 @@
 #include "common/translation.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/models/list_edits.h"
-#include "gui/models/trend_screen_fields.h"
 #include "zelta7/panels/panel.h"
 #include "zelta7/panels/panel_screens.h"
 #include "zelta7/panels/trend.h"
@@ -48,18 +47,18 @@ QVariant trend_screens_model::data(const QModelIndex& index, int role) const
         return QVariant();
     const trend_screen& s = group().at(static_cast<std::size_t>(index.row()));
     if (role == Qt::FontRole)
-        return index.column() == 0 ? QVariant(list_edits::bold_if(trend_screen_fields::in_use(s))) : QVariant();
+        return index.column() == 0 ? QVariant(list_edits::bold_if(s.in_use())) : QVariant();
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (index.column()) {
     case 0: return to_qstring(s.caption);
     case 1:
         return to_qstring(tr_utf8("trend_screens_model", "%1%"))
-            .arg(trend_screen_fields::vertical_shift(s));
+            .arg(s.vertical_shift);
     case 2:
         return to_qstring(tr_utf8("trend_screens_model", "%1%"))
-            .arg(trend_screen_fields::vertical_scale(s));
-    case 3: return to_qstring(tagged_enum<trend_period_definition>::caption(trend_screen_fields::period(s)));
+            .arg(s.vertical_scale);
+    case 3: return to_qstring(s.period.caption());
     default: return QVariant();
     }
 }
@@ -158,7 +157,7 @@ QVariant trend_screen_model::data(const QModelIndex& index, int role) const
     const int slot = index.row();
     switch (index.column()) {
     case 0: {
-        const std::uint32_t k = trend_screen_fields::slot_trend(*screen_, slot);
+        const std::uint32_t k = screen_->items[slot].num;
         if (role == Qt::UserRole)
             return k;
         const panel* p = owner();
@@ -172,14 +171,13 @@ QVariant trend_screen_model::data(const QModelIndex& index, int role) const
     case 1: {
         if (role != Qt::UserRole)
             return QVariant();
-        const auto colour = colours_chosen() ? trend_screen_fields::slot_colour(*screen_, slot)
-                                             : trend_screen_fields::default_colour(slot);
-        if (!colour)
-            return QVariant();
-        return static_cast<int>(color565_load(*colour));
+        // Panels that keep no colours show each slot's fixed one.
+        const std::uint16_t colour = colours_chosen() ? screen_->items[slot].color
+                                                      : trend_screen::default_color(static_cast<std::size_t>(slot));
+        return static_cast<int>(color565_load(colour));
     }
     default: {
-        const std::uint32_t c = trend_screen_fields::slot_text_colour(*screen_, slot);
+        const std::uint32_t c = screen_->items[slot].txt_color;
         if (role == Qt::UserRole)
             return c;
         if (role == Qt::DisplayRole)
@@ -203,15 +201,12 @@ bool trend_screen_model::setData(const QModelIndex& index, const QVariant& value
     if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return false;
     const int slot = index.row();
-    bool stored = false;
+    tr_scr_element& e = screen_->items[slot];
     switch (index.column()) {
-    case 0: stored = trend_screen_fields::set_slot_trend(*screen_, slot, value.toUInt()); break;
-    case 1:
-        stored = trend_screen_fields::set_slot_colour(*screen_, slot, static_cast<std::uint16_t>(value.toUInt() & 0xFFFFu));
-        break;
-    default: stored = trend_screen_fields::set_slot_text_colour(*screen_, slot, value.toUInt()); break;
+    case 0: e.num = value.toUInt(); break;
+    case 1: e.color = static_cast<std::uint16_t>(value.toUInt() & 0xFFFFu); break;
+    default: e.txt_color = value.toUInt(); break;
     }
-    if (stored)
-        emit dataChanged(index, index);
-    return stored;
+    emit dataChanged(index, index);
+    return true;
 }

@@ -2,7 +2,6 @@
 
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/mime_data.h"
-#include "gui/models/trend_screen_fields.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/channels/channel_group.h"
 #include "zelta7/devices/node.h"
@@ -216,7 +215,7 @@ bool unit_model::is_used(const unit& u)
     if (const auto* s = dynamic_cast<const bar_screen*>(&u))
         return any_reference_valid(*s);
     if (const auto* s = dynamic_cast<const trend_screen*>(&u))
-        return trend_screen_fields::in_use(*s);
+        return s->in_use();
     if (const auto* s = dynamic_cast<const info_screen*>(&u))
         return any_reference_valid(*s);
     if (const auto* s = dynamic_cast<const state_screen*>(&u))

@@ -8,6 +8,7 @@
 #include "support/full_config_process.h"
 #include "support/full_config_schemes.h"
 #include "support/full_config_stages.h"
+#include "support/full_config_state_trend.h"
 #include "support/full_config_text.h"
 
 #include "zelta7/channels/analog_input.h"
@@ -60,6 +61,7 @@ void fill_full_config(zelta7& root)
     fill_output_logic(root);
     fill_text(root);
     fill_panels(root);
+    fill_state_trend(root);
     fill_schemes(root);
     fill_debugger(root);
     fill_history(root);

@@ -16,6 +16,13 @@ class panel;
 // The nearest ancestor of u (never u itself) that is a panel; null when there is none.
 panel* find_parent_panel(const unit& u);
 
+// The screen count byte of a group in the panel image. Writing refuses more screens than the
+// group holds, reading a count above it is a read error of the group: both before anything of
+// the group is sent or changed, since the panel's areas and the users' rights arrays end there.
+void write_screen_count(protocol& p, std::uint32_t address, const unit& group, std::size_t count,
+                        std::size_t capacity);
+std::uint8_t read_screen_count(protocol& p, std::uint32_t address, const unit& group, std::size_t capacity);
+
 class panel_screen : public leaf_unit {
 public:
     std::string caption;

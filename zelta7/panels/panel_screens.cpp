@@ -1,5 +1,6 @@
 #include "zelta7/panels/panel_screens.h"
 
+#include "comm/protocol.h"
 #include "common/exception.h"
 #include "common/s11n.h"
 #include "common/translation.h"
@@ -16,6 +17,26 @@ panel* find_parent_panel(const unit& u)
         if (auto* found = dynamic_cast<panel*>(p))
             return found;
     return nullptr;
+}
+
+void write_screen_count(protocol& p, std::uint32_t address, const unit& group, std::size_t count,
+                        std::size_t capacity)
+{
+    if (count > capacity)
+        THROW_LOGGED(unit::write_error(group, tr_format("panel_screens", "Screens count %d exceeds %d",
+                                                         static_cast<int>(count), static_cast<int>(capacity))));
+    const std::uint8_t byte = static_cast<std::uint8_t>(count);
+    p.write_memory(address, &byte, 1);
+}
+
+std::uint8_t read_screen_count(protocol& p, std::uint32_t address, const unit& group, std::size_t capacity)
+{
+    std::uint8_t byte = 0;
+    p.read_memory(address, &byte, 1);
+    if (byte > capacity)
+        THROW_LOGGED(unit::read_error(group, tr_format("panel_screens", "Screens count %d exceeds %d",
+                                                        static_cast<int>(byte), static_cast<int>(capacity))));
+    return byte;
 }
 
 // ---- screens --------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "zelta7/panels/panel_screen.h"
+#include "zelta7/panels/state_screen.h"
+#include "zelta7/panels/trend_screen.h"
 #include "zelta7/schemes/msch_screen.h"
 
 #include <array>
@@ -23,10 +25,6 @@
     static std::string format_id(std::uint32_t index);                                            \
     static std::string id_pattern()
 
-class trend_screen : public panel_screen {
-public:
-    ZCFG7_SCREEN_KIND(trend_screen);
-};
 class bar_screen : public fixed_panel_screen<cnumber, 12> {
 public:
     ZCFG7_SCREEN_KIND(bar_screen);
@@ -34,10 +32,6 @@ public:
 class info_screen : public fixed_panel_screen<cnumber, 48> {
 public:
     ZCFG7_SCREEN_KIND(info_screen);
-};
-class state_screen : public fixed_panel_screen<cnumber, 400> {
-public:
-    ZCFG7_SCREEN_KIND(state_screen);
 };
 #undef ZCFG7_SCREEN_KIND
 
@@ -48,10 +42,8 @@ public:
         unit* clone() const override { return new name(*this); }                 \
         std::string screen_key() const override;                                 \
     }
-ZCFG7_SCREEN_GROUP(trend_screens, trend_screen, 24);
 ZCFG7_SCREEN_GROUP(bar_screens, bar_screen, 24);
 ZCFG7_SCREEN_GROUP(info_screens, info_screen, 16);
-ZCFG7_SCREEN_GROUP(state_screens, state_screen, 4);
 #undef ZCFG7_SCREEN_GROUP
 
 class panel_screens : public unit {

@@ -80,8 +80,12 @@ TEST_F(object_rules_test, screens_trends_and_links_are_bold_when_in_use)
     EXPECT_TRUE(unit_model::is_used(state));
     state.items.fill(cnumber());
     EXPECT_FALSE(unit_model::is_used(state));
-    // A screen without a trend in any slot, a scheme without elements.
-    EXPECT_FALSE(unit_model::is_used(p.screens.trends().at(0)));
+    // A screen without a trend in any slot (its colours do not count), a scheme without elements.
+    trend_screen& trends = p.screens.trends().at(0);
+    EXPECT_TRUE(unit_model::is_used(trends));
+    for (tr_scr_element& slot : trends.items)
+        slot.num = 0;
+    EXPECT_FALSE(unit_model::is_used(trends));
 
     p.screens.mschs().push_back(msch_screen());
     msch_screen& scheme = p.screens.mschs().at(p.screens.mschs().size() - 1);
