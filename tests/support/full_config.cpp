@@ -3,6 +3,7 @@
 #include "support/full_config_formulas.h"
 #include "support/full_config_history.h"
 #include "support/full_config_outputs.h"
+#include "support/full_config_panel_users.h"
 #include "support/full_config_panels.h"
 #include "support/full_config_process.h"
 #include "support/full_config_schemes.h"
@@ -59,6 +60,7 @@ void fill_full_config(zelta7& root)
     fill_output_logic(root);
     fill_text(root);
     fill_panels(root);
+    fill_panel_users(root);
     fill_schemes(root);
     fill_history(root);
     // As the module editor leaves them: output groups served by modules drive their disabled
