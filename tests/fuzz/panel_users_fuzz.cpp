@@ -50,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static zelta7& root = *new zelta7;
     static users_device device(&root);
+    static const rig_list fresh;
     panel& pn = root.panels[5];
-    pn = panel();
+    pn.rigs = fresh;
     version v {module_modif(l.modif)};
     v.verpo = 1;
     v.modpo = l.modpo;
@@ -78,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     validator store(&root);
     pn.rigs.validate(store);
-    const panel copy(pn);
-    if (!pn.rigs.compare(nullptr, copy.rigs))
+    const rig_list copy(pn.rigs);
+    if (!pn.rigs.compare(nullptr, copy))
         __builtin_trap();
     // What was read writes again: every level is one the table holds.
     const std::vector<std::uint8_t> again = pn.rigs.pack(v);
