@@ -141,6 +141,37 @@ INSTANTIATE_TEST_SUITE_P(types_and_versions, rig_device,
                                            device_case {1601, 1, 80}, device_case {1601, 2, 80}),
                          rig_case_name);
 
+TEST(rig_device_errors, a_failed_read_keeps_the_list)
+{
+    auto root = configured_root(device_case {1601, 1, 80}, users_position);
+    panel& p = root->panels[users_position];
+    configure_users(p);
+    recording_protocol proto(p.ver.pack(), root.get());
+    p.rigs.write(proto);
+    ASSERT_EQ(proto.writes.size(), 1u);
+
+    rig_list changed(p.rigs);
+    changed.set_owner(&p);
+    changed.at(0).set_caption("Changed");
+    changed.enabled = false;
+    const rig_list before(changed);
+    recording_protocol failing(p.ver.pack(), root.get());
+    failing.memory = proto.memory;
+    failing.fail_read_at = 0;
+    EXPECT_THROW(changed.read(failing), unit::read_error);
+    EXPECT_TRUE(changed.compare(nullptr, before));
+    EXPECT_EQ(changed.at(0).caption(), "Changed");
+    EXPECT_FALSE(changed.enabled);
+
+    // Without its panel a list has no block to transfer.
+    rig_list loose;
+    recording_protocol nothing(p.ver.pack(), root.get());
+    loose.write(nothing);
+    loose.read(nothing);
+    EXPECT_TRUE(nothing.writes.empty());
+    EXPECT_TRUE(nothing.reads.empty());
+}
+
 class rig_zsim : public ::testing::TestWithParam<device_case> {};
 
 TEST_P(rig_zsim, a_fresh_write_verifies_clean_and_reads_back)
