@@ -4,6 +4,7 @@
 #include "support/full_config_formulas.h"
 #include "support/full_config_history.h"
 #include "support/full_config_outputs.h"
+#include "support/full_config_panel_users.h"
 #include "support/full_config_panels.h"
 #include "support/full_config_process.h"
 #include "support/full_config_schemes.h"
@@ -62,6 +63,7 @@ void fill_full_config(zelta7& root)
     fill_text(root);
     fill_panels(root);
     fill_state_trend(root);
+    fill_panel_users(root);
     fill_schemes(root);
     fill_debugger(root);
     fill_history(root);

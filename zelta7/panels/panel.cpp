@@ -86,7 +86,7 @@ panel::panel() : module_unit(device_code::panel_1553)
 
 panel::panel(const panel& other)
     : module_unit(other), config(other.config), trends(other.trends), stat(other.stat),
-      screens(other.screens), flash_size(other.flash_size), big_schema(other.big_schema)
+      screens(other.screens), rigs(other.rigs), flash_size(other.flash_size), big_schema(other.big_schema)
 {
     link_parts();
 }
@@ -99,6 +99,7 @@ panel& panel::operator=(const panel& other)
         trends = other.trends;
         stat = other.stat;
         screens = other.screens;
+        rigs = other.rigs;
         flash_size = other.flash_size;
         big_schema = other.big_schema;
         link_parts();
@@ -111,6 +112,7 @@ panel::~panel() = default;
 void panel::link_parts()
 {
     link_children();
+    rigs.set_owner(this);
 }
 
 const unit& panel::child(std::size_t i) const
@@ -242,7 +244,7 @@ void panel::do_save(s11n::storage& node) const
     trends.save(node.add_child("trends"));
     stat.save(node.add_child("stat"));
     screens.save(node.add_child("screens"));
-    // "rigs": written by the panel users.
+    rigs.save(node.add_child("rigs"));
     flash_size.put(node, "flash_size");
     big_schema.put(node, "big_schema");
 }
@@ -291,7 +293,8 @@ void panel::do_load(const s11n::storage& node)
         t.stat.load(*it);
     if (node.find("screens", false, it))
         t.screens.load(*it);
-    // "rigs": read by the panel users.
+    if (node.find("rigs", false, it))
+        t.rigs.load(*it);
     if (node.find("flash_size", false, it))
         t.flash_size.load(*it);
     if (node.find("big_schema", false, it))
@@ -307,7 +310,10 @@ void panel::do_validate(validator& v)
     trends.validate(v);
     stat.validate(v);
     screens.validate(v);
-    // From software version 71 the panel users are validated here, owner set first.
+    if (ver.modpo >= 71) {
+        rigs.set_owner(this);
+        rigs.validate(v);
+    }
     v.add(ip_address_check(config.net_settings.hostname, config.net_settings.netmask),
           tr_utf8("panel", "IP address is not valid"), this);
     v.add(ver.modif.value() != 0, tr_utf8("panel", "Panel modif invalid"), this);
@@ -374,7 +380,7 @@ bool panel::compare(validator* report, const panel& o) const
     ok = screens.compare(report, o.screens, &screens) && ok;
     const validator::scope s(report, this);
     if (ver.modpo >= 71) {
-        // The panel users are compared here when they come.
+        ok = rigs.compare(report, o.rigs) && ok;
         ok = s.check(flash_size.value() == o.flash_size.value(), tr_utf8("panel", "Flash size")) && ok;
     }
     if (ver.modif.value() == device_code::panel_1601)

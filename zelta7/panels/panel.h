@@ -1,12 +1,13 @@
-// One operator panel of the installation: its own settings, trends, statistics and screens
-// (its users come with the panel users), and its device part (version record, exchange
-// settings, serial number). Panel i of the panel list answers at bus address 41 + i.
+// One operator panel of the installation: its own settings, trends, statistics, screens and
+// users, and its device part (version record, exchange settings, serial number). Panel i of
+// the panel list answers at bus address 41 + i.
 #pragma once
 
 #include "common/tagged_enum.h"
 #include "zelta7/devices/module_unit.h"
 #include "zelta7/devices/net_settings.h"
 #include "zelta7/panels/panel_screens.h"
+#include "zelta7/panels/rig_list.h"
 #include "zelta7/panels/statistica.h"
 #include "zelta7/panels/trend.h"
 
@@ -105,8 +106,9 @@ public:
     trend_list trends;
     statistica stat;
     panel_screens screens;
-    // The panel users (rig_list) come with the panel users: "rigs" in the file, compared
-    // and validated from software version 71, written and read after the screens.
+    // The panel users: "rigs" in the file, compared and validated from software version 71,
+    // written and read after the screens. Not a tree child; the panel is its owner.
+    rig_list rigs;
     tagged_enum<flash_size_definition> flash_size;
     tagged_enum<big_schema_definition> big_schema;
 

@@ -448,7 +448,10 @@ void panel::do_write(protocol& p)
     trends.write(p);
     stat.write(p);
     screens.write(p);
-    // From software version 71 the panel users are written here, owner set first.
+    if (ver.modpo >= 71) {
+        rigs.set_owner(this);
+        rigs.write(p);
+    }
     panel_write_settings(*this, p);
     panel_write_regulators(*this, p);
     write_panel_stage_settings(*this, p);
@@ -481,9 +484,11 @@ void panel::do_read(protocol& p)
     trends.read(p);
     stat.read(p);
     screens.read(p);
-    // From software version 71 the panel users are read here, owner set first.
-    if (ver.modpo >= 71)
+    if (ver.modpo >= 71) {
+        rigs.set_owner(this);
+        rigs.read(p);
         flash_size = read_flash_size(p);
+    }
     panel_read_settings(*this, p);
     panel_read_regulators(*this, p);
     read_panel_stage_settings(*this, p);
@@ -518,8 +523,9 @@ void panel::do_verify(validator& report, protocol& p)
     trends.verify(report, p);
     stat.verify(report, p);
     screens.verify(report, p);
-    // From software version 71 the panel users are verified here, owner set first.
     if (ver.modpo >= 71) {
+        rigs.set_owner(this);
+        rigs.verify(report, p);
         const validator::scope s(&report, this);
         s.check(flash_size.value() == read_flash_size(p).value(), tr_utf8("panel", "Flash size"));
     }

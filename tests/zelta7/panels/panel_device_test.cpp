@@ -77,6 +77,7 @@ std::vector<std::string> expected_write(const panel& p, zelta7& root, std::uint3
     t.write(header + 7, 1);
     t.write(header + 10, 1);
     empty_schemes(t, p, true);
+    users_block(t, p, true);
     channel_groups(t, p, true);
     t.write(regulator_address(p), 100 * regulator_record_size(p));
     t.write(p.image_address(78952), 1520);
@@ -103,6 +104,7 @@ std::vector<std::string> expected_read(const panel& p, const zelta7& root)
     t.read(header + 7, 1);
     t.read(header + 10, 1);
     empty_schemes(t, p, false);
+    users_block(t, p, false);
     channel_groups(t, p, false);
     t.read(regulator_address(p), static_cast<std::uint32_t>(root.regs.size()) * regulator_record_size(p));
     t.read(p.image_address(78952), static_cast<std::uint32_t>(root.stages.size()) * 19);
@@ -127,6 +129,7 @@ std::vector<std::string> expected_verify(const panel& p, const zelta7& root)
     t.read(header + 10, 1);
     empty_schemes(t, p, false);
     empty_schemes(t, p, false);
+    users_block(t, p, false);
     return t.lines;
 }
 

@@ -11,6 +11,7 @@
 #include "zelta7/panels/panel.h"
 #include "zelta7/panels/panel_image.h"
 #include "zelta7/panels/panel_records.h"
+#include "zelta7/panels/rig_list.h"
 #include "zelta7/zelta7.h"
 
 #include "support/full_config_process.h"
@@ -214,6 +215,15 @@ inline void empty_schemes(trace& t, const panel& p, bool write)
         op(p.image_address(465324), a ? 800 : 200);
     if (write && a)
         op(417532, 30000);
+}
+
+// The users' block from software version 71: one write or read of the whole block.
+inline void users_block(trace& t, const panel& p, bool write)
+{
+    if (p.ver.modpo < 71)
+        return;
+    const std::uint32_t size = rig_block_size(rig_layout_of(p.ver));
+    write ? t.write(rig_list::block_address(p), size) : t.read(rig_list::block_address(p), size);
 }
 
 // What the protocol was asked, in order, as trace lines.
