@@ -1,5 +1,6 @@
 #include "support/full_config.h"
 
+#include "support/full_config_bar_info.h"
 #include "support/full_config_formulas.h"
 #include "support/full_config_history.h"
 #include "support/full_config_outputs.h"
@@ -59,6 +60,7 @@ void fill_full_config(zelta7& root)
     fill_output_logic(root);
     fill_text(root);
     fill_panels(root);
+    fill_bar_info(root);
     fill_schemes(root);
     fill_history(root);
     // As the module editor leaves them: output groups served by modules drive their disabled

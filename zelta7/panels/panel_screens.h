@@ -6,6 +6,8 @@
 // group's device operations do nothing.
 #pragma once
 
+#include "zelta7/panels/bar_screen.h"
+#include "zelta7/panels/info_screen.h"
 #include "zelta7/panels/panel_screen.h"
 #include "zelta7/schemes/msch_screen.h"
 
@@ -27,14 +29,6 @@ class trend_screen : public panel_screen {
 public:
     ZCFG7_SCREEN_KIND(trend_screen);
 };
-class bar_screen : public fixed_panel_screen<cnumber, 12> {
-public:
-    ZCFG7_SCREEN_KIND(bar_screen);
-};
-class info_screen : public fixed_panel_screen<cnumber, 48> {
-public:
-    ZCFG7_SCREEN_KIND(info_screen);
-};
 class state_screen : public fixed_panel_screen<cnumber, 400> {
 public:
     ZCFG7_SCREEN_KIND(state_screen);
@@ -49,8 +43,6 @@ public:
         std::string screen_key() const override;                                 \
     }
 ZCFG7_SCREEN_GROUP(trend_screens, trend_screen, 24);
-ZCFG7_SCREEN_GROUP(bar_screens, bar_screen, 24);
-ZCFG7_SCREEN_GROUP(info_screens, info_screen, 16);
 ZCFG7_SCREEN_GROUP(state_screens, state_screen, 4);
 #undef ZCFG7_SCREEN_GROUP
 

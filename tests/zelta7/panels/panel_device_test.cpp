@@ -73,6 +73,9 @@ std::vector<std::string> expected_write(const panel& p, zelta7& root, std::uint3
     for (std::uint32_t i = 0; i < p.trends.get_count(); ++i)
         t.write(p.image_address(76648) + 32 * i, 32);
     t.write(stat_address(p), 288);
+    // The bar and info screen counts, without screens.
+    t.write(header + 8, 1);
+    t.write(header + 9, 1);
     empty_schemes(t, p, true);
     channel_groups(t, p, true);
     t.write(regulator_address(p), 100 * regulator_record_size(p));
@@ -97,6 +100,8 @@ std::vector<std::string> expected_read(const panel& p, const zelta7& root)
     t.read(header + 3, 1);
     t.read(p.image_address(76648), p.trends.get_count() * 32);
     t.read(stat_address(p), 288);
+    t.read(header + 8, 1);
+    t.read(header + 9, 1);
     empty_schemes(t, p, false);
     channel_groups(t, p, false);
     t.read(regulator_address(p), static_cast<std::uint32_t>(root.regs.size()) * regulator_record_size(p));
@@ -118,6 +123,8 @@ std::vector<std::string> expected_verify(const panel& p, const zelta7& root)
     t.read(header + 3, 1);
     t.read(p.image_address(76648), p.trends.get_count() * 32);
     t.read(stat_address(p), 288);
+    t.read(header + 8, 1);
+    t.read(header + 9, 1);
     empty_schemes(t, p, false);
     empty_schemes(t, p, false);
     return t.lines;
