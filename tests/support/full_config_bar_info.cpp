@@ -3,6 +3,7 @@
 #include "zelta7/panels/panel.h"
 #include "zelta7/zelta7.h"
 
+#include <algorithm>
 #include <string>
 
 namespace test {
@@ -20,6 +21,8 @@ void fill_bar_info(zelta7& root)
             bar.set_caption("Bar group " + std::to_string(bars.size() + 1) + " of panel " + std::to_string(i + 1));
             bars.push_back(bar);
         }
+        // The screens fill_panels left without cells stay so, as screens not in use.
+        const std::size_t first_new_info = infos.size();
         while (infos.size() < info_target) {
             info_screen info;
             info.set_caption("Info " + std::to_string(infos.size() + 1));
@@ -38,6 +41,10 @@ void fill_bar_info(zelta7& root)
         for (std::size_t n = 0; n < infos.size(); ++n) {
             info_screen& info = infos.at(n);
             info.kind = info_screen_kind(static_cast<std::uint32_t>((n + i) % 2));
+            const bool unused = std::all_of(info.items.begin(), info.items.end(),
+                                            [](const cnumber& c) { return c.is_empty(); });
+            if (n < first_new_info && unused)
+                continue;
             for (std::uint32_t cell = 0; cell < 48; cell += 5)
                 info.items[cell] = cnumber((cell * 3 + static_cast<std::uint32_t>(n)) % 160, cell % 8);
             info.items[47] = cnumber(static_cast<std::uint32_t>(80 + n), 0);
