@@ -1,5 +1,6 @@
 #include "support/full_config.h"
 
+#include "support/full_config_bar_info.h"
 #include "support/full_config_debugger.h"
 #include "support/full_config_formulas.h"
 #include "support/full_config_history.h"
@@ -64,6 +65,7 @@ void fill_full_config(zelta7& root)
     fill_panels(root);
     fill_state_trend(root);
     fill_panel_users(root);
+    fill_bar_info(root);
     fill_schemes(root);
     fill_debugger(root);
     fill_history(root);

@@ -1,11 +1,12 @@
 // The screens of one operator panel: six bounded groups, one per screen kind, and what the
 // kinds share (caption, numbered title, identifier and its pattern, fixed slots).
 //
-// The kinds' own fields, device records, checks and comparisons come with their screens;
-// until then a screen carries its caption (and its slots, for the fixed-slot kinds), and a
-// group's device operations do nothing.
+// Each kind's fields, device record, checks and comparison live with the kind in its own
+// header.
 #pragma once
 
+#include "zelta7/panels/bar_screen.h"
+#include "zelta7/panels/info_screen.h"
 #include "zelta7/panels/panel_screen.h"
 #include "zelta7/panels/state_screen.h"
 #include "zelta7/panels/trend_screen.h"
@@ -16,35 +17,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-
-// One kind's texts: the numbered title, the identifier and the pattern recognising it.
-#define ZCFG7_SCREEN_KIND(name)                                                                   \
-    std::string display_name() const override;                                                   \
-    unit* clone() const override { return new name(*this); }                                      \
-    std::string id_text() const override { return format_id(static_cast<std::uint32_t>(index())); } \
-    static std::string format_id(std::uint32_t index);                                            \
-    static std::string id_pattern()
-
-class bar_screen : public fixed_panel_screen<cnumber, 12> {
-public:
-    ZCFG7_SCREEN_KIND(bar_screen);
-};
-class info_screen : public fixed_panel_screen<cnumber, 48> {
-public:
-    ZCFG7_SCREEN_KIND(info_screen);
-};
-#undef ZCFG7_SCREEN_KIND
-
-#define ZCFG7_SCREEN_GROUP(name, screen, n)                                      \
-    class name : public panel_screen_group<screen, n> {                          \
-    public:                                                                      \
-        std::string display_name() const override;                               \
-        unit* clone() const override { return new name(*this); }                 \
-        std::string screen_key() const override;                                 \
-    }
-ZCFG7_SCREEN_GROUP(bar_screens, bar_screen, 24);
-ZCFG7_SCREEN_GROUP(info_screens, info_screen, 16);
-#undef ZCFG7_SCREEN_GROUP
 
 class panel_screens : public unit {
 public:

@@ -73,8 +73,10 @@ std::vector<std::string> expected_write(const panel& p, zelta7& root, std::uint3
     for (std::uint32_t i = 0; i < p.trends.get_count(); ++i)
         t.write(p.image_address(76648) + 32 * i, 32);
     t.write(stat_address(p), 288);
-    // Trend screens, then state screens: their count bytes only.
+    // Trend, bar, info and state screens: their count bytes only.
     t.write(header + 7, 1);
+    t.write(header + 8, 1);
+    t.write(header + 9, 1);
     t.write(header + 10, 1);
     empty_schemes(t, p, true);
     users_block(t, p, true);
@@ -102,6 +104,8 @@ std::vector<std::string> expected_read(const panel& p, const zelta7& root)
     t.read(p.image_address(76648), p.trends.get_count() * 32);
     t.read(stat_address(p), 288);
     t.read(header + 7, 1);
+    t.read(header + 8, 1);
+    t.read(header + 9, 1);
     t.read(header + 10, 1);
     empty_schemes(t, p, false);
     users_block(t, p, false);
@@ -126,6 +130,8 @@ std::vector<std::string> expected_verify(const panel& p, const zelta7& root)
     t.read(p.image_address(76648), p.trends.get_count() * 32);
     t.read(stat_address(p), 288);
     t.read(header + 7, 1);
+    t.read(header + 8, 1);
+    t.read(header + 9, 1);
     t.read(header + 10, 1);
     empty_schemes(t, p, false);
     empty_schemes(t, p, false);
