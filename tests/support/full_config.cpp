@@ -1,5 +1,6 @@
 #include "support/full_config.h"
 
+#include "support/full_config_caps.h"
 #include "support/full_config_formulas.h"
 #include "support/full_config_history.h"
 #include "support/full_config_outputs.h"
@@ -61,6 +62,7 @@ void fill_full_config(zelta7& root)
     fill_panels(root);
     fill_schemes(root);
     fill_history(root);
+    fill_caps(root);
     // As the module editor leaves them: output groups served by modules drive their disabled
     // outputs physically, which loading a project file restores too.
     root.modules.bind_groups(root.chans);
