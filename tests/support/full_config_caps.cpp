@@ -31,13 +31,14 @@ void fill_processor_consistency(zelta7& root)
     cpu.vlan2.addr = cpu.net_master.addr;
 }
 
-// Discrete input modules at the free bus addresses, panels at the panels' 41 to 48.
+// Discrete input modules at the free bus addresses, panels at the panels' 43 to 48; the
+// panel at 42 stays off the bus, so that a panel slot without its module stays covered.
 void fill_modules(zelta7& root)
 {
     for (std::uint32_t address = 1; address < 64 && root.modules.size() < module_list::capacity; ++address) {
-        if (root.modules.find_by_address(address) != nullptr)
+        if (address == 42 || root.modules.find_by_address(address) != nullptr)
             continue;
-        const bool panel = address >= 41 && address <= 48;
+        const bool panel = address >= 43 && address <= 48;
         module& m = root.modules.make_module(panel ? 1553 : 273, false);
         m.address = address;
     }
