@@ -8,6 +8,9 @@
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/formulas/aout_formula_grammar.h"
 #include "zelta7/history/block_store.h"
+#include "zelta7/image/estimates.h"
+#include "zelta7/image/program_impl.h"
+#include "zelta7/program/program_checks.h"
 #include "zelta7/program/subprogram.h"
 #include "platform/file_version_info.h"
 
@@ -266,7 +269,6 @@ void zelta7::load_parts(const s11n::storage& node)
     if (node.find("program", false, it))
         prog.load(*it);
 
-    // To come with its part: emptying the list of blocks unpacked from a device image.
     loaded = 1;
 
     // Every formula in use is compiled once, so that its block count is that of the file's
@@ -315,6 +317,8 @@ void zelta7::do_load(const s11n::storage& node)
         assign_parts(*this, std::move(fresh));
         history->program_ref = &prog;
         block_store::replace(std::move(*history));
+        // The records of a device image unpacked before belong to another configuration.
+        packed_blocks().clear();
     } catch (...) {
         loaded_file_version = previous_version;
         subprogram_names() = previous_names;
@@ -329,6 +333,13 @@ void zelta7::do_read(protocol&) {}
 void zelta7::do_verify(validator&, protocol&) {}
 
 // do_validate: zelta7_validation.cpp
+
+double processor_memory_usage(const zelta7& root)
+{
+    const double used = double(program_image_size(root.prog)) + root.stages.image_size() + root.tasks.image_size()
+        + root.tables.image_size();
+    return used * 100.0 / program_checks::program_memory(root.cpu.ver);
+}
 
 std::unique_ptr<::channels> load_channels_part(const s11n::storage& node)
 {

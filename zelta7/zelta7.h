@@ -126,6 +126,11 @@ private:
     std::uint8_t cold_restart_ = 1;
 };
 
+// The share of the processor's program memory that the configuration takes, in percent: the
+// program image and the stage, task and table areas against the memory of the processor's
+// type and firmware (program_checks::program_memory).
+double processor_memory_usage(const zelta7& root);
+
 // The channels of the project whose root node is given, loaded from its "channels" child
 // (s11n::storage::no_child when there is none); the open configuration is not touched.
 std::unique_ptr<::channels> load_channels_part(const s11n::storage& node);

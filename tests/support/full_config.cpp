@@ -1,6 +1,7 @@
 #include "support/full_config.h"
 
 #include "support/full_config_bar_info.h"
+#include "support/full_config_caps.h"
 #include "support/full_config_debugger.h"
 #include "support/full_config_formulas.h"
 #include "support/full_config_history.h"
@@ -69,6 +70,7 @@ void fill_full_config(zelta7& root)
     fill_schemes(root);
     fill_debugger(root);
     fill_history(root);
+    fill_caps(root);
     // As the module editor leaves them: output groups served by modules drive their disabled
     // outputs physically, which loading a project file restores too.
     root.modules.bind_groups(root.chans);

@@ -22,6 +22,22 @@ void put_interface(std::uint8_t* p, const net_settings& n)
     std::copy(n.mac.begin(), n.mac.end(), p + 12);
 }
 
+boost::asio::ip::address_v4 get_ip(const std::uint8_t* p)
+{
+    boost::asio::ip::address_v4::bytes_type bytes;
+    std::copy(p, p + 4, bytes.begin());
+    return boost::asio::ip::address_v4(bytes);
+}
+
+void get_interface(const std::uint8_t* p, net_settings& n)
+{
+    n.hostname = get_ip(p);
+    n.netmask = get_ip(p + 4);
+    n.gateway = get_ip(p + 8);
+    n.not_use_gate = n.gateway.to_uint() == 0;
+    std::copy(p + 12, p + 18, n.mac.begin());
+}
+
 } // namespace
 
 std::uint32_t net_settings_block_size(const processor& cpu)
@@ -66,4 +82,42 @@ void pack_net_settings(const processor& cpu, std::vector<std::uint8_t>& block)
         }
     }
     block.swap(b);
+}
+
+void unpack_net_settings(processor& cpu, const std::vector<std::uint8_t>& b)
+{
+    const std::uint32_t size = net_settings_block_size(cpu);
+    if (size == 0 || b.size() != size)
+        return;
+    cpu.blocks_enabled = (b[0] & 1) != 0;
+    cpu.power_check = (b[0] & 2) != 0;
+    cpu.reserve = (b[0] & 0x20) != 0;
+    cpu.use_sntp = (b[0] & 0x40) != 0;
+
+    cpu.net_type = (b[3] & 1) != 0 ? protocol_type_definition::modbus : protocol_type_definition::zelbus;
+    cpu.net_params.baud = protocol_baud((b[3] >> 1) & 15);
+    cpu.net_params.parity = protocol_parity((b[3] >> 5) & 3);
+    cpu.net_params.stopbits = protocol_stopbits((b[3] >> 7) & 1);
+    cpu.net_params.byteorder = protocol_byteorder((b[0] >> 3) & 1);
+
+    cpu.net_master.addr = static_cast<std::uint8_t>(b[1] + 1);
+    cpu.net_reserv.addr = static_cast<std::uint8_t>(b[2] + 1);
+    get_interface(&b[8], cpu.net_master);
+    get_interface(&b[28], cpu.net_reserv);
+
+    cpu.sntp = get_ip(&b[4]);
+    cpu.zone = static_cast<std::int8_t>(b[26]);
+
+    if (size == 136) {
+        get_interface(&b[48], cpu.lan2_net_master);
+        get_interface(&b[66], cpu.lan2_net_reserv);
+        get_interface(&b[84], cpu.vlan1);
+        get_interface(&b[102], cpu.vlan2);
+        cpu.lan2_net_master.addr = cpu.net_master.addr;
+        cpu.lan2_net_reserv.addr = cpu.net_reserv.addr;
+        cpu.vlan1.addr = cpu.net_master.addr;
+        cpu.vlan2.addr = cpu.net_master.addr;
+        cpu.sntp_lan = ether_lan_type((b[27] & 1) != 0 ? ether_lan_type_definition::lan2 : ether_lan_type_definition::lan1);
+        cpu.has_virt = (b[27] & 2) != 0;
+    }
 }

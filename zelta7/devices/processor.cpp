@@ -156,18 +156,3 @@ void processor::do_load(const s11n::storage& node)
     load_interface(node, "vlan2", vlan2);
     node.get("reserve_ser", reserve_ser);
 }
-
-void processor::do_write(protocol& p)
-{
-    module_unit::do_write(p);
-}
-
-void processor::do_read(protocol& p)
-{
-    module_unit::do_read(p);
-}
-
-void processor::do_verify(validator& report, protocol& p)
-{
-    module_unit::do_verify(report, p);
-}

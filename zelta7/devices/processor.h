@@ -72,8 +72,13 @@ protected:
     void do_save(s11n::storage& node) const override;
     // Every key is optional; an absent one keeps the field.
     void do_load(const s11n::storage& node) override;
-    // The device-image records of the processor are not written, read or verified yet: these
-    // do the identity check and phase announcement of every directly reached device.
+    // The whole configuration of the protocol's root (this processor's own root when the
+    // protocol carries none), in the device's order: the settings block, then the parts
+    // (processor_image.cpp). The write checks the device's identity before anything moves,
+    // ends with the program header and leaves program::header empty however it ends; a
+    // failed write sends no closing command_d1(0). The read sets the root's loaded flag. The
+    // verification reads the device into a fresh root that stands as zelta7::device_copy for
+    // its duration, and every part compares itself with its counterpart there.
     void do_write(protocol& p) override;
     void do_read(protocol& p) override;
     void do_verify(validator& report, protocol& p) override;

@@ -518,15 +518,19 @@ TEST_F(processor_test, comparison)
 
 TEST_F(processor_test, device_operations_check_identity)
 {
+    // A processor in no configuration moves its settings block alone.
     processor p;
     phase_hook hook;
-    id_protocol same(p.ver.pack());
+    recording_protocol same(p.ver.pack());
     same.hook = &hook;
     p.write(same);
     validator report;
     p.verify(report, same);
     p.read(same);
     EXPECT_EQ(hook.ranges, (std::vector<int> {12, 18, 12}));
+    ASSERT_EQ(same.writes.size(), 1u);
+    EXPECT_EQ(same.writes[0].address, 1408u);
+    EXPECT_EQ(same.d1, (std::vector<int> {1, 0}));
 
     id_protocol other(version(module_modif(801)).pack());
     EXPECT_THROW(p.write(other), unit::write_error);

@@ -1,0 +1,120 @@
+// What the root adds once every part is there: the processor's memory usage, the unpacked
+// records a load drops, and the maximal configuration through its project file.
+#include "common/s11n.h"
+#include "common/s11n_xml.h"
+#include "zelta7/image/estimates.h"
+#include "zelta7/image/program_impl.h"
+#include "zelta7/program/program_records.h"
+#include "zelta7/program/subprogram.h"
+#include "zelta7/zelta7.h"
+
+#include "support/full_config.h"
+#include "support/temp_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class root_completion_test : public test::temp_registry {
+protected:
+    void SetUp() override
+    {
+        temp_registry::SetUp();
+        saved_version_ = loaded_file_version;
+        saved_names_ = subprogram_names();
+    }
+    void TearDown() override
+    {
+        loaded_file_version = saved_version_;
+        subprogram_names() = saved_names_;
+        packed_blocks().clear();
+        temp_registry::TearDown();
+    }
+
+private:
+    std::uint32_t saved_version_ = 0;
+    std::vector<std::string> saved_names_;
+};
+
+std::string saved_text(const zelta7& root)
+{
+    s11n::storage tree;
+    root.save(tree);
+    std::ostringstream out;
+    s11n::xml::write(out, tree);
+    return out.str();
+}
+
+void load_saved_text(zelta7& root, const std::string& text)
+{
+    std::istringstream in(text);
+    s11n::storage tree;
+    s11n::xml::read(in, tree);
+    root.load(tree);
+}
+
+} // namespace
+
+TEST_F(root_completion_test, processor_memory_usage_by_type_and_letter)
+{
+    zelta7 root;
+    table t;
+    t.set_count(10);
+    root.tables.push_back(t);
+    const double used = double(program_image_size(root.prog)) + root.stages.image_size() + root.tasks.image_size()
+        + root.tables.image_size();
+    struct row {
+        std::uint32_t type;
+        char letter;
+        double memory;
+    };
+    for (const row& r : {row {785, 'S', 180000 - 40960}, row {785, 'B', 180000 - 27648}, row {801, 'S', 360000 - 40960},
+                         row {801, 'C', 360000 - 40960}}) {
+        root.cpu.ver = version(module_modif(r.type));
+        root.cpu.ver.modpo = static_cast<std::uint8_t>(r.letter);
+        EXPECT_DOUBLE_EQ(processor_memory_usage(root), used * 100.0 / r.memory) << r.type << r.letter;
+    }
+    EXPECT_GT(used, 41.0);
+}
+
+TEST_F(root_completion_test, a_load_drops_the_records_of_an_unpacked_image)
+{
+    zelta7 root;
+    const std::string text = saved_text(root);
+    packed_blocks().emplace_back(block(), 0, 5);
+    // A file that fails keeps them.
+    zelta7 other;
+    EXPECT_ANY_THROW(load_saved_text(other, "<?xml version=\"1.0\"?>\n<other/>\n"));
+    EXPECT_EQ(packed_blocks().size(), 1u);
+    load_saved_text(other, text);
+    EXPECT_TRUE(packed_blocks().empty());
+}
+
+TEST_F(root_completion_test, the_maximal_configuration_is_at_every_cap_and_survives_its_file)
+{
+    const std::unique_ptr<zelta7> original = test::make_full_config();
+    EXPECT_EQ(original->modules.size(), module_list::capacity);
+    EXPECT_EQ(original->regs.size(), regulator_list::capacity);
+    EXPECT_EQ(original->stages.size(), cyclogram::capacity);
+    EXPECT_EQ(original->tasks.size(), prog_tasks_list::capacity);
+    EXPECT_EQ(original->tables.size(), max_user_tables(static_cast<char>(original->cpu.ver.modpo)));
+    EXPECT_EQ(original->nodes.size(), node_list::capacity(original->cpu.type_code()));
+    EXPECT_EQ(original->links.size(), link_list::capacity);
+    EXPECT_EQ(original->valves.size(), valve_list::capacity);
+    EXPECT_EQ(original->panels.size(), panel_list::panel_count);
+    EXPECT_GT(processor_memory_usage(*original), 10.0);
+    EXPECT_LT(processor_memory_usage(*original), 100.0);
+
+    const std::string text = saved_text(*original);
+    zelta7 loaded;
+    load_saved_text(loaded, text);
+    for (subprogram& s : loaded.prog)
+        s.rebuild_blocks();
+    EXPECT_TRUE(loaded == *original);
+    // A save rebuilds what it derives first: the second save is the one a loaded copy gives.
+    EXPECT_TRUE(saved_text(loaded) == saved_text(*original));
+}
