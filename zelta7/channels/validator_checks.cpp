@@ -19,23 +19,14 @@ std::string empty_text(const std::string& name)
     return (boost::format(tr_utf8("validator", "%s is empty")) % name).str();
 }
 
-// Checks of cells that have no name of their own (state screen cells) pass an empty name: their
-// texts then start with the reference itself.
-std::string unnamed(const std::string& name, std::string text)
-{
-    if (name.empty() && !text.empty() && text.front() == ' ')
-        text.erase(0, 1);
-    return text;
-}
-
 std::string not_found_text(const std::string& name, const std::string& what)
 {
-    return unnamed(name, (boost::format(tr_utf8("validator", "%s %s not found")) % name % what).str());
+    return (boost::format(tr_utf8("validator", "%s %s not found")) % name % what).str();
 }
 
 std::string disabled_text(const std::string& name, const unit& object)
 {
-    return unnamed(name, (boost::format(tr_utf8("validator", "%s %s is disabled")) % name % object.display_name()).str());
+    return (boost::format(tr_utf8("validator", "%s %s is disabled")) % name % object.display_name()).str();
 }
 
 // The object a reference of one kind designates; a reference of another kind names none,
@@ -90,8 +81,7 @@ bool validator::check_channel_ref(const cnumber& ref, const unit* object, const 
     if (ref.is_empty())
         return add(false, empty_text(name), object, field, kind);
     if (!ref.is_valid())
-        return add(false,
-                   unnamed(name, (boost::format(tr_utf8("validator", "%s %s is invalid")) % name % ref.to_text()).str()),
+        return add(false, (boost::format(tr_utf8("validator", "%s %s is invalid")) % name % ref.to_text()).str(),
                    object, field, kind);
     // A valid reference to something other than a channel designates no channel; the caller
     // asked for one, so it fails, but it is not a fault of the text to report here.

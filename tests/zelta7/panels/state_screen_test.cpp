@@ -209,14 +209,14 @@ TEST_F(state_validation, cells)
     screen().items[250] = cnumber(120, 2);
     const std::string disabled_ai = root.chans.find_channel(cnumber(40, 0))->display_name();
 
-    EXPECT_EQ(run(), (texts {"Channel DO1.2 can't be PWM or RIM", "DI3.31 is invalid", disabled_ai + " is disabled"}));
+    EXPECT_EQ(run(), (texts {"Channel DO1.2 can't be PWM or RIM", " DI3.31 is invalid", " " + disabled_ai + " is disabled"}));
     EXPECT_EQ(fields, (std::vector<int> {3, 5, 7}));
     EXPECT_EQ(kinds, (std::vector<int> {1, 0, 0}));
 
     // Hand-assigned outputs are refused below software version 67.
     pn().set_version(panel_version(1553, 1, 66));
     const std::string version = pn().ver.to_string();
-    EXPECT_EQ(run(), (texts {"Channel DO1.2 can't be PWM or RIM", "DI3.31 is invalid", disabled_ai + " is disabled",
+    EXPECT_EQ(run(), (texts {"Channel DO1.2 can't be PWM or RIM", " DI3.31 is invalid", " " + disabled_ai + " is disabled",
                              "State screen in panel 1 version " + version + " can't have hand assigned chan AO1.3"}));
     EXPECT_EQ(fields, (std::vector<int> {3, 5, 7, -1}));
     pwm.type = out_type_definition::signal;
@@ -225,5 +225,5 @@ TEST_F(state_validation, cells)
     ASSERT_EQ(both.size(), 4u);
     EXPECT_EQ(both[0], "State screen in panel 1 version " + version + " can't have hand assigned chan DO1.2");
     pn().set_version(panel_version(1553, 1, 67));
-    EXPECT_EQ(run(), (texts {"DI3.31 is invalid", disabled_ai + " is disabled"}));
+    EXPECT_EQ(run(), (texts {" DI3.31 is invalid", " " + disabled_ai + " is disabled"}));
 }

@@ -85,8 +85,8 @@ TEST_P(state_trend_device, write_read_verify)
 
     recording_protocol proto(p.ver.pack(), root.get());
     p.write(proto);
-    // In the panel's order: trends and statistics, the trend screens, the state screens, the
-    // schemes.
+    // In the panel's order: trends and statistics, the trend, bar, info and state screens,
+    // the schemes.
     const std::vector<std::string> lines = trace_of(proto);
     const auto find = [&](const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) - lines.begin();
@@ -95,9 +95,12 @@ TEST_P(state_trend_device, write_read_verify)
     ASSERT_LT(static_cast<std::size_t>(trend_count), lines.size());
     EXPECT_EQ(lines[trend_count - 1], "write_memory " + std::to_string(stat_address(p)) + " 288");
     EXPECT_EQ(lines[trend_count + 1], "write_memory " + std::to_string(at.trend_records) + " " + std::to_string(3 * r));
-    EXPECT_EQ(lines[trend_count + 2], "write_memory " + std::to_string(at.state_count) + " 1");
-    EXPECT_EQ(lines[trend_count + 3], "write_memory " + std::to_string(at.state_records) + " 1800");
-    EXPECT_EQ(lines[trend_count + 4], "write_memory " + std::to_string(p.image_address(2048) + 6) + " 1");
+    // No bar or info screens: their count bytes alone.
+    EXPECT_EQ(lines[trend_count + 2], "write_memory " + std::to_string(p.image_address(2048) + 8) + " 1");
+    EXPECT_EQ(lines[trend_count + 3], "write_memory " + std::to_string(p.image_address(2048) + 9) + " 1");
+    EXPECT_EQ(lines[trend_count + 4], "write_memory " + std::to_string(at.state_count) + " 1");
+    EXPECT_EQ(lines[trend_count + 5], "write_memory " + std::to_string(at.state_records) + " 1800");
+    EXPECT_EQ(lines[trend_count + 6], "write_memory " + std::to_string(p.image_address(2048) + 6) + " 1");
 
     // The bytes are the records in the panel's modes.
     EXPECT_EQ(proto.peek(at.trend_count, 1)[0], 3);
