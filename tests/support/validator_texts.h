@@ -29,4 +29,16 @@ inline std::vector<std::string> texts_of(const validator& v, const unit* object)
     return out;
 }
 
+// Every message's text, with its field and kind in the same order.
+inline std::vector<std::string> texts_of(const validator& v, std::vector<int>& fields, std::vector<int>& kinds)
+{
+    fields.clear();
+    kinds.clear();
+    for (const validator_message& m : v.messages) {
+        fields.push_back(m.field);
+        kinds.push_back(static_cast<int>(m.kind));
+    }
+    return texts_of(v);
+}
+
 } // namespace test

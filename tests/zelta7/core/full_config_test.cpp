@@ -10,7 +10,7 @@
 #include "zelta7/zelta7.h"
 
 #include "support/full_config.h"
-#include "support/temp_registry.h"
+#include "support/project_text.h"
 
 #include <gtest/gtest.h>
 
@@ -20,34 +20,7 @@
 
 namespace {
 
-class full_config_test : public test::temp_registry {
-protected:
-    void SetUp() override
-    {
-        temp_registry::SetUp();
-        saved_version_ = loaded_file_version;
-        saved_names_ = subprogram_names();
-    }
-    void TearDown() override
-    {
-        loaded_file_version = saved_version_;
-        subprogram_names() = saved_names_;
-        temp_registry::TearDown();
-    }
-
-private:
-    std::uint32_t saved_version_ = 0;
-    std::vector<std::string> saved_names_;
-};
-
-std::string file_text(const zelta7& root)
-{
-    s11n::storage tree;
-    root.save(tree);
-    std::ostringstream out;
-    s11n::xml::write(out, tree);
-    return out.str();
-}
+class full_config_test : public test::project_file_test {};
 
 } // namespace
 
@@ -69,7 +42,7 @@ TEST_F(full_config_test, survives_the_project_file)
         s.rebuild_blocks();
 
     EXPECT_TRUE(loaded == *original);
-    EXPECT_EQ(file_text(loaded), file_text(*original));
+    EXPECT_EQ(test::project_text(loaded), test::project_text(*original));
     // The generated blocks depend on nothing but what the file keeps: names, object texts
     // and arguments come back alike.
     subprogram generated(true);
@@ -126,6 +99,6 @@ TEST_F(full_config_test, loaded_parts_are_linked_to_the_root_that_took_them)
         root.load(read);
         const unit* bad = first_unlinked(root);
         EXPECT_EQ(bad, nullptr) << round << ": " << (bad ? bad->display_name() : std::string());
-        EXPECT_EQ(file_text(root), file_text(*original)) << round;
+        EXPECT_EQ(test::project_text(root), test::project_text(*original)) << round;
     }
 }

@@ -9,7 +9,7 @@
 #include "zelta7/zelta7.h"
 
 #include "support/full_config.h"
-#include "support/temp_registry.h"
+#include "support/project_text.h"
 
 #include <gtest/gtest.h>
 
@@ -19,43 +19,7 @@
 
 namespace {
 
-class root_completion_test : public test::temp_registry {
-protected:
-    void SetUp() override
-    {
-        temp_registry::SetUp();
-        saved_version_ = loaded_file_version;
-        saved_names_ = subprogram_names();
-    }
-    void TearDown() override
-    {
-        loaded_file_version = saved_version_;
-        subprogram_names() = saved_names_;
-        packed_blocks().clear();
-        temp_registry::TearDown();
-    }
-
-private:
-    std::uint32_t saved_version_ = 0;
-    std::vector<std::string> saved_names_;
-};
-
-std::string saved_text(const zelta7& root)
-{
-    s11n::storage tree;
-    root.save(tree);
-    std::ostringstream out;
-    s11n::xml::write(out, tree);
-    return out.str();
-}
-
-void load_saved_text(zelta7& root, const std::string& text)
-{
-    std::istringstream in(text);
-    s11n::storage tree;
-    s11n::xml::read(in, tree);
-    root.load(tree);
-}
+class root_completion_test : public test::project_file_test {};
 
 } // namespace
 
@@ -84,13 +48,13 @@ TEST_F(root_completion_test, processor_memory_usage_by_type_and_letter)
 TEST_F(root_completion_test, a_load_drops_the_records_of_an_unpacked_image)
 {
     zelta7 root;
-    const std::string text = saved_text(root);
+    const std::string text = test::project_text(root);
     packed_blocks().emplace_back(block(), 0, 5);
     // A file that fails keeps them.
     zelta7 other;
-    EXPECT_ANY_THROW(load_saved_text(other, "<?xml version=\"1.0\"?>\n<other/>\n"));
+    EXPECT_ANY_THROW(test::load_project_text(other, "<?xml version=\"1.0\"?>\n<other/>\n"));
     EXPECT_EQ(packed_blocks().size(), 1u);
-    load_saved_text(other, text);
+    test::load_project_text(other, text);
     EXPECT_TRUE(packed_blocks().empty());
 }
 
@@ -109,12 +73,12 @@ TEST_F(root_completion_test, the_maximal_configuration_is_at_every_cap_and_survi
     EXPECT_GT(processor_memory_usage(*original), 10.0);
     EXPECT_LT(processor_memory_usage(*original), 100.0);
 
-    const std::string text = saved_text(*original);
+    const std::string text = test::project_text(*original);
     zelta7 loaded;
-    load_saved_text(loaded, text);
+    test::load_project_text(loaded, text);
     for (subprogram& s : loaded.prog)
         s.rebuild_blocks();
     EXPECT_TRUE(loaded == *original);
     // A save rebuilds what it derives first: the second save is the one a loaded copy gives.
-    EXPECT_TRUE(saved_text(loaded) == saved_text(*original));
+    EXPECT_TRUE(test::project_text(loaded) == test::project_text(*original));
 }

@@ -286,13 +286,7 @@ protected:
     {
         validator v(&root);
         pn().screens.trends().validate(v);
-        fields.clear();
-        kinds.clear();
-        for (const validator_message& m : v.messages) {
-            fields.push_back(m.field);
-            kinds.push_back(static_cast<int>(m.kind));
-        }
-        return test::texts_of(v);
+        return test::texts_of(v, fields, kinds);
     }
 
     zelta7 root;
