@@ -262,6 +262,13 @@ void processor::do_verify(validator& report, protocol& p)
     p.root = copy.get();
     copy->cpu.read(p);
     p.root = config;
+    // The settings block holds no net address for LAN 2 and the virtual interfaces, which a
+    // read takes from the first LAN: the configuration's stand, or a correct write of an 801
+    // whose LAN 2 addresses differ from the first LAN's would verify with differences.
+    copy->cpu.lan2_net_master.addr = lan2_net_master.addr;
+    copy->cpu.lan2_net_reserv.addr = lan2_net_reserv.addr;
+    copy->cpu.vlan1.addr = vlan1.addr;
+    copy->cpu.vlan2.addr = vlan2.addr;
 
     compare(&report, copy->cpu);
     config->modules.verify(report, p);

@@ -379,6 +379,29 @@ int write_index(const recording_protocol& d, std::uint32_t address)
 
 } // namespace
 
+TEST_F(processor_image_test, a_written_801_verifies_clean_whatever_its_lan_2_addresses)
+{
+    // The block carries no net address for LAN 2 or the virtual interfaces; a new 801 has
+    // other ones there than on its first LAN.
+    for (const bool changed : {false, true}) {
+        zelta7 root;
+        root.cpu = busy_801();
+        root.modules.at(0).modif = module_modif(root.cpu.type_code());
+        if (changed) {
+            root.cpu.lan2_net_master.addr = 7;
+            root.cpu.lan2_net_reserv.addr = 8;
+            root.cpu.vlan1.addr = 9;
+            root.cpu.vlan2.addr = 10;
+        }
+        root.link_children();
+        recording_protocol device(root.cpu.ver.pack(), &root);
+        root.cpu.write(device);
+        validator report(&root);
+        root.cpu.verify(report, device);
+        EXPECT_EQ(test::texts_of(report), std::vector<std::string>()) << changed;
+    }
+}
+
 TEST_F(processor_image_test, write_order_and_ending)
 {
     zelta7 root;
