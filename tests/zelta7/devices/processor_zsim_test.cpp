@@ -53,12 +53,9 @@ std::set<const unit*> parts_reported(const zelta7& root, const validator& v)
 
 // What a clean verification of the maximal configuration still reports, each for a reason of
 // the part concerned: the regulator records carry no signal, and the device read restores it
-// nowhere, so every regulator with a reverse signal differs; the 1074's group name of port 1,
-// slot 1 comes back in slot 0 of that port from the module records.
+// nowhere, so every regulator with a reverse signal differs.
 bool known_difference(const validator_message& m)
 {
-    if (m.text == "Module 7: Link27")
-        return true;
     if (m.text == "Signal")
         return dynamic_cast<const regulator*>(m.object) != nullptr;
     return false;
