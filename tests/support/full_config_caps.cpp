@@ -2,6 +2,8 @@
 
 #include "zelta7/devices/module.h"
 #include "zelta7/devices/qxc_module.h"
+#include "zelta7/program/program.h"
+#include "zelta7/program/program_records.h"
 #include "zelta7/program/subprogram.h"
 #include "zelta7/zelta7.h"
 
@@ -86,17 +88,21 @@ void fill_lists(zelta7& root)
     grow_by_copies(root.valves, valve_list::capacity);
 }
 
-// A long program: the last plain subprogram grows to a thousand lines of arithmetic over the
-// analog inputs.
+// A long program: a last subprogram, after the group, of a thousand lines of arithmetic over
+// the analog inputs.
 void fill_long_program(zelta7& root)
 {
-    subprogram& sub = root.prog.at(7);
-    std::string text = sub.get_text();
+    subprogram sub;
+    sub.set_caption("Long_program");
+    std::string text = "long = ADD(AI1.1; 1)";
     for (int line = 0; line < 1000; ++line)
         text += "\nlong" + std::to_string(line) + " = ADD(AI" + std::to_string(line % 40 + 1) + "."
                 + std::to_string(line % 8 + 1) + "; " + std::to_string(line) + ")";
     sub.set_text(text, false, false);
-    sub.rebuild_blocks();
+    root.prog.push_back(sub);
+    subprogram& added = root.prog.at(root.prog.size() - 1);
+    added.rebuild_blocks();
+    update_subprogram_names(root.prog);
 }
 
 } // namespace

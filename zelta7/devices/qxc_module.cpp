@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,28 @@ bool same_params(const serial_params& a, const serial_params& b)
 {
     return a.baud == b.baud && a.parity == b.parity && a.stopbits == b.stopbits
         && a.byteorder == b.byteorder;
+}
+
+// The 1074's names as its device records hold them: each port's non-empty names in order.
+// The slot a name takes within its port reaches neither the device nor any lookup, and a
+// device read packs every port's names at its start, so two modules that differ only there
+// carry the same groups.
+bool same_port_names(const std::array<std::string, 64>& a, const std::array<std::string, 64>& b)
+{
+    for (std::size_t port = 0; port < 4; ++port) {
+        std::vector<const std::string*> held_a;
+        std::vector<const std::string*> held_b;
+        for (std::size_t slot = 16 * port; slot < 16 * port + 16; ++slot) {
+            if (!a[slot].empty())
+                held_a.push_back(&a[slot]);
+            if (!b[slot].empty())
+                held_b.push_back(&b[slot]);
+        }
+        if (!std::equal(held_a.begin(), held_a.end(), held_b.begin(), held_b.end(),
+                        [](const std::string* x, const std::string* y) { return *x == *y; }))
+            return false;
+    }
+    return true;
 }
 
 // The link ports of 1073 and 1074 compare alike: a Modbus port by its line settings, a
@@ -276,7 +300,7 @@ bool qxc_module::compare(validator* store, const module& other) const
         break;
     }
     case device_code::qx320: {
-        bool same = o != nullptr && qx320.names == o->qx320.names
+        bool same = o != nullptr && same_port_names(qx320.names, o->qx320.names)
             && qx320.protocol_types == o->qx320.protocol_types
             && same_ports(qx320.params, qx320.protocol_types, qx320.bus_dev_types, o->qx320.params,
                           o->qx320.bus_dev_types);

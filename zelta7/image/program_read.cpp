@@ -19,8 +19,9 @@
 namespace {
 
 // The subprogram the write appends for the public names: the default caption of its place,
-// ADD blocks only, every argument a name of a block elsewhere. Only that one is dropped, so
-// a device written without it keeps its last subprogram.
+// ADD blocks only, every argument a name of a block elsewhere, or the empty reference that a
+// registered name no block carries is written as. Only that one is dropped, so a device
+// written without it keeps its last subprogram.
 bool is_public_names_subprogram(const program& prog, std::size_t index)
 {
     const subprogram& s = prog.at(index);
@@ -31,7 +32,7 @@ bool is_public_names_subprogram(const program& prog, std::size_t index)
         if (b.algorithm.value() != OP_ADD || b.args.size() == 0)
             return false;
         for (const block_arg& a : b.args)
-            if (!a.is_ref() || !a.ref().is_subprogram())
+            if (!a.is_ref() || !(a.ref().is_subprogram() || a.ref().is_empty()))
                 return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <cstdint>
 #include <string>
@@ -32,26 +33,29 @@ bool in_catalogue(std::uint32_t opcode)
     return false;
 }
 
-// Every record up to and including the END record. Anything this tool cannot have written
-// is refused here, before a single record is interpreted.
+// Every record up to and including the END record that closes the image. A user END block
+// has that record's shape, so only the last one of the records that parse closes the image;
+// anything this tool cannot have written is refused here, before a single record is
+// interpreted.
 std::vector<block> read_records(const program_impl::bytes& image)
 {
     std::vector<block> records;
+    std::size_t closing = 0;
     const std::uint8_t* p = image.data();
     const std::uint8_t* const end = p + image.size();
-    for (;;) {
-        if (end - p < 12)
-            invalid_format();
-        if (p[1] > block::max_args || !in_catalogue(p[0]))
-            invalid_format();
+    while (end - p >= 12 && p[1] <= block::max_args && in_catalogue(p[0])) {
         block b;
         if (!program_impl::read_block_record(p, b, end))
-            invalid_format();
+            break;
         const bool is_end = b.equals(program_impl::end_block());
         records.push_back(std::move(b));
         if (is_end)
-            return records;
+            closing = records.size();
     }
+    if (closing == 0)
+        invalid_format();
+    records.erase(records.begin() + static_cast<std::ptrdiff_t>(closing), records.end());
+    return records;
 }
 
 bool is_header(const block& b)
@@ -221,7 +225,7 @@ void program_impl::unpack(const bytes& image, zelta7& root, program& target)
             record_service_block(b);
             continue;
         }
-        if (b.equals(end_block())) {
+        if (i + 1 == records.size()) {
             if (have_sub)
                 result.push_back(current);
             record_service_block(b);
@@ -244,7 +248,8 @@ void program_impl::unpack(const bytes& image, zelta7& root, program& target)
             continue;
         }
         entry_possible = false;
-        if (op == OP_RETURN) {
+        // The service RETURN closes a called subprogram; any other RETURN is the user's.
+        if (op == OP_RETURN && current.called && (is_header(records[i + 1]) || i + 2 == records.size())) {
             record_service_block(b);
             continue;
         }

@@ -530,6 +530,33 @@ TEST(module_list, reads_the_module_area)
     EXPECT_TRUE(panels.empty());
 }
 
+// A 1074 port whose names leave slots free reads back with them packed at its start, and
+// verifies clean against what was written.
+TEST(module_list, a_1074_with_free_slots_in_a_port_verifies_clean)
+{
+    module_list source;
+    source.at(0).modif = module_modif(801);
+    qxc_module& q = add_qxc(source, 1074, 7);
+    q.qx320.names[17] = "DO20";
+    q.qx320.names[20] = "AI3";
+    q.qx320.names[35] = "DI4";
+    recording_protocol p;
+    module_area_context c;
+    c.processor_type = 801;
+    source.write_area(p, c);
+
+    module_list read;
+    read.read_area(p, c);
+    ASSERT_EQ(2u, read.size());
+    const auto& back = dynamic_cast<const qxc_module&>(read.at(1));
+    EXPECT_EQ("DO20", back.qx320.names[16]);
+    EXPECT_EQ("AI3", back.qx320.names[17]);
+    EXPECT_EQ("DI4", back.qx320.names[32]);
+    validator v;
+    source.verify_against(v, read);
+    EXPECT_EQ(std::vector<std::string> {}, texts_of(v));
+}
+
 TEST(module_list, read_gives_pulse_modules_their_pulse_name)
 {
     recording_protocol p;

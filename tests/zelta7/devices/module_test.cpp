@@ -401,6 +401,31 @@ TEST(qxc_module, save_writes_the_part_of_its_type)
     EXPECT_EQ(2u, on.size());
 }
 
+// The device keeps a 1074 port's names packed at the port's start: within a port only the
+// order of the names counts, across ports the port does.
+TEST(qxc_module, a_1074_compares_its_port_names_as_the_device_holds_them)
+{
+    qxc_module project = make_qxc(1074);
+    project.qx320.names[17] = "DO20";
+    project.qx320.names[19] = "DI2";
+    struct placement {
+        std::size_t first;
+        std::size_t second;
+        bool equal;
+    };
+    const placement cases[] = { { 16, 17, true }, { 20, 31, true }, { 17, 16, false }, { 17, 33, false },
+                                { 1, 19, false } };
+    for (const placement& c : cases) {
+        qxc_module device = make_qxc(1074);
+        device.qx320.names[c.first] = "DO20";
+        device.qx320.names[c.second] = "DI2";
+        validator v;
+        EXPECT_EQ(c.equal, project.compare(&v, device)) << c.first << " " << c.second;
+        EXPECT_EQ(c.equal ? std::vector<std::string> {} : std::vector<std::string> { "Module 3: Link27" },
+                  texts_of(v));
+    }
+}
+
 TEST(qxc_module, comparison_records_one_text_per_aspect)
 {
     struct tweak {

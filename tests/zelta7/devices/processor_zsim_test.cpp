@@ -53,22 +53,12 @@ std::set<const unit*> parts_reported(const zelta7& root, const validator& v)
 
 // What a clean verification of the maximal configuration still reports, each for a reason of
 // the part concerned: the regulator records carry no signal, and the device read restores it
-// nowhere, so every regulator with a reverse signal differs; the group subprogram (an
-// arrangement of the program list) and three blocks of the catalogue subprogram do not come
-// back from the program image; the 1074's group name of port 1, slot 1 comes back in slot 0
-// of that port from the module records.
+// nowhere, so every regulator with a reverse signal differs.
 bool known_difference(const validator_message& m)
 {
-    if (m.text == "Module 7: Link27")
-        return true;
     if (m.text == "Signal")
         return dynamic_cast<const regulator*>(m.object) != nullptr;
-    if (m.object == nullptr)
-        return false;
-    if (m.text == "Items count")
-        return m.object->display_name() == "Program";
-    return m.text == "Size"
-        && m.object->display_name() == "Every_operation_of_the_catalogue_in_one_subprogram_with_a_long_caption";
+    return false;
 }
 
 std::string unexpected_texts(const validator& v)
@@ -126,8 +116,7 @@ void expect_read_back(const zelta7& written, zelta7& read)
     EXPECT_EQ(read.tasks.size(), written.tasks.size());
     EXPECT_EQ(read.stages.size(), written.stages.size());
     EXPECT_EQ(read.regs.size(), written.regs.size());
-    // All but the group subprogram.
-    EXPECT_EQ(read.prog.size() + 1, written.prog.size());
+    EXPECT_EQ(read.prog.size(), written.prog.size());
     validator cpu;
     EXPECT_TRUE(written.cpu.compare(&cpu, read.cpu)) << all_texts(cpu);
 }

@@ -367,3 +367,64 @@ TEST(program_read, the_public_names_subprogram_is_dropped_only_in_its_form)
     old.prog.read(q);
     EXPECT_EQ(old.prog.size(), 2u);
 }
+
+// A registered name that no block carries is written as the empty reference; the public-names
+// subprogram that holds it is still the write's own and does not come back.
+TEST(program_read, the_public_names_subprogram_with_a_name_no_block_carries_is_dropped)
+{
+    zelta7 root;
+    gen::set_letter(root, 'S');
+    subprogram& main = add_subprogram(root, "main");
+    main.add_block(OP_ADD).set_name("x");
+    main.at(0).add_value_arg(1);
+    root.prog.register_name("ghost", "main", false);
+    root.prog.register_name("x", "main", false);
+    start_write(root);
+    recording_protocol p(&root);
+    root.prog.write(p);
+    root.prog.header->write(p);
+
+    zelta7 target(root);
+    target.prog.read(p);
+    ASSERT_EQ(target.prog.size(), 1u);
+    EXPECT_EQ(target.prog.at(0).caption(), "main");
+}
+
+// A user END or RETURN block has the shape of a service record; only its place tells it
+// apart. Neither may end the read of its own subprogram or of those after it.
+TEST(program_read, end_and_return_blocks_inside_a_subprogram_come_back)
+{
+    zelta7 root;
+    gen::set_letter(root, 'S');
+    subprogram& callee = add_subprogram(root, "callee", true);
+    callee.add_block(OP_ADD).add_ref_arg(cnumber::from_argument(0));
+    subprogram& all = add_subprogram(root, "all");
+    all.add_block(OP_ADD).add_value_arg(1);
+    all.add_block(OP_RETURN);
+    all.add_block(OP_END);
+    all.add_block(OP_OR).add_ref_arg(cnumber(cnumber::block_code, 0));
+    subprogram& group = add_subprogram(root, "group");
+    group.type = subprogram_type(SUBPROGRAM_GROUP);
+    group.add_block(OP_CALL).add_value_arg(static_cast<float>(name_hash("callee")));
+    subprogram& last = add_subprogram(root, "last", true);
+    last.add_block(OP_ADD).add_value_arg(3);
+    last.add_block(OP_END);
+    start_write(root);
+    recording_protocol p(&root);
+    root.prog.write(p);
+    root.prog.header->write(p);
+
+    zelta7 target(root);
+    target.prog.read(p);
+    std::vector<std::string> shapes;
+    for (const subprogram& s : target.prog) {
+        std::string shape = s.caption() + (s.called ? " called:" : ":");
+        for (const block& b : s)
+            shape += " " + b.algorithm.key();
+        shapes.push_back(shape);
+    }
+    EXPECT_EQ(shapes, (std::vector<std::string> {"callee called: add", "all: add return end or", "group: call",
+                                                 "last called: add end"}));
+    ASSERT_EQ(target.prog.size(), 4u);
+    EXPECT_EQ(target.prog.at(1).at(3).args[0].ref(), cnumber(cnumber::block_code, 0));
+}
