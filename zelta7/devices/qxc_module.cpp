@@ -25,9 +25,9 @@ bool same_params(const serial_params& a, const serial_params& b)
 }
 
 // The 1074's names as its device records hold them: each port's non-empty names in order.
-// The slot a name takes within its port reaches neither the device nor any lookup, and a
-// device read packs every port's names at its start, so two modules that differ only there
-// carry the same groups.
+// The slot a name takes within its port does not reach the device, and a device read packs
+// every port's names at its start: a verification (a comparison with a report) compares
+// them so, while equality stays slot by slot (a moved name is still an edit).
 bool same_port_names(const std::array<std::string, 64>& a, const std::array<std::string, 64>& b)
 {
     for (std::size_t port = 0; port < 4; ++port) {
@@ -300,7 +300,8 @@ bool qxc_module::compare(validator* store, const module& other) const
         break;
     }
     case device_code::qx320: {
-        bool same = o != nullptr && same_port_names(qx320.names, o->qx320.names)
+        bool same = o != nullptr
+            && (store != nullptr ? same_port_names(qx320.names, o->qx320.names) : qx320.names == o->qx320.names)
             && qx320.protocol_types == o->qx320.protocol_types
             && same_ports(qx320.params, qx320.protocol_types, qx320.bus_dev_types, o->qx320.params,
                           o->qx320.bus_dev_types);

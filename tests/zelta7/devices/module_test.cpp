@@ -423,6 +423,8 @@ TEST(qxc_module, a_1074_compares_its_port_names_as_the_device_holds_them)
         EXPECT_EQ(c.equal, project.compare(&v, device)) << c.first << " " << c.second;
         EXPECT_EQ(c.equal ? std::vector<std::string> {} : std::vector<std::string> { "Module 3: Link27" },
                   texts_of(v));
+        // Without a report (equality of two configurations) a moved name is still a change.
+        EXPECT_FALSE(project.compare(nullptr, device)) << c.first << " " << c.second;
     }
 }
 
