@@ -336,21 +336,27 @@ TEST(program_read, read_takes_the_settings_over_and_names_the_generated_blocks)
 
 TEST(program_read, the_public_names_subprogram_is_dropped_only_in_its_form)
 {
-    zelta7 root;
-    gen::set_letter(root, 'S');
-    subprogram& main = add_subprogram(root, "main");
-    main.add_block(OP_ADD).set_name("x");
-    main.at(0).add_value_arg(1);
-    root.prog.register_name("x", "main", false);
-    start_write(root);
-    recording_protocol p(&root);
-    root.prog.write(p);
-    root.prog.header->write(p);
+    // A registered name that no block carries ("ghost") is written as the empty reference;
+    // the subprogram that holds it is still the write's own and does not come back.
+    for (const bool ghost : {false, true}) {
+        zelta7 root;
+        gen::set_letter(root, 'S');
+        subprogram& main = add_subprogram(root, "main");
+        main.add_block(OP_ADD).set_name("x");
+        main.at(0).add_value_arg(1);
+        if (ghost)
+            root.prog.register_name("ghost", "main", false);
+        root.prog.register_name("x", "main", false);
+        start_write(root);
+        recording_protocol p(&root);
+        root.prog.write(p);
+        root.prog.header->write(p);
 
-    zelta7 target(root);
-    target.prog.read(p);
-    ASSERT_EQ(target.prog.size(), 1u);
-    EXPECT_EQ(target.prog.at(0).caption(), "main");
+        zelta7 target(root);
+        target.prog.read(p);
+        ASSERT_EQ(target.prog.size(), 1u) << ghost;
+        EXPECT_EQ(target.prog.at(0).caption(), "main") << ghost;
+    }
 
     // Written before letter G there is no such subprogram, and the last one stays.
     zelta7 old;
@@ -366,28 +372,6 @@ TEST(program_read, the_public_names_subprogram_is_dropped_only_in_its_form)
     gen::set_letter(old, 'S');
     old.prog.read(q);
     EXPECT_EQ(old.prog.size(), 2u);
-}
-
-// A registered name that no block carries is written as the empty reference; the public-names
-// subprogram that holds it is still the write's own and does not come back.
-TEST(program_read, the_public_names_subprogram_with_a_name_no_block_carries_is_dropped)
-{
-    zelta7 root;
-    gen::set_letter(root, 'S');
-    subprogram& main = add_subprogram(root, "main");
-    main.add_block(OP_ADD).set_name("x");
-    main.at(0).add_value_arg(1);
-    root.prog.register_name("ghost", "main", false);
-    root.prog.register_name("x", "main", false);
-    start_write(root);
-    recording_protocol p(&root);
-    root.prog.write(p);
-    root.prog.header->write(p);
-
-    zelta7 target(root);
-    target.prog.read(p);
-    ASSERT_EQ(target.prog.size(), 1u);
-    EXPECT_EQ(target.prog.at(0).caption(), "main");
 }
 
 // A user END or RETURN block has the shape of a service record; only its place tells it
