@@ -332,7 +332,7 @@ void zelta7::do_write(protocol&) {}
 void zelta7::do_read(protocol&) {}
 void zelta7::do_verify(validator&, protocol&) {}
 
-// do_validate: zelta7_validation.cpp
+// do_validate: devices/configuration_validation.cpp
 
 double processor_memory_usage(const zelta7& root)
 {

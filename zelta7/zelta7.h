@@ -115,7 +115,7 @@ protected:
     void do_write(protocol& p) override;
     void do_read(protocol& p) override;
     void do_verify(validator& report, protocol& p) override;
-    // The whole configuration (zelta7_validation.cpp): the program's public names and stale
+    // The whole configuration (devices/configuration_validation.cpp): the program's public names and stale
     // subprograms first, then every part, then the checks across parts.
     void do_validate(validator& store) override;
 

@@ -1,6 +1,6 @@
 // The validation of a whole configuration: public names, recompilation, and the checks
 // across parts (IP and network addresses used twice, panel buttons used by the program).
-#include "zelta7/zelta7_validation.h"
+#include "zelta7/devices/configuration_validation.h"
 
 #include "common/exception.h"
 #include "common/validator.h"

@@ -3,7 +3,7 @@
 // the checks that need more than one part: IP addresses and network addresses used twice,
 // and panel buttons whose discrete inputs the program uses.
 #include "zelta7/zelta7.h"
-#include "zelta7/zelta7_validation.h"
+#include "zelta7/devices/configuration_validation.h"
 
 #include "common/exception.h"
 #include "common/translation.h"
