@@ -1,12 +1,10 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "gui/shell/application.h"
+#include "gui/shell/main_window.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("zcfg7");
-    window.resize(1024, 700);
+    application app(argc, argv);
+    main_window window(QCoreApplication::arguments());
     window.show();
     return app.exec();
 }

@@ -4,14 +4,39 @@
 #pragma once
 
 #include <QColor>
+#include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 class panel;
 
+// A message box or question as the user sees it: its icon, title, text and the labels of its
+// buttons from left to right. The answer is the index of the pressed button, or -1 when the
+// box was closed without one (Escape, the close box).
+struct prompt_box {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString title;
+    QString text;
+    QStringList buttons;
+    // Index of the button that Enter presses and of the one that Escape presses; -1 for none.
+    int default_button = -1;
+    int escape_button = -1;
+    // Window flags of the box; 0 keeps the standard ones.
+    Qt::WindowFlags flags = Qt::WindowFlags();
+};
+
 class prompt {
 public:
     virtual ~prompt();
+
+    virtual int message(QWidget* parent, const prompt_box& box) = 0;
+    // The name of a file to write; empty when cancelled. The dialog itself asks before it
+    // names an existing file.
+    virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& dir,
+        const QString& filter) = 0;
+    // An existing folder; empty when cancelled.
+    virtual QString existing_directory(QWidget* parent, const QString& caption, const QString& dir) = 0;
 
     // The name of an existing file to open; empty when cancelled.
     virtual QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
@@ -31,7 +56,20 @@ public:
 // The questions as Qt's standard dialogs.
 class dialog_prompt : public prompt {
 public:
+    int message(QWidget* parent, const prompt_box& box) override;
+    QString save_file_name(QWidget* parent, const QString& caption, const QString& dir,
+        const QString& filter) override;
+    QString existing_directory(QWidget* parent, const QString& caption, const QString& dir) override;
     QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
         const QString& filter) override;
     QColor colour(QWidget* parent, const QColor& initial, const QString& title) override;
 };
+
+// The common boxes, each through prompt::current().
+// An information box with the one button "Close" (context "main_window").
+void inform(QWidget* parent, const QString& title, const QString& text);
+// A critical box with the one button "OK".
+void show_error(QWidget* parent, const QString& title, const QString& text);
+// A box of the given buttons (labels as shown); the answer as prompt::message gives it.
+int ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+    const QStringList& buttons, int default_button = -1, int escape_button = -1);

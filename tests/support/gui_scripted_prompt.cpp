@@ -15,6 +15,9 @@ scripted_prompt::~scripted_prompt()
     EXPECT_TRUE(files_.empty()) << "file answers left unused";
     EXPECT_TRUE(colours_.empty()) << "colour answers left unused";
     EXPECT_TRUE(images_.empty()) << "library image answers left unused";
+    EXPECT_TRUE(buttons_.empty()) << "button answers left unused";
+    EXPECT_TRUE(save_files_.empty()) << "save-file answers left unused";
+    EXPECT_TRUE(directories_.empty()) << "folder answers left unused";
 }
 
 QString scripted_prompt::open_file_name(QWidget*, const QString& caption, const QString&, const QString&)
@@ -56,6 +59,57 @@ QString scripted_prompt::library_image(QWidget*, const QString& current, panel*)
     }
     QString answer = images_.front();
     images_.pop_front();
+    return answer;
+}
+
+int scripted_prompt::message(QWidget*, const prompt_box& box)
+{
+    asked_.push_back("message: " + box.title.toStdString() + ": " + box.text.toStdString());
+    boxes_.push_back(box);
+    if (while_open)
+        while_open();
+    if (buttons_.empty()) {
+        if (box.buttons.size() == 1)
+            return 0;
+        ADD_FAILURE() << "unexpected question: " << box.title.toStdString() << ": " << box.text.toStdString();
+        return -1;
+    }
+    const QString label = buttons_.front();
+    buttons_.pop_front();
+    if (label.isEmpty())
+        return -1;
+    const int i = box.buttons.indexOf(label);
+    if (i < 0)
+        ADD_FAILURE() << "no button " << label.toStdString() << " in " << box.title.toStdString() << ": "
+                      << box.buttons.join(QStringLiteral(", ")).toStdString();
+    return i;
+}
+
+QString scripted_prompt::save_file_name(QWidget*, const QString& caption, const QString&, const QString&)
+{
+    asked_.push_back("save_file_name: " + caption.toStdString());
+    if (while_open)
+        while_open();
+    if (save_files_.empty()) {
+        ADD_FAILURE() << "unexpected save-file question: " << caption.toStdString();
+        return QString();
+    }
+    QString answer = save_files_.front();
+    save_files_.pop_front();
+    return answer;
+}
+
+QString scripted_prompt::existing_directory(QWidget*, const QString& caption, const QString&)
+{
+    asked_.push_back("existing_directory: " + caption.toStdString());
+    if (while_open)
+        while_open();
+    if (directories_.empty()) {
+        ADD_FAILURE() << "unexpected folder question: " << caption.toStdString();
+        return QString();
+    }
+    QString answer = directories_.front();
+    directories_.pop_front();
     return answer;
 }
 

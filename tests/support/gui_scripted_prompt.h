@@ -21,21 +21,40 @@ public:
     void answer_colour(const QColor& c) { colours_.push_back(c); }
     // An empty name cancels the library dialog.
     void answer_image(const QString& name) { images_.push_back(name); }
+    // The next message box is answered by pressing the button with this label (translated
+    // text as shown); an empty label closes the box without a button.
+    void answer_button(const QString& label) { buttons_.push_back(label); }
+    // The next save-file and folder questions.
+    void answer_save_file(const QString& name) { save_files_.push_back(name); }
+    void answer_directory(const QString& name) { directories_.push_back(name); }
+    // Every message box shown, in order, whether answered from the script or not.
+    const std::vector<prompt_box>& boxes() const { return boxes_; }
+    // Boxes with a single button (information and error boxes) need no answer: the script
+    // presses their button when none is queued.
     // Runs inside each question, as if the user were looking at the dialog.
     std::function<void()> while_open;
 
-    // "open_file_name: caption", "colour: title" and "library_image: current", in order.
+    // "open_file_name: caption", "colour: title", "library_image: current", "message: title:
+    // text", "save_file_name: caption" and "existing_directory: caption", in order.
     const std::vector<std::string>& asked() const { return asked_; }
 
     QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
         const QString& filter) override;
     QColor colour(QWidget* parent, const QColor& initial, const QString& title) override;
     QString library_image(QWidget* parent, const QString& current, panel* library_panel) override;
+    int message(QWidget* parent, const prompt_box& box) override;
+    QString save_file_name(QWidget* parent, const QString& caption, const QString& dir,
+        const QString& filter) override;
+    QString existing_directory(QWidget* parent, const QString& caption, const QString& dir) override;
 
 private:
     std::deque<QString> files_;
     std::deque<QColor> colours_;
     std::deque<QString> images_;
+    std::deque<QString> buttons_;
+    std::deque<QString> save_files_;
+    std::deque<QString> directories_;
+    std::vector<prompt_box> boxes_;
     std::vector<std::string> asked_;
 };
 

@@ -1,0 +1,208 @@
+#include "gui/shell/main_window.h"
+
+#include "common/validator.h"
+#include "comm/protocol.h"
+#include "gui/framework/editor.h"
+#include "gui/framework/event_filters.h"
+#include "gui/models/proxy_model.h"
+#include "gui/shell/error_box.h"
+#include "gui/shell/validator_editor.h"
+#include "zelta7/zelta7.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+main_window::main_window(const QStringList& arguments)
+    : project_extension_(QStringLiteral(".zlt7")),
+      data_extension_(QStringLiteral(".dat")),
+      project_filter_(tr("Configuration files (*%1)").arg(project_extension_)),
+      data_filter_(tr("Data files (*%1)").arg(data_extension_)),
+      default_project_name_(tr("New project")),
+      clock_([] { return QDateTime::currentDateTime(); })
+{
+    read_settings();
+    create_actions();
+    create_menus();
+    create_toolbars();
+    create_status_bar();
+    create_central_area();
+    create_docks(0);
+    create_docks(1);
+    create_editors();
+    {
+        QSettings s(QStringLiteral("zcfg7"), QString());
+        for (view_editor* page : pages_)
+            page->restore_state(s);
+    }
+    create_docks(2);
+    restore_win_state();
+    update_title();
+
+    try {
+        if (arguments.size() == 2)
+            open_file(arguments[1]);
+        else
+            new_config();
+    } catch (...) {
+        show_exception(this, std::current_exception(), error_context::main_window);
+        new_config();
+    }
+}
+
+main_window::~main_window()
+{
+    idle_ = false;
+    write_settings();
+}
+
+void main_window::create_status_bar()
+{
+    statusBar()->showMessage(tr("Ready"));
+    for (int i = 0; i < 3; ++i) {
+        status_labels_[i] = new QLabel(this);
+        status_labels_[i]->setMinimumWidth(250);
+    }
+    status_labels_[3] = new QLabel(tr("RES"), this);
+    status_labels_[3]->setToolTip(tr("Reserved processor"));
+    status_labels_[4] = new QLabel(tr("BLK"), this);
+    status_labels_[4]->setToolTip(tr("Blocks enabled"));
+    status_labels_[5] = new QLabel(tr("PWR"), this);
+    status_labels_[5]->setToolTip(tr("Check power errors"));
+    for (QLabel* label : status_labels_)
+        statusBar()->addPermanentWidget(label, 0);
+}
+
+void main_window::create_docks(int step)
+{
+    auto add_dock = [this](const QString& title, const char* name, Qt::DockWidgetArea area, QWidget* content) {
+        auto* dock = new QDockWidget(title, this);
+        dock->setObjectName(QLatin1String(name));
+        dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+        dock->setWidget(content);
+        addDockWidget(area, dock);
+        view_menu_->addAction(dock->toggleViewAction());
+        return dock;
+    };
+
+    if (step == 0) {
+        auto* box = new QWidget(this);
+        auto* layout = new QVBoxLayout(box);
+        project_tree_ = new QTreeView(box);
+        project_tree_->setHeaderHidden(true);
+        layout->addWidget(project_tree_);
+        add_dock(tr("Project"), "ProjectDock", Qt::LeftDockWidgetArea, box);
+    } else if (step == 1) {
+        elements_tree_ = new QTreeView(this);
+        elements_tree_->setHeaderHidden(true);
+        elements_tree_->setDragEnabled(true);
+        elements_tree_->setDragDropMode(QAbstractItemView::DragOnly);
+        connect(elements_tree_, &QTreeView::clicked, elements_tree_, &QTreeView::expand);
+        connect(elements_tree_, &QTreeView::doubleClicked, this, &main_window::on_insert_element);
+        add_dock(tr("Elements"), "ChannelsDock", Qt::RightDockWidgetArea, elements_tree_);
+    } else {
+        // The watch table and the search results come with the debugger and the search.
+        watch_dock_ = add_dock(tr("Parameters states and values"), "WatchDock", Qt::RightDockWidgetArea, new QWidget(this));
+        search_dock_ = add_dock(tr("Search results"), "SearchDock", Qt::RightDockWidgetArea, new QWidget(this));
+        validator_view_ = new validator_editor(this);
+        connect(validator_view_, &validator_editor::select, this, &main_window::on_validator_select);
+        validator_dock_ = add_dock(tr("Validator errors"), "ValidatorDock", Qt::BottomDockWidgetArea, validator_view_);
+        validator_dock_->hide();
+
+        connect(&deb_timer_, &QTimer::timeout, this, &main_window::on_deb_timer);
+        connect(&terminate_timer_, &QTimer::timeout, this, &main_window::on_terminate_timer);
+        connect(&pulse_timer_, &QTimer::timeout, this, &main_window::on_deb_pulse_timer);
+        connect(&autosave_timer_, &QTimer::timeout, this, &main_window::on_autosave_timer);
+        pulse_timer_.start(150);
+        autosave_timer_.start(600000);
+    }
+}
+
+bool main_window::event(QEvent* e)
+{
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        idle_scope idle(*this);
+        update_actions();
+    }
+    return QMainWindow::event(e);
+}
+
+// ---- change tracking --------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<zelta7> copy_of(const zelta7& root)
+{
+    auto copy = std::make_unique<zelta7>();
+    *copy = root;
+    return copy;
+}
+
+// Both programs' generated blocks are made afresh first, so that only what the user
+// changed counts.
+bool differs(zelta7* root, zelta7* copy)
+{
+    if (!copy || !root)
+        return false;
+    program::generate_blocks(*copy, copy->prog.generated());
+    program::generate_blocks(*root, root->prog.generated());
+    return !root->equals(*root, *copy);
+}
+
+} // namespace
+
+void main_window::remember_saved()
+{
+    if (root_)
+        saved_ = copy_of(*root_);
+}
+
+bool main_window::is_modified()
+{
+    return differs(root_.get(), saved_.get());
+}
+
+void main_window::remember_written()
+{
+    if (root_)
+        written_ = copy_of(*root_);
+}
+
+bool main_window::differs_from_written()
+{
+    return differs(root_.get(), written_.get());
+}
+
+// ---- closing ----------------------------------------------------------------------------
+
+void main_window::closeEvent(QCloseEvent* e)
+{
+    idle_scope idle(*this);
+    QMainWindow::closeEvent(e);
+}
+
+void install_wheel_filters(QWidget* w)
+{
+    auto filter = [w](QWidget* child) {
+        child->setFocusPolicy(Qt::StrongFocus);
+        child->installEventFilter(new Wheelfilter(w));
+    };
+    for (QComboBox* c : w->findChildren<QComboBox*>())
+        filter(c);
+    for (QSpinBox* c : w->findChildren<QSpinBox*>())
+        filter(c);
+    for (QDoubleSpinBox* c : w->findChildren<QDoubleSpinBox*>())
+        filter(c);
+    for (QSlider* c : w->findChildren<QSlider*>())
+        filter(c);
+}

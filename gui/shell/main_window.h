@@ -1,0 +1,367 @@
+// The program's only top-level window. It owns the configuration being edited and hosts every
+// operation of the shell as one of its slots. The slots live in several files by subject:
+//   main_window.cpp           construction, docks, status bar, timers, change tracking, close
+//   main_window_actions.cpp   actions, menus, toolbars, the Last files submenu
+//   main_window_editors.cpp   the editor stack, the project tree and the action rules
+//   main_window_memory.cpp    the memory usage labels
+//   main_window_settings.cpp  window settings and the last-files list
+//   main_window_files.cpp     new, open, save, backup and auto-save
+//   main_window_later.cpp     slots whose operations come with later parts of the shell
+#pragma once
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+class QAction;
+class QDockWidget;
+class QItemSelection;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollArea;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class QWidget;
+class cnumber;
+class module_unit;
+class protocol;
+class proxy_model;
+class unit;
+class validator;
+class validator_editor;
+class view_editor;
+class zelta7;
+
+class main_window : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the whole window, then opens the only command-line argument after the program's
+    // path, or starts a new configuration (arguments as QCoreApplication::arguments gives them).
+    explicit main_window(const QStringList& arguments = QStringList());
+    ~main_window() override;
+
+    // ---- change tracking ----------------------------------------------------------------
+    void remember_saved();
+    bool is_modified();
+    void remember_written();
+    bool differs_from_written();
+
+    // ---- editor stack and project tree --------------------------------------------------
+    // An invalid index stands for the project tree's current item.
+    void show_current_editor(const QModelIndex& index = QModelIndex());
+    // The page's can_leave; an error of the page's store passes to the caller.
+    bool commit_editor(const QModelIndex& index = QModelIndex());
+    void update_actions(const QModelIndex& index = QModelIndex());
+    // The device the current tree item belongs to; the processor by default.
+    module_unit* current_module() const;
+    void rebuild_models();
+    proxy_model* make_elements_model();
+
+    // ---- memory usage labels -------------------------------------------------------------
+    void update_memory_status();
+    void update_scheme_background_label();
+    void update_scheme_elements_label();
+
+    // ---- settings --------------------------------------------------------------------------
+    void read_settings();
+    void restore_win_state();
+    void save_win_state();
+    void write_settings();
+    void rebuild_last_files_menu();
+
+    // ---- project files ---------------------------------------------------------------------
+    // Each returns false when it stopped before its end (cancelled, or a save it asked for
+    // did not happen); errors pass to the caller.
+    bool new_config();
+    bool open_file(const QString& path);
+    bool maybe_save();
+    // An empty path, or one that names no existing file, asks for the name.
+    bool save_config(const QString& path);
+    void save_backup(const QString& path);
+    void auto_save();
+    QString update_title();
+
+    // ---- state the other parts of the shell and the tests read ---------------------------
+    zelta7* root() const { return root_.get(); }
+    const QString& current_path() const { return current_path_; }
+    void set_current_path(const QString& path) { current_path_ = path; }
+    const QStringList& last_files() const { return last_files_; }
+    bool idle() const { return idle_; }
+    QTreeView* project_tree() const { return project_tree_; }
+    QTreeView* elements_tree() const { return elements_tree_; }
+    QStackedWidget* editor_stack() const { return editor_stack_; }
+    proxy_model* project_proxy() const { return project_proxy_; }
+    // The page on top of the editor stack.
+    view_editor* current_page() const;
+    view_editor* empty_page() const { return empty_page_; }
+    // The page that edits objects of exactly this class; null when none does.
+    view_editor* page_for(const std::type_info& type) const;
+    // Status labels, left to right: memory, scheme background, scheme elements, RES, BLK, PWR.
+    QLabel* status_label(int i) const { return status_labels_[i]; }
+    QTimer& autosave_timer() { return autosave_timer_; }
+    QTimer& pulse_timer() { return pulse_timer_; }
+    // The clock of the auto-save names; tests replace it.
+    void set_clock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    const std::vector<std::pair<unit*, QString>>& navigation_history() const { return history_; }
+
+    // Clears the idle flag for a scope and sets it back on the way out, only when it was set
+    // on entry, so nested operations leave it clear until the outermost one ends.
+    class idle_scope {
+    public:
+        explicit idle_scope(main_window& w) : flag_(w.idle_), was_(w.idle_) { flag_ = false; }
+        ~idle_scope() { if (was_) flag_ = true; }
+        idle_scope(const idle_scope&) = delete;
+        idle_scope& operator=(const idle_scope&) = delete;
+
+    private:
+        bool& flag_;
+        bool was_;
+    };
+
+signals:
+    void clear_highlight();
+    void breakpoint_rem();
+
+public slots:
+    // ---- File ------------------------------------------------------------------------------
+    void on_new_config();
+    void on_open_config();
+    void on_last_files();
+    void save_config();
+    void save_config_as();
+    void on_export_usb();
+    void on_export_usb_all();
+    void on_report();
+    void on_export_conf();
+    void on_import_conf();
+    void on_autosave_timer();
+
+    // ---- Edit ------------------------------------------------------------------------------
+    void copy();
+    void paste();
+    void copy_panel_chan();
+    void clear_panel();
+
+    // ---- navigation, search, validation --------------------------------------------------
+    void jump_to_parent();
+    void jump_to_first_child();
+    void jump_to_next_sibling();
+    void jump_to_prev_sibling();
+    void back();
+    void on_go_back();
+    void on_active_clicked();
+    void on_assigned_clicked();
+    void on_find_new_line();
+    void on_find_line_next();
+    void on_navigate(int, int);
+    void on_validator_select();
+    void on_go_to(const unit& u, const std::string& symbol, const std::string& body);
+
+    // ---- Device ----------------------------------------------------------------------------
+    void read();
+    void write();
+    void write_all();
+    void read_all();
+    void verify();
+    void validate();
+    void settings();
+    void verify_report();
+    void on_hot_blocks_self();
+    void on_hot_blocks_dev();
+    void on_generate_conf();
+
+    // ---- Debug -----------------------------------------------------------------------------
+    void on_deb_start_dev();
+    void on_deb_start_emul();
+    void on_deb_start();
+    void on_deb_pause();
+    void on_deb_stop();
+    void on_deb_step();
+    void on_deb_nav();
+    void on_rem_pnts();
+    void on_deb_timer();
+    void on_terminate_timer();
+    void on_deb_pulse_timer();
+    void on_add_point();
+    void on_add_watch(int, int);
+    void on_add_watch();
+    void on_set_hand_value(cnumber& c, const QString& value, const QString& text);
+
+    // ---- Help ------------------------------------------------------------------------------
+    void help();
+    void about();
+
+    // ---- project tree and pages ------------------------------------------------------------
+    void project_tree_item_changed(const QModelIndex& current, const QModelIndex& previous);
+    void project_tree_selected_changed(const QItemSelection& selected, const QItemSelection& deselected);
+    void on_activate(const QModelIndex& index);
+    void on_unit_begin_resize(bool grow, const unit& u, int first, int last);
+    void on_unit_end_resize(bool grow, const unit& u);
+    void on_expand(const unit& u);
+    void on_set_curr_index(const unit& u);
+    void on_begin_reset_model();
+    void on_end_reset_model();
+    void on_watch_added_in_fbd();
+    void on_unit_changed(const unit& u);
+    void on_unit_pasted(const unit& u);
+    void on_insert_element(const QModelIndex& index);
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    // Construction steps (main_window.cpp, main_window_actions.cpp, main_window_editors.cpp).
+    void create_actions();
+    void create_menus();
+    void create_toolbars();
+    void create_status_bar();
+    void create_central_area();
+    // step 0: the Project dock; 1: the Elements dock; 2: the watch, search and validator
+    // docks and the timers' connections.
+    void create_docks(int step);
+    void create_editors();
+
+    // The row of an object in the project tree; invalid when it has none.
+    QModelIndex row_of(const unit& u) const;
+
+    // ---- members, in the order of construction -------------------------------------------
+    QProcess emulator_;
+
+    // Actions (main_window_actions.cpp).
+    QAction* new_act_ = nullptr;
+    QAction* open_act_ = nullptr;
+    QAction* save_act_ = nullptr;
+    QAction* save_as_act_ = nullptr;
+    QAction* export_usb_act_ = nullptr;
+    QAction* export_usb_all_act_ = nullptr;
+    QAction* report_act_ = nullptr;
+    QAction* export_conf_act_ = nullptr;
+    QAction* import_conf_act_ = nullptr;
+    QAction* quit_act_ = nullptr;
+    QAction* copy_act_ = nullptr;
+    QAction* paste_act_ = nullptr;
+    QAction* panel_chan_copy_act_ = nullptr;
+    QAction* clear_panel_act_ = nullptr;
+    QAction* to_parent_act_ = nullptr;
+    QAction* to_first_child_act_ = nullptr;
+    QAction* to_next_sibling_act_ = nullptr;
+    QAction* to_prev_sibling_act_ = nullptr;
+    QAction* back_act_ = nullptr;
+    QAction* go_back_act_ = nullptr;
+    QAction* read_act_ = nullptr;
+    QAction* write_act_ = nullptr;
+    QAction* write_all_act_ = nullptr;
+    QAction* read_all_act_ = nullptr;
+    QAction* verify_act_ = nullptr;
+    QAction* validate_act_ = nullptr;
+    QAction* settings_act_ = nullptr;
+    QAction* verify_report_act_ = nullptr;
+    QAction* hot_self_act_ = nullptr;
+    QAction* hot_dev_act_ = nullptr;
+    QAction* gen_conf_act_ = nullptr;
+    QAction* deb_start_dev_act_ = nullptr;
+    QAction* deb_start_emul_act_ = nullptr;
+    QAction* deb_start_act_ = nullptr;
+    QAction* deb_pause_act_ = nullptr;
+    QAction* deb_stop_act_ = nullptr;
+    QAction* deb_step_act_ = nullptr;
+    QAction* deb_nav_act_ = nullptr;
+    QAction* rem_pnts_act_ = nullptr;
+    QAction* active_act_ = nullptr;
+    QAction* assigned_act_ = nullptr;
+    QAction* help_act_ = nullptr;
+    QAction* about_act_ = nullptr;
+    QAction* about_qt_act_ = nullptr;
+    QToolButton* hot_blocks_button_ = nullptr;
+    QToolButton* deb_start_button_ = nullptr;
+    QToolButton* filter_button_ = nullptr;
+    // Created for the search, placed in no toolbar.
+    QToolButton* find_next_button_ = nullptr;
+
+    // Navigation history: {object, text}, walked backwards by "&Go back".
+    std::vector<std::pair<unit*, QString>> history_;
+
+    QMenu* file_menu_ = nullptr;
+    QMenu* edit_menu_ = nullptr;
+    QMenu* view_menu_ = nullptr;
+    QMenu* toolbars_menu_ = nullptr;
+    QMenu* device_menu_ = nullptr;
+    QMenu* debug_menu_ = nullptr;
+    QMenu* help_menu_ = nullptr;
+    QMenu* last_files_menu_ = nullptr;
+
+    QLabel* status_labels_[6] = {};
+    std::vector<QToolBar*> toolbars_;
+    QToolBar* find_toolbar_ = nullptr;
+    QLineEdit* find_field_ = nullptr;
+    QToolBar* go_back_toolbar_ = nullptr;
+
+    QScrollArea* central_area_ = nullptr;
+    QStackedWidget* editor_stack_ = nullptr;
+    QTreeView* project_tree_ = nullptr;
+    QTreeView* elements_tree_ = nullptr;
+    QDockWidget* watch_dock_ = nullptr;
+    QDockWidget* search_dock_ = nullptr;
+    QDockWidget* validator_dock_ = nullptr;
+    validator_editor* validator_view_ = nullptr;
+
+    bool follow_ = true;
+    const QString project_extension_;
+    const QString data_extension_;
+    const QString project_filter_;
+    const QString data_filter_;
+    const QString default_project_name_;
+    QString current_path_;
+    std::unique_ptr<zelta7> root_;
+    QString import_path_;
+    proxy_model* project_proxy_ = nullptr;
+    proxy_model* elements_proxy_ = nullptr;
+    view_editor* empty_page_ = nullptr;
+    // Exact class of an object → its page; several classes may share one page.
+    std::unordered_map<std::type_index, view_editor*> editors_;
+    // Pages in the order of their creation, each once.
+    std::vector<view_editor*> pages_;
+
+    QTimer deb_timer_;
+    QTimer terminate_timer_;
+    std::uint32_t poll_count_ = 0;
+    QTimer pulse_timer_;
+    std::unique_ptr<protocol> debug_link_;
+
+    // Search state.
+    std::vector<std::pair<unit*, int>> hits_;
+    std::uint32_t hit_ = 0;
+    std::string search_text_;
+
+    unit* back_target_ = nullptr;
+    QStringList last_files_;
+    QTimer autosave_timer_;
+    bool idle_ = true;
+    std::unique_ptr<validator> validation_;
+    std::unique_ptr<validator> verification_;
+
+    // The saved and the written copy of the configuration.
+    std::unique_ptr<zelta7> saved_;
+    std::unique_ptr<zelta7> written_;
+
+    std::function<QDateTime()> clock_;
+};
+
+// Combo boxes, spin boxes and sliders below w take the mouse wheel only once they have the
+// keyboard focus.
+void install_wheel_filters(QWidget* w);

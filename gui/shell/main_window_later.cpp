@@ -1,0 +1,246 @@
+// Slots of operations that later parts of the shell build: navigation, search, copy and
+// paste, validation, device operations, the debugger, reports, exports and help. Each keeps
+// the idle rule of every slot and does nothing else until its operation exists.
+#include "gui/shell/main_window.h"
+
+#include "zelta7/cnumber.h"
+
+void main_window::on_export_usb()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_export_usb_all()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_report()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_export_conf()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_import_conf()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::copy()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::paste()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::jump_to_parent()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::jump_to_first_child()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::jump_to_next_sibling()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::jump_to_prev_sibling()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::back()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_go_back()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_active_clicked()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_assigned_clicked()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_find_new_line()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_find_line_next()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_navigate(int, int)
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_validator_select()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_go_to(const unit& u, const std::string& symbol, const std::string& body)
+{
+    idle_scope idle(*this);
+}
+
+void main_window::read()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::write()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::write_all()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::read_all()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::verify()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::validate()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::settings()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::verify_report()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_hot_blocks_self()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_hot_blocks_dev()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_generate_conf()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_deb_start_dev()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_deb_start_emul()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_deb_start()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_deb_pause()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_deb_stop()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_deb_step()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_deb_nav()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_rem_pnts()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_deb_timer()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_terminate_timer()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_deb_pulse_timer()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_add_point()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_add_watch(int, int)
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_add_watch()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::on_set_hand_value(cnumber& c, const QString& value, const QString& text)
+{
+    idle_scope idle(*this);
+}
+
+void main_window::help()
+{
+    idle_scope idle(*this);
+}
+
+void main_window::about()
+{
+    idle_scope idle(*this);
+}
