@@ -1,6 +1,10 @@
 #include "gui/shell/main_window.h"
 
+#include "common/s11n.h"
+#include "common/s11n_xml.h"
 #include "zelta7/zelta7.h"
+
+#include <boost/filesystem/path.hpp>
 
 void main_window::on_new_config()
 {
@@ -58,7 +62,14 @@ bool main_window::save_config(const QString& path)
     return false;
 }
 
-void main_window::save_backup(const QString& path) {}
+void main_window::save_backup(const QString& path)
+{
+    if (path.isEmpty() || !root_)
+        return;
+    s11n::storage tree;
+    root_->save(tree);
+    s11n::xml::write_file(boost::filesystem::path(path.toStdString()), tree);
+}
 
 void main_window::auto_save() {}
 
