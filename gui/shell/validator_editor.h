@@ -6,7 +6,9 @@
 
 #include <memory>
 
+class AutoToolTipDelegate;
 class validator;
+class validator_delegate;
 struct validator_message;
 
 namespace Ui {
@@ -21,20 +23,23 @@ public:
 
     // Shows the store's messages (not owned); the store must outlive the view or be cleared.
     void set_validator(validator* store);
+    // A new model over the store, replacing the shown one; nothing without a store.
     void update_model();
     // Shows nothing and forgets the store.
     void clear();
-    // The message of the current row.
+    // The message of the current row; an empty message without a store or a current row.
     const validator_message& current_message() const;
     validator* store() const { return store_; }
 
 signals:
     void select();
 
-private slots:
+private:
+    // Not a slot: the form's by-name connection would take its "on_" name for its own.
     void on_select();
 
-private:
     std::unique_ptr<Ui::validator_editor> ui_;
     validator* store_ = nullptr;
+    validator_delegate* icon_delegate_ = nullptr;
+    AutoToolTipDelegate* tip_delegate_ = nullptr;
 };
