@@ -31,8 +31,13 @@ struct validator_dlg_settings {
 
 } // namespace
 
+// A title bar and the system menu, no help or size buttons. The close box is asked for on its
+// own: X11 window managers give it only when named, and closing the window is one of the
+// ways to cancel.
 validator_dlg::validator_dlg(QWidget* parent, validator* store, bool go_on, bool go)
-    : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint), ui_(new Ui::validator_dlg), store_(store)
+    : QDialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      ui_(new Ui::validator_dlg),
+      store_(store)
 {
     ui_->setupUi(this);
     ui_->treeView->setModel(new validator_model(this, store_));

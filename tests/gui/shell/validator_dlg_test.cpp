@@ -82,6 +82,7 @@ TEST_F(validator_dlg_test, form_as_the_program_shows_it)
     EXPECT_EQ(dlg.size(), QSize(400, 312));
     EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::WindowTitleHint));
     EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
     EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
