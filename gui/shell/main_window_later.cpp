@@ -234,13 +234,3 @@ void main_window::on_set_hand_value(cnumber& c, const QString& value, const QStr
 {
     idle_scope idle(*this);
 }
-
-void main_window::help()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::about()
-{
-    idle_scope idle(*this);
-}
