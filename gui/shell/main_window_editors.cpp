@@ -31,9 +31,9 @@
 namespace {
 
 // The first version letter whose processors can be debugged.
-constexpr std::uint8_t debug_letter = 'I';
+constexpr std::uint8_t editors_debug_letter = 'I';
 
-void repaint_row(QTreeView* view, QAbstractItemModel* model, const QModelIndex& row)
+void repaint_tree_row(QTreeView* view, QAbstractItemModel* model, const QModelIndex& row)
 {
     if (!row.isValid())
         return;
@@ -135,7 +135,7 @@ namespace {
 
 // Rows are announced under the object's row; an object the tree does not show (filtered
 // out, or not in this configuration) has no rows there to change, except the tree's root.
-bool has_rows_in(const proxy_model* proxy, const unit& u, const QModelIndex& row)
+bool announces_rows_in(const proxy_model* proxy, const unit& u, const QModelIndex& row)
 {
     if (row.isValid())
         return true;
@@ -148,7 +148,7 @@ void main_window::on_unit_begin_resize(bool grow, const unit& u, int first, int 
 {
     idle_scope idle(*this);
     const QModelIndex row = row_of(u);
-    if (!has_rows_in(project_proxy_, u, row))
+    if (!announces_rows_in(project_proxy_, u, row))
         return;
     project_tree_->collapse(row);
     if (grow)
@@ -161,7 +161,7 @@ void main_window::on_unit_end_resize(bool grow, const unit& u)
 {
     idle_scope idle(*this);
     const QModelIndex row = row_of(u);
-    if (has_rows_in(project_proxy_, u, row)) {
+    if (announces_rows_in(project_proxy_, u, row)) {
         if (grow)
             project_proxy_->end_insert_rows();
         else
@@ -228,7 +228,7 @@ void main_window::on_unit_changed(const unit& u)
         return;
     const QModelIndex row = row_of(u);
     if (project_proxy_)
-        repaint_row(project_tree_, project_proxy_, row);
+        repaint_tree_row(project_tree_, project_proxy_, row);
     if (dynamic_cast<const module*>(&u) || dynamic_cast<const program*>(&u) || dynamic_cast<const subprogram*>(&u)
         || dynamic_cast<const module_list*>(&u))
         on_assigned_clicked();
@@ -384,7 +384,7 @@ void main_window::update_actions(const QModelIndex& index)
     const bool running = debug.run_state == debug_data::running;
     const bool stopped = debug.run_state == debug_data::stopped;
     const bool emulator = debug.target == debug_data::target_emulator;
-    const bool capable = cpu.ver.modpo >= debug_letter;
+    const bool capable = cpu.ver.modpo >= editors_debug_letter;
     const bool has_panel = root_->modules.count_of_kind(module_type_definition::panel) > 0;
 
     for (QAction* a : { new_act_, open_act_, save_act_, save_as_act_, export_usb_act_, read_act_, write_act_,

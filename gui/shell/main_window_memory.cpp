@@ -8,7 +8,7 @@
 
 namespace {
 
-std::size_t background_bytes(const msch_screens& list)
+std::size_t schemes_background_bytes(const msch_screens& list)
 {
     std::size_t bytes = 0;
     for (const msch_screen& s : list)
@@ -17,7 +17,7 @@ std::size_t background_bytes(const msch_screens& list)
 }
 
 // The first letter of the panels whose schemes count their elements together.
-constexpr std::uint8_t element_count_letter = 'P';
+constexpr std::uint8_t scheme_element_count_letter = 'P';
 
 } // namespace
 
@@ -45,7 +45,7 @@ void main_window::update_scheme_background_label()
         label->setText(screen_background_text(screen->bg_image.size()));
         label->show();
     } else if (const auto* list = dynamic_cast<const msch_screens*>(u)) {
-        label->setText(schemes_background_text(background_bytes(*list)));
+        label->setText(schemes_background_text(schemes_background_bytes(*list)));
         label->show();
     } else {
         label->hide();
@@ -59,7 +59,7 @@ void main_window::update_scheme_elements_label()
     // A screen counts with the screens of its own group: a faceplate with the faceplates.
     const unit* group = dynamic_cast<const msch_screen*>(u) ? u->parent() : dynamic_cast<const msch_screens*>(u);
     const panel* p = group ? find_parent_panel(*group) : nullptr;
-    if (!p || p->ver.modpo < element_count_letter) {
+    if (!p || p->ver.modpo < scheme_element_count_letter) {
         label->hide();
         return;
     }

@@ -31,9 +31,9 @@
 namespace {
 
 // A page that shows an object's name in a line edit; a strict one refuses the text "bad".
-class test_page : public QLineEdit, public view_editor {
+class editor_test_page : public QLineEdit, public view_editor {
 public:
-    test_page(QWidget* parent, bool strict, bool copyable) : QLineEdit(parent), strict_(strict), copyable_(copyable) {}
+    editor_test_page(QWidget* parent, bool strict, bool copyable) : QLineEdit(parent), strict_(strict), copyable_(copyable) {}
 
     void load(unit& u) override
     {
@@ -61,21 +61,21 @@ private:
 };
 
 // Pages of the last window built.
-test_page* lists_page = nullptr;
-test_page* strict_page = nullptr;
-test_page* panel_page = nullptr;
+editor_test_page* registered_lists_page = nullptr;
+editor_test_page* registered_strict_page = nullptr;
+editor_test_page* registered_panel_page = nullptr;
 
-class editors : public testing::Test {
+class main_window_editors : public testing::Test {
 protected:
     void SetUp() override
     {
         QSettings(QStringLiteral("zcfg7"), QString()).clear();
         rows_before_ = editor_registry().size();
-        editor_registry().push_back({ [](QWidget* parent) { return lists_page = new test_page(parent, false, true); },
+        editor_registry().push_back({ [](QWidget* parent) { return registered_lists_page = new editor_test_page(parent, false, true); },
             { std::type_index(typeid(table_list)), std::type_index(typeid(prog_tasks_list)) } });
-        editor_registry().push_back({ [](QWidget* parent) { return strict_page = new test_page(parent, true, false); },
+        editor_registry().push_back({ [](QWidget* parent) { return registered_strict_page = new editor_test_page(parent, true, false); },
             { std::type_index(typeid(regulator_list)) } });
-        editor_registry().push_back({ [](QWidget* parent) { return panel_page = new test_page(parent, false, false); },
+        editor_registry().push_back({ [](QWidget* parent) { return registered_panel_page = new editor_test_page(parent, false, false); },
             { std::type_index(typeid(panel)) } });
         window_ = std::make_unique<main_window>();
         window_->resize(900, 700);
@@ -140,45 +140,45 @@ protected:
     std::unique_ptr<main_window> window_;
 };
 
-TEST_F(editors, the_pages_of_the_registry_sit_in_the_stack_once_each)
+TEST_F(main_window_editors, the_pages_of_the_registry_sit_in_the_stack_once_each)
 {
-    ASSERT_NE(lists_page, nullptr);
-    EXPECT_EQ(w().page_for(typeid(table_list)), lists_page);
-    EXPECT_EQ(w().page_for(typeid(prog_tasks_list)), lists_page);
-    EXPECT_EQ(w().page_for(typeid(regulator_list)), strict_page);
+    ASSERT_NE(registered_lists_page, nullptr);
+    EXPECT_EQ(w().page_for(typeid(table_list)), registered_lists_page);
+    EXPECT_EQ(w().page_for(typeid(prog_tasks_list)), registered_lists_page);
+    EXPECT_EQ(w().page_for(typeid(regulator_list)), registered_strict_page);
     EXPECT_EQ(w().page_for(typeid(zelta7)), nullptr);
     EXPECT_EQ(w().page_for(typeid(processor)), nullptr);
     // The empty page first, then the pages in the order of the rows.
     ASSERT_EQ(w().editor_stack()->count(), 4);
     EXPECT_EQ(w().editor_stack()->widget(0), w().empty_page()->widget());
-    EXPECT_EQ(w().editor_stack()->widget(1), lists_page);
-    EXPECT_EQ(w().editor_stack()->widget(2), strict_page);
-    EXPECT_EQ(w().editor_stack()->widget(3), panel_page);
-    for (QWidget* page : { static_cast<QWidget*>(lists_page), static_cast<QWidget*>(strict_page) })
+    EXPECT_EQ(w().editor_stack()->widget(1), registered_lists_page);
+    EXPECT_EQ(w().editor_stack()->widget(2), registered_strict_page);
+    EXPECT_EQ(w().editor_stack()->widget(3), registered_panel_page);
+    for (QWidget* page : { static_cast<QWidget*>(registered_lists_page), static_cast<QWidget*>(registered_strict_page) })
         EXPECT_EQ(page->parentWidget(), w().editor_stack());
 }
 
-TEST_F(editors, the_same_page_is_loaded_with_the_second_object_of_its_classes)
+TEST_F(main_window_editors, the_same_page_is_loaded_with_the_second_object_of_its_classes)
 {
     select(root().tables);
-    EXPECT_EQ(w().current_page(), lists_page);
-    EXPECT_EQ(w().editor_stack()->currentWidget(), lists_page);
-    EXPECT_EQ(lists_page->bound(), &root().tables);
-    EXPECT_EQ(lists_page->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(w().current_page(), registered_lists_page);
+    EXPECT_EQ(w().editor_stack()->currentWidget(), registered_lists_page);
+    EXPECT_EQ(registered_lists_page->bound(), &root().tables);
+    EXPECT_EQ(registered_lists_page->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     EXPECT_EQ(w().empty_page()->widget()->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
-    lists_page->setText(QStringLiteral("kept"));
+    registered_lists_page->setText(QStringLiteral("kept"));
 
     select(root().tasks);
-    EXPECT_EQ(w().current_page(), lists_page);
-    EXPECT_EQ(lists_page->bound(), &root().tasks);
-    ASSERT_EQ(lists_page->loaded.size(), 2u);
-    EXPECT_EQ(lists_page->loaded[1], &root().tasks);
+    EXPECT_EQ(w().current_page(), registered_lists_page);
+    EXPECT_EQ(registered_lists_page->bound(), &root().tasks);
+    ASSERT_EQ(registered_lists_page->loaded.size(), 2u);
+    EXPECT_EQ(registered_lists_page->loaded[1], &root().tasks);
     // Leaving the first object stored the page into it.
-    ASSERT_EQ(lists_page->stored.size(), 1u);
-    EXPECT_EQ(lists_page->stored[0], &root().tables);
+    ASSERT_EQ(registered_lists_page->stored.size(), 1u);
+    EXPECT_EQ(registered_lists_page->stored[0], &root().tables);
 }
 
-TEST_F(editors, an_object_without_a_page_shows_the_empty_page_and_cannot_be_copied)
+TEST_F(main_window_editors, an_object_without_a_page_shows_the_empty_page_and_cannot_be_copied)
 {
     QAction* copy = action("&Copy");
     select(root().tables);
@@ -188,15 +188,15 @@ TEST_F(editors, an_object_without_a_page_shows_the_empty_page_and_cannot_be_copi
     EXPECT_EQ(w().editor_stack()->currentWidget(), w().empty_page()->widget());
     EXPECT_EQ(w().empty_page()->bound(), &root().chans);
     EXPECT_FALSE(copy->isEnabled());
-    EXPECT_EQ(lists_page->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+    EXPECT_EQ(registered_lists_page->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
 }
 
-TEST_F(editors, a_rejected_store_keeps_the_tree_on_the_page_with_its_input)
+TEST_F(main_window_editors, a_rejected_store_keeps_the_tree_on_the_page_with_its_input)
 {
     test::scripted_prompt script;
     select(root().regs);
-    ASSERT_EQ(w().current_page(), strict_page);
-    strict_page->setText(QStringLiteral("bad"));
+    ASSERT_EQ(w().current_page(), registered_strict_page);
+    registered_strict_page->setText(QStringLiteral("bad"));
     const QModelIndex regs = row(root().regs);
 
     // The same twice: the second attempt behaves as the first.
@@ -211,9 +211,9 @@ TEST_F(editors, a_rejected_store_keeps_the_tree_on_the_page_with_its_input)
         EXPECT_EQ(box.buttons, QStringList { QStringLiteral("OK") });
         EXPECT_EQ(tree().currentIndex(), regs);
         EXPECT_EQ(tree().selectionModel()->selectedIndexes(), QModelIndexList { regs });
-        EXPECT_EQ(w().current_page(), strict_page);
-        EXPECT_EQ(strict_page->text().toStdString(), "bad");
-        EXPECT_EQ(strict_page->loaded.size(), 1u);
+        EXPECT_EQ(w().current_page(), registered_strict_page);
+        EXPECT_EQ(registered_strict_page->text().toStdString(), "bad");
+        EXPECT_EQ(registered_strict_page->loaded.size(), 1u);
         EXPECT_TRUE(w().idle());
     }
 
@@ -223,29 +223,29 @@ TEST_F(editors, a_rejected_store_keeps_the_tree_on_the_page_with_its_input)
     EXPECT_EQ(tree().currentIndex(), regs);
     EXPECT_EQ(tree().selectionModel()->selectedIndexes(), QModelIndexList { regs });
 
-    strict_page->setText(QStringLiteral("good"));
+    registered_strict_page->setText(QStringLiteral("good"));
     click(root().tables);
     EXPECT_EQ(script.boxes().size(), 3u);
     EXPECT_EQ(tree().currentIndex(), row(root().tables));
-    EXPECT_EQ(w().current_page(), lists_page);
+    EXPECT_EQ(w().current_page(), registered_lists_page);
 }
 
-TEST_F(editors, commit_editor_lets_the_error_pass_and_tells_the_listeners)
+TEST_F(main_window_editors, commit_editor_lets_the_error_pass_and_tells_the_listeners)
 {
     select(root().regs);
     int changes = 0;
-    QObject::connect(&strict_page->emitter(), &unit_changed_emitter::unit_changed, [&](const unit& u) {
+    QObject::connect(&registered_strict_page->emitter(), &unit_changed_emitter::unit_changed, [&](const unit& u) {
         EXPECT_EQ(&u, &root().regs);
         ++changes;
     });
     EXPECT_TRUE(w().commit_editor());
     EXPECT_EQ(changes, 1);
-    strict_page->setText(QStringLiteral("bad"));
+    registered_strict_page->setText(QStringLiteral("bad"));
     EXPECT_THROW(w().commit_editor(), exception);
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(editors, current_module_is_the_panel_above_the_item_or_the_processor)
+TEST_F(main_window_editors, current_module_is_the_panel_above_the_item_or_the_processor)
 {
     EXPECT_EQ(w().current_module(), &root().cpu);
     panel& p = panel_on_bus();
@@ -261,11 +261,11 @@ TEST_F(editors, current_module_is_the_panel_above_the_item_or_the_processor)
 
 // ---- action rules -------------------------------------------------------------------------
 
-const char* const device_actions[] = { "&New", "&Open...", "&Save", "Save &As...", "&Export to USB...",
+const char* const editor_device_actions[] = { "&New", "&Open...", "&Save", "Save &As...", "&Export to USB...",
     "&Read configuration...", "&Write configuration...", "&Verify configuration...", "&Validate configuration" };
-const char* const panel_actions[] = { "&Export to USB all...", "&Write all configuration...", "&Read all devices..." };
+const char* const editor_panel_actions[] = { "&Export to USB all...", "&Write all configuration...", "&Read all devices..." };
 
-struct action_case {
+struct editor_action_case {
     std::uint32_t state;
     std::uint32_t target;
     char letter;
@@ -278,11 +278,11 @@ struct action_case {
     bool start_go, pause, start_emul, end_debug, step_nav, start_dev, remove_points;
 };
 
-class action_rules : public editors, public testing::WithParamInterface<action_case> {};
+class main_window_action_rules : public main_window_editors, public testing::WithParamInterface<editor_action_case> {};
 
-TEST_P(action_rules, follow_the_run_state_the_target_the_letter_and_the_panels)
+TEST_P(main_window_action_rules, follow_the_run_state_the_target_the_letter_and_the_panels)
 {
-    const action_case& c = GetParam();
+    const editor_action_case& c = GetParam();
     if (c.panel)
         panel_on_bus();
     root().cpu.ver.modpo = static_cast<std::uint8_t>(c.letter);
@@ -297,9 +297,9 @@ TEST_P(action_rules, follow_the_run_state_the_target_the_letter_and_the_panels)
         SCOPED_TRACE(busy);
         std::unique_ptr<main_window::idle_scope> scope(busy ? new main_window::idle_scope(w()) : nullptr);
         w().update_actions();
-        for (const char* text : device_actions)
+        for (const char* text : editor_device_actions)
             EXPECT_EQ(action(text)->isEnabled(), c.device) << text;
-        for (const char* text : panel_actions)
+        for (const char* text : editor_panel_actions)
             EXPECT_EQ(action(text)->isEnabled(), c.all) << text;
         EXPECT_EQ(action("&Start/Go")->isEnabled(), c.start_go);
         EXPECT_EQ(action("&Pause")->isEnabled(), c.pause);
@@ -314,26 +314,26 @@ TEST_P(action_rules, follow_the_run_state_the_target_the_letter_and_the_panels)
 
 // state, target, letter, panel, blocks, points -> device, all, start_go, pause, start_emul, end_debug, step/nav,
 // start_dev, remove_points
-INSTANTIATE_TEST_SUITE_P(editors, action_rules,
+INSTANTIATE_TEST_SUITE_P(editors, main_window_action_rules,
     testing::Values(
         // Not debugging.
-        action_case { 0, 0, 'S', false, false, false, true, false, false, false, true, false, false, true, false },
-        action_case { 0, 0, 'S', true, false, false, true, true, false, false, true, false, false, true, false },
-        action_case { 0, 1, 'S', false, false, true, true, false, false, false, true, false, false, true, true },
-        action_case { 0, 0, 'S', false, false, true, true, false, false, false, true, false, false, true, false },
+        editor_action_case { 0, 0, 'S', false, false, false, true, false, false, false, true, false, false, true, false },
+        editor_action_case { 0, 0, 'S', true, false, false, true, true, false, false, true, false, false, true, false },
+        editor_action_case { 0, 1, 'S', false, false, true, true, false, false, false, true, false, false, true, true },
+        editor_action_case { 0, 0, 'S', false, false, true, true, false, false, false, true, false, false, true, false },
         // The emulator running, then stopped at a break point with and without blocks.
-        action_case { 1, 1, 'S', true, true, true, false, false, false, true, false, true, false, false, false },
-        action_case { 2, 1, 'S', true, true, true, false, false, true, false, false, true, true, false, false },
-        action_case { 2, 1, 'S', false, false, false, false, false, false, false, false, true, true, false, false },
+        editor_action_case { 1, 1, 'S', true, true, true, false, false, false, true, false, true, false, false, false },
+        editor_action_case { 2, 1, 'S', true, true, true, false, false, true, false, false, true, true, false, false },
+        editor_action_case { 2, 1, 'S', false, false, false, false, false, false, false, false, true, true, false, false },
         // A device being debugged: only the end.
-        action_case { 1, 2, 'S', false, true, true, false, false, false, false, false, true, false, false, false },
-        action_case { 2, 2, 'I', false, true, true, false, false, false, false, false, true, false, false, false },
+        editor_action_case { 1, 2, 'S', false, true, true, false, false, false, false, false, true, false, false, false },
+        editor_action_case { 2, 2, 'I', false, true, true, false, false, false, false, false, true, false, false, false },
         // Below "I" nothing of the debugger, whatever the state.
-        action_case { 0, 1, 'H', true, true, true, true, true, false, false, false, false, false, false, false },
-        action_case { 2, 1, 'H', false, true, true, false, false, false, false, false, false, false, false, false },
-        action_case { 1, 1, 'C', false, true, true, false, false, false, false, false, false, false, false, false }));
+        editor_action_case { 0, 1, 'H', true, true, true, true, true, false, false, false, false, false, false, false },
+        editor_action_case { 2, 1, 'H', false, true, true, false, false, false, false, false, false, false, false, false },
+        editor_action_case { 1, 1, 'C', false, true, true, false, false, false, false, false, false, false, false, false }));
 
-TEST_F(editors, history_back_and_last_files_are_off_while_empty)
+TEST_F(main_window_editors, history_back_and_last_files_are_off_while_empty)
 {
     QAction* back = action_by_shortcut("F11");
     w().update_actions();
@@ -347,13 +347,13 @@ TEST_F(editors, history_back_and_last_files_are_off_while_empty)
         }
 }
 
-TEST_F(editors, verify_report_is_on_once_a_verification_holds_a_message)
+TEST_F(main_window_editors, verify_report_is_on_once_a_verification_holds_a_message)
 {
     w().update_actions();
     EXPECT_FALSE(action("&Verify report...")->isEnabled());
 }
 
-TEST_F(editors, lamps_follow_the_processor_at_the_next_update_not_at_its_change)
+TEST_F(main_window_editors, lamps_follow_the_processor_at_the_next_update_not_at_its_change)
 {
     QLabel* res = w().status_label(3);
     QLabel* blk = w().status_label(4);
@@ -387,7 +387,7 @@ TEST_F(editors, lamps_follow_the_processor_at_the_next_update_not_at_its_change)
 
 // ---- tree slots ---------------------------------------------------------------------------
 
-TEST_F(editors, growing_and_shrinking_a_list_mirrors_its_rows_and_rebuilds_the_elements)
+TEST_F(main_window_editors, growing_and_shrinking_a_list_mirrors_its_rows_and_rebuilds_the_elements)
 {
     struct list_case {
         unit* list;
@@ -429,7 +429,7 @@ TEST_F(editors, growing_and_shrinking_a_list_mirrors_its_rows_and_rebuilds_the_e
     }
 }
 
-TEST_F(editors, other_lists_keep_the_elements_model)
+TEST_F(main_window_editors, other_lists_keep_the_elements_model)
 {
     unit_model page_model(w().editor_stack(), &root().stages, true);
     QAbstractItemModel* elements = w().elements_tree()->model();
@@ -440,7 +440,7 @@ TEST_F(editors, other_lists_keep_the_elements_model)
     EXPECT_EQ(w().elements_tree()->model(), elements);
 }
 
-TEST_F(editors, expand_and_current_index_requests_of_a_model)
+TEST_F(main_window_editors, expand_and_current_index_requests_of_a_model)
 {
     panel& p = panel_on_bus();
     w().on_expand(p.screens.mschs());
@@ -451,29 +451,29 @@ TEST_F(editors, expand_and_current_index_requests_of_a_model)
 
     w().on_set_curr_index(root().tables);
     EXPECT_EQ(tree().currentIndex(), row(root().tables));
-    EXPECT_EQ(w().current_page(), lists_page);
+    EXPECT_EQ(w().current_page(), registered_lists_page);
     // An object without a row changes nothing.
     w().on_set_curr_index(root().cpu);
     EXPECT_EQ(tree().currentIndex(), row(root().tables));
 }
 
-TEST_F(editors, on_activate_makes_the_object_current)
+TEST_F(main_window_editors, on_activate_makes_the_object_current)
 {
     unit_model other(nullptr, &root(), false);
     w().on_activate(other.index_of(&root().regs));
     EXPECT_EQ(tree().currentIndex(), row(root().regs));
-    EXPECT_EQ(w().current_page(), strict_page);
+    EXPECT_EQ(w().current_page(), registered_strict_page);
 }
 
-TEST_F(editors, a_pasted_object_is_loaded_again)
+TEST_F(main_window_editors, a_pasted_object_is_loaded_again)
 {
     select(root().tables);
-    lists_page->emitter().notify(root().tables, 2);
-    EXPECT_EQ(lists_page->loaded.size(), 2u);
+    registered_lists_page->emitter().notify(root().tables, 2);
+    EXPECT_EQ(registered_lists_page->loaded.size(), 2u);
     EXPECT_FALSE(tree().isExpanded(row(root().tables)));
 }
 
-TEST_F(editors, a_model_reset_resets_both_trees)
+TEST_F(main_window_editors, a_model_reset_resets_both_trees)
 {
     unit_model page_model(w().editor_stack(), &root().tables, true);
     int project_resets = 0;
@@ -488,7 +488,7 @@ TEST_F(editors, a_model_reset_resets_both_trees)
 
 // ---- panel operations ----------------------------------------------------------------------
 
-TEST_F(editors, clear_panel_acts_on_the_panel_page_and_keeps_model_and_version)
+TEST_F(main_window_editors, clear_panel_acts_on_the_panel_page_and_keeps_model_and_version)
 {
     panel& p = panel_on_bus(1601);
     p.set_version(0x00500100u | 0x01u, 1601);
@@ -505,7 +505,7 @@ TEST_F(editors, clear_panel_acts_on_the_panel_page_and_keeps_model_and_version)
 
     select(p);
     EXPECT_TRUE(clear->isEnabled());
-    const std::size_t loads = panel_page->loaded.size();
+    const std::size_t loads = registered_panel_page->loaded.size();
     w().clear_panel();
     EXPECT_EQ(&root().panels.child(0), &p);
     EXPECT_EQ(p.ver.modif.value(), 1601u);
@@ -517,25 +517,25 @@ TEST_F(editors, clear_panel_acts_on_the_panel_page_and_keeps_model_and_version)
     EXPECT_EQ(p.screens.mschs().size(), panel().screens.mschs().size());
     // The panel's row is current again and its page loaded anew.
     EXPECT_EQ(tree().currentIndex(), row(p));
-    EXPECT_EQ(panel_page->loaded.size(), loads + 1);
-    EXPECT_EQ(panel_page->bound(), &p);
+    EXPECT_EQ(registered_panel_page->loaded.size(), loads + 1);
+    EXPECT_EQ(registered_panel_page->bound(), &p);
     EXPECT_TRUE(w().idle());
 }
 
-TEST_F(editors, panel_chan_copy_stores_and_reloads_a_channel_page)
+TEST_F(main_window_editors, panel_chan_copy_stores_and_reloads_a_channel_page)
 {
     select(root().tables);
-    const std::size_t stores = lists_page->stored.size();
-    const std::size_t loads = lists_page->loaded.size();
+    const std::size_t stores = registered_lists_page->stored.size();
+    const std::size_t loads = registered_lists_page->loaded.size();
     w().copy_panel_chan();
     // Not a channel or regulator: the page is left alone.
-    EXPECT_EQ(lists_page->stored.size(), stores);
-    EXPECT_EQ(lists_page->loaded.size(), loads);
+    EXPECT_EQ(registered_lists_page->stored.size(), stores);
+    EXPECT_EQ(registered_lists_page->loaded.size(), loads);
 }
 
 // ---- memory labels -------------------------------------------------------------------------
 
-TEST_F(editors, the_memory_labels_follow_the_selected_object)
+TEST_F(main_window_editors, the_memory_labels_follow_the_selected_object)
 {
     QLabel* memory = w().status_label(0);
     QLabel* background = w().status_label(1);
@@ -572,6 +572,24 @@ TEST_F(editors, the_memory_labels_follow_the_selected_object)
     EXPECT_EQ(background->text().toStdString(), "Mnemo back size 1234");
     EXPECT_EQ(elements->text().toStdString(), "Mnemos block free 796");
     EXPECT_TRUE(memory->text().startsWith(QLatin1String("Panel 1 ")));
+
+    // Faceplates count among themselves; their group shows neither scheme label.
+    msch_face face;
+    face.bg_image.assign(50, 0);
+    for (int i = 0; i < 5; ++i)
+        face.add_element(1);
+    p.screens.faces().push_back(face);
+    p.screens.faces().push_back(face);
+    w().rebuild_models();
+    select(p.screens.faces());
+    EXPECT_TRUE(background->isHidden());
+    EXPECT_TRUE(elements->isHidden());
+    select(p.screens.faces().child(1));
+    EXPECT_FALSE(background->isHidden());
+    EXPECT_EQ(background->text().toStdString(), "Mnemo back size 50");
+    EXPECT_FALSE(elements->isHidden());
+    EXPECT_EQ(elements->text().toStdString(), "Mnemos block free 790");
+    select(p.screens.mschs().child(0));
 
     // Below "P" the element label stays hidden, on the screens too.
     p.set_version(0x00000101u | (std::uint32_t('O') << 16), 1601);

@@ -6,36 +6,36 @@
 
 namespace {
 
-struct processor_case {
+struct memory_processor_case {
     std::uint32_t type;
     std::size_t blocks;
     double used;
     const char* text;
 };
 
-class processor_text : public testing::TestWithParam<processor_case> {};
+class memory_processor_text : public testing::TestWithParam<memory_processor_case> {};
 
-TEST_P(processor_text, shows_blocks_and_memory_against_the_budget_of_the_type)
+TEST_P(memory_processor_text, shows_blocks_and_memory_against_the_budget_of_the_type)
 {
-    const processor_case& c = GetParam();
+    const memory_processor_case& c = GetParam();
     EXPECT_EQ(processor_memory_text(c.type, c.blocks, c.used).toStdString(), std::string(c.text));
 }
 
-INSTANTIATE_TEST_SUITE_P(memory_status, processor_text,
+INSTANTIATE_TEST_SUITE_P(memory_status, memory_processor_text,
     testing::Values(
-        processor_case { 801, 8200, 50.0, "Processor: free blocks = <font color='red'>-10</font>, free memory is 50.0%" },
-        processor_case { 801, 190, 25.3, "Processor: free blocks = 8000, free memory is 74.7%" },
-        processor_case { 785, 4000, 0.0, "Processor: free blocks = 0, free memory is 100.0%" },
-        processor_case { 785, 4001, 0.0, "Processor: free blocks = <font color='red'>-1</font>, free memory is 100.0%" },
+        memory_processor_case { 801, 8200, 50.0, "Processor: free blocks = <font color='red'>-10</font>, free memory is 50.0%" },
+        memory_processor_case { 801, 190, 25.3, "Processor: free blocks = 8000, free memory is 74.7%" },
+        memory_processor_case { 785, 4000, 0.0, "Processor: free blocks = 0, free memory is 100.0%" },
+        memory_processor_case { 785, 4001, 0.0, "Processor: free blocks = <font color='red'>-1</font>, free memory is 100.0%" },
         // Up to 100.099 % counts as free, and shows as nothing left.
-        processor_case { 785, 10, 100.05, "Processor: free blocks = 3990, free memory is 0.0%" },
-        processor_case { 785, 10, 100.0, "Processor: free blocks = 3990, free memory is 0.0%" },
-        processor_case { 785, 10, 101.0, "<font color='red'>Processor memory exceeded (1%)</font>" },
-        processor_case { 785, 10, 100.1, "<font color='red'>Processor memory exceeded (0.1%)</font>" },
+        memory_processor_case { 785, 10, 100.05, "Processor: free blocks = 3990, free memory is 0.0%" },
+        memory_processor_case { 785, 10, 100.0, "Processor: free blocks = 3990, free memory is 0.0%" },
+        memory_processor_case { 785, 10, 101.0, "<font color='red'>Processor memory exceeded (1%)</font>" },
+        memory_processor_case { 785, 10, 100.1, "<font color='red'>Processor memory exceeded (0.1%)</font>" },
         // At most six significant digits; the block figure is not shown then.
-        processor_case { 801, 9000, 112.3456789, "<font color='red'>Processor memory exceeded (12.3457%)</font>" }));
+        memory_processor_case { 801, 9000, 112.3456789, "<font color='red'>Processor memory exceeded (12.3457%)</font>" }));
 
-struct panel_case {
+struct memory_panel_case {
     const char* name;
     double image_used;
     double image_free_bytes;
@@ -43,29 +43,29 @@ struct panel_case {
     const char* text;
 };
 
-class panel_text : public testing::TestWithParam<panel_case> {};
+class memory_panel_text : public testing::TestWithParam<memory_panel_case> {};
 
-TEST_P(panel_text, shows_trend_memory_then_picture_memory)
+TEST_P(memory_panel_text, shows_trend_memory_then_picture_memory)
 {
-    const panel_case& c = GetParam();
+    const memory_panel_case& c = GetParam();
     EXPECT_EQ(panel_memory_text(QString::fromUtf8(c.name), c.image_used, c.image_free_bytes, c.trend_used).toStdString(),
         std::string(c.text));
 }
 
-INSTANTIATE_TEST_SUITE_P(memory_status, panel_text,
+INSTANTIATE_TEST_SUITE_P(memory_status, memory_panel_text,
     testing::Values(
-        panel_case { "Panel 1", 25.0, 786432.0, 40.0,
+        memory_panel_case { "Panel 1", 25.0, 786432.0, 40.0,
             "Panel 1 free trends memory: 60.0%; free mnemo memory:  75.0% (786 Kbyte)" },
         // Kbytes are the bytes divided by 1000 and cut, never rounded.
-        panel_case { "Panel 2", 99.9, 1999.0, 0.0, "Panel 2 free trends memory: 100.0%; free mnemo memory:  0.1% (1 Kbyte)" },
-        panel_case { "Panel 3", 100.05, -524.0, 100.09,
+        memory_panel_case { "Panel 2", 99.9, 1999.0, 0.0, "Panel 2 free trends memory: 100.0%; free mnemo memory:  0.1% (1 Kbyte)" },
+        memory_panel_case { "Panel 3", 100.05, -524.0, 100.09,
             "Panel 3 free trends memory: 0.0%; free mnemo memory:  0.0% (0 Kbyte)" },
-        panel_case { "Panel 4", 101.0, -10485.0, 150.0,
+        memory_panel_case { "Panel 4", 101.0, -10485.0, 150.0,
             "<font color='red'>Panel 4 trends memory exceeded</font>; <font color='red'>mnemo memory exceeded</font>" },
-        panel_case { "Panel 5", 10.0, 943718.0, 100.1,
+        memory_panel_case { "Panel 5", 10.0, 943718.0, 100.1,
             "<font color='red'>Panel 5 trends memory exceeded</font>; free mnemo memory:  90.0% (943 Kbyte)" },
         // The label is rich text: a name cannot turn into markup.
-        panel_case { "A<b>&", 0.0, 0.0, 0.0, "A&lt;b&gt;&amp; free trends memory: 100.0%; free mnemo memory:  100.0% (0 Kbyte)" }));
+        memory_panel_case { "A<b>&", 0.0, 0.0, 0.0, "A&lt;b&gt;&amp; free trends memory: 100.0%; free mnemo memory:  100.0% (0 Kbyte)" }));
 
 TEST(memory_status, budgets_and_the_exceeded_rule)
 {
