@@ -72,7 +72,8 @@ protected:
         QSettings(QStringLiteral("zcfg7"), QString()).clear();
         rows_before_ = editor_registry().size();
         editor_registry().push_back({ [](QWidget* parent) { return registered_lists_page = new editor_test_page(parent, false, true); },
-            { std::type_index(typeid(table_list)), std::type_index(typeid(prog_tasks_list)) } });
+            { std::type_index(typeid(table_list)), std::type_index(typeid(prog_tasks_list)),
+                std::type_index(typeid(regulator)) } });
         editor_registry().push_back({ [](QWidget* parent) { return registered_strict_page = new editor_test_page(parent, true, false); },
             { std::type_index(typeid(regulator_list)) } });
         editor_registry().push_back({ [](QWidget* parent) { return registered_panel_page = new editor_test_page(parent, false, false); },
@@ -531,6 +532,36 @@ TEST_F(main_window_editors, panel_chan_copy_stores_and_reloads_a_channel_page)
     // Not a channel or regulator: the page is left alone.
     EXPECT_EQ(registered_lists_page->stored.size(), stores);
     EXPECT_EQ(registered_lists_page->loaded.size(), loads);
+
+    // A regulator's page stores its input first and shows the object again afterwards.
+    root().regs.push_back(regulator());
+    w().rebuild_models();
+    regulator& r = static_cast<regulator&>(root().regs.child(0));
+    select(r);
+    ASSERT_EQ(w().current_page(), registered_lists_page);
+    const std::size_t stores_before = registered_lists_page->stored.size();
+    const std::size_t loads_before = registered_lists_page->loaded.size();
+    w().copy_panel_chan();
+    ASSERT_EQ(registered_lists_page->stored.size(), stores_before + 1);
+    EXPECT_EQ(registered_lists_page->stored.back(), &r);
+    ASSERT_EQ(registered_lists_page->loaded.size(), loads_before + 1);
+    EXPECT_EQ(registered_lists_page->loaded.back(), &r);
+    EXPECT_TRUE(w().idle());
+}
+
+TEST_F(main_window_editors, a_changed_program_shows_its_rows)
+{
+    root().prog.push_back(subprogram());
+    w().rebuild_models();
+    ASSERT_GT(w().project_proxy()->rowCount(row(root().prog)), 0);
+    EXPECT_FALSE(tree().isExpanded(row(root().prog)));
+    w().on_unit_changed(root().prog);
+    EXPECT_TRUE(tree().isExpanded(row(root().prog)));
+    // A double click in the Elements tree inserts nothing while no subprogram page exists.
+    select(root().tables);
+    w().on_insert_element(w().elements_tree()->model()->index(0, 0));
+    EXPECT_EQ(tree().currentIndex(), row(root().tables));
+    EXPECT_TRUE(w().idle());
 }
 
 // ---- memory labels -------------------------------------------------------------------------
