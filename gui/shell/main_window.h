@@ -360,6 +360,22 @@ private:
     std::unique_ptr<zelta7> written_;
 
     std::function<QDateTime()> clock_;
+
+    // ---- editor stack and project tree ----------------------------------------------------
+    // The visible page is the panel page (a page is registered for panels and it is on top).
+    bool panel_page_visible() const;
+    // The object at the project tree's current item; null without one.
+    unit* current_unit() const;
+    // Seams of pages and dialogs that come later; each does nothing until its side exists.
+    // The subprogram and subprogram group pages' signals to the window and back.
+    void connect_subprogram_pages();
+    // The watch table from and into the root's watch list.
+    void refill_watches();
+    void read_back_watches();
+    // Enables Paste exactly when the clipboard file of the current page's key exists.
+    void edit_paste_update();
+    // The panel channel copy dialog over the root, modal.
+    void run_panel_chan_copy();
 };
 
 // Combo boxes, spin boxes and sliders below w take the mouse wheel only once they have the
