@@ -5,6 +5,8 @@
 #include "gui/models/proxy_model.h"
 #include "gui/shell/search_editor.h"
 #include "support/gui_scripted_prompt.h"
+#include "zelta7/program/block_type.h"
+#include "zelta7/program/program_records.h"
 #include "zelta7/zelta7.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +209,37 @@ TEST_F(search_window, a_replaced_root_takes_the_hits_with_it)
     ASSERT_EQ(w.search_hits().size(), 3u);
     EXPECT_EQ(w.search_hits()[1].object, &tbl(1));
     EXPECT_EQ(current(), &tbl(0));
+}
+
+TEST_F(search_window, a_called_subprogram_without_a_row_is_shown_through_its_call_block)
+{
+    program& p = w.root()->prog;
+    subprogram callee;
+    callee.set_caption("Callee");
+    callee.called = true;
+    callee.set_text("public out = ADD(arg1; 1)", false, true);
+    p.push_back(callee);
+    subprogram group;
+    group.set_caption("Group");
+    group.type = subprogram_type(SUBPROGRAM_GROUP);
+    group.set_text("member = CALL(Callee)", false, true);
+    p.push_back(group);
+    update_subprogram_names(p);
+    for (std::size_t i = 0; i < p.size(); ++i)
+        p.at(i).rebuild_blocks();
+    ASSERT_EQ(p.at(1).size(), 1u);
+    w.rebuild_models();
+    recording_page block_page;
+    search_test_access::register_page(w, typeid(block), &block_page);
+    ASSERT_FALSE(w.project_proxy()->index_of(&p.at(0)).isValid());
+
+    type(QStringLiteral("callee"));
+    ASSERT_FALSE(w.search_hits().empty());
+    EXPECT_EQ(w.search_hits()[0].object, &p.at(0));
+    EXPECT_EQ(current(), &p.at(1).at(0));
+    ASSERT_EQ(block_page.requests.size(), 1u);
+    EXPECT_EQ(block_page.requests[0].object, &p.at(0));
+    EXPECT_EQ(block_page.requests[0].symbol, "Callee");
 }
 
 TEST_F(search_window, installing_twice_keeps_one_results_table)
