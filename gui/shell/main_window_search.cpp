@@ -166,5 +166,6 @@ void main_window::clear_search()
 
 bool main_window::search_outdated() const
 {
-    return !hits_.empty() && (search_model_.isNull() || search_model_.data() != static_cast<QObject*>(project_proxy_));
+    return !search_text_.empty()
+        && (search_model_.isNull() || search_model_.data() != static_cast<QObject*>(project_proxy_));
 }

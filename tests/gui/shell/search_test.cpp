@@ -217,6 +217,24 @@ TEST_F(search_collect, hits_come_in_collection_order_and_only_where_the_search_l
     EXPECT_EQ(hits[24].object, &root.panels[0].rigs.at(0));
 }
 
+TEST_F(search_collect, a_banner_is_searched_in_the_text_its_panel_version_shows)
+{
+    const std::string scheme = root.panels[0].screens.mschs().at(0).display_name();
+    auto banner_rows = [&] {
+        std::vector<std::string> rows;
+        for (const std::string& row : rows_of(collect_search_hits(root, "banner")))
+            if (row.rfind(scheme, 0) == 0)
+                rows.push_back(row);
+        return rows;
+    };
+    root.panels[0].ver.modpo = 71;
+    EXPECT_EQ(banner_rows(), (std::vector<std::string> {scheme + " | copy banner | -1", scheme + " | copy banner | -1"}));
+    // Before version 71 the panel shows the banner's own text; the state records still count.
+    root.panels[0].ver.modpo = 70;
+    EXPECT_EQ(banner_rows(), (std::vector<std::string> {scheme + " | copy banner | -1"}));
+    EXPECT_EQ(rows_of(collect_search_hits(root, "not shown")), (std::vector<std::string> {scheme + " | copy, not shown | -1"}));
+}
+
 TEST_F(search_collect, a_channel_reference_also_finds_the_lines_using_its_identifier)
 {
     root.prog.at(0).set_text("motor_run = 1\ny = DI1.5 + motor_run\n\nz = Motor_Run", false, false);

@@ -209,6 +209,15 @@ TEST_F(search_window, a_replaced_root_takes_the_hits_with_it)
     ASSERT_EQ(w.search_hits().size(), 3u);
     EXPECT_EQ(w.search_hits()[1].object, &tbl(1));
     EXPECT_EQ(current(), &tbl(0));
+
+    // Also a search that found nothing is made again over the new root.
+    type(QStringLiteral("levels too"));
+    EXPECT_TRUE(w.search_hits().empty());
+    w.root()->tables.at(2).caption = "levels too";
+    w.rebuild_models();
+    w.on_find_line_next();
+    ASSERT_EQ(w.search_hits().size(), 1u);
+    EXPECT_EQ(w.search_hits()[0].object, &tbl(2));
 }
 
 TEST_F(search_window, a_called_subprogram_without_a_row_is_shown_through_its_call_block)
