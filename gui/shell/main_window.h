@@ -9,9 +9,12 @@
 //   main_window_later.cpp     slots whose operations come with later parts of the shell
 #pragma once
 
+#include "gui/shell/search.h"
+
 #include <QDateTime>
 #include <QMainWindow>
 #include <QModelIndex>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -40,6 +43,7 @@ class cnumber;
 class module_unit;
 class protocol;
 class proxy_model;
+class search_editor;
 class unit;
 class validator;
 class validator_editor;
@@ -344,7 +348,7 @@ private:
     std::unique_ptr<protocol> debug_link_;
 
     // Search state.
-    std::vector<std::pair<unit*, int>> hits_;
+    std::vector<search_hit> hits_;
     std::uint32_t hit_ = 0;
     std::string search_text_;
 
@@ -376,6 +380,34 @@ private:
     void edit_paste_update();
     // The panel channel copy dialog over the root, modal.
     void run_panel_chan_copy();
+
+    // ---- search ------------------------------------------------------------------------------
+public slots:
+    // Goes to the object in the project tree and hands text to its page; remember appends the
+    // object that was current to the navigation history.
+    void on_navigate(const unit& u, const std::string& text, bool remember = true);
+
+public:
+    // Goes to hit `position` of the last search; a position past the end does nothing.
+    void on_navigate(std::uint32_t position);
+    const std::vector<search_hit>& search_hits() const { return hits_; }
+    std::uint32_t search_position() const { return hit_; }
+    // Forgets the last search and empties the results. Whoever replaces or refills the root
+    // calls it (rebuild_models does), so that no hit can reach a deleted object.
+    void clear_search();
+
+private:
+    // Puts the results table into the search dock; the end of create_docks(2) calls it.
+    void install_search_editor();
+    // The hits belong to a root that has been replaced since the search.
+    bool search_outdated() const;
+
+    search_editor* search_view_ = nullptr;
+    // The project tree's model at the last search; a root replaced since then comes with a
+    // new model, and the old one is gone.
+    QPointer<QObject> search_model_;
+
+    friend class search_test_access;
 };
 
 // Combo boxes, spin boxes and sliders below w take the mouse wheel only once they have the

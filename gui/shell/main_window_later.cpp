@@ -80,21 +80,6 @@ void main_window::on_assigned_clicked()
     idle_scope idle(*this);
 }
 
-void main_window::on_find_new_line()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::on_find_line_next()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::on_navigate(int, int)
-{
-    idle_scope idle(*this);
-}
-
 void main_window::on_validator_select()
 {
     idle_scope idle(*this);

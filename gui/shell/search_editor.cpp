@@ -1,0 +1,75 @@
+#include "gui/shell/search_editor.h"
+
+#include "gui/framework/gui_helpers.h"
+#include "zelta7/program/subprogram.h"
+#include "zelta7/unit.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QTableWidgetItem>
+#include <QVBoxLayout>
+
+search_editor::search_editor(QWidget* parent) : QTableWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    table_ = new QTableWidget(this);
+    table_->setColumnCount(2);
+    table_->horizontalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setShowGrid(false);
+    layout->addWidget(table_);
+    connect(table_, &QTableWidget::cellClicked, this, &search_editor::selected);
+    table_->installEventFilter(new sater(table_));
+}
+
+void search_editor::set_results(const zelta7* root, const std::vector<search_hit>& hits)
+{
+    const QSignalBlocker block_page(this);
+    const QSignalBlocker block_table(table_);
+    root_ = root;
+    table_->clearContents();
+    table_->setRowCount(static_cast<int>(hits.size()));
+    int row = 0;
+    for (const search_hit& hit : hits) {
+        const QString name = hit.object != nullptr ? to_qstring(hit.object->display_name()) : QString();
+        table_->setItem(row, 0, new QTableWidgetItem(QStringLiteral("%1").arg(name)));
+        // One multi-argument arg(): a found text holding "%2" stays as it is.
+        const QString found = to_qstring(hit.text);
+        const QString text = dynamic_cast<const subprogram*>(hit.object) != nullptr
+            ? tr("Line %1:'%2'").arg(QString::number(hit.line + 1), found)
+            : QStringLiteral("'%1'").arg(found);
+        table_->setItem(row, 1, new QTableWidgetItem(text));
+        ++row;
+    }
+}
+
+void search_editor::select_row(int row)
+{
+    table_->setCurrentCell(row, 0);
+}
+
+sater::sater(QTableWidget* table) : QObject(table) {}
+
+bool sater::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* table = qobject_cast<QTableWidget*>(parent());
+    if (watched != table || table == nullptr || event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    int row = table->currentRow();
+    if (key == Qt::Key_Up)
+        --row;
+    else if (key == Qt::Key_Down)
+        ++row;
+    if (row < 0 || row >= table->rowCount())
+        return false;
+    emit table->cellClicked(row, 0);
+    return true;
+}
