@@ -128,14 +128,17 @@ TEST(closing_with_a_page, a_page_that_cannot_be_left_is_reported_and_then_asked_
     if (w->current_page() == w->empty_page())
         GTEST_SKIP() << "the editor stack shows no registered pages yet";
     test::scripted_prompt script;
+    // The store's error once, then the question, even though nothing else changed.
+    script.answer_button(QStringLiteral("OK"));
     script.answer_button(QStringLiteral("Cancel"));
     EXPECT_FALSE(w->close());
-    ASSERT_GE(script.boxes().size(), 2u);
-    const prompt_box& error = script.boxes()[script.boxes().size() - 2];
+    ASSERT_EQ(script.boxes().size(), 2u);
+    const prompt_box& error = script.boxes()[0];
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_EQ(error.text, QStringLiteral("The value is out of range"));
     expect_close_question(script.boxes().back());
 
+    script.answer_button(QStringLiteral("OK"));
     script.answer_button(QStringLiteral("No"));
     EXPECT_TRUE(w->close());
 }
