@@ -15,7 +15,7 @@ using namespace files_support;
 
 const QStringList close_buttons { QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel") };
 
-void expect_close_question(const prompt_box& box)
+void expect_save_on_close_question(const prompt_box& box)
 {
     EXPECT_EQ(box.title, QStringLiteral("Save confirm"));
     EXPECT_EQ(box.text, QStringLiteral("Save configuration?"));
@@ -23,7 +23,7 @@ void expect_close_question(const prompt_box& box)
     EXPECT_EQ(box.flags, Qt::WindowFlags(0x103));
 }
 
-class closing : public ::testing::Test {
+class main_window_closing : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -35,7 +35,7 @@ protected:
     std::unique_ptr<main_window> w;
 };
 
-TEST_F(closing, an_unchanged_project_closes_without_a_question)
+TEST_F(main_window_closing, an_unchanged_project_closes_without_a_question)
 {
     test::scripted_prompt script;
     EXPECT_TRUE(w->close());
@@ -44,7 +44,7 @@ TEST_F(closing, an_unchanged_project_closes_without_a_question)
     EXPECT_TRUE(w->idle());
 }
 
-TEST_F(closing, cancel_or_closing_the_box_keeps_the_window)
+TEST_F(main_window_closing, cancel_or_closing_the_box_keeps_the_window)
 {
     test::scripted_prompt script;
     modify(*w);
@@ -56,10 +56,10 @@ TEST_F(closing, cancel_or_closing_the_box_keeps_the_window)
         EXPECT_TRUE(w->idle());
     }
     ASSERT_EQ(script.boxes().size(), 2u);
-    expect_close_question(script.boxes()[0]);
+    expect_save_on_close_question(script.boxes()[0]);
 }
 
-TEST_F(closing, no_closes_and_writes_nothing)
+TEST_F(main_window_closing, no_closes_and_writes_nothing)
 {
     test::scripted_prompt script;
     modify(*w);
@@ -68,7 +68,7 @@ TEST_F(closing, no_closes_and_writes_nothing)
     EXPECT_TRUE(script.asked() == (std::vector<std::string> { "message: Save confirm: Save configuration?" }));
 }
 
-TEST_F(closing, yes_closes_only_once_the_project_is_saved)
+TEST_F(main_window_closing, yes_closes_only_once_the_project_is_saved)
 {
     test::scripted_prompt script;
     modify(*w);
@@ -102,9 +102,9 @@ TEST_F(closing, yes_closes_only_once_the_project_is_saved)
 }
 
 // A page that cannot store its input.
-class rejecting_page : public QWidget, public view_editor {
+class close_rejecting_page : public QWidget, public view_editor {
 public:
-    explicit rejecting_page(QWidget* parent) : QWidget(parent) { make_emitter(this); }
+    explicit close_rejecting_page(QWidget* parent) : QWidget(parent) { make_emitter(this); }
     void load(unit&) override {}
     void store(unit&) override { throw exception(std::string("The value is out of range")); }
     QWidget* widget() override { return this; }
@@ -118,7 +118,7 @@ TEST(closing_with_a_page, a_page_that_cannot_be_left_is_reported_and_then_asked_
 {
     const zelta7 sample;
     const std::type_index first_row(typeid(sample.child(0)));
-    editor_registry().push_back({ [](QWidget* parent) { return new rejecting_page(parent); }, { first_row } });
+    editor_registry().push_back({ [](QWidget* parent) { return new close_rejecting_page(parent); }, { first_row } });
     struct unregister {
         ~unregister() { editor_registry().pop_back(); }
     } unregister_page;
@@ -136,7 +136,7 @@ TEST(closing_with_a_page, a_page_that_cannot_be_left_is_reported_and_then_asked_
     const prompt_box& error = script.boxes()[0];
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_EQ(error.text, QStringLiteral("The value is out of range"));
-    expect_close_question(script.boxes().back());
+    expect_save_on_close_question(script.boxes().back());
 
     script.answer_button(QStringLiteral("OK"));
     script.answer_button(QStringLiteral("No"));

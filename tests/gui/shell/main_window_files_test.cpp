@@ -16,7 +16,7 @@ namespace {
 
 using namespace files_support;
 
-QString title_of(const QString& path)
+QString project_title_of(const QString& path)
 {
     return path + QStringLiteral(" - ZELTA-7 configuation");
 }
@@ -42,7 +42,7 @@ TEST_F(project_files, a_new_window_holds_an_unchanged_new_project)
 {
     auto w = fresh_window();
     EXPECT_EQ(w->current_path(), QStringLiteral("New project"));
-    EXPECT_EQ(w->windowTitle(), title_of(QStringLiteral("New project")));
+    EXPECT_EQ(w->windowTitle(), project_title_of(QStringLiteral("New project")));
     EXPECT_FALSE(w->is_modified());
     EXPECT_TRUE(w->last_files().isEmpty());
     EXPECT_TRUE(w->idle());
@@ -71,7 +71,7 @@ TEST_F(project_files, new_puts_the_new_project_beside_the_current_path)
         EXPECT_TRUE(w->new_config());
         EXPECT_NE(w->root(), before);
         EXPECT_EQ(w->current_path(), r.expected) << r.current.toStdString();
-        EXPECT_EQ(w->windowTitle(), title_of(r.expected));
+        EXPECT_EQ(w->windowTitle(), project_title_of(r.expected));
         EXPECT_FALSE(w->is_modified());
     }
 }
@@ -88,7 +88,7 @@ TEST_F(project_files, save_as_and_open_carry_the_filter_switches)
     w->save_config_as();
     EXPECT_EQ(script.asked(), (std::vector<std::string> { "save_file_name: Save config" }));
     EXPECT_EQ(w->current_path(), q(file));
-    EXPECT_EQ(w->windowTitle(), title_of(q(file)));
+    EXPECT_EQ(w->windowTitle(), project_title_of(q(file)));
     EXPECT_EQ(w->last_files(), QStringList { q(file) });
     EXPECT_FALSE(w->is_modified());
 
@@ -110,7 +110,7 @@ TEST_F(project_files, save_as_and_open_carry_the_filter_switches)
     EXPECT_FALSE(action(other, QStringLiteral("&Assigned"))->isChecked());
     EXPECT_EQ(other.root()->cpu.zone, zone);
     EXPECT_EQ(other.current_path(), q(file));
-    EXPECT_EQ(other.windowTitle(), title_of(q(file)));
+    EXPECT_EQ(other.windowTitle(), project_title_of(q(file)));
     EXPECT_FALSE(other.is_modified());
     EXPECT_EQ(other.last_files().front(), q(file));
 }
@@ -401,14 +401,14 @@ TEST_F(project_files, a_broken_command_line_file_shows_its_error_then_a_new_proj
     EXPECT_EQ(script.boxes()[0].title, QStringLiteral("An error occurred"));
     EXPECT_TRUE(script.boxes()[0].text.contains(QStringLiteral("at line"))) << script.boxes()[0].text.toStdString();
     EXPECT_EQ(w.current_path(), QStringLiteral("New project"));
-    EXPECT_EQ(w.windowTitle(), title_of(QStringLiteral("New project")));
+    EXPECT_EQ(w.windowTitle(), project_title_of(QStringLiteral("New project")));
     EXPECT_NE(w.root(), nullptr);
     EXPECT_FALSE(w.is_modified());
 }
 
 // ---- auto-save --------------------------------------------------------------------------
 
-class auto_save : public project_files {
+class auto_saving : public project_files {
 protected:
     void SetUp() override
     {
@@ -428,7 +428,7 @@ protected:
     std::unique_ptr<main_window> w;
 };
 
-TEST_F(auto_save, writes_only_what_changed_under_a_time_stamped_name)
+TEST_F(auto_saving, writes_only_what_changed_under_a_time_stamped_name)
 {
     w->auto_save();
     EXPECT_TRUE(names_in(backups, ".zlt7").empty());
@@ -457,7 +457,7 @@ TEST_F(auto_save, writes_only_what_changed_under_a_time_stamped_name)
     EXPECT_TRUE(w->idle());
 }
 
-TEST_F(auto_save, the_timer_waits_for_an_idle_window)
+TEST_F(auto_saving, the_timer_waits_for_an_idle_window)
 {
     modify(*w);
     {
@@ -477,7 +477,7 @@ TEST_F(auto_save, the_timer_waits_for_an_idle_window)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(auto_save, keeps_the_ten_newest_backups_of_this_project_only)
+TEST_F(auto_saving, keeps_the_ten_newest_backups_of_this_project_only)
 {
     const fs::path file = dir.path() / "plant.zlt7";
     write_project(file, 1);
@@ -510,7 +510,7 @@ TEST_F(auto_save, keeps_the_ten_newest_backups_of_this_project_only)
     EXPECT_TRUE(fs::exists(backups / "plant_20200101T000000.txt"));
 }
 
-TEST_F(auto_save, a_backup_that_cannot_be_written_is_reported)
+TEST_F(auto_saving, a_backup_that_cannot_be_written_is_reported)
 {
     modify(*w);
     test::scripted_prompt script;
