@@ -6,10 +6,12 @@
 #include "gui/framework/event_filters.h"
 #include "gui/models/proxy_model.h"
 #include "gui/shell/error_box.h"
+#include "gui/shell/prompt.h"
 #include "gui/shell/validator_editor.h"
 #include "zelta7/zelta7.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -63,7 +65,11 @@ main_window::main_window(const QStringList& arguments)
 main_window::~main_window()
 {
     idle_ = false;
-    write_settings();
+    // Nothing may leave a destructor; settings that cannot be written are simply not kept.
+    try {
+        write_settings();
+    } catch (...) {
+    }
 }
 
 void main_window::create_status_bar()
@@ -188,6 +194,54 @@ bool main_window::differs_from_written()
 void main_window::closeEvent(QCloseEvent* e)
 {
     idle_scope idle(*this);
+
+    // A page that rejects its input, or whose store fails, cannot be left: its input is not
+    // in the configuration, so the question below is asked even for an unchanged one.
+    bool left = false;
+    try {
+        left = commit_editor();
+    } catch (...) {
+        show_exception(this, std::current_exception(), error_context::main_window);
+        left = false;
+    }
+    try {
+        save_win_state();
+    } catch (...) {
+        show_exception(this, std::current_exception(), error_context::main_window);
+    }
+
+    if (is_modified() || !left) {
+        prompt_box box;
+        box.icon = QMessageBox::Question;
+        box.title = tr("Save confirm");
+        box.text = tr("Save configuration?");
+        box.buttons << tr("Yes") << tr("No") << tr("Cancel");
+        box.default_button = 0;
+        box.escape_button = 2;
+        box.flags = Qt::WindowFlags(0x103);
+        const int answer = prompt::current().message(nullptr, box);
+        if (answer == 0) {
+            // The window stays open unless the changes are in the file: a cancelled save
+            // dialog or a failed write would otherwise lose them.
+            bool saved = false;
+            try {
+                saved = save_config(current_path_);
+            } catch (...) {
+                show_exception(this, std::current_exception(), error_context::main_window);
+            }
+            if (!saved) {
+                e->ignore();
+                return;
+            }
+        } else if (answer != 1) {
+            e->ignore();
+            return;
+        }
+    }
+
+    if (emulator_.state() != QProcess::NotRunning)
+        on_deb_stop();
+    emulator_.close();
     QMainWindow::closeEvent(e);
 }
 

@@ -408,6 +408,23 @@ private:
     QPointer<QObject> search_model_;
 
     friend class search_test_access;
+
+    // ---- settings and project files ---------------------------------------------------------
+public:
+    // Opens a device image file into the current root (comes with the device image files).
+    void open_dat(const QString& path);
+
+private:
+    // Passes the schema subprograms of a file older than the unparsed-text build once through
+    // the subprogram page (comes with that page).
+    void upgrade_old_subprograms();
+    // The current page's part of an auto-save: false when the page forbids it this time (an
+    // open property editor); afterwards the page's property sheet is bound again.
+    bool prepare_autosave_page();
+    void refresh_autosave_page();
+    // Puts the path at the front of the last-files list unless it is there, and rebuilds the
+    // submenu.
+    void record_last_file(const QString& path);
 };
 
 // Combo boxes, spin boxes and sliders below w take the mouse wheel only once they have the
