@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <exception>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,4 +181,32 @@ TEST(crash_hooks_codes, a_file_that_is_no_record_leaves_the_context_alone)
     const auto modules = platform::loaded_modules();
     ASSERT_FALSE(modules.empty());
     EXPECT_GT(modules.front().size, 0u);
+}
+
+// Under a debugger faults must reach the debugger: nothing is installed.
+TEST(crash_hooks_codes, nothing_is_installed_under_a_debugger)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            std::_Exit(2);
+        if (!platform::debugger_attached())
+            std::_Exit(3);
+        const std::terminate_handler before = std::get_terminate();
+        platform::crash_hook_setup setup;
+        setup.mode_variable = "ZCFG7_TEST_MODE";
+        setup.on_terminate = [] {};
+        if (platform::install_crash_hooks(setup))
+            std::_Exit(4);
+        struct sigaction now {};
+        ::sigaction(SIGSEGV, nullptr, &now);
+        std::_Exit(now.sa_handler == SIG_DFL && std::get_terminate() == before ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "this system refuses tracing";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
