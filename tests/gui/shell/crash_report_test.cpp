@@ -37,6 +37,9 @@ extern char** environ;
 
 namespace fs = boost::filesystem;
 
+// A test the children of the roads are started with: their work happens before it runs.
+constexpr const char* crash_child_filter = "crash_report_mode.outside_the_report_mode_main_goes_on";
+
 namespace {
 
 std::string crash_file_text(const fs::path& p)
@@ -355,6 +358,23 @@ TEST_F(crash_report_test, without_a_usable_address_send_dump_offers_the_save_dia
     EXPECT_FALSE(fs::exists(mail.out()));
 }
 
+TEST_F(crash_report_test, without_a_mail_program_send_dump_offers_the_save_dialog)
+{
+    test::temp_dir empty("no-programs");
+    const char* path = std::getenv("PATH");
+    const std::string old_path = path ? path : "";
+    ::setenv("PATH", empty.path().c_str(), 1);
+    crashrpt::support_address = "support@example.org";
+    const platform::crash_context c = crash_sample_context(0xC0000005);
+    test::scripted_prompt prompt;
+    prompt.answer_save_file(QString());
+    crashrpt::testing::run_dialog = [](crashrpt::report_dlg&) { return 1; };
+    crashrpt::run(&c);
+    ::setenv("PATH", old_path.c_str(), 1);
+    EXPECT_EQ(prompt.asked(), std::vector<std::string>{"save_file_name: Save error report"});
+    EXPECT_TRUE(fs::exists(crash_private_dir() / "zcfg7-crashreport.zip")) << "the archive stays for the user";
+}
+
 TEST_F(crash_report_test, cancel_packs_nothing)
 {
     crash_write_file(crash_private_dir() / "zcfg7-crashreport.zip", "old");
@@ -512,9 +532,8 @@ int crash_run_child(const std::string& test_name, const std::map<std::string, st
     for (auto& t : texts)
         envp.push_back(t.data());
     envp.push_back(nullptr);
-    std::string also = "--gtest_also_run_disabled_tests";
     std::string filter = "--gtest_filter=" + test_name;
-    char* argv[] = {exe, also.data(), filter.data(), nullptr};
+    char* argv[] = {exe, filter.data(), nullptr};
     pid_t pid = -1;
     if (::posix_spawn(&pid, exe, nullptr, nullptr, argv, envp.data()) != 0)
         return -1;
@@ -565,7 +584,7 @@ road_result run_road(const std::string& road, const std::string& answer, std::ma
     env["TEST_CRASH_SAVE"] = saved.string();
     env["TEST_CRASH_ASKED"] = asked.string();
     road_result r;
-    r.status = crash_run_child("crash_child.DISABLED_entry", env);
+    r.status = crash_run_child(crash_child_filter, env);
     r.log = crash_file_text(crash_private_dir() / "zcfg7-crash.log");
     r.archive = crash_archive_entries(saved);
     r.asked = crash_lines(crash_file_text(asked));
@@ -574,18 +593,17 @@ road_result run_road(const std::string& road, const std::string& answer, std::ma
 
 } // namespace
 
+namespace {
+
 // The crashing side of the roads: installs the reporter with this program as its report program
 // and fails as asked.
-TEST(crash_child, DISABLED_entry)
+void crash_child_entry(const char* road)
 {
-    const char* road = std::getenv("TEST_CRASH_ROAD");
-    ASSERT_TRUE(road);
     ::setenv("TMPDIR", std::getenv("TEST_CRASH_DIR"), 1);
     char exe[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
     crashrpt::testing::report_program = exe;
-    crashrpt::testing::report_arguments = {"--gtest_also_run_disabled_tests",
-        "--gtest_filter=crash_child.DISABLED_report_mode"};
+    crashrpt::testing::report_arguments = {"--gtest_filter=" + std::string(crash_child_filter)};
     crashrpt::install();
     const std::string r = road;
     if (r == "segv") {
@@ -617,9 +635,8 @@ TEST(crash_child, DISABLED_entry)
 }
 
 // The report mode as main starts it.
-TEST(crash_child, DISABLED_report_mode)
+void crash_child_report_mode()
 {
-    ASSERT_TRUE(std::getenv(crashrpt::report_mode_variable));
     ::setenv("TMPDIR", std::getenv("TEST_CRASH_DIR"), 1);
     test::scripted_prompt prompt;
     prompt.answer_save_file(QString::fromLocal8Bit(std::getenv("TEST_CRASH_SAVE")));
@@ -631,6 +648,24 @@ TEST(crash_child, DISABLED_report_mode)
     record_questions(prompt);
     std::_Exit(code ? *code : 99);
 }
+
+// The children of the roads are this program again: before any test runs, an environment
+// takes the part the environment variables give it and ends the process.
+class crash_child_environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (std::getenv(crashrpt::report_mode_variable) && std::getenv("TEST_CRASH_DIR"))
+            crash_child_report_mode();
+        else if (const char* road = std::getenv("TEST_CRASH_ROAD"))
+            crash_child_entry(road);
+    }
+};
+
+::testing::Environment* const the_crash_child_environment
+    = ::testing::AddGlobalTestEnvironment(new crash_child_environment);
+
+} // namespace
 
 TEST(crash_report_mode, outside_the_report_mode_main_goes_on)
 {
