@@ -120,6 +120,7 @@ std::string type_name(const std::exception& e)
     return status == 0 && plain ? std::string(plain.get()) : std::string(mangled);
 }
 
+// The value of the first "key: value" or "key=value" line of a file.
 std::string first_value(const char* file, const std::string& key)
 {
     std::ifstream in(file);
@@ -127,10 +128,10 @@ std::string first_value(const char* file, const std::string& key)
     while (std::getline(in, line)) {
         if (line.compare(0, key.size(), key) != 0)
             continue;
-        const auto colon = line.find_first_of(":=", key.size());
-        if (colon == std::string::npos)
+        const auto separator = line.find_first_not_of(" \t", key.size());
+        if (separator == std::string::npos || (line[separator] != ':' && line[separator] != '='))
             continue;
-        std::string value = line.substr(colon + 1);
+        std::string value = line.substr(separator + 1);
         value.erase(0, value.find_first_not_of(" \t\""));
         while (!value.empty() && (value.back() == '"' || value.back() == ' '))
             value.pop_back();
@@ -146,7 +147,7 @@ std::string system_block()
     ::uname(&u);
     int major = 0, minor = 0, build = 0;
     std::sscanf(u.release, "%d.%d.%d", &major, &minor, &build);
-    out += format("%s %s %d.%d Build %d %s\n", u.sysname, first_value("/etc/os-release", "ID=").c_str(),
+    out += format("%s %s %d.%d Build %d %s\n", u.sysname, first_value("/etc/os-release", "ID").c_str(),
         major, minor, build, u.version);
     const std::string machine = u.machine;
     const char* arch = "unknown";
@@ -157,7 +158,7 @@ std::string system_block()
     else if (machine == "ia64")
         arch = "Intel Itanium";
     const int level = std::atoi(first_value("/proc/cpuinfo", "cpu family").c_str());
-    const int model = std::atoi(first_value("/proc/cpuinfo", "model\t").c_str());
+    const int model = std::atoi(first_value("/proc/cpuinfo", "model").c_str());
     const int stepping = std::atoi(first_value("/proc/cpuinfo", "stepping").c_str());
     out += format("CPU Architecture: %s\tLevel: %d\tRevision: %d\tNumber of processors: %d\n\n", arch, level,
         (model << 8) | stepping, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
@@ -199,7 +200,10 @@ std::string module_block(int number, const platform::crash_module& m, bool is_ex
             product[i * 2 + 1] = words[i + 2] & 0xffff;
         }
     } else {
-        version_from_name(m.path, file);
+        // The loader names a library by its soname; the file it links to has the full version.
+        boost::system::error_code ec;
+        const fs::path real = fs::canonical(m.path, ec);
+        version_from_name(ec ? m.path : real.string(), file);
         std::copy(file, file + 4, product);
     }
     return format("Module %d\n%s\nImage Base 0x%llx\tImage Size: 0x%08x\tChecksum: 0x%08x\nTimestamp: %s", number,
