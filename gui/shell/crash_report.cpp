@@ -272,7 +272,9 @@ bool usable_address(const std::string& a)
     return true;
 }
 
-void set_settings()
+} // namespace
+
+void read_settings()
 {
     app_name = "zcfg7";
     // Installed before any catalogue is loaded, so it stays the source text.
@@ -280,6 +282,8 @@ void set_settings()
     QSettings s(QStringLiteral("zcfg7"), QString());
     support_address = s.value(QStringLiteral("crash_report/support_address")).toString().trimmed().toStdString();
 }
+
+namespace {
 
 int argc_of_own = 1;
 char own_name[] = "zcfg7";
@@ -322,7 +326,7 @@ const char* exception_name(std::uint32_t code)
 
 void install()
 {
-    set_settings();
+    read_settings();
     platform::crash_hook_setup setup;
     setup.program = testing::report_program;
     setup.arguments = testing::report_arguments;
@@ -538,7 +542,7 @@ std::optional<int> report_mode_main(int argc, char** argv)
     const std::string road = mode;
     // Programs started from here (the mail program) are no report programs.
     ::unsetenv(report_mode_variable);
-    set_settings();
+    read_settings();
     std::unique_ptr<QApplication> own;
     if (!QCoreApplication::instance())
         own = std::make_unique<QApplication>(argc, argv);

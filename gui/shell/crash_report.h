@@ -38,6 +38,9 @@ extern std::string mail_subject;
 // The environment variable that starts this executable in its report mode.
 extern const char* const report_mode_variable;
 
+// Sets the three settings: the name, the subject and the recipient from the per-user settings.
+void read_settings();
+
 // First thing main does: settles the reporter and its handlers of faults nothing else catches.
 // Under a debugger only the settings are set.
 void install();

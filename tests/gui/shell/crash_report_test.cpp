@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
@@ -373,6 +374,23 @@ TEST_F(crash_report_test, without_a_mail_program_send_dump_offers_the_save_dialo
     ::setenv("PATH", old_path.c_str(), 1);
     EXPECT_EQ(prompt.asked(), std::vector<std::string>{"save_file_name: Save error report"});
     EXPECT_TRUE(fs::exists(crash_private_dir() / "zcfg7-crashreport.zip")) << "the archive stays for the user";
+}
+
+TEST_F(crash_report_test, the_recipient_is_a_setting_empty_by_default)
+{
+    QSettings s(QStringLiteral("zcfg7"), QString());
+    s.remove(QStringLiteral("crash_report"));
+    s.sync();
+    crashrpt::support_address = "left over";
+    crashrpt::read_settings();
+    EXPECT_EQ(crashrpt::support_address, "");
+    EXPECT_EQ(crashrpt::app_name, "zcfg7");
+    EXPECT_EQ(crashrpt::mail_subject, "[zcfg7] Application error report");
+    s.setValue(QStringLiteral("crash_report/support_address"), QStringLiteral(" service@example.org "));
+    s.sync();
+    crashrpt::read_settings();
+    EXPECT_EQ(crashrpt::support_address, "service@example.org");
+    s.remove(QStringLiteral("crash_report"));
 }
 
 TEST_F(crash_report_test, cancel_packs_nothing)
