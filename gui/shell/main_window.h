@@ -360,6 +360,14 @@ private:
     std::unique_ptr<zelta7> written_;
 
     std::function<QDateTime()> clock_;
+
+    // ---- device image files (main_window_dat.cpp) ----------------------------------------
+public:
+    // Reads a processor's or a panel's device image file into the configuration; errors pass
+    // to the caller with the configuration as it was.
+    void open_dat(const QString& path);
+    // Gets any root ready for a processor read (rebuild_lists of zelta7/devices/list_rebuild.h).
+    static void rebuild_lists(zelta7& root);
 };
 
 // Combo boxes, spin boxes and sliders below w take the mouse wheel only once they have the
