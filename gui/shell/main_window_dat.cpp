@@ -33,7 +33,7 @@ public:
 
 // The processor's part: the lists prepared, the subprograms read afresh with their
 // descriptions given back by position, the serial from the file's name.
-void read_processor_image(zelta7& work, protocol& file, std::uint32_t serial)
+void dat_read_processor(zelta7& work, protocol& file, std::uint32_t serial)
 {
     rebuild_lists(work);
     {
@@ -45,7 +45,7 @@ void read_processor_image(zelta7& work, protocol& file, std::uint32_t serial)
     work.cpu.serial = serial;
 }
 
-void read_panel_image(zelta7& work, protocol& file, const version& image_version, std::uint32_t serial)
+void dat_read_panel(zelta7& work, protocol& file, const version& image_version, std::uint32_t serial)
 {
     if (work.loaded == 0)
         THROW_LOGGED(panel_error());
@@ -89,10 +89,10 @@ void main_window::open_dat(const QString& path)
 
         switch (module_kind(image_version.modif)) {
         case module_type_definition::processor:
-            read_processor_image(*work, file, match->serial);
+            dat_read_processor(*work, file, match->serial);
             break;
         case module_type_definition::panel:
-            read_panel_image(*work, file, image_version, match->serial);
+            dat_read_panel(*work, file, image_version, match->serial);
             break;
         default:
             THROW_LOGGED(exception(tr_utf8("main_window", "Unknown .DAT file")));
