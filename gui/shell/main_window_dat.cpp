@@ -85,7 +85,8 @@ void main_window::open_dat(const QString& path)
         comm::image_file file(work.get(), match->serial, boost::filesystem::path(name));
         version image_version(module_modif(0));
         image_version.read(file);
-        validator_view_->clear();
+        if (validator_view_ != nullptr)
+            validator_view_->clear();
 
         switch (module_kind(image_version.modif)) {
         case module_type_definition::processor:
