@@ -411,8 +411,6 @@ private:
 
     // ---- settings and project files ---------------------------------------------------------
 public:
-    // Opens a device image file into the current root (comes with the device image files).
-    void open_dat(const QString& path);
 
 private:
     // Passes the schema subprograms of a file older than the unparsed-text build once through
@@ -425,6 +423,14 @@ private:
     // Puts the path at the front of the last-files list unless it is there, and rebuilds the
     // submenu.
     void record_last_file(const QString& path);
+
+    // ---- device image files (main_window_dat.cpp) ----------------------------------------
+public:
+    // Reads a processor's or a panel's device image file into the configuration; errors pass
+    // to the caller with the configuration as it was.
+    void open_dat(const QString& path);
+    // Gets any root ready for a processor read (rebuild_lists of zelta7/devices/list_rebuild.h).
+    static void rebuild_lists(zelta7& root);
 };
 
 // Combo boxes, spin boxes and sliders below w take the mouse wheel only once they have the

@@ -260,8 +260,6 @@ bool main_window::open_file(const QString& requested)
     return true;
 }
 
-void main_window::open_dat(const QString&) {}
-
 void main_window::upgrade_old_subprograms()
 {
     // The root's load has already rebuilt the blocks of an old file's subprograms from their
