@@ -420,6 +420,11 @@ module_unit* main_window::current_module() const
 
 void main_window::rebuild_models()
 {
+    // New models mean a new or refilled root: nothing that pointed into the old one may stay
+    // reachable.
+    clear_search();
+    history_.clear();
+    back_target_ = nullptr;
     project_proxy_ = make_project_tree_proxy(this, root_.get());
     active_act_->setChecked(proxy_model::active);
     assigned_act_->setChecked(proxy_model::assigned);
