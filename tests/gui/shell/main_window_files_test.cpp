@@ -344,7 +344,11 @@ TEST_F(project_files, a_device_image_path_goes_to_the_image_reader)
 {
     auto w = fresh_window();
     zelta7* root = w->root();
-    const QString path = q(dir.path() / "EEPR0001.DAT");
+    zelta7 device;
+    comm::datfile image(&device, comm::datfile_location {1, dir.path()}, device.cpu.ver.pack());
+    device.cpu.write(image);
+    const QString path = q(image.file_path());
+    ASSERT_TRUE(path.endsWith(QStringLiteral(".DAT")));
     EXPECT_TRUE(w->open_file(path));
     EXPECT_EQ(w->root(), root);
     EXPECT_EQ(w->current_path(), QStringLiteral("New project"));

@@ -62,10 +62,11 @@ TEST(main_window_settings, the_list_grows_at_the_front_and_the_menu_shows_eight)
 {
     test::temp_dir dir("settings");
     auto w = fresh_window();
-    // Device image paths are recorded without reading anything yet.
     QStringList opened;
     for (int i = 0; i < 9; ++i) {
-        opened.prepend(q(dir.path() / ("EEPR000" + std::to_string(i) + ".dat")));
+        const fs::path file = dir.path() / ("plant" + std::to_string(i) + ".zlt7");
+        write_project(file, i);
+        opened.prepend(q(file));
         ASSERT_TRUE(w->open_file(opened.front()));
     }
     EXPECT_EQ(w->last_files(), opened);
@@ -74,14 +75,15 @@ TEST(main_window_settings, the_list_grows_at_the_front_and_the_menu_shows_eight)
     // A path already listed keeps its place; another spelling is another entry.
     ASSERT_TRUE(w->open_file(opened[3]));
     EXPECT_EQ(w->last_files(), opened);
-    const QString upper = opened[3].toUpper();
-    ASSERT_TRUE(w->open_file(upper));
-    EXPECT_EQ(w->last_files().front(), upper);
+    const QString other_spelling = q(dir.path() / "." / "plant5.zlt7");
+    ASSERT_NE(other_spelling, opened[3]);
+    ASSERT_TRUE(w->open_file(other_spelling));
+    EXPECT_EQ(w->last_files().front(), other_spelling);
     EXPECT_EQ(w->last_files().size(), 10);
 
     w.reset();
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(settings_value(QStringLiteral("MainWindowMenu/file%1").arg(i)).toString(), (QStringList(upper) + opened)[i]);
+        EXPECT_EQ(settings_value(QStringLiteral("MainWindowMenu/file%1").arg(i)).toString(), (QStringList(other_spelling) + opened)[i]);
     EXPECT_FALSE(settings_value(QStringLiteral("MainWindowMenu/file8")).isValid());
 }
 
