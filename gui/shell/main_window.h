@@ -360,6 +360,12 @@ private:
     std::unique_ptr<zelta7> written_;
 
     std::function<QDateTime()> clock_;
+
+    // ---- construction: what the start-up tests read -----------------------------------------
+public:
+    // The debugger's timers; only debugging starts them.
+    const QTimer& debugger_poll_timer() const { return deb_timer_; }
+    const QTimer& debugger_terminate_timer() const { return terminate_timer_; }
 };
 
 // Combo boxes, spin boxes and sliders below w take the mouse wheel only once they have the
