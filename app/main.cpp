@@ -5,10 +5,18 @@
 
 #include <memory>
 
+// The pictures live in the static GUI library, whose resource initialiser nothing else names,
+// so the linker would leave them out; it must be named from the global scope.
+static void init_resources()
+{
+    Q_INIT_RESOURCE(zcfg7);
+}
+
 int main(int argc, char* argv[])
 {
     crashrpt::install();
     application app(argc, argv);
+    init_resources();
     return run_main_window([] { return std::make_unique<main_window>(QCoreApplication::arguments()); },
         [](main_window&) { return QApplication::exec(); });
 }
