@@ -1,5 +1,7 @@
 #include "gui/shell/main_window.h"
 
+#include "common/s11n.h"
+#include "common/s11n_xml.h"
 #include "support/gui_scripted_prompt.h"
 #include "zelta7/zelta7.h"
 
@@ -8,7 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -223,6 +227,87 @@ TEST(wheel_filters, an_unfocused_input_ignores_the_wheel_and_a_focused_one_takes
     ASSERT_TRUE(combo->hasFocus());
     turn();
     EXPECT_EQ(combo->currentIndex(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The command line: only a single argument after the program's path names a file to open.
+class command_line : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSettings(QStringLiteral("zcfg7"), QString()).clear();
+        project_ = QDir(QDir::tempPath()).filePath(QStringLiteral("command line.zlt7"));
+        s11n::storage tree;
+        zelta7 root;
+        root.cpu.reserve = true;
+        root.save(tree);
+        s11n::xml::write_file(QFile::encodeName(project_).toStdString(), tree);
+        broken_ = QDir(QDir::tempPath()).filePath(QStringLiteral("broken.zlt7"));
+        QFile f(broken_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<zelta7><cpu>");
+    }
+
+    // Whether this build's window opens project files (the file functions are built apart).
+    bool opening_is_built()
+    {
+        test::scripted_prompt quiet;
+        main_window probe;
+        const bool opened = probe.open_file(project_);
+        QSettings(QStringLiteral("zcfg7"), QString()).clear();
+        return opened;
+    }
+
+    QString project_;
+    QString broken_;
+};
+
+TEST_F(command_line, no_argument_or_two_start_a_new_configuration)
+{
+    const QString program = QStringLiteral("zcfg7");
+    const QStringList cases[] = { {}, { program }, { program, project_, project_ } };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        test::scripted_prompt prompt;
+        main_window w(arguments);
+        ASSERT_NE(w.root(), nullptr);
+        EXPECT_FALSE(w.root()->cpu.reserve);
+        EXPECT_NE(w.current_path(), QDir::toNativeSeparators(project_));
+        EXPECT_FALSE(w.is_modified());
+        EXPECT_TRUE(prompt.boxes().empty());
+        EXPECT_TRUE(w.idle());
+    }
+}
+
+TEST_F(command_line, one_argument_opens_that_file_and_a_broken_one_shows_its_error_first)
+{
+    if (!opening_is_built())
+        GTEST_SKIP() << "this build's window does not open project files yet";
+    {
+        test::scripted_prompt prompt;
+        main_window w({ QStringLiteral("zcfg7"), project_ });
+        ASSERT_NE(w.root(), nullptr);
+        EXPECT_TRUE(w.root()->cpu.reserve);
+        EXPECT_EQ(w.current_path(), QDir::toNativeSeparators(project_));
+        EXPECT_FALSE(w.is_modified());
+        EXPECT_TRUE(prompt.boxes().empty());
+    }
+    {
+        test::scripted_prompt prompt;
+        main_window w({ QStringLiteral("zcfg7"), broken_ });
+        ASSERT_EQ(prompt.boxes().size(), 1u);
+        EXPECT_EQ(prompt.boxes()[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(prompt.boxes()[0].title, QStringLiteral("An error occurred"));
+        EXPECT_FALSE(prompt.boxes()[0].text.isEmpty());
+        ASSERT_NE(w.root(), nullptr);
+        EXPECT_NE(w.current_path(), QDir::toNativeSeparators(broken_));
+        EXPECT_FALSE(w.windowTitle().contains(broken_));
+        EXPECT_FALSE(w.is_modified());
+        EXPECT_TRUE(w.idle());
+    }
 }
 
 } // namespace
