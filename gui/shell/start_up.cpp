@@ -13,17 +13,22 @@
 namespace {
 
 // The copy is written over the old one as a whole, so a write that fails keeps the old copy
-// rather than none. A path without a folder means the private folder is not usable: nothing
-// is written into the working folder instead.
+// rather than none. It is the user's project: readable by the user alone, like the folder it
+// lies in. A path without a folder means the private folder is not usable: nothing is written
+// into the working folder instead.
 void leave_configuration(main_window* window)
 {
-    const boost::filesystem::path path = crashrpt::config_backup_path();
+    namespace fs = boost::filesystem;
+    const fs::path path = crashrpt::config_backup_path();
     if (!path.has_parent_path())
         return;
-    if (window)
-        window->save_backup(QFile::decodeName(path.c_str()));
-    else
-        boost::filesystem::remove(path);
+    if (!window) {
+        fs::remove(path);
+        return;
+    }
+    window->save_backup(QFile::decodeName(path.c_str()));
+    boost::system::error_code ignored;
+    fs::permissions(path, fs::owner_read | fs::owner_write, ignored);
 }
 
 } // namespace

@@ -63,6 +63,7 @@ TEST_F(start_up, an_exception_in_the_loop_leaves_the_configuration_as_it_was_the
 
     EXPECT_EQ(result, -1);
     EXPECT_NE(report.find("lost link"), std::string::npos) << report;
+    EXPECT_EQ(fs::status(copy_).permissions(), fs::owner_read | fs::owner_write);
     s11n::storage tree;
     s11n::xml::read_file(copy_, tree);
     zelta7 left;
