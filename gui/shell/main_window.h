@@ -366,6 +366,7 @@ public:
     // The debugger's timers; only debugging starts them.
     const QTimer& debugger_poll_timer() const { return deb_timer_; }
     const QTimer& debugger_terminate_timer() const { return terminate_timer_; }
+private:
 };
 
 // Combo boxes, spin boxes and sliders below w take the mouse wheel only once they have the

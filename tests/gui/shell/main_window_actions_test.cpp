@@ -28,14 +28,26 @@ namespace {
 
 using slot = void (main_window::*)();
 
+const QString back_label_source = QStringLiteral("Back to treebox");
+
 // The action of the window with this text; actions of menus, toolbars and docks are not the
-// window's own children.
+// window's own children. "Back to treebox" is relabelled after the object to go back to
+// (empty without one, text and tip alike), so it is found as the other F11 action.
 QAction* action_of(const main_window& w, const QString& text)
 {
-    for (QAction* a : w.findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
-        if (a->text() == text)
+    const QList<QAction*> own = w.findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QAction* a : own)
+        if (text == back_label_source ? a->shortcut() == QKeySequence(Qt::Key_F11) && a->text() != QLatin1String("&Verify report...")
+                              : a->text() == text)
             return a;
     return nullptr;
+}
+
+// The Back action's label as the action rules leave it: the creation text, or "Back to" and
+// the target, or nothing while there is no target.
+bool is_back_label(const QString& label)
+{
+    return label.isEmpty() || label.startsWith(QStringLiteral("Back to "));
 }
 
 // The pictures come as resources drawn apart; once a picture exists the icon shows it. An
@@ -59,7 +71,7 @@ void expect_icon(const QIcon& icon, const char* name)
 
 // A menu or toolbar as texts: "—" for a separator, a submenu by its title, a tool button by
 // "[" its default action "]".
-QStringList entries(const QList<QAction*>& actions, const QWidget* owner = nullptr)
+QStringList entry_texts(const QList<QAction*>& actions, const QWidget* owner = nullptr)
 {
     QStringList out;
     for (QAction* a : actions) {
@@ -164,9 +176,12 @@ TEST_F(actions, every_action_has_its_text_icon_shortcut_tip_and_slot)
         ASSERT_NE(a, nullptr);
         expect_icon(a->icon(), r.icon);
         EXPECT_EQ(a->shortcuts(), r.keys);
-        EXPECT_EQ(a->statusTip(), QLatin1String(r.tip));
+        if (QLatin1String(r.text) == back_label_source) {
+            EXPECT_TRUE(is_back_label(a->text()) && is_back_label(a->statusTip())) << a->text().toStdString();
+        } else {
+            EXPECT_EQ(a->statusTip(), QLatin1String(r.tip));
+        }
         EXPECT_EQ(a->isCheckable(), r.checkable);
-        EXPECT_TRUE(a->isEnabled());
         // Disconnecting succeeds only for the connection that exists.
         if (r.target) {
             EXPECT_TRUE(QObject::disconnect(a, &QAction::triggered, window_.get(), r.target));
@@ -222,14 +237,14 @@ TEST_F(actions, menus_hold_their_entries_with_separators)
         SCOPED_TRACE(expected[i].title.toStdString());
         EXPECT_EQ(bar[i]->text(), expected[i].title);
         ASSERT_NE(bar[i]->menu(), nullptr);
-        EXPECT_EQ(entries(bar[i]->menu()->actions()), expected[i].entries);
+        EXPECT_EQ(entry_texts(bar[i]->menu()->actions()), expected[i].entries);
     }
 
     // The Toolbars submenu lists exactly the six toolbars; each entry hides and shows its bar.
     QMenu* view = bar[2]->menu();
     QMenu* toolbars = view->actions().first()->menu();
     ASSERT_NE(toolbars, nullptr);
-    EXPECT_EQ(entries(toolbars->actions()),
+    EXPECT_EQ(entry_texts(toolbars->actions()),
         (QStringList { "Standard", "Navigation", "Debugger", "Filter tool", "Go back", "Find" }));
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -273,10 +288,12 @@ TEST_F(actions, toolbars_hold_their_contents_under_their_names)
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->windowTitle(), r.title);
         EXPECT_EQ(window_->toolBarArea(bar), Qt::TopToolBarArea);
-        EXPECT_EQ(entries(bar->actions(), bar), r.entries);
+        EXPECT_EQ(entry_texts(bar->actions(), bar), r.entries);
     }
     // "Back to treebox" stands nowhere, so its F11 never competes with the verify report's.
-    EXPECT_TRUE(action_of(*window_, QStringLiteral("Back to treebox"))->associatedWidgets().isEmpty());
+    QAction* back = action_of(*window_, back_label_source);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->associatedWidgets().isEmpty());
 }
 
 TEST_F(actions, tool_buttons_open_their_menus_from_the_arrow)
@@ -309,7 +326,7 @@ TEST_F(actions, tool_buttons_open_their_menus_from_the_arrow)
             expect_icon(button->icon(), "filter.png");
         }
         ASSERT_NE(button->menu(), nullptr);
-        EXPECT_EQ(entries(button->menu()->actions()), r.menu);
+        EXPECT_EQ(entry_texts(button->menu()->actions()), r.menu);
     }
 }
 
@@ -344,13 +361,20 @@ TEST_F(actions, f11_reaches_the_verify_report_and_letters_stay_in_a_text_field)
     QApplication::setActiveWindow(window_.get());
     ASSERT_TRUE(window_->isActiveWindow());
 
-    QSignalSpy report(action_of(*window_, QStringLiteral("&Verify report...")), &QAction::triggered);
-    QSignalSpy back(action_of(*window_, QStringLiteral("Back to treebox")), &QAction::triggered);
+    // Which actions are enabled is the action rules' matter; here all three could fire.
+    QAction* report_action = action_of(*window_, QStringLiteral("&Verify report..."));
+    QAction* back_action = action_of(*window_, back_label_source);
+    QAction* emulator_action = action_of(*window_, QStringLiteral("&Start debug emulator"));
+    ASSERT_TRUE(report_action && back_action && emulator_action);
+    for (QAction* a : { report_action, back_action, emulator_action })
+        a->setEnabled(true);
+    QSignalSpy report(report_action, &QAction::triggered);
+    QSignalSpy back(back_action, &QAction::triggered);
     QTest::keyClick(window_.get(), Qt::Key_F11);
     EXPECT_EQ(report.count(), 1);
     EXPECT_EQ(back.count(), 0);
 
-    QSignalSpy emulator(action_of(*window_, QStringLiteral("&Start debug emulator")), &QAction::triggered);
+    QSignalSpy emulator(emulator_action, &QAction::triggered);
     QTest::keyClick(window_.get(), Qt::Key_E);
     EXPECT_EQ(emulator.count(), 1);
     auto* field = toolbar("FindToolbar")->findChild<QLineEdit*>();

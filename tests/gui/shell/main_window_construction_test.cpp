@@ -14,6 +14,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -104,33 +105,43 @@ TEST_F(construction, the_status_bar_holds_ready_and_six_labels_in_order)
 {
     EXPECT_EQ(window_->statusBar()->currentMessage(), QStringLiteral("Ready"));
 
+    // The first three are filled by the memory figures as soon as a configuration exists.
     struct label_row {
-        const char* text;
+        const char* text; // null: filled later
         const char* tip;
         int minimum_width;
     };
     const label_row expected[] = {
-        { "", "", 250 },
-        { "", "", 250 },
-        { "", "", 250 },
+        { nullptr, "", 250 },
+        { nullptr, "", 250 },
+        { nullptr, "", 250 },
         { "RES", "Reserved processor", 0 },
         { "BLK", "Blocks enabled", 0 },
         { "PWR", "Check power errors", 0 },
     };
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    int left = -1;
+    QLayout* row = nullptr;
+    int previous = -1;
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         QLabel* label = window_->status_label(i);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->parentWidget(), window_->statusBar());
-        EXPECT_EQ(label->text(), QLatin1String(expected[i].text));
+        if (expected[i].text) {
+            EXPECT_EQ(label->text(), QLatin1String(expected[i].text));
+        }
         EXPECT_EQ(label->toolTip(), QLatin1String(expected[i].tip));
         EXPECT_EQ(label->minimumWidth(), expected[i].minimum_width);
-        // Permanent widgets stand left to right in the order they were added.
-        EXPECT_GT(label->x(), left);
-        left = label->x();
+        // Permanent widgets stand left to right in the order of the status bar's row.
+        int at = -1;
+        for (QLayout* l : window_->statusBar()->findChildren<QLayout*>())
+            if ((at = l->indexOf(label)) >= 0) {
+                if (!row)
+                    row = l;
+                EXPECT_EQ(l, row);
+                break;
+            }
+        EXPECT_GT(at, previous);
+        previous = at;
     }
 }
 
