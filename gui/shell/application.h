@@ -4,10 +4,16 @@
 
 #include <QApplication>
 
+#include <functional>
+
 class application : public QApplication {
     Q_OBJECT
 public:
     application(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Runs one delivery; an exception that escapes it is shown in a box over the active
+    // window and the event counts as not handled (false).
+    static bool deliver(const std::function<bool()>& delivery);
 };

@@ -33,6 +33,8 @@ main_window::main_window(const QStringList& arguments)
       default_project_name_(tr("New project")),
       clock_([] { return QDateTime::currentDateTime(); })
 {
+    // The size of a first start; a geometry saved by an earlier run replaces it.
+    resize(1024, 700);
     read_settings();
     create_actions();
     create_menus();
@@ -60,6 +62,10 @@ main_window::main_window(const QStringList& arguments)
         show_exception(this, std::current_exception(), error_context::main_window);
         new_config();
     }
+    // An open that stopped without an error leaves no configuration either; the window never
+    // starts without one.
+    if (!root_)
+        new_config();
 }
 
 main_window::~main_window()

@@ -431,6 +431,13 @@ public:
     void open_dat(const QString& path);
     // Gets any root ready for a processor read (rebuild_lists of zelta7/devices/list_rebuild.h).
     static void rebuild_lists(zelta7& root);
+
+    // ---- construction: what the start-up tests read -----------------------------------------
+public:
+    // The debugger's timers; only debugging starts them.
+    const QTimer& debugger_poll_timer() const { return deb_timer_; }
+    const QTimer& debugger_terminate_timer() const { return terminate_timer_; }
+private:
 };
 
 // Combo boxes, spin boxes and sliders below w take the mouse wheel only once they have the

@@ -1,0 +1,143 @@
+// Opening the most complete project (every channel, a long program) in the main window: the
+// file read, the models rebuilt and the first page shown, beside a bare main window whose tree
+// view gets a standard item model of as many rows in the same shape. After the runs it prints
+// the ratio.
+#include "gui/models/proxy_model.h"
+#include "gui/shell/main_window.h"
+
+#include "common/s11n.h"
+#include "common/s11n_xml.h"
+#include "zelta7/zelta7.h"
+
+#include "support/full_config.h"
+
+#include "median_reporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+static void init_resources()
+{
+    Q_INIT_RESOURCE(zcfg7);
+}
+
+namespace {
+
+QString project_path;
+
+// The project tree's rows as the window shows them after opening: {depth, text}, parents first.
+struct tree_row {
+    int depth;
+    QString text;
+};
+std::vector<tree_row> tree_shape;
+
+void take_shape(const QAbstractItemModel& model, const QModelIndex& parent, int depth)
+{
+    for (int i = 0; i < model.rowCount(parent); ++i) {
+        const QModelIndex child = model.index(i, 0, parent);
+        tree_shape.push_back({ depth, model.data(child).toString() });
+        take_shape(model, child, depth + 1);
+    }
+}
+
+void open_in_main_window(benchmark::State& state)
+{
+    QSettings(QStringLiteral("zcfg7"), QString()).clear();
+    main_window window;
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const bool opened = window.open_file(project_path);
+        QApplication::processEvents();
+        if (!opened) {
+            state.SkipWithError("the window did not open the project");
+            break;
+        }
+    }
+    if (tree_shape.empty() && window.project_proxy())
+        take_shape(*window.project_proxy(), QModelIndex(), 0);
+    state.counters["rows"] = static_cast<double>(tree_shape.size());
+}
+
+void bare_tree_of_as_many_rows(benchmark::State& state)
+{
+    QMainWindow window;
+    auto* view = new QTreeView(&window);
+    window.setCentralWidget(view);
+    window.show();
+    QApplication::processEvents();
+    std::unique_ptr<QStandardItemModel> model;
+    for (auto _ : state) {
+        auto next = std::make_unique<QStandardItemModel>();
+        std::vector<QStandardItem*> parents { next->invisibleRootItem() };
+        for (const tree_row& row : tree_shape) {
+            parents.resize(static_cast<std::size_t>(row.depth) + 1);
+            auto* item = new QStandardItem(row.text);
+            parents.back()->appendRow(item);
+            parents.push_back(item);
+        }
+        view->setModel(next.get());
+        model = std::move(next);
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = static_cast<double>(tree_shape.size());
+}
+
+// The window runs first: it measures the rows the bare tree then gets.
+BENCHMARK(open_in_main_window)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(bare_tree_of_as_many_rows)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Settings and runtime files of the window go to a folder of this run, never the user's.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("runtime"))));
+    QDir(home.path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("zcfg7"));
+    init_resources();
+
+    project_path = home.filePath(QStringLiteral("full.zlt7"));
+    {
+        s11n::storage tree;
+        test::make_full_config()->save(tree);
+        s11n::xml::write_file(QFile::encodeName(project_path).toStdString(), tree);
+    }
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    median_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double window = reporter.median["open_in_main_window"];
+    const double bare = reporter.median["bare_tree_of_as_many_rows"];
+    if (window > 0 && bare > 0)
+        std::printf("opening the full project: %.2fx a bare tree of %zu rows (%.3f ms against %.3f ms)\n",
+            window / bare, tree_shape.size(), window, bare);
+    else
+        std::printf("opening the full project: not measured\n");
+    return 0;
+}
