@@ -130,6 +130,7 @@ void main_window::create_docks(int step)
         connect(validator_view_, &validator_editor::select, this, &main_window::on_validator_select);
         validator_dock_ = add_dock(tr("Validator errors"), "ValidatorDock", Qt::BottomDockWidgetArea, validator_view_);
         validator_dock_->hide();
+        install_search_editor();
 
         connect(&deb_timer_, &QTimer::timeout, this, &main_window::on_deb_timer);
         connect(&terminate_timer_, &QTimer::timeout, this, &main_window::on_terminate_timer);
