@@ -17,6 +17,7 @@
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -47,6 +48,20 @@ protected:
 
     static std::unique_ptr<main_window> make_window() { return std::make_unique<main_window>(); }
 
+    // The crash logs the report left in the private folder, one after another.
+    std::string crash_logs() const
+    {
+        std::string text;
+        for (const fs::directory_entry& e : fs::directory_iterator(copy_.parent_path())) {
+            const std::string name = e.path().filename().string();
+            if (name.size() > 10 && name.compare(name.size() - 10, 10, "-crash.log") == 0) {
+                fs::ifstream in(e.path(), std::ios::binary);
+                text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        }
+        return text;
+    }
+
     fs::path copy_;
     test::scripted_prompt prompt_;
 };
@@ -55,7 +70,6 @@ TEST_F(start_up, an_exception_in_the_loop_leaves_the_configuration_as_it_was_the
 {
     leave_stale_copy();
     zelta7 then;
-    ::testing::internal::CaptureStderr();
     const int result = run_main_window(make_window, [&then](main_window& w) -> int {
         EXPECT_TRUE(w.isVisible());
         w.root()->cpu.reserve = true;
@@ -63,7 +77,7 @@ TEST_F(start_up, an_exception_in_the_loop_leaves_the_configuration_as_it_was_the
         then = *w.root();
         throw std::runtime_error("lost link");
     });
-    const std::string report = ::testing::internal::GetCapturedStderr();
+    const std::string report = crash_logs();
 
     EXPECT_EQ(result, -1);
     EXPECT_NE(report.find("lost link"), std::string::npos) << report;
@@ -80,13 +94,12 @@ TEST_F(start_up, a_window_that_cannot_be_made_writes_nothing_and_removes_an_olde
 {
     leave_stale_copy();
     bool looped = false;
-    ::testing::internal::CaptureStderr();
     const int result = run_main_window([]() -> std::unique_ptr<main_window> { throw std::runtime_error("no window"); },
         [&looped](main_window&) {
             looped = true;
             return 0;
         });
-    const std::string report = ::testing::internal::GetCapturedStderr();
+    const std::string report = crash_logs();
 
     EXPECT_EQ(result, -1);
     EXPECT_FALSE(looped);
