@@ -28,77 +28,62 @@ void rebuild_channels(zelta7& root)
     root.chans.swap(fresh);
 }
 
+// Replaces the list by default elements, as many as it holds, each given what carry takes
+// over from the element at its position.
+template <class List, class Carry>
+void rebuild(List& list, Carry carry)
+{
+    List fresh;
+    fresh.resize(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        carry(list.at(i), fresh.at(i));
+    list = fresh;
+}
+
 void rebuild_regulators(zelta7& root)
 {
-    regulator_list fresh;
-    fresh.resize(root.regs.size());
-    for (std::size_t i = 0; i < root.regs.size(); ++i) {
-        const regulator& from = root.regs.at(i);
-        regulator& to = fresh.at(i);
+    rebuild(root.regs, [](const regulator& from, regulator& to) {
         to.panel = from.panel;
         to.load_hot_task = from.load_hot_task;
         to.load_hot_coef = from.load_hot_coef;
         to.set_caption(from.caption_or_default());
         to.set_descr(from.descr);
-    }
-    root.regs = fresh;
+    });
 }
 
 void rebuild_stages(zelta7& root)
 {
-    cyclogram fresh;
-    fresh.resize(root.stages.size());
-    for (std::size_t i = 0; i < root.stages.size(); ++i) {
-        const stage& from = root.stages.at(i);
-        stage& to = fresh.at(i);
+    rebuild(root.stages, [](const stage& from, stage& to) {
         to.assign_panel_settings(from);
         to.copy = from.copy;
         to.caption = from.caption_or_default();
         to.description = from.description;
-    }
-    root.stages = fresh;
+    });
 }
 
 void rebuild_program(zelta7& root)
 {
-    program fresh;
-    fresh.ids = root.prog.ids;
-    fresh.resize(root.prog.size());
-    for (std::size_t i = 0; i < root.prog.size(); ++i)
-        fresh.at(i).description = root.prog.at(i).description;
-    root.prog = fresh;
+    const auto ids = root.prog.ids;
+    rebuild(root.prog, [](const subprogram& from, subprogram& to) { to.description = from.description; });
+    root.prog.ids = ids;
 }
 
 void rebuild_nodes(zelta7& root)
 {
-    node_list fresh;
-    fresh.resize(root.nodes.size());
-    for (std::size_t i = 0; i < root.nodes.size(); ++i)
-        fresh.at(i).config = root.nodes.at(i).config;
-    root.nodes = fresh;
+    rebuild(root.nodes, [](const node& from, node& to) { to.config = from.config; });
 }
 
 void rebuild_tables(zelta7& root)
 {
-    table_list fresh;
-    fresh.resize(root.tables.size());
-    for (std::size_t i = 0; i < root.tables.size(); ++i) {
-        const table& from = root.tables.at(i);
-        table& to = fresh.at(i);
+    rebuild(root.tables, [](const table& from, table& to) {
         to.caption = from.caption_or_default();
         to.set_descr(from.descr);
-    }
-    root.tables = fresh;
+    });
 }
 
 void rebuild_tasks(zelta7& root)
 {
-    prog_tasks_list fresh;
-    fresh.resize(root.tasks.size());
-    for (std::size_t i = 0; i < root.tasks.size(); ++i) {
-        fresh.at(i).caption = root.tasks.at(i).caption_or_default();
-    }
-    root.tasks = fresh;
+    rebuild(root.tasks, [](const prog_task& from, prog_task& to) { to.caption = from.caption_or_default(); });
 }
 
 } // namespace
