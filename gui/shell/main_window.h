@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QModelIndex>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,7 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class QWidget;
+struct break_point;
 class cnumber;
 class module_unit;
 class protocol;
@@ -360,7 +362,46 @@ private:
     std::unique_ptr<zelta7> written_;
 
     std::function<QDateTime()> clock_;
+
+    // ---- validation, going to a message, navigation and filters --------------------------
+public slots:
+    // Goes to the object in the project tree and hands text to its page; remember appends the
+    // object that was current to the navigation history.
+    void on_navigate(const unit& u, const std::string& text, bool remember = true);
+    // Goes to the subprogram of a stop point or breakpoint.
+    void navigate(const break_point& bp);
+    // Goes to the channel or regulator a reference text names; the Back target becomes the
+    // object that was current.
+    void navigate(const QString& text);
+
+public:
+    // Validates the configuration into the dock; false when the operation that asked must
+    // not go on. The action's slot validate() is validate(true).
+    bool validate(bool is_interactive);
+    unit* back_target() const { return back_target_; }
+    validator* validation() const { return validation_.get(); }
+
+private:
+    // The history and the Back target point into the configuration: both are forgotten as
+    // soon as the project tree's model goes, which happens whenever the root is replaced or
+    // refilled.
+    void forget_navigation_with_model();
+    // Appends {u, text} unless the last entry already holds u.
+    void remember_in_history(unit* u, const QString& text);
+    // The object at the project tree's current item; null without one.
+    unit* tree_current_object() const;
+    // Seams of pages and dialogs that come later; each does nothing until its side exists.
+    // The subprogram page shows the block of the point (subprogram_editor::go_to_symbol).
+    void subprogram_go_to_symbol(view_editor& page, const break_point& bp);
+    // The device settings dialog over the root, modal.
+    void run_device_settings();
+
+    // Lives only as long as the window's members, so that the model's end never reaches a
+    // destroyed history; connections to the model's destroyed signal hang on it.
+    QObject navigation_guard_;
+    QPointer<QObject> navigation_model_;
 };
+
 
 // Combo boxes, spin boxes and sliders below w take the mouse wheel only once they have the
 // keyboard focus.
