@@ -400,6 +400,8 @@ private:
     // destroyed history; connections to the model's destroyed signal hang on it.
     QObject navigation_guard_;
     QPointer<QObject> navigation_model_;
+
+    friend class navigation_test_access;
 };
 
 
