@@ -65,6 +65,13 @@ protected:
         for (const std::type_info* type : page_classes())
             editor_registry().push_back(
                 { [](QWidget* parent) { return new navigation_page(parent); }, { std::type_index(*type) } });
+        new_window();
+    }
+
+    // A window of its own for each case, with a new configuration.
+    void new_window()
+    {
+        window_.reset();
         window_ = std::make_unique<main_window>();
         // Until the editor stack builds its pages from the registry, the pages are put in.
         for (const std::type_info* type : page_classes())

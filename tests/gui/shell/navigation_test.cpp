@@ -235,6 +235,8 @@ TEST_F(nav_window, a_new_root_forgets_the_history_and_the_back_target)
     ASSERT_NE(w().back_target(), nullptr);
 
     QPointer<proxy_model> old_model = w().project_proxy();
+    // Nothing to save, so no question.
+    w().remember_saved();
     w().new_config();
     // The replaced root's tree model goes with it (the view deletes the model it drops).
     delete old_model.data();

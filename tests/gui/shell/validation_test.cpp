@@ -108,7 +108,7 @@ TEST_F(validation_window, message_counts_decide_the_box_and_the_result)
     };
     for (const validation_case& c : cases) {
         SCOPED_TRACE(c.name);
-        w().new_config();
+        new_window();
         c.fill(root());
         w().rebuild_models();
         const std::size_t boxes_before = script.boxes().size();
