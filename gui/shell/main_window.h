@@ -382,9 +382,9 @@ public:
     validator* validation() const { return validation_.get(); }
 
 private:
-    // The history and the Back target point into the configuration: both are forgotten as
-    // soon as the project tree's model goes, which happens whenever the root is replaced or
-    // refilled.
+    // The history, the Back target and the messages in the dock point into the
+    // configuration: all are forgotten as soon as the project tree's model goes, which
+    // happens whenever the root is replaced or refilled.
     void forget_navigation_with_model();
     // Appends {u, text} unless the last entry already holds u.
     void remember_in_history(unit* u, const QString& text);

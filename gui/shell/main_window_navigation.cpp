@@ -6,6 +6,7 @@
 #include "common/validator.h"
 #include "gui/framework/editor.h"
 #include "gui/models/proxy_model.h"
+#include "gui/shell/validator_editor.h"
 #include "zelta7/program/name_hash.h"
 #include "zelta7/zelta7.h"
 
@@ -186,5 +187,7 @@ void main_window::forget_navigation_with_model()
     connect(project_proxy_, &QObject::destroyed, &navigation_guard_, [this] {
         history_.clear();
         back_target_ = nullptr;
+        if (validator_view_)
+            validator_view_->clear();
     });
 }

@@ -76,6 +76,9 @@ bool main_window::validate(bool is_interactive)
 
     const QString title = tr("Validation");
     if (validation_->empty()) {
+        // The dock's table would otherwise go on showing rows of the emptied store.
+        if (validator_view_->store() == validation_.get())
+            validator_view_->update_model();
         if (is_interactive)
             inform(this, title, tr("Validation success"));
         return true;
@@ -84,6 +87,7 @@ bool main_window::validate(bool is_interactive)
     validation_->unique();
     validator_dock_->show();
     validator_view_->set_validator(validation_.get());
+    forget_navigation_with_model();
 
     const std::size_t errors = validation_->error_count();
     const std::size_t warnings = validation_->warning_count();

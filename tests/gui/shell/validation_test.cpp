@@ -10,6 +10,7 @@
 #include <QAbstractItemModel>
 #include <QDockWidget>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <functional>
 #include <string>
@@ -176,6 +177,36 @@ TEST_F(validation_window, a_clean_run_leaves_the_dock_as_it_was)
     w().validate(true);
     EXPECT_TRUE(dock()->isHidden());
     EXPECT_EQ(view()->store(), nullptr);
+}
+
+TEST_F(validation_window, a_clean_run_after_messages_empties_the_table)
+{
+    validation_module_without_group(root(), 3);
+    w().rebuild_models();
+    w().validate(true);
+    ASSERT_EQ(view()->store(), w().validation());
+    root().modules.erase(root().modules.child_count() - 1);
+    w().rebuild_models();
+    w().validate(true);
+    EXPECT_EQ(script.boxes().back().text, QStringLiteral("Validation success"));
+    if (QAbstractItemModel* model = view()->findChild<QTreeView*>()->model()) {
+        EXPECT_EQ(model->rowCount(), 0);
+    }
+}
+
+TEST_F(validation_window, a_new_root_clears_the_dock)
+{
+    validation_module_without_group(root(), 3);
+    w().rebuild_models();
+    w().validate(true);
+    ASSERT_NE(view()->store(), nullptr);
+    QPointer<proxy_model> old_model = w().project_proxy();
+    w().remember_saved();
+    w().new_config();
+    // The replaced root's tree model goes with it (the view deletes the model it drops).
+    delete old_model.data();
+    EXPECT_EQ(view()->store(), nullptr);
+    EXPECT_EQ(view()->current_message().object, nullptr);
 }
 
 // Picks the row of the dock's table whose message is about object; false when the table has
