@@ -33,7 +33,7 @@ public:
 
 // A reference text from a page or a program: a number too large for the reference ends in
 // no reference rather than in an error box.
-cnumber parse_reference(const std::string& text)
+cnumber reference_of_symbol(const std::string& text)
 {
     try {
         return cnumber::parse(text);
@@ -43,7 +43,7 @@ cnumber parse_reference(const std::string& text)
 }
 
 // The block of a group subprogram that calls the subprogram; null when no group calls it.
-const block* call_block_of(const program& prog, const subprogram& s)
+const block* group_call_block_of(const program& prog, const subprogram& s)
 {
     return prog.group_member_block(name_hash(s.caption()));
 }
@@ -149,7 +149,7 @@ void main_window::on_validator_select()
             project_tree_->setCurrentIndex(row);
             page_class = &typeid(*message.object);
         } else if (const auto* s = dynamic_cast<const subprogram*>(message.object)) {
-            if (const block* call = call_block_of(root_->prog, *s)) {
+            if (const block* call = group_call_block_of(root_->prog, *s)) {
                 const QModelIndex call_row = project_proxy_->index_of(call);
                 if (call_row.isValid()) {
                     project_tree_->setCurrentIndex(call_row);
@@ -175,7 +175,7 @@ void main_window::navigate(const break_point& bp)
     unit* target = nullptr;
     if (bp.snum != break_point::none && bp.snum < prog.size()) {
         subprogram& s = prog.at(bp.snum);
-        const block* call = call_block_of(prog, s);
+        const block* call = group_call_block_of(prog, s);
         target = call ? const_cast<block*>(call) : static_cast<unit*>(&s);
     } else if (bp.snum == break_point::none && bp.hash != break_point::none) {
         target = &prog.generated();
@@ -194,7 +194,7 @@ void main_window::navigate(const QString& text)
 {
     idle_scope idle(*this);
     if (root_) {
-        const cnumber ref = parse_reference(text.toStdString());
+        const cnumber ref = reference_of_symbol(text.toStdString());
         unit* target = root_->chans.find_channel(ref);
         if (!target && ref.group == cnumber::regulator_code && ref.index < root_->regs.size())
             target = &root_->regs.at(ref.index);
@@ -217,7 +217,7 @@ void main_window::on_go_to(const unit& src, const std::string& sym, const std::s
     program& prog = root_->prog;
     cnumber ref = prog.find_prog_id(false, sym);
     if (!ref.is_valid())
-        ref = parse_reference(sym);
+        ref = reference_of_symbol(sym);
 
     const unit* target = ref.is_valid() ? ref.resolve(static_cast<const zelta7*>(root_.get())) : nullptr;
     if (!target) {
