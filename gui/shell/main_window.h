@@ -39,6 +39,7 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class QWidget;
+struct break_point;
 class cnumber;
 class module_unit;
 class protocol;
@@ -438,7 +439,45 @@ public:
     const QTimer& debugger_poll_timer() const { return deb_timer_; }
     const QTimer& debugger_terminate_timer() const { return terminate_timer_; }
 private:
+
+    // ---- validation, going to a message, navigation and filters --------------------------
+public slots:
+    // Goes to the subprogram of a stop point or breakpoint.
+    void navigate(const break_point& bp);
+    // Goes to the channel or regulator a reference text names; the Back target becomes the
+    // object that was current.
+    void navigate(const QString& text);
+
+public:
+    // Validates the configuration into the dock; false when the operation that asked must
+    // not go on. The action's slot validate() is validate(true).
+    bool validate(bool is_interactive);
+    unit* back_target() const { return back_target_; }
+    validator* validation() const { return validation_.get(); }
+
+private:
+    // The history, the Back target and the messages in the dock point into the
+    // configuration: all are forgotten as soon as the project tree's model goes, which
+    // happens whenever the root is replaced or refilled.
+    void forget_navigation_with_model();
+    // Appends {u, text} unless the last entry already holds u.
+    void remember_in_history(unit* u, const QString& text);
+    // The object at the project tree's current item; null without one.
+    unit* tree_current_object() const;
+    // Seams of pages and dialogs that come later; each does nothing until its side exists.
+    // The subprogram page shows the block of the point (subprogram_editor::go_to_symbol).
+    void subprogram_go_to_symbol(view_editor& page, const break_point& bp);
+    // The device settings dialog over the root, modal.
+    void run_device_settings();
+
+    // Lives only as long as the window's members, so that the model's end never reaches a
+    // destroyed history; connections to the model's destroyed signal hang on it.
+    QObject navigation_guard_;
+    QPointer<QObject> navigation_model_;
+
+    friend class navigation_test_access;
 };
+
 
 // Combo boxes, spin boxes and sliders below w take the mouse wheel only once they have the
 // keyboard focus.

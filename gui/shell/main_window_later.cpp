@@ -40,56 +40,6 @@ void main_window::paste()
     idle_scope idle(*this);
 }
 
-void main_window::jump_to_parent()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::jump_to_first_child()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::jump_to_next_sibling()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::jump_to_prev_sibling()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::back()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::on_go_back()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::on_active_clicked()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::on_assigned_clicked()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::on_validator_select()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::on_go_to(const unit& u, const std::string& symbol, const std::string& body)
-{
-    idle_scope idle(*this);
-}
-
 void main_window::read()
 {
     idle_scope idle(*this);
@@ -111,16 +61,6 @@ void main_window::read_all()
 }
 
 void main_window::verify()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::validate()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::settings()
 {
     idle_scope idle(*this);
 }

@@ -28,18 +28,6 @@ public:
     search_wait_cursor& operator=(const search_wait_cursor&) = delete;
 };
 
-// What a page is handed when the user goes to an object: no item (so a subprogram page
-// looks for the text rather than showing its first block) and the text to look for.
-validator_message navigation_request(const unit& u, const std::string& text)
-{
-    validator_message m;
-    m.kind = 1;
-    m.object = &u;
-    m.field = -1;
-    m.symbol = text;
-    return m;
-}
-
 } // namespace
 
 void main_window::install_search_editor()
@@ -118,38 +106,6 @@ void main_window::on_navigate(std::uint32_t position)
     on_navigate(*hit.object, hit.text, true);
     if (search_view_ != nullptr)
         search_view_->select_row(static_cast<int>(position));
-}
-
-void main_window::on_navigate(const unit& u, const std::string& text, bool remember)
-{
-    idle_scope idle(*this);
-    if (project_proxy_ != nullptr && root_) {
-        auto current_object = [this]() -> unit* {
-            const QModelIndex current = project_tree_->currentIndex();
-            return current.isValid() ? project_proxy_->unit_at(current) : nullptr;
-        };
-        auto go = [&](const QModelIndex& index, const unit& shown, const std::type_info& page_class) {
-            unit* before = current_object();
-            project_tree_->setCurrentIndex(index);
-            if (view_editor* page = page_for(page_class))
-                page->focus_field(navigation_request(shown, text));
-            if (remember && before != nullptr && (history_.empty() || history_.back().first != before))
-                history_.emplace_back(before, QString());
-        };
-        const QModelIndex index = project_proxy_->index_of(&u);
-        if (index.isValid()) {
-            go(index, u, typeid(u));
-        } else if (const auto* sub = dynamic_cast<const subprogram*>(&u)) {
-            // A subprogram called from a group has no row of its own: its call block stands
-            // for it.
-            if (const block* call = root_->prog.group_member_block(name_hash(sub->caption()))) {
-                const QModelIndex block_index = project_proxy_->index_of(call);
-                if (block_index.isValid())
-                    go(block_index, u, typeid(block));
-            }
-        }
-    }
-    update_actions();
 }
 
 void main_window::clear_search()

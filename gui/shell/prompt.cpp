@@ -50,6 +50,9 @@ int dialog_prompt::message(QWidget* parent, const prompt_box& box)
     std::vector<QPushButton*> pressed;
     for (const QString& label : box.buttons)
         pressed.push_back(m.addButton(label, QMessageBox::ActionRole));
+    for (int i : box.disabled_buttons)
+        if (i >= 0 && i < static_cast<int>(pressed.size()))
+            pressed[static_cast<std::size_t>(i)]->setEnabled(false);
     if (box.default_button >= 0 && box.default_button < static_cast<int>(pressed.size()))
         m.setDefaultButton(pressed[static_cast<std::size_t>(box.default_button)]);
     if (box.escape_button >= 0 && box.escape_button < static_cast<int>(pressed.size()))

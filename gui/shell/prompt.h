@@ -24,6 +24,8 @@ struct prompt_box {
     int escape_button = -1;
     // Window flags of the box; 0 keeps the standard ones.
     Qt::WindowFlags flags = Qt::WindowFlags();
+    // Indexes of buttons shown but not enabled.
+    QList<int> disabled_buttons;
 };
 
 class prompt {

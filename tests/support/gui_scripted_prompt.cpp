@@ -62,8 +62,9 @@ QString scripted_prompt::library_image(QWidget*, const QString& current, panel*)
     return answer;
 }
 
-int scripted_prompt::message(QWidget*, const prompt_box& box)
+int scripted_prompt::message(QWidget* parent, const prompt_box& box)
 {
+    parents_.push_back(parent);
     asked_.push_back("message: " + box.title.toStdString() + ": " + box.text.toStdString());
     boxes_.push_back(box);
     if (while_open)
@@ -82,6 +83,8 @@ int scripted_prompt::message(QWidget*, const prompt_box& box)
     if (i < 0)
         ADD_FAILURE() << "no button " << label.toStdString() << " in " << box.title.toStdString() << ": "
                       << box.buttons.join(QStringLiteral(", ")).toStdString();
+    else if (box.disabled_buttons.contains(i))
+        ADD_FAILURE() << "button " << label.toStdString() << " is disabled in " << box.title.toStdString();
     return i;
 }
 

@@ -29,6 +29,8 @@ public:
     void answer_directory(const QString& name) { directories_.push_back(name); }
     // Every message box shown, in order, whether answered from the script or not.
     const std::vector<prompt_box>& boxes() const { return boxes_; }
+    // The parent widget of each of those boxes (null for a box without one).
+    const std::vector<QWidget*>& parents() const { return parents_; }
     // Boxes with a single button (information and error boxes) need no answer: the script
     // presses their button when none is queued.
     // Runs inside each question, as if the user were looking at the dialog.
@@ -55,6 +57,7 @@ private:
     std::deque<QString> save_files_;
     std::deque<QString> directories_;
     std::vector<prompt_box> boxes_;
+    std::vector<QWidget*> parents_;
     std::vector<std::string> asked_;
 };
 
