@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -360,6 +361,24 @@ private:
     std::unique_ptr<zelta7> written_;
 
     std::function<QDateTime()> clock_;
+
+    // ---- copy and paste ------------------------------------------------------------------
+public:
+    // Enables Paste exactly when the clipboard file of the current page's key exists.
+    void edit_paste_update();
+    // The class of the objects the page shows, as the clipboard keys it; empty when the page
+    // is registered for no class.
+    std::string clipboard_key(view_editor* page) const;
+    // The full path of the key's clipboard file (native separators); empty without a key or
+    // without a private folder.
+    static QString clipboard_file_path(const std::string& key);
+
+private:
+    // The class behind clipboard_key; none for a page registered for no class.
+    std::optional<std::type_index> clipboard_class(view_editor* page) const;
+    // The subprogram and scheme pages copy and paste their own selection while the project
+    // tree does not have the focus.
+    bool page_copies_selection(view_editor* page) const;
 };
 
 // Combo boxes, spin boxes and sliders below w take the mouse wheel only once they have the
