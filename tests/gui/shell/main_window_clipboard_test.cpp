@@ -4,6 +4,7 @@
 #include "gui/shell/main_window.h"
 
 #include "common/s11n.h"
+#include "common/s11n_xml.h"
 #include "gui/framework/editor.h"
 #include "gui/models/proxy_model.h"
 #include "gui/shell/clipboard.h"
@@ -12,6 +13,7 @@
 #include "support/gui_scripted_prompt.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/discrete_input.h"
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/image/program_impl.h"
 #include "zelta7/zelta7.h"
 
@@ -64,6 +66,7 @@ public:
 clipboard_test_page* regulator_page = nullptr;
 clipboard_test_page* group_page = nullptr;
 clipboard_test_page* subprogram_page = nullptr;
+clipboard_test_page* scheme_page = nullptr;
 
 void remove_window_clipboard_files()
 {
@@ -91,6 +94,8 @@ protected:
             { std::type_index(typeid(discrete_input_group)), std::type_index(typeid(analog_input_group)) } });
         editor_registry().push_back({ [](QWidget* parent) { return subprogram_page = new clipboard_test_page(parent); },
             { std::type_index(typeid(subprogram)) } });
+        editor_registry().push_back({ [](QWidget* parent) { return scheme_page = new clipboard_test_page(parent); },
+            { std::type_index(typeid(msch_screen)), std::type_index(typeid(msch_face)) } });
         open_window();
     }
 
@@ -277,6 +282,44 @@ TEST_F(main_window_clipboard, the_subprogram_page_copies_its_selection_unless_th
     w().paste();
     ASSERT_EQ(subprogram_page->own_pastes.size(), 1u);
     EXPECT_EQ(subprogram_page->own_pastes[0], &root().prog.at(3));
+}
+
+TEST_F(main_window_clipboard, a_scheme_from_the_tree_carries_its_panel_and_keeps_the_limit)
+{
+    test::scripted_prompt script;
+    root().modules.make_module(device_code::panel_1553, false).address = 41;
+    panel& p = root().panels[0];
+    p.screens.mschs().push_back(msch_screen());
+    p.screens.mschs().push_back(msch_screen());
+    p.screens.faces().push_back(msch_face());
+    for (int i = 0; i < 101; ++i)
+        p.screens.mschs().at(0).add_element(msch_element_definition::bar).left = i;
+    p.screens.mschs().at(1).add_element(msch_element_definition::bar);
+    w().rebuild_models();
+
+    SHOW_OR_SKIP(p.screens.faces().at(0), scheme_page);
+    EXPECT_EQ(w().clipboard_key(scheme_page), "msch_face");
+    SHOW_OR_SKIP(p.screens.mschs().at(0), scheme_page);
+    EXPECT_EQ(w().clipboard_key(scheme_page), "msch_screen");
+    QApplication::setActiveWindow(&w());
+    w().project_tree()->setFocus();
+    if (!w().project_tree()->hasFocus())
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    w().copy();
+    EXPECT_EQ(scheme_page->own_copies, 0);
+    s11n::storage file;
+    s11n::xml::read_file(clipboard_path("msch_screen"), file);
+    EXPECT_EQ(file.name(), "msch_screen");
+    EXPECT_NO_THROW(file.get_child("ver"));
+
+    // 101 elements are too many for one scheme of this panel.
+    SHOW_OR_SKIP(p.screens.mschs().at(1), scheme_page);
+    w().project_tree()->setFocus();
+    w().paste();
+    EXPECT_EQ(p.screens.mschs().at(1).size(), 1u);
+    ASSERT_EQ(script.boxes().size(), 1u);
+    EXPECT_EQ(script.boxes()[0].text, QStringLiteral("Mnemo block counts exceeded"));
+    EXPECT_TRUE(w().idle());
 }
 
 } // namespace
