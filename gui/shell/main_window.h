@@ -19,7 +19,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -372,13 +371,6 @@ public:
     // The full path of the key's clipboard file (native separators); empty without a key or
     // without a private folder.
     static QString clipboard_file_path(const std::string& key);
-
-private:
-    // The class behind clipboard_key; none for a page registered for no class.
-    std::optional<std::type_index> clipboard_class(view_editor* page) const;
-    // The subprogram and scheme pages copy and paste their own selection while the project
-    // tree does not have the focus.
-    bool page_copies_selection(view_editor* page) const;
 };
 
 // Combo boxes, spin boxes and sliders below w take the mouse wheel only once they have the

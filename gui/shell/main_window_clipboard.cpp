@@ -4,7 +4,6 @@
 
 #include "gui/framework/editor.h"
 #include "gui/shell/clipboard.h"
-#include "gui/shell/editor_registry.h"
 #include "zelta7/channels/channel_group.h"
 #include "zelta7/program/subprogram.h"
 #include "zelta7/schemes/msch_screen.h"
@@ -17,6 +16,44 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <memory>
+#include <optional>
+
+namespace {
+
+// The class behind the window's clipboard key of a page: the class of its object under which
+// the window registered the page; none for a page without an object of its own classes.
+std::optional<std::type_index> clipboard_class(const main_window& w, view_editor* page)
+{
+    if (page == nullptr)
+        return std::nullopt;
+    unit* object = page->bound();
+    if (object != nullptr) {
+        // The channel-group page: the class of the groups of the shown group's kind, which
+        // the first group of its list gives.
+        if (dynamic_cast<channel_group*>(object) != nullptr && w.page_for(typeid(*object)) == page) {
+            const unit* list = object->parent();
+            if (list != nullptr && list->child_count() > 0)
+                return std::type_index(typeid(list->child(0)));
+        }
+        // Otherwise the object's own class; so the one scheme page keys schemes and
+        // faceplates apart, each with its own file.
+        if (w.page_for(typeid(*object)) == page)
+            return std::type_index(typeid(*object));
+    }
+    return std::nullopt;
+}
+
+// The subprogram and scheme pages copy and paste their own selection while the project tree
+// does not have the focus.
+bool page_copies_selection(const main_window& w, view_editor* page)
+{
+    if (page == nullptr || w.project_tree()->hasFocus())
+        return false;
+    return page == w.page_for(typeid(subprogram)) || page == w.page_for(typeid(msch_screen))
+        || page == w.page_for(typeid(msch_face));
+}
+
+} // namespace
 
 void main_window::copy()
 {
@@ -27,7 +64,7 @@ void main_window::copy()
     if (object != nullptr) {
         page->store_and_notify(*object);
         if (copy_act_->isEnabled() && page->can_copy()) {
-            if (page_copies_selection(page)) {
+            if (page_copies_selection(*this, page)) {
                 // The page keeps its copied selection itself.
                 const std::unique_ptr<unit> copied(page->copy());
             } else {
@@ -51,11 +88,11 @@ void main_window::paste()
     unit* object = page ? page->bound() : nullptr;
     if (object == nullptr)
         return;
-    if (page_copies_selection(page)) {
+    if (page_copies_selection(*this, page)) {
         page->paste(*object);
         return;
     }
-    const std::optional<std::type_index> type = clipboard_class(page);
+    const std::optional<std::type_index> type = clipboard_class(*this, page);
     if (!type)
         return;
     const paste_outcome outcome = paste_from_clipboard(*object, clipboard_class_key(*type), *type, this);
@@ -73,7 +110,7 @@ void main_window::paste()
 void main_window::edit_paste_update()
 {
     idle_scope idle(*this);
-    const std::optional<std::type_index> type = clipboard_class(current_page());
+    const std::optional<std::type_index> type = clipboard_class(*this, current_page());
     const boost::filesystem::path path = type ? clipboard_path(clipboard_class_key(*type)) : boost::filesystem::path();
     boost::system::error_code error;
     paste_act_->setEnabled(!path.empty() && boost::filesystem::exists(path, error));
@@ -81,7 +118,7 @@ void main_window::edit_paste_update()
 
 std::string main_window::clipboard_key(view_editor* page) const
 {
-    const std::optional<std::type_index> type = clipboard_class(page);
+    const std::optional<std::type_index> type = clipboard_class(*this, page);
     return type ? clipboard_class_key(*type) : std::string();
 }
 
@@ -89,41 +126,4 @@ QString main_window::clipboard_file_path(const std::string& key)
 {
     const boost::filesystem::path path = clipboard_path(key);
     return path.empty() ? QString() : QDir::toNativeSeparators(QString::fromStdString(path.string()));
-}
-
-std::optional<std::type_index> main_window::clipboard_class(view_editor* page) const
-{
-    if (page == nullptr)
-        return std::nullopt;
-    unit* object = page->bound();
-    if (object != nullptr) {
-        // The channel-group page: the class of the groups of the shown group's kind, which
-        // the first group of its list gives.
-        if (dynamic_cast<channel_group*>(object) != nullptr && page_for(typeid(*object)) == page) {
-            const unit* list = object->parent();
-            if (list != nullptr && list->child_count() > 0)
-                return std::type_index(typeid(list->child(0)));
-        }
-        // The one scheme page edits both kinds, and each has its own file.
-        if (typeid(*object) == typeid(msch_face) || typeid(*object) == typeid(msch_screen))
-            return std::type_index(typeid(*object));
-        if (page_for(typeid(*object)) == page)
-            return std::type_index(typeid(*object));
-    }
-    // A page that shows no object of its own classes: the first class it is registered for.
-    for (const editor_row& row : editor_registry())
-        for (const std::type_index& type : row.classes) {
-            const auto found = editors_.find(type);
-            if (found != editors_.end() && found->second == page)
-                return type;
-        }
-    return std::nullopt;
-}
-
-bool main_window::page_copies_selection(view_editor* page) const
-{
-    if (page == nullptr || project_tree_->hasFocus())
-        return false;
-    return page == page_for(typeid(subprogram)) || page == page_for(typeid(msch_screen))
-        || page == page_for(typeid(msch_face));
 }
