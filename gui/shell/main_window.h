@@ -377,8 +377,6 @@ private:
     // The watch table from and into the root's watch list.
     void refill_watches();
     void read_back_watches();
-    // Enables Paste exactly when the clipboard file of the current page's key exists.
-    void edit_paste_update();
     // The panel channel copy dialog over the root, modal.
     void run_panel_chan_copy();
 
@@ -476,6 +474,17 @@ private:
     QPointer<QObject> navigation_model_;
 
     friend class navigation_test_access;
+
+    // ---- copy and paste ------------------------------------------------------------------
+public:
+    // Enables Paste exactly when the clipboard file of the current page's key exists.
+    void edit_paste_update();
+    // The class of the objects the page shows, as the clipboard keys it; empty when the page
+    // is registered for no class.
+    std::string clipboard_key(view_editor* page) const;
+    // The full path of the key's clipboard file (native separators); empty without a key or
+    // without a private folder.
+    static QString clipboard_file_path(const std::string& key);
 };
 
 

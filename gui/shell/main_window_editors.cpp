@@ -311,8 +311,6 @@ void main_window::refill_watches() {}
 
 void main_window::read_back_watches() {}
 
-void main_window::edit_paste_update() {}
-
 void main_window::run_panel_chan_copy() {}
 
 void main_window::show_current_editor(const QModelIndex& index)

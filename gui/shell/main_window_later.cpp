@@ -30,16 +30,6 @@ void main_window::on_import_conf()
     idle_scope idle(*this);
 }
 
-void main_window::copy()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::paste()
-{
-    idle_scope idle(*this);
-}
-
 void main_window::read()
 {
     idle_scope idle(*this);

@@ -1,0 +1,63 @@
+// Whole configuration objects copied into files and pasted back. There is one file per object
+// class in the user's private folder, so a copy outlives the program and can go into another
+// project; the file stays until the next copy of that class replaces it. The main window
+// decides which object and which class; this is the work on the object and on the file.
+#pragma once
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <string>
+#include <typeindex>
+
+class QWidget;
+class panel;
+class unit;
+
+// The name of a configuration class as the clipboard keys it ("regulator", "msch_face").
+std::string clipboard_class_key(std::type_index type);
+
+// "<key>_paste.log" in the private per-user folder; empty for an empty key, or when the
+// folder cannot be used.
+boost::filesystem::path clipboard_path(const std::string& key);
+
+// Depth first below the object (children in index order, each child before its own children):
+// the first object of exactly the class, not of a subclass; null when none.
+unit* find_unit_by_class(unit& object, std::type_index type);
+// The nearest object of exactly the class panel, from the object itself up its parents.
+panel* panel_of(unit* object);
+
+// The refusals of a paste that would overfill a panel, through the prompt.
+void show_total_blocks_exceeded(QWidget* parent);
+void show_mnemo_blocks_exceeded(QWidget* parent);
+void show_trends_memory_exceeded(QWidget* parent);
+
+// Writes what the object saves under a root node named key, followed by the version record of
+// version_panel when one is given, replacing the key's file as a whole. Errors of the writer
+// (also a missing private folder) pass to the caller.
+void copy_to_clipboard(const unit& object, const std::string& key, const panel* version_panel);
+
+struct paste_outcome {
+    enum kind { nothing, refused, pasted };
+    kind result = nothing;
+    // A scheme or faceplate pasted into a panel: that panel and the type code of the panel the
+    // copy was taken from, for the adaptation to the panel's screen size.
+    panel* scheme_panel = nullptr;
+    std::uint32_t source_type = 0;
+};
+
+// Pastes the clipboard file of key onto the object, whose configuration must hold an object
+// of exactly key_class. A missing or unreadable file, or no such object, does nothing. The
+// file is first loaded into the object's counterpart in a copy of the whole configuration,
+// where the panel limits are checked; the object itself is loaded only when that load went
+// through and no limit refused it, so a broken file or a refusal leaves it as it was. Then the
+// fields that must stay unique are reset by class, and a node keeps its address and project
+// file. Errors of the reader and of the load pass to the caller.
+paste_outcome paste_from_clipboard(unit& object, const std::string& key, std::type_index key_class,
+    QWidget* parent);
+
+// Fits the panel's schemes to its screen when a scheme copied from a panel of the type
+// source_type is pasted into a panel of the type target_type: asks whether the size goes up or
+// down and adapts them. The question and the adaptation come with the scheme editor; until
+// then the schemes stay as they are.
+void adapt_panel_screens(QWidget* window, panel& p, std::uint32_t source_type, std::uint32_t target_type, int mode);
