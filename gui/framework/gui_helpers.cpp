@@ -179,6 +179,11 @@ void set_busy_cursor(bool autosave)
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
+busy_cursor::~busy_cursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
 QColor color565_to_qcolor(std::uint16_t colour)
 {
     return QColor(color565_red(colour), color565_green(colour), color565_blue(colour), 255);

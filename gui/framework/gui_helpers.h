@@ -59,3 +59,12 @@ std::uint16_t color565_from_qcolor(const QColor& colour);
 // The application's override cursor: the wait cursor, or the auto-save picture while the
 // project is being saved in the background.
 void set_busy_cursor(bool autosave);
+
+// The busy cursor for a scope, taken back on every way out.
+class busy_cursor {
+public:
+    explicit busy_cursor(bool autosave = false) { set_busy_cursor(autosave); }
+    ~busy_cursor();
+    busy_cursor(const busy_cursor&) = delete;
+    busy_cursor& operator=(const busy_cursor&) = delete;
+};

@@ -460,8 +460,6 @@ private:
     void forget_navigation_with_model();
     // Appends {u, text} unless the last entry already holds u.
     void remember_in_history(unit* u, const QString& text);
-    // The object at the project tree's current item; null without one.
-    unit* tree_current_object() const;
     // Seams of pages and dialogs that come later; each does nothing until its side exists.
     // The subprogram page shows the block of the point (subprogram_editor::go_to_symbol).
     void subprogram_go_to_symbol(view_editor& page, const break_point& bp);

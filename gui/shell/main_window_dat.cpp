@@ -1,6 +1,8 @@
 // Device image files: a processor's or a panel's memory image opened into the configuration.
 #include "gui/shell/main_window.h"
 
+#include "gui/framework/gui_helpers.h"
+
 #include "comm/datfile_name_rule.h"
 #include "comm/image_file.h"
 #include "common/exception.h"
@@ -22,14 +24,6 @@
 #include <memory>
 
 namespace {
-
-class dat_wait_cursor {
-public:
-    dat_wait_cursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~dat_wait_cursor() { QApplication::restoreOverrideCursor(); }
-    dat_wait_cursor(const dat_wait_cursor&) = delete;
-    dat_wait_cursor& operator=(const dat_wait_cursor&) = delete;
-};
 
 // The processor's part: the lists prepared, the subprograms read afresh with their
 // descriptions given back by position, the serial from the file's name.
@@ -72,7 +66,7 @@ void main_window::rebuild_lists(zelta7& root)
 void main_window::open_dat(const QString& path)
 {
     idle_scope idle(*this);
-    dat_wait_cursor cursor;
+    busy_cursor cursor;
     try {
         const std::string name = path.toStdString();
         const auto match = comm::match_datfile_name(name);

@@ -31,15 +31,6 @@
 
 namespace {
 
-// The override cursor for a scope, taken back on every way out.
-class busy_cursor_scope {
-public:
-    explicit busy_cursor_scope(bool autosave) { set_busy_cursor(autosave); }
-    ~busy_cursor_scope() { QApplication::restoreOverrideCursor(); }
-    busy_cursor_scope(const busy_cursor_scope&) = delete;
-    busy_cursor_scope& operator=(const busy_cursor_scope&) = delete;
-};
-
 boost::filesystem::path file_path(const QString& path)
 {
     return boost::filesystem::path(QFile::encodeName(path).toStdString());
@@ -137,7 +128,7 @@ void main_window::on_autosave_timer()
     if (!idle_)
         return;
     idle_scope idle(*this);
-    busy_cursor_scope busy(true);
+    busy_cursor busy(true);
     if (prepare_autosave_page())
         auto_save();
     refresh_autosave_page();
@@ -219,7 +210,7 @@ bool main_window::open_file(const QString& requested)
     if (QLatin1Char('.') + QFileInfo(path).suffix().toLower() == data_extension_.toLower()) {
         open_dat(path);
     } else {
-        busy_cursor_scope busy(false);
+        busy_cursor busy(false);
         // Read and load aside: a file that fails leaves the current configuration as it was.
         s11n::storage tree;
         s11n::xml::read_file(file_path(path), tree);
@@ -283,7 +274,7 @@ bool main_window::save_config(const QString& requested)
     show_current_editor();
 
     {
-        busy_cursor_scope busy(false);
+        busy_cursor busy(false);
         s11n::storage tree;
         tree.put("is_active_filter", proxy_model::active);
         tree.put("is_assigned_filter", proxy_model::assigned);
@@ -326,7 +317,7 @@ void main_window::auto_save()
     const QString name = QStringLiteral("%1_%2").arg(base, clock_().toString(QStringLiteral("yyyyMMdd'T'HHmmss")))
         + project_extension_;
 
-    busy_cursor_scope busy(false);
+    busy_cursor busy(false);
     try {
         const boost::filesystem::path folder = platform::private_temp_dir();
         if (folder.empty())

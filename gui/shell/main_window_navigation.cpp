@@ -116,7 +116,7 @@ void main_window::on_navigate(const unit& u, const std::string& text, bool remem
     idle_scope idle(*this);
     if (project_proxy_ && root_) {
         auto go = [&](const QModelIndex& row, const unit& shown, const std::type_info& page_class) {
-            unit* before = tree_current_object();
+            unit* before = current_unit();
             project_tree_->setCurrentIndex(row);
             if (view_editor* page = page_for(page_class))
                 page->focus_field(go_to_request(shown, text));
@@ -159,14 +159,6 @@ void main_window::on_assigned_clicked()
     proxy_model::assigned = assigned_act_->isChecked();
     if (elements_proxy_)
         elements_proxy_->invalidate();
-}
-
-unit* main_window::tree_current_object() const
-{
-    if (!project_tree_ || !project_proxy_)
-        return nullptr;
-    const QModelIndex current = project_tree_->currentIndex();
-    return current.isValid() ? project_proxy_->unit_at(current) : nullptr;
 }
 
 void main_window::remember_in_history(unit* u, const QString& text)

@@ -18,18 +18,6 @@
 
 #include <typeinfo>
 
-namespace {
-
-class search_wait_cursor {
-public:
-    search_wait_cursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~search_wait_cursor() { QApplication::restoreOverrideCursor(); }
-    search_wait_cursor(const search_wait_cursor&) = delete;
-    search_wait_cursor& operator=(const search_wait_cursor&) = delete;
-};
-
-} // namespace
-
 void main_window::install_search_editor()
 {
     if (search_view_ != nullptr || search_dock_ == nullptr)
@@ -46,7 +34,7 @@ void main_window::on_find_new_line()
 {
     idle_scope idle(*this);
     commit_editor();
-    const search_wait_cursor cursor;
+    const busy_cursor cursor;
     const QString text = find_field_->text();
     if (text.isEmpty() || !root_)
         return;

@@ -2,6 +2,8 @@
 // a debugger point, a reference text or a program symbol to the object they are about.
 #include "gui/shell/main_window.h"
 
+#include "gui/framework/gui_helpers.h"
+
 #include "common/validator.h"
 #include "gui/framework/editor.h"
 #include "gui/models/proxy_model.h"
@@ -22,14 +24,6 @@
 #include <typeinfo>
 
 namespace {
-
-class validation_wait_cursor {
-public:
-    validation_wait_cursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~validation_wait_cursor() { QApplication::restoreOverrideCursor(); }
-    validation_wait_cursor(const validation_wait_cursor&) = delete;
-    validation_wait_cursor& operator=(const validation_wait_cursor&) = delete;
-};
 
 // A reference text from a page or a program: a number too large for the reference ends in
 // no reference rather than in an error box.
@@ -61,7 +55,7 @@ bool main_window::validate(bool is_interactive)
     if (!root_)
         return false;
     {
-        const validation_wait_cursor cursor;
+        const busy_cursor cursor;
         commit_editor();
         show_current_editor();
     }
@@ -70,7 +64,7 @@ bool main_window::validate(bool is_interactive)
     validation_->root = root_.get();
     validation_->clear();
     {
-        const validation_wait_cursor cursor;
+        const busy_cursor cursor;
         root_->validate(*validation_);
     }
 
@@ -140,7 +134,7 @@ void main_window::on_validator_select()
         return;
     // The message may outlive a change of the tree below; it is copied before the tree moves.
     const validator_message message = m;
-    unit* before = tree_current_object();
+    unit* before = current_unit();
     const std::type_info* page_class = nullptr;
 
     if (project_proxy_) {
@@ -201,7 +195,7 @@ void main_window::navigate(const QString& text)
         if (target && project_proxy_) {
             const QModelIndex row = project_proxy_->index_of(target);
             if (row.isValid()) {
-                back_target_ = tree_current_object();
+                back_target_ = current_unit();
                 forget_navigation_with_model();
                 project_tree_->setCurrentIndex(row);
             }

@@ -10,6 +10,7 @@
 #include "gui/shell/clipboard.h"
 #include "gui/shell/editor_registry.h"
 #include "platform/private_temp.h"
+#include "support/gui_test_page.h"
 #include "support/gui_scripted_prompt.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/discrete_input.h"
@@ -38,17 +39,15 @@ namespace {
 namespace fs = boost::filesystem;
 
 // A page that can copy; one of the kind that copies its own selection records those calls.
-class clipboard_test_page : public QLineEdit, public view_editor {
+class clipboard_test_page : public test::page<QLineEdit> {
 public:
-    explicit clipboard_test_page(QWidget* parent) : QLineEdit(parent) {}
+    using page::page;
 
     void load(unit& u) override
     {
         ++loads;
         setText(QString::fromStdString(u.display_name()));
     }
-    void store(unit&) override {}
-    QWidget* widget() override { return this; }
     bool can_copy() override { return true; }
     unit* copy() override
     {

@@ -3,6 +3,7 @@
 #include "common/exception.h"
 #include "gui/framework/editor.h"
 #include "gui/shell/editor_registry.h"
+#include "support/gui_test_page.h"
 #include "support/gui_scripted_prompt.h"
 
 #include <gtest/gtest.h>
@@ -102,16 +103,10 @@ TEST_F(main_window_closing, yes_closes_only_once_the_project_is_saved)
 }
 
 // A page that cannot store its input.
-class close_rejecting_page : public QWidget, public view_editor {
+class close_rejecting_page : public test::page<> {
 public:
-    explicit close_rejecting_page(QWidget* parent) : QWidget(parent) { make_emitter(this); }
-    void load(unit&) override {}
+    explicit close_rejecting_page(QWidget* parent) : page(parent) { make_emitter(this); }
     void store(unit&) override { throw exception(std::string("The value is out of range")); }
-    QWidget* widget() override { return this; }
-    bool can_copy() override { return false; }
-    unit* copy() override { return nullptr; }
-    bool can_paste(const unit&) override { return false; }
-    void paste(const unit&) override {}
 };
 
 TEST(closing_with_a_page, a_page_that_cannot_be_left_is_reported_and_then_asked_about)

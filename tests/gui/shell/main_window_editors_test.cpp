@@ -5,6 +5,7 @@
 #include "gui/models/proxy_model.h"
 #include "gui/models/unit_model.h"
 #include "gui/shell/editor_registry.h"
+#include "support/gui_test_page.h"
 #include "support/gui_scripted_prompt.h"
 #include "zelta7/devices/modules.h"
 #include "zelta7/image/program_impl.h"
@@ -31,9 +32,9 @@
 namespace {
 
 // A page that shows an object's name in a line edit; a strict one refuses the text "bad".
-class editor_test_page : public QLineEdit, public view_editor {
+class editor_test_page : public test::page<QLineEdit> {
 public:
-    editor_test_page(QWidget* parent, bool strict, bool copyable) : QLineEdit(parent), strict_(strict), copyable_(copyable) {}
+    editor_test_page(QWidget* parent, bool strict, bool copyable) : page(parent), strict_(strict), copyable_(copyable) {}
 
     void load(unit& u) override
     {
@@ -46,11 +47,7 @@ public:
         if (strict_ && text() == QLatin1String("bad"))
             throw exception(std::string("Wrong value \xc2\xb0"));
     }
-    QWidget* widget() override { return this; }
     bool can_copy() override { return copyable_; }
-    unit* copy() override { return nullptr; }
-    bool can_paste(const unit&) override { return false; }
-    void paste(const unit&) override {}
 
     std::vector<unit*> loaded;
     std::vector<unit*> stored;

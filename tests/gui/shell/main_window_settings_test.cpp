@@ -2,6 +2,7 @@
 
 #include "gui/framework/editor.h"
 #include "gui/shell/editor_registry.h"
+#include "support/gui_test_page.h"
 #include "support/gui_scripted_prompt.h"
 
 #include <gtest/gtest.h>
@@ -143,19 +144,12 @@ TEST(main_window_settings, a_bare_new_project_stores_the_working_folder)
 // Pages that keep a view state of their own, recording the order in which they are asked.
 std::vector<std::string> settings_page_calls;
 
-class settings_state_page : public QWidget, public view_editor {
+class settings_state_page : public test::page<> {
 public:
-    settings_state_page(QWidget* parent, std::string name) : QWidget(parent), name_(std::move(name))
+    settings_state_page(QWidget* parent, std::string name) : page(parent), name_(std::move(name))
     {
         settings_page_calls.push_back("made " + name_);
     }
-    void load(unit&) override {}
-    void store(unit&) override {}
-    QWidget* widget() override { return this; }
-    bool can_copy() override { return false; }
-    unit* copy() override { return nullptr; }
-    bool can_paste(const unit&) override { return false; }
-    void paste(const unit&) override {}
     void save_state(QSettings& s) override
     {
         settings_page_calls.push_back("save " + name_);

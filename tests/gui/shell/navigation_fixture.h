@@ -8,6 +8,7 @@
 #include "gui/framework/editor.h"
 #include "gui/models/proxy_model.h"
 #include "gui/shell/editor_registry.h"
+#include "support/gui_test_page.h"
 #include "support/gui_scripted_prompt.h"
 #include "zelta7/channels/discrete_input.h"
 #include "zelta7/process/regulator.h"
@@ -37,22 +38,7 @@ public:
 
 namespace test {
 
-// Keeps every request to focus a field.
-class navigation_page : public QWidget, public view_editor {
-public:
-    explicit navigation_page(QWidget* parent) : QWidget(parent) {}
-
-    void load(unit&) override {}
-    void store(unit&) override {}
-    QWidget* widget() override { return this; }
-    bool can_copy() override { return false; }
-    unit* copy() override { return nullptr; }
-    bool can_paste(const unit&) override { return false; }
-    void paste(const unit&) override {}
-    void focus_field(const validator_message& m) override { requests.push_back(m); }
-
-    std::vector<validator_message> requests;
-};
+using navigation_page = test::focus_recording_page;
 
 class navigation_window : public testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "gui/framework/editor.h"
 #include "gui/models/proxy_model.h"
 #include "gui/shell/search_editor.h"
+#include "support/gui_test_page.h"
 #include "support/gui_scripted_prompt.h"
 #include "zelta7/program/block_type.h"
 #include "zelta7/program/program_records.h"
@@ -34,21 +35,6 @@ public:
 };
 
 namespace {
-
-// A page that keeps what the window hands it.
-class recording_page : public QWidget, public view_editor {
-public:
-    void load(unit&) override {}
-    void store(unit&) override {}
-    QWidget* widget() override { return this; }
-    bool can_copy() override { return false; }
-    unit* copy() override { return nullptr; }
-    bool can_paste(const unit&) override { return false; }
-    void paste(const unit&) override {}
-    void focus_field(const validator_message& m) override { requests.push_back(m); }
-
-    std::vector<validator_message> requests;
-};
 
 class search_window : public ::testing::Test {
 protected:
@@ -84,7 +70,7 @@ protected:
     const ::table& tbl(std::size_t i) { return w.root()->tables.at(i); }
 
     test::scripted_prompt prompt;
-    recording_page page;
+    test::focus_recording_page page;
     main_window w;
 };
 
@@ -238,7 +224,7 @@ TEST_F(search_window, a_called_subprogram_without_a_row_is_shown_through_its_cal
         p.at(i).rebuild_blocks();
     ASSERT_EQ(p.at(1).size(), 1u);
     w.rebuild_models();
-    recording_page block_page;
+    test::focus_recording_page block_page;
     search_test_access::register_page(w, typeid(block), &block_page);
     ASSERT_FALSE(w.project_proxy()->index_of(&p.at(0)).isValid());
 
