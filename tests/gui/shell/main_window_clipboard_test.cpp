@@ -147,9 +147,6 @@ protected:
     std::unique_ptr<main_window> window_;
 };
 
-#define SHOW_OR_SKIP(u, page)                                                                   \
-    if (!show((u), (page)))                                                                     \
-    GTEST_SKIP() << "the editor stack does not show the registered pages in this build"
 
 TEST_F(main_window_clipboard, the_file_of_a_key_lies_in_the_private_folder)
 {
@@ -162,13 +159,13 @@ TEST_F(main_window_clipboard, the_file_of_a_key_lies_in_the_private_folder)
 
 TEST_F(main_window_clipboard, each_page_keys_the_class_of_its_object)
 {
-    SHOW_OR_SKIP(root().regs.at(0), regulator_page);
+    ASSERT_TRUE(show(root().regs.at(0), regulator_page));
     EXPECT_EQ(w().clipboard_key(regulator_page), "regulator");
-    SHOW_OR_SKIP(root().chans.discrete_inputs().child(1), group_page);
+    ASSERT_TRUE(show(root().chans.discrete_inputs().child(1), group_page));
     EXPECT_EQ(w().clipboard_key(group_page), "discrete_input_group");
-    SHOW_OR_SKIP(root().chans.analog_inputs().child(0), group_page);
+    ASSERT_TRUE(show(root().chans.analog_inputs().child(0), group_page));
     EXPECT_EQ(w().clipboard_key(group_page), "analog_input_group");
-    SHOW_OR_SKIP(root().prog.at(1), subprogram_page);
+    ASSERT_TRUE(show(root().prog.at(1), subprogram_page));
     EXPECT_EQ(w().clipboard_key(subprogram_page), "subprogram");
 }
 
@@ -178,12 +175,12 @@ TEST_F(main_window_clipboard, copy_then_paste_gives_the_settings_and_an_empty_ca
     root().regs.at(0).descr = "keeps the water warm";
     root().regs.at(0).enabled = true;
     root().regs.at(1).caption = "Pump";
-    SHOW_OR_SKIP(root().regs.at(0), regulator_page);
+    ASSERT_TRUE(show(root().regs.at(0), regulator_page));
     w().copy();
     EXPECT_TRUE(fs::exists(clipboard_path("regulator")));
     EXPECT_TRUE(action("&Paste")->isEnabled());
 
-    SHOW_OR_SKIP(root().regs.at(1), regulator_page);
+    ASSERT_TRUE(show(root().regs.at(1), regulator_page));
     const int loads = regulator_page->loads;
     w().paste();
     EXPECT_EQ(root().regs.at(1).caption, "");
@@ -198,19 +195,19 @@ TEST_F(main_window_clipboard, copy_then_paste_gives_the_settings_and_an_empty_ca
 TEST_F(main_window_clipboard, paste_is_enabled_by_the_file_of_the_current_class)
 {
     QAction* paste = action("&Paste");
-    SHOW_OR_SKIP(root().chans.discrete_inputs().child(0), group_page);
+    ASSERT_TRUE(show(root().chans.discrete_inputs().child(0), group_page));
     w().edit_paste_update();
     EXPECT_FALSE(paste->isEnabled());
     w().copy();
     EXPECT_TRUE(paste->isEnabled());
 
-    SHOW_OR_SKIP(root().chans.discrete_inputs().child(2), group_page);
+    ASSERT_TRUE(show(root().chans.discrete_inputs().child(2), group_page));
     w().edit_paste_update();
     EXPECT_TRUE(paste->isEnabled());
-    SHOW_OR_SKIP(root().chans.analog_inputs().child(0), group_page);
+    ASSERT_TRUE(show(root().chans.analog_inputs().child(0), group_page));
     w().edit_paste_update();
     EXPECT_FALSE(paste->isEnabled());
-    SHOW_OR_SKIP(root().regs.at(0), regulator_page);
+    ASSERT_TRUE(show(root().regs.at(0), regulator_page));
     w().edit_paste_update();
     EXPECT_FALSE(paste->isEnabled());
     // Paste does nothing while it is disabled.
@@ -222,12 +219,12 @@ TEST_F(main_window_clipboard, paste_is_enabled_by_the_file_of_the_current_class)
 TEST_F(main_window_clipboard, a_copy_outlives_the_program)
 {
     root().regs.at(0).descr = "from the first run";
-    SHOW_OR_SKIP(root().regs.at(0), regulator_page);
+    ASSERT_TRUE(show(root().regs.at(0), regulator_page));
     w().copy();
 
     open_window();
     root().regs.at(1).caption = "Pump";
-    SHOW_OR_SKIP(root().regs.at(1), regulator_page);
+    ASSERT_TRUE(show(root().regs.at(1), regulator_page));
     w().edit_paste_update();
     ASSERT_TRUE(action("&Paste")->isEnabled());
     w().paste();
@@ -243,7 +240,7 @@ TEST_F(main_window_clipboard, a_broken_file_leaves_the_object_as_it_was)
         fs::ofstream out(clipboard_path("regulator"), std::ios::binary | std::ios::trunc);
         out << "<?xml version=\"1.0\"?>\r\n<regulator descr=\"changed\">\r\n  <lim";
     }
-    SHOW_OR_SKIP(root().regs.at(0), regulator_page);
+    ASSERT_TRUE(show(root().regs.at(0), regulator_page));
     w().edit_paste_update();
     ASSERT_TRUE(action("&Paste")->isEnabled());
     // The error goes to the application's handler, which shows it.
@@ -256,7 +253,7 @@ TEST_F(main_window_clipboard, a_broken_file_leaves_the_object_as_it_was)
 TEST_F(main_window_clipboard, the_subprogram_page_copies_its_selection_unless_the_tree_has_the_focus)
 {
     root().prog.at(0).set_caption("Main loop");
-    SHOW_OR_SKIP(root().prog.at(0), subprogram_page);
+    ASSERT_TRUE(show(root().prog.at(0), subprogram_page));
     subprogram_page->setFocus();
     w().copy();
     EXPECT_EQ(subprogram_page->own_copies, 1);
@@ -271,7 +268,7 @@ TEST_F(main_window_clipboard, the_subprogram_page_copies_its_selection_unless_th
     ASSERT_TRUE(fs::exists(clipboard_path("subprogram")));
 
     // The whole subprogram onto the fourth: named after its place.
-    SHOW_OR_SKIP(root().prog.at(3), subprogram_page);
+    ASSERT_TRUE(show(root().prog.at(3), subprogram_page));
     w().project_tree()->setFocus();
     w().paste();
     EXPECT_EQ(root().prog.at(3).caption(), "Subprogram 4");
@@ -296,9 +293,9 @@ TEST_F(main_window_clipboard, a_scheme_from_the_tree_carries_its_panel_and_keeps
     p.screens.mschs().at(1).add_element(msch_element_definition::bar);
     w().rebuild_models();
 
-    SHOW_OR_SKIP(p.screens.faces().at(0), scheme_page);
+    ASSERT_TRUE(show(p.screens.faces().at(0), scheme_page));
     EXPECT_EQ(w().clipboard_key(scheme_page), "msch_face");
-    SHOW_OR_SKIP(p.screens.mschs().at(0), scheme_page);
+    ASSERT_TRUE(show(p.screens.mschs().at(0), scheme_page));
     EXPECT_EQ(w().clipboard_key(scheme_page), "msch_screen");
     QApplication::setActiveWindow(&w());
     w().project_tree()->setFocus();
@@ -312,7 +309,7 @@ TEST_F(main_window_clipboard, a_scheme_from_the_tree_carries_its_panel_and_keeps
     EXPECT_NO_THROW(file.get_child("ver"));
 
     // 101 elements are too many for one scheme of this panel.
-    SHOW_OR_SKIP(p.screens.mschs().at(1), scheme_page);
+    ASSERT_TRUE(show(p.screens.mschs().at(1), scheme_page));
     w().project_tree()->setFocus();
     w().paste();
     EXPECT_EQ(p.screens.mschs().at(1).size(), 1u);

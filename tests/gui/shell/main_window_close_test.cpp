@@ -120,8 +120,7 @@ TEST(closing_with_a_page, a_page_that_cannot_be_left_is_reported_and_then_asked_
 
     auto w = fresh_window();
     w->show();
-    if (w->current_page() == w->empty_page())
-        GTEST_SKIP() << "the editor stack shows no registered pages yet";
+    ASSERT_NE(w->current_page(), w->empty_page());
     test::scripted_prompt script;
     // The store's error once, then the question, even though nothing else changed.
     script.answer_button(QStringLiteral("OK"));

@@ -195,8 +195,8 @@ TEST_F(construction, activating_the_window_refreshes_the_lamps)
         window_->update_actions();
         return res->isEnabled() == on;
     };
-    if (!lamp_follows(true) || !lamp_follows(false))
-        GTEST_SKIP() << "update_actions does not switch the lamps in this build";
+    ASSERT_TRUE(lamp_follows(true));
+    ASSERT_TRUE(lamp_follows(false));
     const bool reserve = true;
     QApplication::setActiveWindow(nullptr);
     window_->root()->cpu.reserve = reserve;
@@ -262,16 +262,6 @@ protected:
         f.write("<zelta7><cpu>");
     }
 
-    // Whether this build's window opens project files (the file functions are built apart).
-    bool opening_is_built()
-    {
-        test::scripted_prompt quiet;
-        main_window probe;
-        const bool opened = probe.open_file(project_);
-        QSettings(QStringLiteral("zcfg7"), QString()).clear();
-        return opened;
-    }
-
     QString project_;
     QString broken_;
 };
@@ -295,8 +285,6 @@ TEST_F(command_line, no_argument_or_two_start_a_new_configuration)
 
 TEST_F(command_line, one_argument_opens_that_file_and_a_broken_one_shows_its_error_first)
 {
-    if (!opening_is_built())
-        GTEST_SKIP() << "this build's window does not open project files yet";
     {
         test::scripted_prompt prompt;
         main_window w({ QStringLiteral("zcfg7"), project_ });

@@ -181,8 +181,6 @@ TEST(main_window_settings, pages_keep_their_view_state_in_page_order)
 
     settings_page_calls.clear();
     fresh_window().reset();
-    if (settings_page_calls.empty())
-        GTEST_SKIP() << "the window makes no registered pages yet";
     EXPECT_EQ(settings_page_calls, (std::vector<std::string> { "made first", "made second", "restore first ",
                               "restore second ", "save first", "save second" }));
     EXPECT_EQ(settings_value(QStringLiteral("first/width")).toInt(), 120);

@@ -235,8 +235,7 @@ TEST_F(validation_window, picking_a_message_goes_to_its_object_and_remembers_the
     w().rebuild_models();
     script.answer_button(QString());
     w().validate(true);
-    if (!view()->findChild<QTreeView*>()->model())
-        GTEST_SKIP() << "the dock's table is not built in this tree";
+    ASSERT_NE(view()->findChild<QTreeView*>()->model(), nullptr);
 
     unit& start = root().regs;
     select(start);

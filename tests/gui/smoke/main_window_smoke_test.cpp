@@ -1,10 +1,8 @@
-#include "gui/shell/main_window.h"
 
 #include "common/s11n.h"
 #include "common/s11n_xml.h"
 #include "support/build_paths.h"
 #include "support/full_config.h"
-#include "support/gui_scripted_prompt.h"
 #include "zelta7/zelta7.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +17,6 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSettings>
 #include <QStringList>
 #include <QThread>
 
@@ -138,16 +135,6 @@ TEST(main_window_smoke, the_program_opens_the_project_named_on_its_command_line)
         s11n::xml::write_file(QFile::encodeName(project).toStdString(), tree);
     }
 
-    // Whether this build's window opens project files at all, asked in this process first.
-    bool opens = false;
-    {
-        test::scripted_prompt prompt;
-        main_window probe;
-        opens = probe.open_file(project);
-        EXPECT_TRUE(opens || prompt.asked().empty()) << "a fresh window asked before opening a file";
-    }
-    QSettings(QStringLiteral("zcfg7"), QString()).clear();
-
     QProcess program;
     program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -165,7 +152,7 @@ TEST(main_window_smoke, the_program_opens_the_project_named_on_its_command_line)
         if (!window.id.isEmpty()) {
             grabbed = screen->grabWindow(window.id.toULongLong(nullptr, 16)).toImage().convertToFormat(QImage::Format_RGB32);
             rows = tree_rows(grabbed);
-            if (rows > 0 && (!opens || window.title == expected_title))
+            if (rows > 0 && window.title == expected_title)
                 break;
         }
         QThread::msleep(300);
@@ -187,9 +174,6 @@ TEST(main_window_smoke, the_program_opens_the_project_named_on_its_command_line)
     EXPECT_GE(grabbed.width(), 1000) << picture.toStdString();
     EXPECT_GE(grabbed.height(), 650) << picture.toStdString();
     EXPECT_GT(rows, 0) << "the project tree shows no rows: " << picture.toStdString();
-    if (!opens)
-        GTEST_SKIP() << "this build's window does not open project files yet; the title stays "
-                     << window.title.toStdString();
     EXPECT_EQ(window.title, expected_title);
 }
 
