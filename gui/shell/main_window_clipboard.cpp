@@ -95,9 +95,25 @@ void main_window::paste()
     const std::optional<std::type_index> type = clipboard_class(*this, page);
     if (!type)
         return;
-    const paste_outcome outcome = paste_from_clipboard(*object, clipboard_class_key(*type), *type, this);
+    // A load may replace the object's children, which the trees' models still hold: after one
+    // (whole or broken) both models start afresh and the object's row becomes current again.
+    const auto reset_trees = [this, object] {
+        on_begin_reset_model();
+        on_end_reset_model();
+        const QModelIndex row = row_of(*object);
+        if (row.isValid())
+            project_tree_->setCurrentIndex(row);
+    };
+    paste_outcome outcome;
+    try {
+        outcome = paste_from_clipboard(*object, clipboard_class_key(*type), *type, this);
+    } catch (...) {
+        reset_trees();
+        throw;
+    }
     if (outcome.result != paste_outcome::pasted)
         return;
+    reset_trees();
     if (outcome.scheme_panel != nullptr) {
         adapt_panel_screens(this, *outcome.scheme_panel, outcome.source_type,
             outcome.scheme_panel->ver.modif.value(), 0);

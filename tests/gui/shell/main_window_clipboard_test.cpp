@@ -272,6 +272,8 @@ TEST_F(main_window_clipboard, the_subprogram_page_copies_its_selection_unless_th
     w().project_tree()->setFocus();
     w().paste();
     EXPECT_EQ(root().prog.at(3).caption(), "Subprogram 4");
+    // The trees were rebuilt over the loaded children; the pasted object stays current.
+    EXPECT_EQ(w().project_proxy()->unit_at(w().project_tree()->currentIndex()), &root().prog.at(3));
     EXPECT_TRUE(subprogram_page->own_pastes.empty());
 
     subprogram_page->setFocus();
