@@ -265,6 +265,10 @@ bool channel_form(const std::string& text, std::string& letters, std::string& gr
     return true;
 }
 
+// Channel numbers are written as signed 32-bit decimals: a larger one could never be read back
+// from the text the reference writes, so it names nothing.
+constexpr std::uint32_t max_written_number = 0x7fffffffu;
+
 } // namespace
 
 cnumber cnumber::parse(const std::string& text)
@@ -279,7 +283,7 @@ cnumber cnumber::parse(const std::string& text)
             const std::uint32_t g = win_stoul(group, nullptr, 10);
             const std::uint32_t c = win_stoul(index, nullptr, 10);
             const std::uint32_t code = group_code(g - 1u, kind);
-            if (c != 0 && code != none)
+            if (c != 0 && c <= max_written_number && code != none)
                 return cnumber(code, c - 1u);
         }
     }
@@ -298,7 +302,7 @@ cnumber cnumber::parse(const std::string& text)
         const std::uint32_t g = number(m[2]);
         const std::uint32_t c = number(m[3]);
         const std::uint32_t code = group_code(g - 1u, kind);
-        if (c != 0 && code != none)
+        if (c != 0 && c <= max_written_number && code != none)
             return cnumber(code, c - 1u);
     }
     if (std::regex_match(text, m, group_re)) {

@@ -94,6 +94,11 @@ TEST(cnumber, parse_of_a_number_too_large_for_32_bits_fails)
             EXPECT_STREQ(e.what(), "stoul argument out of range") << text;
         }
     }
+    // A channel number that fits 32 bits but not the signed form references are written in
+    // names nothing, so no reference is ever written that cannot be read back.
+    EXPECT_EQ(cnumber::parse("AI5.2777777768"), cnumber());
+    EXPECT_EQ(cnumber::parse("DI1.2147483648"), cnumber());
+    EXPECT_EQ(cnumber::parse("DI1.2147483647").to_text(), "DI1.2147483647");
     // The largest 32-bit number still converts; it is only out of the regulators' range.
     EXPECT_EQ(cnumber::parse("REG4294967295"), cnumber());
     // 4294967296 - 1 wraps to 0 in 32 bits, yet the conversion fails first.
