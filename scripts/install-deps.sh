@@ -10,7 +10,7 @@ packages=(
   libboost-regex-dev libboost-iostreams-dev libboost-program-options-dev
   libexpat1-dev libfreeimage-dev libzip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libxml2-utils socat libmodbus-dev xvfb x11-utils
+  libxml2-utils socat libmodbus-dev xvfb x11-utils xdotool
   clang libclang-rt-14-dev
 )
 

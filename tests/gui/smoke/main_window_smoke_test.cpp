@@ -1,8 +1,10 @@
 
 #include "common/s11n.h"
 #include "common/s11n_xml.h"
+#include "gui/shell/search.h"
 #include "support/build_paths.h"
 #include "support/full_config.h"
+#include "zelta7/process/table.h"
 #include "zelta7/zelta7.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -66,59 +70,202 @@ x_window find_main_window()
     return {};
 }
 
-// The project tree as the picture shows it: the largest white area that starts in the left
-// part of the window (the tree's background; the editor area and the docks' frames are
-// grey). Answers the number of text lines drawn on it.
-int tree_rows(const QImage& image)
+// The white areas of a picture: widgets that draw on a white background (trees, tables,
+// line edits), each as the box around its connected white pixels and their number.
+struct white_area {
+    QRect box;
+    long size = 0;
+};
+
+std::vector<white_area> white_areas(const QImage& image)
 {
     const int w = image.width();
     const int h = image.height();
     auto white = [&](int x, int y) { return (image.pixel(x, y) & 0xffffffu) == 0xffffffu; };
-    std::vector<int> label(static_cast<std::size_t>(w * h), 0);
-    QRect best;
-    long best_size = 0;
-    int next = 0;
+    std::vector<char> seen(static_cast<std::size_t>(w * h), 0);
+    std::vector<white_area> areas;
     std::vector<QPoint> stack;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            if (!white(x, y) || label[static_cast<std::size_t>(y * w + x)])
+            if (!white(x, y) || seen[static_cast<std::size_t>(y * w + x)])
                 continue;
-            ++next;
-            QRect box(x, y, 1, 1);
-            long size = 0;
+            white_area area { QRect(x, y, 1, 1), 0 };
             stack.assign(1, QPoint(x, y));
-            label[static_cast<std::size_t>(y * w + x)] = next;
+            seen[static_cast<std::size_t>(y * w + x)] = 1;
             while (!stack.empty()) {
                 const QPoint p = stack.back();
                 stack.pop_back();
-                ++size;
-                box |= QRect(p, QSize(1, 1));
+                ++area.size;
+                area.box |= QRect(p, QSize(1, 1));
                 const QPoint around[] = { { p.x() + 1, p.y() }, { p.x() - 1, p.y() }, { p.x(), p.y() + 1 }, { p.x(), p.y() - 1 } };
                 for (const QPoint& q : around)
                     if (q.x() >= 0 && q.y() >= 0 && q.x() < w && q.y() < h && white(q.x(), q.y())
-                        && !label[static_cast<std::size_t>(q.y() * w + q.x())]) {
-                        label[static_cast<std::size_t>(q.y() * w + q.x())] = next;
+                        && !seen[static_cast<std::size_t>(q.y() * w + q.x())]) {
+                        seen[static_cast<std::size_t>(q.y() * w + q.x())] = 1;
                         stack.push_back(q);
                     }
             }
-            if (box.left() < w * 2 / 5 && size > best_size) {
-                best_size = size;
-                best = box;
-            }
+            areas.push_back(area);
         }
-    if (best.isNull())
-        return 0;
+    return areas;
+}
+
+// The number of text lines drawn in box: runs of pixel rows that hold a pixel darker than
+// limit.
+int ink_rows(const QImage& image, const QRect& box, int limit = 128)
+{
+    const QRect inside = box & image.rect();
     int rows = 0;
     bool in_row = false;
-    for (int y = best.top(); y <= best.bottom(); ++y) {
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
         bool ink = false;
-        for (int x = best.left(); x <= best.right() && !ink; ++x)
-            ink = qGray(image.pixel(x, y)) < 128;
+        for (int x = inside.left(); x <= inside.right() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < limit;
         if (ink && !in_row)
             ++rows;
         in_row = ink;
     }
     return rows;
+}
+
+// The number of pixel columns of box that hold a pixel darker than limit.
+int ink_columns(const QImage& image, const QRect& box, int limit)
+{
+    const QRect inside = box & image.rect();
+    int columns = 0;
+    for (int x = inside.left(); x <= inside.right(); ++x)
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < limit) {
+                ++columns;
+                break;
+            }
+    return columns;
+}
+
+// The project tree as the picture shows it: the largest white area that starts in the left
+// part of the window (the tree's background; the editor area and the docks' frames are
+// grey). Answers the number of text lines drawn on it.
+int tree_rows(const QImage& image)
+{
+    const white_area* best = nullptr;
+    const std::vector<white_area> areas = white_areas(image);
+    for (const white_area& a : areas)
+        if (a.box.left() < image.width() * 2 / 5 && (best == nullptr || a.size > best->size))
+            best = &a;
+    return best != nullptr ? ink_rows(image, best->box) : 0;
+}
+
+// The find field: the only white area among the toolbars at the top of the window, as wide
+// as a few letters and as high as a line of text.
+QRect find_field_area(const QImage& image)
+{
+    for (const white_area& a : white_areas(image))
+        if (a.box.bottom() < 80 && a.box.width() >= 20 && a.box.height() >= 10 && a.box.height() <= 40)
+            return a.box;
+    return QRect();
+}
+
+// The "Search results" dock's table: the lowest large white area in the right part of the
+// window (the docks there stand one above the other, the search results last).
+QRect search_results_area(const QImage& image)
+{
+    QRect found;
+    for (const white_area& a : white_areas(image))
+        if (a.box.left() > image.width() / 2 && a.box.width() >= 100 && a.box.height() >= 60
+            && (found.isNull() || a.box.top() > found.top()))
+            found = a.box;
+    return found;
+}
+
+// The program under test, started on a project and ended when the test ends, whatever way
+// it ends.
+class running_program {
+public:
+    explicit running_program(const QString& project)
+    {
+        process_.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start(QString::fromStdString(test::zcfg7_path()), QStringList { project });
+        started_ = process_.waitForStarted(10000);
+    }
+    running_program(const running_program&) = delete;
+    running_program& operator=(const running_program&) = delete;
+    ~running_program() { stop(); }
+
+    bool started() const { return started_; }
+    bool running() const { return process_.state() == QProcess::Running; }
+
+    void stop()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess process_;
+    bool started_ = false;
+};
+
+// The main window as it stands once it shows the project: its title names the file and the
+// project tree has rows.
+struct shown_window {
+    x_window window;
+    QImage picture;
+    int rows = 0;
+};
+
+QImage grab(QScreen* screen, const x_window& window)
+{
+    return screen->grabWindow(window.id.toULongLong(nullptr, 16)).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+shown_window wait_for_project(const running_program& program, QScreen* screen, const QString& expected_title)
+{
+    shown_window shown;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000 && program.running()) {
+        shown.window = find_main_window();
+        if (!shown.window.id.isEmpty()) {
+            shown.picture = grab(screen, shown.window);
+            shown.rows = tree_rows(shown.picture);
+            if (shown.rows > 0 && shown.window.title == expected_title)
+                break;
+        }
+        QThread::msleep(300);
+    }
+    return shown;
+}
+
+// The most complete configuration, as a project file in the test's temporary folder.
+QString save_project(const QString& name, const zelta7& config)
+{
+    const QString project = QDir(QDir::tempPath()).filePath(name);
+    s11n::storage tree;
+    config.save(tree);
+    s11n::xml::write_file(QFile::encodeName(project).toStdString(), tree);
+    return project;
+}
+
+// Where the pictures stay for a look after the run.
+QString picture_path(const QString& name)
+{
+    const QString output = QString::fromStdString(test::build_dir() + "/smoke");
+    QDir().mkpath(output);
+    return QDir(output).filePath(name);
+}
+
+// Real key presses and clicks, through the X server's test extension, as a user's would come.
+bool xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 TEST(main_window_smoke, the_program_opens_the_project_named_on_its_command_line)
@@ -127,54 +274,122 @@ TEST(main_window_smoke, the_program_opens_the_project_named_on_its_command_line)
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
 
-    // The most complete configuration, as a project file.
-    const QString project = QDir(QDir::tempPath()).filePath(QStringLiteral("smoke project.zlt7"));
-    {
-        s11n::storage tree;
-        test::make_full_config()->save(tree);
-        s11n::xml::write_file(QFile::encodeName(project).toStdString(), tree);
-    }
-
-    QProcess program;
-    program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QString::fromStdString(test::zcfg7_path()), QStringList { project });
-    ASSERT_TRUE(program.waitForStarted(10000));
+    const QString project = save_project(QStringLiteral("smoke project.zlt7"), *test::make_full_config());
+    running_program program(project);
+    ASSERT_TRUE(program.started());
 
     const QString expected_title = QDir::toNativeSeparators(project) + title_tail;
-    x_window window;
-    QImage grabbed;
-    int rows = 0;
+    const shown_window shown = wait_for_project(program, screen, expected_title);
+    const bool still_running = program.running();
+    program.stop();
+
+    const QString picture = picture_path(QStringLiteral("main_window.png"));
+    EXPECT_TRUE(still_running) << "the program ended before its window was grabbed";
+    ASSERT_FALSE(shown.window.id.isEmpty()) << "no window titled \"..." << title_tail.toStdString() << "\" appeared";
+    ASSERT_FALSE(shown.picture.isNull());
+    EXPECT_TRUE(shown.picture.save(picture, "PNG")) << picture.toStdString();
+    EXPECT_GE(shown.picture.width(), 1000) << picture.toStdString();
+    EXPECT_GE(shown.picture.height(), 650) << picture.toStdString();
+    EXPECT_GT(shown.rows, 0) << "the project tree shows no rows: " << picture.toStdString();
+    EXPECT_EQ(shown.window.title, expected_title);
+}
+
+TEST(main_window_smoke, a_query_typed_into_the_find_field_fills_the_search_results)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // Two tables whose descriptions hold the query, in a different case than typed.
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    ASSERT_GE(config->tables.size(), 2u);
+    config->tables.at(0).set_descr("Feed water curve, boiler 1");
+    config->tables.at(1).set_descr("FEED WATER curve, boiler 2");
+    const QString query = QStringLiteral("feed water");
+    const std::size_t hits = collect_search_hits(*config, query.toStdString()).size();
+    ASSERT_GE(hits, 2u);
+    // More hits than the dock has room for would hide the count in a scrolled table.
+    ASSERT_LE(hits, 5u);
+
+    const QString project = save_project(QStringLiteral("smoke search project.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_FALSE(shown.window.id.isEmpty()) << "no window titled \"..." << title_tail.toStdString() << "\" appeared";
+    ASSERT_GT(shown.rows, 0) << "the project did not appear";
+
+    // The docks may settle after the tree shows: wait for the find field and an empty
+    // search results table.
+    QImage picture = shown.picture;
+    QRect field;
+    QRect results;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 60000 && program.state() == QProcess::Running) {
-        window = find_main_window();
-        if (!window.id.isEmpty()) {
-            grabbed = screen->grabWindow(window.id.toULongLong(nullptr, 16)).toImage().convertToFormat(QImage::Format_RGB32);
-            rows = tree_rows(grabbed);
-            if (rows > 0 && window.title == expected_title)
-                break;
-        }
+    for (;;) {
+        field = find_field_area(picture);
+        results = search_results_area(picture);
+        if ((!field.isNull() && !results.isNull() && ink_rows(picture, results) == 0) || clock.elapsed() > 30000
+            || !program.running())
+            break;
         QThread::msleep(300);
+        picture = grab(screen, shown.window);
     }
-    const bool still_running = program.state() == QProcess::Running;
-    program.terminate();
-    if (!program.waitForFinished(5000)) {
-        program.kill();
-        program.waitForFinished(5000);
-    }
+    const QString before = picture_path(QStringLiteral("main_window_before_search.png"));
+    picture.save(before, "PNG");
+    ASSERT_FALSE(field.isNull()) << "no find field among the toolbars: " << before.toStdString();
+    ASSERT_FALSE(results.isNull()) << "no search results table in the right docks: " << before.toStdString();
+    ASSERT_EQ(ink_rows(picture, results), 0) << "the search results are not empty before the search: " << before.toStdString();
+    // The dock's title bar: the strip just above its table, as wide as the table.
+    const QRect title_bar(results.left(), std::max(0, results.top() - 24), results.width(), 20);
+    const int title_before = ink_columns(picture, title_bar, 128);
 
-    const QString output = QString::fromStdString(test::build_dir() + "/smoke");
-    ASSERT_TRUE(QDir().mkpath(output));
-    const QString picture = QDir(output).filePath(QStringLiteral("main_window.png"));
-    EXPECT_TRUE(still_running) << "the program ended before its window was grabbed";
-    ASSERT_FALSE(window.id.isEmpty()) << "no window titled \"..." << title_tail.toStdString() << "\" appeared";
-    ASSERT_FALSE(grabbed.isNull());
-    EXPECT_TRUE(grabbed.save(picture, "PNG")) << picture.toStdString();
-    EXPECT_GE(grabbed.width(), 1000) << picture.toStdString();
-    EXPECT_GE(grabbed.height(), 650) << picture.toStdString();
-    EXPECT_GT(rows, 0) << "the project tree shows no rows: " << picture.toStdString();
-    EXPECT_EQ(window.title, expected_title);
+    // Click into the field, replace whatever it holds with the query, and see the typed text
+    // (black, where the placeholder is grey) before pressing Return. A click that came before
+    // the window took input is repeated.
+    const QString id = shown.window.id;
+    const QPoint centre = field.center();
+    bool typed = false;
+    clock.restart();
+    while (!typed && clock.elapsed() < 60000 && program.running()) {
+        ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(centre.x()),
+            QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") }));
+        ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a") }));
+        ASSERT_TRUE(xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), query }));
+        QElapsedTimer wait;
+        wait.start();
+        while (!typed && wait.elapsed() < 10000 && program.running()) {
+            QThread::msleep(200);
+            picture = grab(screen, shown.window);
+            // More dark columns than the text cursor alone makes.
+            typed = ink_columns(picture, field, 80) >= 8;
+        }
+    }
+    ASSERT_TRUE(typed) << "the find field never showed the typed query";
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+
+    int rows = 0;
+    int title_after = 0;
+    clock.restart();
+    while (clock.elapsed() < 60000 && program.running()) {
+        QThread::msleep(300);
+        picture = grab(screen, shown.window);
+        rows = ink_rows(picture, results);
+        title_after = ink_columns(picture, title_bar, 128);
+        if (rows >= static_cast<int>(hits) && title_after > title_before)
+            break;
+    }
+    const bool still_running = program.running();
+    program.stop();
+
+    const QString after = picture_path(QStringLiteral("main_window_search.png"));
+    EXPECT_TRUE(still_running) << "the program ended during the search";
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(after, "PNG")) << after.toStdString();
+    // One row a hit; a horizontal scroll bar under a long object name reads as one more.
+    EXPECT_GE(rows, static_cast<int>(hits)) << "the search results show too few rows: " << after.toStdString();
+    EXPECT_LE(rows, static_cast<int>(hits) + 1) << after.toStdString();
+    // "Search results for 'feed water'" is longer than "Search results".
+    EXPECT_GT(title_after, title_before) << "the dock's title did not name the query: " << after.toStdString();
 }
 
 } // namespace
