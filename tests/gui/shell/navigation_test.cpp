@@ -1,5 +1,6 @@
 // Moving through the project tree from the main window: the jumps, going to an object with
 // its history, Back, going to a point, a reference text or a program symbol, and the filters.
+#include "called_subprogram.h"
 #include "navigation_fixture.h"
 
 #include "zelta7/channels/channel.h"
@@ -58,16 +59,7 @@ protected:
     void add_called_subprogram()
     {
         program& p = root().prog;
-        subprogram callee;
-        callee.set_caption("Callee");
-        callee.called = true;
-        callee.set_text("public out = ADD(arg1; 1)", false, true);
-        p.push_back(callee);
-        subprogram group;
-        group.set_caption("Group");
-        group.type = subprogram_type(SUBPROGRAM_GROUP);
-        group.set_text("member = CALL(Callee)", false, true);
-        p.push_back(group);
+        ::add_called_subprogram(p);
         subprogram plain;
         plain.set_caption("Plain");
         plain.set_text("public level = NOT(1)\n", false, true);

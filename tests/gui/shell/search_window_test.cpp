@@ -1,3 +1,4 @@
+#include "called_subprogram.h"
 #include "gui/shell/main_window.h"
 
 #include "common/validator.h"
@@ -209,16 +210,7 @@ TEST_F(search_window, a_replaced_root_takes_the_hits_with_it)
 TEST_F(search_window, a_called_subprogram_without_a_row_is_shown_through_its_call_block)
 {
     program& p = w.root()->prog;
-    subprogram callee;
-    callee.set_caption("Callee");
-    callee.called = true;
-    callee.set_text("public out = ADD(arg1; 1)", false, true);
-    p.push_back(callee);
-    subprogram group;
-    group.set_caption("Group");
-    group.type = subprogram_type(SUBPROGRAM_GROUP);
-    group.set_text("member = CALL(Callee)", false, true);
-    p.push_back(group);
+    add_called_subprogram(p);
     update_subprogram_names(p);
     for (std::size_t i = 0; i < p.size(); ++i)
         p.at(i).rebuild_blocks();
