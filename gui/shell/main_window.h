@@ -14,7 +14,6 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QModelIndex>
-#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -398,13 +397,8 @@ public:
 private:
     // Puts the results table into the search dock; the end of create_docks(2) calls it.
     void install_search_editor();
-    // The hits belong to a root that has been replaced since the search.
-    bool search_outdated() const;
 
     search_editor* search_view_ = nullptr;
-    // The project tree's model at the last search; a root replaced since then comes with a
-    // new model, and the old one is gone.
-    QPointer<QObject> search_model_;
 
     friend class search_test_access;
 
@@ -454,10 +448,6 @@ public:
     validator* validation() const { return validation_.get(); }
 
 private:
-    // The history, the Back target and the messages in the dock point into the
-    // configuration: all are forgotten as soon as the project tree's model goes, which
-    // happens whenever the root is replaced or refilled.
-    void forget_navigation_with_model();
     // Appends {u, text} unless the last entry already holds u.
     void remember_in_history(unit* u, const QString& text);
     // Seams of pages and dialogs that come later; each does nothing until its side exists.
@@ -465,11 +455,6 @@ private:
     void subprogram_go_to_symbol(view_editor& page, const break_point& bp);
     // The device settings dialog over the root, modal.
     void run_device_settings();
-
-    // Lives only as long as the window's members, so that the model's end never reaches a
-    // destroyed history; connections to the model's destroyed signal hang on it.
-    QObject navigation_guard_;
-    QPointer<QObject> navigation_model_;
 
     friend class navigation_test_access;
 

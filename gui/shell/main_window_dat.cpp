@@ -79,8 +79,6 @@ void main_window::open_dat(const QString& path)
         comm::image_file file(work.get(), match->serial, boost::filesystem::path(name));
         version image_version(module_modif(0));
         image_version.read(file);
-        if (validator_view_ != nullptr)
-            validator_view_->clear();
 
         switch (module_kind(image_version.modif)) {
         case module_type_definition::processor:
@@ -102,10 +100,6 @@ void main_window::open_dat(const QString& path)
     rebuild_models();
     validation_ = std::make_unique<validator>(root_.get());
     verification_ = std::make_unique<validator>(root_.get());
-    history_.clear();
-    back_target_ = nullptr;
-    hits_.clear();
-    hit_ = 0;
     setWindowModified(false);
     if (project_proxy_ != nullptr)
         project_tree_->setCurrentIndex(project_proxy_->index(0, 0));

@@ -419,10 +419,12 @@ module_unit* main_window::current_module() const
 void main_window::rebuild_models()
 {
     // New models mean a new or refilled root: nothing that pointed into the old one may stay
-    // reachable.
+    // reachable, the validation messages in the dock included.
     clear_search();
     history_.clear();
     back_target_ = nullptr;
+    if (validator_view_)
+        validator_view_->clear();
     project_proxy_ = make_project_tree_proxy(this, root_.get());
     active_act_->setChecked(proxy_model::active);
     assigned_act_->setChecked(proxy_model::assigned);

@@ -153,8 +153,6 @@ bool main_window::new_config()
 
     if (root_ && project_proxy_)
         show_current_editor(project_proxy_->index(0, 0));
-    if (validator_view_)
-        validator_view_->clear();
 
     // The old root goes only once the models no longer refer to it.
     std::unique_ptr<zelta7> old = std::move(root_);
@@ -163,7 +161,6 @@ bool main_window::new_config()
     rebuild_models();
     validation_ = std::make_unique<validator>(root_.get());
     verification_ = std::make_unique<validator>(root_.get());
-    history_.clear();
     old.reset();
 
     const QString folder = current_path_.isEmpty() ? QString() : directory_part(current_path_);
@@ -222,7 +219,6 @@ bool main_window::open_file(const QString& requested)
         rebuild_models();
         validation_ = std::make_unique<validator>(root_.get());
         verification_ = std::make_unique<validator>(root_.get());
-        history_.clear();
         bool active = false;
         bool assigned = false;
         tree.get("is_active_filter", active);

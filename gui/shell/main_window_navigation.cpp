@@ -168,18 +168,4 @@ void main_window::remember_in_history(unit* u, const QString& text)
     if (!history_.empty() && history_.back().first == u)
         return;
     history_.emplace_back(u, text);
-    forget_navigation_with_model();
-}
-
-void main_window::forget_navigation_with_model()
-{
-    if (!project_proxy_ || navigation_model_.data() == static_cast<QObject*>(project_proxy_))
-        return;
-    navigation_model_ = project_proxy_;
-    connect(project_proxy_, &QObject::destroyed, &navigation_guard_, [this] {
-        history_.clear();
-        back_target_ = nullptr;
-        if (validator_view_)
-            validator_view_->clear();
-    });
 }

@@ -41,7 +41,6 @@ void main_window::on_find_new_line()
     search_text_ = to_std_string(text);
     hits_.clear();
     hits_ = collect_search_hits(*root_, search_text_);
-    search_model_ = project_proxy_;
     search_dock_->setWindowTitle(tr("Search results for '%1'").arg(text));
     if (search_view_ != nullptr)
         search_view_->set_results(root_.get(), hits_);
@@ -55,8 +54,6 @@ void main_window::on_find_new_line()
 void main_window::on_find_line_next()
 {
     idle_scope idle(*this);
-    if (search_outdated())
-        clear_search();
     const QString text = find_field_->text();
     if (text.isEmpty())
         return;
@@ -83,10 +80,6 @@ void main_window::on_navigate(int row, int)
 void main_window::on_navigate(std::uint32_t position)
 {
     idle_scope idle(*this);
-    if (search_outdated()) {
-        clear_search();
-        return;
-    }
     if (position >= hits_.size())
         return;
     // A copy: going to the object may run code that starts another search.
@@ -101,15 +94,8 @@ void main_window::clear_search()
     hits_.clear();
     hit_ = 0;
     search_text_.clear();
-    search_model_.clear();
     if (search_view_ != nullptr)
         search_view_->set_results(root_.get(), hits_);
     if (search_dock_ != nullptr)
         search_dock_->setWindowTitle(tr("Search results"));
-}
-
-bool main_window::search_outdated() const
-{
-    return !search_text_.empty()
-        && (search_model_.isNull() || search_model_.data() != static_cast<QObject*>(project_proxy_));
 }

@@ -81,7 +81,6 @@ bool main_window::validate(bool is_interactive)
     validation_->unique();
     validator_dock_->show();
     validator_view_->set_validator(validation_.get());
-    forget_navigation_with_model();
 
     const std::size_t errors = validation_->error_count();
     const std::size_t warnings = validation_->warning_count();
@@ -196,7 +195,6 @@ void main_window::navigate(const QString& text)
             const QModelIndex row = project_proxy_->index_of(target);
             if (row.isValid()) {
                 back_target_ = current_unit();
-                forget_navigation_with_model();
                 project_tree_->setCurrentIndex(row);
             }
         }
