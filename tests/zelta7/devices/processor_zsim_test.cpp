@@ -121,16 +121,29 @@ void expect_read_back(const zelta7& written, zelta7& read)
     EXPECT_TRUE(written.cpu.compare(&cpu, read.cpu)) << all_texts(cpu);
 }
 
+// The simulated processor of cpu on the test's wire (a pty pair for the serial one) and a
+// zelbus link to it.
+struct wired_processor {
+    wired_processor(test::wire w, const processor& cpu)
+        : pty(w == test::wire::serial ? std::make_unique<test::pty_pair>() : nullptr),
+          sim(processor_device(cpu), pty ? pty->device_end() : std::string()),
+          link(test::connect_zelbus(w, sim, pty.get(), 1, std::chrono::milliseconds(2000)))
+    {
+    }
+
+    std::unique_ptr<test::pty_pair> pty;
+    test::zsim_process sim;
+    std::unique_ptr<comm::zelbus> link;
+};
+
 } // namespace
 
 TEST_P(processor_zsim, whole_installation_writes_reads_and_verifies)
 {
     auto root = config();
-    std::unique_ptr<test::pty_pair> pty;
-    if (GetParam() == test::wire::serial)
-        pty = std::make_unique<test::pty_pair>();
-    test::zsim_process sim(processor_device(root->cpu), pty ? pty->device_end() : std::string());
-    auto link = test::connect_zelbus(GetParam(), sim, pty.get(), 1, std::chrono::milliseconds(2000));
+    wired_processor wired(GetParam(), root->cpu);
+    test::zsim_process& sim = wired.sim;
+    const std::unique_ptr<comm::zelbus>& link = wired.link;
     link->root = root.get();
     phase_hook hook;
     link->hook = &hook;
@@ -158,11 +171,8 @@ TEST_P(processor_zsim, whole_installation_writes_reads_and_verifies)
 TEST_P(processor_zsim, a_device_with_another_configuration_reports_each_part)
 {
     auto root = config();
-    std::unique_ptr<test::pty_pair> pty;
-    if (GetParam() == test::wire::serial)
-        pty = std::make_unique<test::pty_pair>();
-    test::zsim_process sim(processor_device(root->cpu), pty ? pty->device_end() : std::string());
-    auto link = test::connect_zelbus(GetParam(), sim, pty.get(), 1, std::chrono::milliseconds(2000));
+    wired_processor wired(GetParam(), root->cpu);
+    const std::unique_ptr<comm::zelbus>& link = wired.link;
 
     // The device gets a configuration that differs in a module, a node, a channel and a
     // subprogram.
@@ -189,11 +199,9 @@ TEST_P(processor_zsim, a_device_with_another_configuration_reports_each_part)
 TEST_P(processor_zsim, a_failed_verification_restores_the_root_and_the_lists)
 {
     auto root = config();
-    std::unique_ptr<test::pty_pair> pty;
-    if (GetParam() == test::wire::serial)
-        pty = std::make_unique<test::pty_pair>();
-    test::zsim_process sim(processor_device(root->cpu), pty ? pty->device_end() : std::string());
-    auto link = test::connect_zelbus(GetParam(), sim, pty.get(), 1, std::chrono::milliseconds(2000));
+    wired_processor wired(GetParam(), root->cpu);
+    test::zsim_process& sim = wired.sim;
+    const std::unique_ptr<comm::zelbus>& link = wired.link;
     link->root = root.get();
     root->cpu.write(*link);
 
