@@ -3,7 +3,9 @@
 #pragma once
 
 #include "comm/panel_text_codec.h"
+#include "common/validator.h"
 #include "support/recording_protocol.h"
+#include "support/validator_texts.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/discrete_input.h"
@@ -51,6 +53,17 @@ inline std::vector<device_case> all_cases()
 {
     return {{1553, 1, 67}, {1553, 1, 68}, {1553, 1, 70}, {1553, 1, 71}, {1553, 1, 75},
             {1601, 1, 73}, {1601, 1, 76}, {1601, 1, 77}, {1601, 1, 78}, {1601, 1, 80}, {1601, 2, 80}};
+}
+
+// The messages of a verification of p against the device memory that proto recorded;
+// empty when p verifies clean.
+inline std::vector<std::string> verify_against_written(panel& p, const recording_protocol& proto, zelta7* root)
+{
+    recording_protocol verifier(p.ver.pack(), root);
+    verifier.memory = proto.memory;
+    validator report(root);
+    p.verify(report, verifier);
+    return test::texts_of(report);
 }
 
 inline bool is_1601(const panel& p)

@@ -91,11 +91,7 @@ TEST_P(rig_device, write_read_verify)
     }
     EXPECT_EQ(written->data.size(), size);
 
-    recording_protocol verifier(p.ver.pack(), root.get());
-    verifier.memory = proto.memory;
-    validator clean(root.get());
-    p.verify(clean, verifier);
-    EXPECT_EQ(test::texts_of(clean), std::vector<std::string>());
+    EXPECT_EQ(verify_against_written(p, proto, root.get()), std::vector<std::string>());
 
     zelta7 other(*root);
     other.panels[users_position] = panel();

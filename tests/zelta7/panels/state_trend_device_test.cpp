@@ -119,11 +119,7 @@ TEST_P(state_trend_device, write_read_verify)
         }
     }
 
-    recording_protocol verifier(p.ver.pack(), root.get());
-    verifier.memory = proto.memory;
-    validator clean(root.get());
-    p.verify(clean, verifier);
-    EXPECT_EQ(test::texts_of(clean), std::vector<std::string>());
+    EXPECT_EQ(verify_against_written(p, proto, root.get()), std::vector<std::string>());
 
     // Into a new panel: the screens come back, with their colours where the record has them.
     zelta7 other(*root);
