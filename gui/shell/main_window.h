@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -38,9 +39,15 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class QWidget;
+namespace comm {
+struct datfile_location;
+}
 struct break_point;
 class cnumber;
 class module_unit;
+class panel;
+class processor;
+class history_data;
 class protocol;
 class proxy_model;
 class search_editor;
@@ -468,7 +475,62 @@ public:
     // The full path of the key's clipboard file (native separators); empty without a key or
     // without a private folder.
     static QString clipboard_file_path(const std::string& key);
+    // ---- device operations: read, write, verify (main_window_device.cpp) -----------------
+public slots:
+    // The 10 ms operation timer: keeps the window and the progress dialog alive.
+    void on_timer();
+
+public:
+    // 0 when the device matched, 2 for the dialog's debug button, -1 otherwise. verify() is
+    // verify(false).
+    int verify(bool is_debug);
+    void read_module(module_unit* device);
+    // restart: the soft-restart option; empty for a device the dialog offers none (panels).
+    void write_module(module_unit* device, std::optional<bool> restart);
+    void write_module(module_unit* device);
+    // True while a device operation runs: a second one cannot start, and the device, file,
+    // validation and debugger slots return at once.
+    bool device_operation_running() const { return device_operation_; }
+
+private:
+    // Marks a device operation for a scope and refreshes the actions when it starts and ends.
+    class device_operation_scope {
+    public:
+        explicit device_operation_scope(main_window& w);
+        ~device_operation_scope();
+        device_operation_scope(const device_operation_scope&) = delete;
+        device_operation_scope& operator=(const device_operation_scope&) = delete;
+
+    private:
+        main_window& window_;
+        bool was_;
+    };
+    bool device_operation_ = false;
+
+    // ---- checks before writing (main_window_checks.cpp) -----------------------------------
+public:
+    bool check_module(module_unit* device, std::optional<bool> restart);
+    bool check_is_do_cold_restart(std::optional<bool> restart);
+    bool check_ip_addr_changed(module_unit* device);
+    bool check_proc_module_list_changed(processor* cpu);
+    bool check_proc_hot_blocks(processor* cpu);
+    bool check_panel_trend_changed(protocol& p, module_unit* device, panel* pn);
+
+    // ---- hot-load verification and block history (main_window_hot.cpp) -------------------
+public:
+    // The block history the processor holds; the block store keeps it too afterwards.
+    std::unique_ptr<history_data> read_history_from_device(module_unit* device, const std::string& title);
+    // True when the write may go on.
+    bool hot_blocks_dlg(std::vector<unit*> objects, bool show_go_on, bool show_select);
+
+    // ---- device image file writer (main_window_image.cpp) ---------------------------------
+public:
+    // No first password: nothing password-related is written.
+    void write_image_files(module_unit& device, const comm::datfile_location& target,
+                           const std::optional<std::string>& first_password, const std::string& second_password,
+                           bool cold_load);
 };
+
 
 
 // Combo boxes, spin boxes and sliders below w take the mouse wheel only once they have the

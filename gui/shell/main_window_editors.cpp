@@ -378,7 +378,7 @@ void main_window::update_actions(const QModelIndex& index)
     verify_report_act_->setEnabled(verification_ && !verification_->empty());
 
     const debug_data& debug = root_->debug;
-    const bool idle = debug.run_state == debug_data::not_running;
+    const bool idle = debug.run_state == debug_data::not_running && !device_operation_;
     const bool running = debug.run_state == debug_data::running;
     const bool stopped = debug.run_state == debug_data::stopped;
     const bool emulator = debug.target == debug_data::target_emulator;

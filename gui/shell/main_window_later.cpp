@@ -30,46 +30,6 @@ void main_window::on_import_conf()
     idle_scope idle(*this);
 }
 
-void main_window::read()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::write()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::write_all()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::read_all()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::verify()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::verify_report()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::on_hot_blocks_self()
-{
-    idle_scope idle(*this);
-}
-
-void main_window::on_hot_blocks_dev()
-{
-    idle_scope idle(*this);
-}
-
 void main_window::on_generate_conf()
 {
     idle_scope idle(*this);

@@ -5,7 +5,9 @@
 #include "gui/framework/gui_helpers.h"
 
 #include "common/validator.h"
+#include "gui/dialogs/device_settings_dlg.h"
 #include "gui/framework/editor.h"
+#include "gui/framework/user_input.h"
 #include "gui/models/proxy_model.h"
 #include "gui/shell/prompt.h"
 #include "gui/shell/validator_editor.h"
@@ -241,4 +243,8 @@ void main_window::subprogram_go_to_symbol(view_editor& page, const break_point& 
     (void)bp;
 }
 
-void main_window::run_device_settings() {}
+void main_window::run_device_settings()
+{
+    device_settings_dlg dlg(this, root_.get());
+    run_dialog(dlg);
+}

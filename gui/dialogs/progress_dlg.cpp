@@ -1,0 +1,133 @@
+// Skeleton: enough of the dialog for the window's operations; the form and the taskbar come
+// with the dialog's own work.
+#include "gui/dialogs/progress_dlg.h"
+
+#include "common/exception.h"
+#include "common/translation.h"
+#include "gui/framework/gui_helpers.h"
+#include "gui/shell/prompt.h"
+#include "zelta7/unit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/taskbar.h"
+
+progress_dlg::progress_dlg(QWidget* parent) : QDialog(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    phase_label_ = new QLabel(this);
+    phase_bar_ = new QProgressBar(this);
+    stage_label_ = new QLabel(this);
+    stage_bar_ = new QProgressBar(this);
+    interrupt_ = new QPushButton(to_qstring(tr_utf8("progress_dlg", "Interrupt")), this);
+    interrupt_->setObjectName(QStringLiteral("interrupt"));
+    layout->addWidget(phase_label_);
+    layout->addWidget(phase_bar_);
+    layout->addWidget(stage_label_);
+    layout->addWidget(stage_bar_);
+    layout->addWidget(interrupt_);
+    setWindowTitle(to_qstring(tr_utf8("progress_dlg", "Data communication")));
+    setModal(true);
+    show();
+    connect(interrupt_, &QPushButton::clicked, this, &progress_dlg::set_interrupt);
+}
+
+progress_dlg::~progress_dlg() = default;
+
+bool progress_dlg::step()
+{
+    check_interrupt();
+    QApplication::processEvents();
+    return false;
+}
+
+void progress_dlg::set_title(const std::string& text)
+{
+    setWindowTitle(to_qstring(text));
+}
+
+void progress_dlg::set_phase_range(int count)
+{
+    check_interrupt();
+    phase_label_->clear();
+    phase_bar_->setRange(0, count);
+    phase_bar_->setValue(0);
+    step();
+}
+
+void progress_dlg::set_phase_text(const std::string& text)
+{
+    check_interrupt();
+    phase_label_->setText(to_qstring(text));
+    step();
+}
+
+void progress_dlg::next_phase()
+{
+    phase_bar_->setValue(phase_bar_->value() + 1);
+    step();
+}
+
+void progress_dlg::set_stage_range(int count)
+{
+    check_interrupt();
+    stage_label_->clear();
+    stage_bar_->setRange(0, count);
+    stage_bar_->setValue(0);
+    step();
+}
+
+void progress_dlg::set_stage_text(const std::string& text)
+{
+    check_interrupt();
+    stage_label_->setText(to_qstring(text));
+    step();
+}
+
+void progress_dlg::next_stage()
+{
+    stage_bar_->setValue(stage_bar_->value() + 1);
+    step();
+}
+
+bool progress_dlg::ask(const std::string& text, const std::string& title)
+{
+    prompt_box box;
+    box.icon = QMessageBox::Question;
+    box.title = to_qstring(title);
+    box.text = to_qstring(text);
+    box.buttons << QStringLiteral("OK") << QStringLiteral("Cancel");
+    box.default_button = 1;
+    box.escape_button = 1;
+    return prompt::current().message(this, box) == 0;
+}
+
+void progress_dlg::reset_bar(int n)
+{
+    stage_label_->clear();
+    stage_bar_->setRange(0, n);
+    stage_bar_->setValue(0);
+}
+
+void progress_dlg::check_interrupt()
+{
+    if (interrupted_)
+        THROW_LOGGED(unit::interrupt_exception(tr_utf8("progress_dlg", "Iterrupt operation")));
+}
+
+void progress_dlg::set_interrupt()
+{
+    interrupted_ = true;
+}
+
+void progress_dlg::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(e);
+}
