@@ -3,6 +3,7 @@
 #include "platform/taskbar.h"
 #include "support/exceptions_log.h"
 #include "support/gui_scripted_prompt.h"
+#include "support/recording_protocol.h"
 #include "zelta7/unit.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,22 @@ TEST_F(progress_dlg_test, interrupt_is_taken_at_the_next_step_and_never_forgotte
     const std::string log = test::read_log().substr(log_before.size());
     EXPECT_NE(log.find("Iterrupt operation"), std::string::npos);
     EXPECT_NE(log.find("progress_dlg::check_interrupt"), std::string::npos);
+}
+
+TEST_F(progress_dlg_test, an_interrupt_ends_a_protocol_wait_at_its_next_report)
+{
+    progress_dlg dlg(&window);
+    recording_protocol p;
+    p.hook = &dlg;
+    auto* interrupt = child<QPushButton>(dlg, "interrupt");
+    auto* stage = child<QProgressBar>(dlg, "stage_bar");
+    // Pressed as soon as the wait first lets the window work.
+    QTimer::singleShot(0, interrupt, [interrupt] { QTest::mouseClick(interrupt, Qt::LeftButton); });
+    expect_interrupt([&] { protocol_wait(p, 5000); }, "protocol_wait");
+    EXPECT_EQ(stage->maximum(), 5);
+    // The click came in while the wait set its range; the first second's report found the
+    // flag, so none of the five seconds was slept.
+    EXPECT_EQ(stage->value(), 1);
 }
 
 TEST_F(progress_dlg_test, neither_escape_nor_the_window_manager_closes_it)
