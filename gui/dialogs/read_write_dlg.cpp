@@ -117,6 +117,8 @@ std::optional<bool> read_write_dlg::soft_restart() const
 void read_write_dlg::refresh_parameters()
 {
     ui_->parameters->setText(to_qstring(selected_module()->comm.description()));
+    // A line too narrow for the text shows its start: the protocol, then the port.
+    ui_->parameters->setCursorPosition(0);
 }
 
 void read_write_dlg::on_change_parameters()

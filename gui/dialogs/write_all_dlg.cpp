@@ -103,8 +103,11 @@ module_unit* write_all_dlg::row_device(int row) const
 
 void write_all_dlg::fill_parameters()
 {
-    for (int n = 0; n < row_count; ++n)
+    for (int n = 0; n < row_count; ++n) {
         params_[n]->setText(to_qstring(row_device(n)->comm.description()));
+        // A line too narrow for the text shows its start: the protocol, then the port.
+        params_[n]->setCursorPosition(0);
+    }
 }
 
 void write_all_dlg::save_settings() const
