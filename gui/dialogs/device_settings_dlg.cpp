@@ -90,7 +90,8 @@ device_settings_dlg::device_settings_dlg(QWidget* parent, zelta7* root)
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(size());
+    // The form's size, unless the fonts of this desktop need more room than it gives.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     setSizeGripEnabled(false);
 
     connect(ui_->change_parameters, &QPushButton::clicked, this, &device_settings_dlg::on_change_parameters);

@@ -26,7 +26,8 @@ input_pass_dlg::input_pass_dlg(QWidget* parent, const version& ver)
     ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(size());
+    // The form's size, unless the fonts of this desktop need more room than it gives.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     ui_->pass->setMaxLength(static_cast<int>(device_password_length(ver)));
     connect(ui_->check, &QPushButton::clicked, this, &input_pass_dlg::on_check);
     connect(ui_->close, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,3 +1,4 @@
+// zcfg7: own translation unit (the dialog tests give their file-local helpers common names).
 // The device settings dialog: its form, the controls by device kind and letter, and its
 // operations against the simulator (clock, clears with their question, passwords, the panel
 // number check, failures), with every box answered through the scripted prompt.
@@ -110,7 +111,8 @@ TEST_F(settings_dialog, form)
 {
     device_settings_dlg dlg(nullptr, &root);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Device settings"));
-    EXPECT_EQ(dlg.size(), QSize(411, 236));
+    EXPECT_EQ(dlg.size(), QSize(411, 236).expandedTo(dlg.minimumSizeHint()));
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_FALSE(dlg.windowFlags() & Qt::WindowContextHelpButtonHint);
     EXPECT_FALSE(dlg.isSizeGripEnabled());
 

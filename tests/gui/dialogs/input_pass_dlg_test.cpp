@@ -1,3 +1,4 @@
+// zcfg7: own translation unit (the dialog tests give their file-local helpers common names).
 // The password entry dialog and the check before a device's passwords or configuration are
 // touched: against the simulator, for a panel of each password kind and the processor, with
 // the password set, absent, entered wrong and the entry cancelled.
@@ -56,7 +57,8 @@ TEST(input_pass_dialog, form_and_length_by_device)
     const version numeric = device_version(device_code::panel_1553, 'L');
     input_pass_dlg dlg(nullptr, numeric);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Input Pass"));
-    EXPECT_EQ(dlg.size(), QSize(378, 71));
+    EXPECT_EQ(dlg.size(), QSize(378, 71).expandedTo(dlg.minimumSizeHint()));
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_FALSE(dlg.windowFlags() & Qt::WindowContextHelpButtonHint);
     auto* label = dlg_child<QLabel>(dlg, "pass_lb");
     auto* pass = dlg_child<QLineEdit>(dlg, "pass");

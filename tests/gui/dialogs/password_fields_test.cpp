@@ -1,3 +1,4 @@
+// zcfg7: own translation unit (the dialog tests give their file-local helpers common names).
 // The password field forms by device kind, both ways, and the helpers that keep the bytes
 // out of sight: the prefix comparison and the empty-password rule.
 #include "gui/dialogs/password_fields.h"
