@@ -13,12 +13,26 @@
 #include "zelta7/panels/panel.h"
 #include "zelta7/panels/panel_image.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
 #include <vector>
+
+namespace {
+
+// The user answers in the middle of a device operation, which may be showing the wait cursor.
+class arrow_cursor {
+public:
+    arrow_cursor() { QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor)); }
+    arrow_cursor(const arrow_cursor&) = delete;
+    arrow_cursor& operator=(const arrow_cursor&) = delete;
+    ~arrow_cursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
 
 input_pass_dlg::input_pass_dlg(QWidget* parent, const version& ver)
     : QDialog(parent), ui_(std::make_unique<Ui::input_pass_dlg>()), version_(ver)
@@ -66,6 +80,7 @@ bool check_device_password(QWidget* parent, protocol& p, module_unit& device)
         entry_version = version(module_modif(config_processor_type(p.root)));
     }
 
+    arrow_cursor answering;
     input_pass_dlg dlg(parent, entry_version);
     dlg.setWindowTitle(to_qstring(tr_utf8("device_settings_dlg", "Input Pass - %1")).arg(to_qstring(device.display_name())));
     if (run_dialog(dlg) != 1)

@@ -15,21 +15,21 @@
 
 namespace {
 
-enum class field_kind { processor, numeric_panel, text };
+enum class password_kind { processor, numeric_panel, text };
 
 // The catalogue lookup comes first, so an unknown type code throws before any comparison.
-field_kind kind_of(const version& ver)
+password_kind password_kind_of(const version& ver)
 {
     if (module_kind(ver.modif) == module_type_definition::processor)
-        return field_kind::processor;
+        return password_kind::processor;
     const std::uint32_t code = ver.modif.value();
     if (code == device_code::panel_1553 || code == device_code::panel_1585
         || (code == device_code::panel_1601 && ver.modpo < 78))
-        return field_kind::numeric_panel;
-    return field_kind::text;
+        return password_kind::numeric_panel;
+    return password_kind::text;
 }
 
-password_field filler_field()
+password_field password_filler_field()
 {
     password_field f {};
     std::memcpy(f.data(), password_filler, f.size());
@@ -37,12 +37,12 @@ password_field filler_field()
 }
 
 // The bytes of a text, overwritten when they go.
-class wiped_bytes {
+class wiped_utf8 {
 public:
-    explicit wiped_bytes(QByteArray bytes) : bytes_(std::move(bytes)) {}
-    wiped_bytes(const wiped_bytes&) = delete;
-    wiped_bytes& operator=(const wiped_bytes&) = delete;
-    ~wiped_bytes() { wipe_bytes(bytes_.data(), static_cast<std::size_t>(bytes_.size())); }
+    explicit wiped_utf8(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    wiped_utf8(const wiped_utf8&) = delete;
+    wiped_utf8& operator=(const wiped_utf8&) = delete;
+    ~wiped_utf8() { wipe_bytes(bytes_.data(), static_cast<std::size_t>(bytes_.size())); }
     QByteArray& bytes() { return bytes_; }
 
 private:
@@ -53,11 +53,11 @@ private:
 
 password_field password_from_edit(const version& ver, const QLineEdit& edit)
 {
-    const field_kind kind = kind_of(ver);
+    const password_kind kind = password_kind_of(ver);
     const QString text = edit.text();
-    wiped_bytes utf8(text.toUtf8());
+    wiped_utf8 utf8(text.toUtf8());
     password_field field {};
-    if (kind == field_kind::text) {
+    if (kind == password_kind::text) {
         // One byte per character; more than the field holds is cut.
         const auto n = static_cast<std::uint32_t>(std::min<int>(text.size(), static_cast<int>(field.size())));
         std::string plain(utf8.bytes().constData(), static_cast<std::size_t>(utf8.bytes().size()));
@@ -65,8 +65,8 @@ password_field password_from_edit(const version& ver, const QLineEdit& edit)
         wipe_bytes(&plain[0], plain.size());
         return field;
     }
-    if (kind == field_kind::numeric_panel)
-        field = filler_field();
+    if (kind == password_kind::numeric_panel)
+        field = password_filler_field();
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(utf8.bytes().size()), field.size());
     std::memcpy(field.data(), utf8.bytes().constData(), n);
     return field;
@@ -76,10 +76,10 @@ void password_to_edit(const version& ver, QLineEdit& edit, const password_field&
 {
     // A zero byte ends the text: it is the processor's padding, never a typed character.
     const auto end = std::find(field.begin(), field.end(), std::uint8_t(0));
-    if (kind_of(ver) != field_kind::text) {
+    if (password_kind_of(ver) != password_kind::text) {
         // Every byte up to there, a numeric panel's filler included: the edit's maximum
         // length keeps the characters that count.
-        wiped_bytes bytes(QByteArray(reinterpret_cast<const char*>(field.data()), static_cast<int>(end - field.begin())));
+        wiped_utf8 bytes(QByteArray(reinterpret_cast<const char*>(field.data()), static_cast<int>(end - field.begin())));
         edit.setText(QString::fromUtf8(bytes.bytes().constData(), bytes.bytes().size()));
         return;
     }
@@ -90,7 +90,7 @@ void password_to_edit(const version& ver, QLineEdit& edit, const password_field&
 
 password_field empty_panel_password(const version& ver)
 {
-    return ver.modpo < 'N' ? filler_field() : password_field {};
+    return ver.modpo < 'N' ? password_filler_field() : password_field {};
 }
 
 bool same_password(const password_field& a, const password_field& b, std::size_t n)

@@ -562,7 +562,10 @@ TEST_F(settings_dialog, over_tcp_the_stored_password_is_asked_first)
     control(1, "poke " + std::to_string(cpu_address) + " " + hex_of(std::string("cpu9")));
 
     std::optional<QString> entered;
+    std::vector<Qt::CursorShape> cursors;
     dialog_script script([&](QDialog& d) {
+        cursors.push_back(QApplication::overrideCursor() != nullptr ? QApplication::overrideCursor()->shape()
+                                                                    : Qt::BlankCursor);
         auto* dlg = qobject_cast<input_pass_dlg*>(&d);
         if (dlg == nullptr || !entered)
             return 0;
@@ -595,6 +598,9 @@ TEST_F(settings_dialog, over_tcp_the_stored_password_is_asked_first)
     EXPECT_EQ(prompt.boxes().back().title, QStringLiteral("Pass Write"));
     ASSERT_EQ(script.titles.size(), 3u);
     EXPECT_EQ(script.titles[0], "Input Pass - " + pn.display_name());
+    // The wait cursor of the operation gives way while the user types.
+    EXPECT_EQ(cursors, std::vector<Qt::CursorShape>(3, Qt::ArrowCursor));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     choose(dlg, 0);
     entered = QStringLiteral("cpu0");
