@@ -439,3 +439,36 @@ TEST_F(hot_checks, the_history_read_from_the_device_stays_in_the_store)
     EXPECT_EQ(root().prog.size(), 2u);
     EXPECT_TRUE(w().idle());
 }
+
+TEST_F(hot_checks, the_write_check_goes_on_with_go_on_and_stops_at_a_chosen_message)
+{
+    configure();
+    hot_device device(root());
+    root().set_cold_restart(false);
+    touch_output();
+    unit* out = root().chans.find_channel(cnumber(80, 0));
+    std::vector<hot_dialog_seen> seen;
+
+    install_dialog_runner(hot_dialog_player(seen, 2));
+    EXPECT_TRUE(w().check_proc_hot_blocks(&root().cpu));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].objects, (std::vector<const unit*> {out}));
+    EXPECT_TRUE(seen[0].go_on);
+    EXPECT_TRUE(seen[0].go);
+    // The check leaves the device's history in the store, for the write that follows.
+    EXPECT_EQ(block_history_hook(), nullptr);
+
+    w().project_tree()->setCurrentIndex(w().project_proxy()->index(0, 0));
+    install_dialog_runner(hot_dialog_player(seen, 1, 0));
+    EXPECT_FALSE(w().check_proc_hot_blocks(&root().cpu));
+    const QModelIndex row = w().project_proxy()->index_of(out);
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(w().project_tree()->currentIndex(), row);
+    EXPECT_TRUE(prompt().boxes().empty());
+    EXPECT_TRUE(w().idle());
+
+    // Nothing touched: no dialog, the write goes on.
+    root().prog.at(1).set_text("c = sub(5;1)", true, true);
+    EXPECT_TRUE(w().check_proc_hot_blocks(&root().cpu));
+    EXPECT_EQ(seen.size(), 2u);
+}
