@@ -6,12 +6,17 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Ui {
 class device_settings_dlg;
 }
+class QIntValidator;
+class QPushButton;
 class module_unit;
+class protocol;
 class zelta7;
 
 class device_settings_dlg : public QDialog {
@@ -24,7 +29,10 @@ public:
     module_unit* selected_module() const;
     void update_controls();
 
-public slots:
+public:
+    // The handlers of the buttons, the selector and the timer. They are not declared as
+    // slots: the form's by-name connection would take their "on_" names for its own and
+    // complain.
     void on_change_parameters();
     void on_change_module(int index);
     void on_write_current_time();
@@ -40,9 +48,25 @@ public slots:
     void on_read_pass_proc();
     void on_help();
 
+public:
+    // How long a panel takes to store a written password before it answers again; tests
+    // shorten it.
+    std::uint32_t pass_write_wait_ms = 5000;
+
 private:
+    // Opens the chosen device, checks its identity (and, when asked, its panel number), runs
+    // op on it and closes it again. False when the panel number refused the device.
+    bool run_operation(bool wait_cursor, bool panel_number_check,
+                       const std::function<void(protocol&, module_unit&)>& op);
+    // The "Clear" question; true unless the user cancelled.
+    bool confirm_clear(const char* text);
+    void show_password_written();
+    void refresh_parameters();
+
     std::unique_ptr<Ui::device_settings_dlg> ui_;
     zelta7* root_;
     bool time_read_ = false;
     QTimer timer_;
+    QIntValidator* pass_validator_ = nullptr;
+    QIntValidator* admin_pass_validator_ = nullptr;
 };

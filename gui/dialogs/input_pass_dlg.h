@@ -26,7 +26,9 @@ public:
     // The entered field after exec returned 1.
     const password_field& entered() const { return entered_; }
 
-public slots:
+public:
+    // The Check button's handler. Not declared as a slot: the form's by-name connection
+    // would take its "on_" name for its own and complain.
     void on_check();
 
 private:
