@@ -7,6 +7,7 @@
 #include "comm/datfile.h"
 #include "comm/zelbus.h"
 #include "gui/dialogs/device_protocol.h"
+#include "gui/dialogs/input_pass_dlg.h"
 #include "gui/framework/user_input.h"
 #include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/version.h"
@@ -15,12 +16,15 @@
 #include "zelta7/zelta7.h"
 
 #include "support/error_text.h"
+#include "support/exceptions_log.h"
 #include "support/gui_scripted_prompt.h"
 #include "support/temp_dir.h"
 #include "support/temp_registry.h"
 #include "support/zsim_support.h"
 
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
 
 #include <boost/asio/ip/address_v4.hpp>
 
@@ -568,6 +572,10 @@ TEST_F(window_checks, a_panel_over_a_serial_link_is_asked_neither_address_nor_pa
     // The device's flash ("48") differs; zelbus over the serial line still compares it.
     p.flash_size = tagged_enum<flash_size_definition>(1);
     store_trends(sim, p);
+    install_dialog_runner([](QDialog& d) {
+        ADD_FAILURE() << "unexpected dialog " << d.metaObject()->className();
+        return 0;
+    });
     prompt().answer_button("Yes");
     EXPECT_TRUE(w().check_module(&p, std::nullopt));
     EXPECT_EQ(titles(), (std::vector<std::string> {"Panel settings"}));
@@ -591,4 +599,87 @@ TEST_F(window_checks, the_hot_check_of_a_cold_load_asks_nothing_and_exchanges_no
     EXPECT_EQ(sim.count(), 0u);
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(prompt().boxes().empty());
+}
+
+namespace {
+
+// The processor's device password area (785) and a password in it.
+constexpr std::uint32_t checks_password_address = 219532;
+const std::string checks_password = "24681357";
+
+std::string checks_hex(const std::string& text)
+{
+    std::string out;
+    char b[3];
+    for (unsigned char c : text) {
+        std::snprintf(b, sizeof b, "%02x", c);
+        out += b;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(window_checks, the_password_is_asked_over_tcp_only_when_the_device_holds_one)
+{
+    test::zsim_process sim(checks_device_of(root().cpu.ver));
+    reach(sim);
+    processor_over_tcp(sim.host());
+    int entries = 0;
+    std::optional<QString> typed;
+    install_dialog_runner([&](QDialog& d) {
+        auto* dlg = qobject_cast<input_pass_dlg*>(&d);
+        if (dlg == nullptr) {
+            ADD_FAILURE() << "unexpected dialog " << d.metaObject()->className();
+            return 0;
+        }
+        ++entries;
+        if (!typed)
+            return 0;
+        dlg->findChild<QLineEdit*>(QStringLiteral("pass"))->setText(*typed);
+        dlg->on_check();
+        return dlg->result();
+    });
+
+    // No password in the device: nothing is asked.
+    EXPECT_TRUE(w().check_module(&root().cpu, true));
+    EXPECT_EQ(entries, 0);
+
+    sim.control("poke " + std::to_string(checks_password_address) + " " + checks_hex(checks_password));
+    const std::size_t log_before = test::read_log().size();
+
+    // The right password lets the write go on.
+    typed = QString::fromStdString(checks_password);
+    EXPECT_TRUE(w().check_module(&root().cpu, true));
+    EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(prompt().boxes().empty());
+
+    // A wrong one stops it with the box of the check.
+    typed = QStringLiteral("13572468");
+    EXPECT_FALSE(w().check_module(&root().cpu, true));
+    EXPECT_EQ(entries, 2);
+    ASSERT_EQ(prompt().boxes().size(), 1u);
+    EXPECT_NE(prompt().boxes().front().text.toStdString().find("Password don't match"), std::string::npos);
+
+    // Cancelled: stopped without a further box.
+    typed.reset();
+    EXPECT_FALSE(w().check_module(&root().cpu, true));
+    EXPECT_EQ(entries, 3);
+    EXPECT_EQ(prompt().boxes().size(), 1u);
+
+    // Over the serial line nobody is asked, though the device holds a password.
+    test::pty_pair pty;
+    test::zsim_process serial_sim(checks_device_of(root().cpu.ver), pty.device_end());
+    serial_sim.control("poke " + std::to_string(checks_password_address) + " " + checks_hex(checks_password));
+    reach(serial_sim, &pty);
+    root().cpu.comm.use_tcp = false;
+    EXPECT_TRUE(w().check_module(&root().cpu, true));
+    EXPECT_EQ(entries, 3);
+
+    // Neither the device's password nor the one typed reached the exceptions log.
+    const std::string log = test::read_log();
+    const std::string added = log.size() > log_before ? log.substr(log_before) : std::string();
+    EXPECT_EQ(test::count(added, checks_password), 0u);
+    EXPECT_EQ(test::count(added, "13572468"), 0u);
+    EXPECT_TRUE(w().idle());
 }
