@@ -82,9 +82,9 @@ std::unique_ptr<history_data> main_window::read_history_from_device(module_unit*
 {
     idle_scope idle(*this);
     if (device == nullptr)
-        THROW_LOGGED(exception(tr_utf8("main_window", "Unknown protocol")));
+        throw std::invalid_argument("read_history_from_device: no device");
 
-    QTimer timer;
+    QTimer timer(this);
     connect(&timer, &QTimer::timeout, this, &main_window::on_timer);
     timer.start(10);
     progress_dlg dlg(this);
