@@ -9,6 +9,7 @@
 #include "common/s11n_xml.h"
 #include "common/validator.h"
 #include "gui/dialogs/device_protocol.h"
+#include "gui/dialogs/progress_dlg.h"
 #include "gui/dialogs/read_write_dlg.h"
 #include "gui/framework/user_input.h"
 #include "gui/models/proxy_model.h"
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeView>
@@ -471,4 +474,39 @@ TEST_F(hot_checks, the_write_check_goes_on_with_go_on_and_stops_at_a_chosen_mess
     root().prog.at(1).set_text("c = sub(5;1)", true, true);
     EXPECT_TRUE(w().check_proc_hot_blocks(&root().cpu));
     EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(hot_checks, an_interrupted_device_check_ends_quietly_with_the_store_as_it_was)
+{
+    configure();
+    hot_device device(root());
+    write_history();
+    const std::string before = hot_store_text();
+    int device_dialogs = 0;
+    bool interrupted = false;
+    install_dialog_runner([&](QDialog& d) {
+        if (dynamic_cast<read_write_dlg*>(&d) == nullptr) {
+            ADD_FAILURE() << "unexpected dialog " << d.metaObject()->className();
+            return 0;
+        }
+        ++device_dialogs;
+        // "Interrupt" pressed as soon as the history read shows its progress.
+        QTimer::singleShot(0, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* progress = dynamic_cast<progress_dlg*>(top)) {
+                    progress->set_interrupt();
+                    interrupted = true;
+                }
+        });
+        return int(QDialog::Accepted);
+    });
+
+    w().on_hot_blocks_dev();
+    EXPECT_EQ(device_dialogs, 1);
+    EXPECT_TRUE(interrupted);
+    EXPECT_TRUE(prompt().boxes().empty());
+    EXPECT_EQ(hot_store_text(), before);
+    EXPECT_EQ(block_history_hook(), nullptr);
+    EXPECT_FALSE(w().device_operation_running());
+    EXPECT_TRUE(w().idle());
 }
