@@ -42,11 +42,13 @@ constexpr std::size_t panel_a = 2;
 constexpr std::size_t panel_b = 3;
 constexpr std::uint8_t address_of_panel(std::size_t position) { return static_cast<std::uint8_t>(41 + position); }
 
+// A panel whose blank memory holds no password (from letter 'N' on, an empty password is
+// zeros), so that the password check of a write asks nothing of a fresh simulator.
 inline version panel_version()
 {
-    version v {module_modif(device_code::panel_1553)};
+    version v {module_modif(device_code::panel_1601)};
     v.verpo = 1;
-    v.modpo = 'K';
+    v.modpo = 'N';
     return v;
 }
 
@@ -70,13 +72,13 @@ inline std::unique_ptr<zelta7> installation()
     root->prog.at(0).set_text("x = NOT(1)\n", false, true);
     root->prog.at(1).set_text("y = NOT(0)\n", false, true);
     for (std::size_t position : {panel_a, panel_b})
-        root->modules.make_module(device_code::panel_1553, false).address = address_of_panel(position);
+        root->modules.make_module(device_code::panel_1601, false).address = address_of_panel(position);
     for (std::size_t position : {panel_a, panel_b}) {
         panel& p = root->panels[position];
         p.set_version(panel_version());
         p.config.buttons[0].enabled = true;
         p.config.buttons[0].text = "Start";
-        p.config.light_level = 12;
+        p.config.light_level = 40;
         p.config.net_settings.hostname = boost::asio::ip::make_address_v4("192.168.0." + std::to_string(position));
         p.config.net_settings.gateway = boost::asio::ip::make_address_v4("192.168.0.254");
     }

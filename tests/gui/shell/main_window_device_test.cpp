@@ -188,12 +188,12 @@ TEST_F(window_device, a_panel_is_written_verified_and_read_back)
     EXPECT_EQ(sim_->control("device " + std::to_string(address_of_panel(panel_a))), "");
     EXPECT_EQ(sim_->control("log").find("restarts=0"), 0u);
 
-    p.config.light_level = 3;
+    p.config.light_level = 33;
     p.config.buttons[0].text = "Stop";
     choose(static_cast<int>(panel_a) + 1);
     w_->read();
     const panel& read = w_->root()->panels[panel_a];
-    EXPECT_EQ(read.config.light_level, 12);
+    EXPECT_EQ(read.config.light_level, 40u);
     EXPECT_EQ(read.config.buttons[0].text, "Start");
     EXPECT_EQ(read.comm.addr, address_of_panel(panel_a));
     EXPECT_TRUE(w_->validation()->empty());
@@ -368,7 +368,7 @@ TEST_F(window_device, read_all_goes_on_or_stops_and_always_leaves_a_fresh_tree)
         write_directly(root.cpu, cpu_address);
         write_directly(root.panels[panel_b], address_of_panel(panel_b));
         root.tables.resize(2);
-        root.panels[panel_b].config.light_level = 5;
+        root.panels[panel_b].config.light_level = 35;
         w_->rebuild_models();
         w_->validation()->add(false, "stale", &root.cpu);
         const proxy_model* old_tree = w_->project_proxy();
@@ -386,7 +386,7 @@ TEST_F(window_device, read_all_goes_on_or_stops_and_always_leaves_a_fresh_tree)
         EXPECT_EQ(box.buttons, (QStringList {QStringLiteral("Yes"), QStringLiteral("No")}));
         // The processor was read before the silent panel; the last panel only after "Yes".
         EXPECT_EQ(root.tables.size(), 1u);
-        EXPECT_EQ(root.panels[panel_b].config.light_level, std::string(answer) == "Yes" ? 12u : 5u);
+        EXPECT_EQ(root.panels[panel_b].config.light_level, std::string(answer) == "Yes" ? 40u : 35u);
         // Also after "No": the tree and the stores never point into the lists read.
         EXPECT_NE(w_->project_proxy(), old_tree);
         EXPECT_TRUE(w_->validation()->empty());
@@ -479,7 +479,7 @@ TEST_F(verify_file, a_panel_image)
     EXPECT_EQ(prompt_.boxes().back().text.toStdString(), "Verification success");
 
     // The project's panel is compared with the file, not the file with itself.
-    root.panels[panel_a].config.light_level = 3;
+    root.panels[panel_a].config.light_level = 33;
     EXPECT_EQ(verify_against(file, static_cast<int>(panel_a) + 1, true), -1);
     EXPECT_EQ(dialog_titles_.back(), "Verification errors");
 }
