@@ -314,6 +314,23 @@ TEST_F(window_device, an_interrupted_read_leaves_the_project_and_the_store)
 
 // ---- read all and write all -------------------------------------------------------------------
 
+TEST_F(window_device, an_interrupt_ends_write_all_with_the_block_store_back)
+{
+    zelta7& root = set_up();
+    root.set_cold_restart(false);
+    mark_store();
+    interrupter press(*w_, QString::fromStdString(root.cpu.display_name() + " writing"));
+    tick(true, {panel_a}, true);
+    w_->write_all();
+    EXPECT_EQ(press.clicks, 1);
+    EXPECT_TRUE(store_marked());
+    // The loop ended with the processor: the panel was not written, and nothing was asked.
+    EXPECT_FALSE(device_matches(root.panels[panel_a], address_of_panel(panel_a)));
+    EXPECT_TRUE(prompt_.boxes().empty());
+    EXPECT_FALSE(w_->device_operation_running());
+    EXPECT_EQ(block_history_hook(), nullptr);
+}
+
 TEST_F(window_device, write_all_with_the_last_device_silent_ends_with_one_close_button)
 {
     silent_ = {address_of_panel(panel_b)};
