@@ -1,5 +1,6 @@
 #include "main_window_files_support.h"
 
+#include "comm/datfile.h"
 #include "gui/models/proxy_model.h"
 #include "support/gui_scripted_prompt.h"
 #include "zelta7/loaded_file_version.h"
