@@ -33,6 +33,12 @@ public slots:
     void on_cancel();
 
 private:
+    void load_widgets();
+    void update_enabled();
+    // False when the address field holds a bad part: the user was told, nothing changed.
+    bool store_widgets();
+
+    std::unique_ptr<Ui::exch_params_dlg> ui_;
     exch_params settings_;
     bool processor_;
     version version_;

@@ -1,43 +1,68 @@
-// Skeleton: enough of the dialog for the window's operations; the form and the taskbar come
-// with the dialog's own work.
 #include "gui/dialogs/progress_dlg.h"
 
 #include "common/exception.h"
 #include "common/translation.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/shell/prompt.h"
+#include "platform/taskbar.h"
 #include "zelta7/unit.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
-#include "platform/taskbar.h"
-
-progress_dlg::progress_dlg(QWidget* parent) : QDialog(parent)
+progress_dlg::progress_dlg(QWidget* parent)
+    : QDialog(parent), taskbar_(std::make_unique<platform::taskbar_progress>())
 {
+    setObjectName(QStringLiteral("progress_dlg"));
     auto* layout = new QVBoxLayout(this);
-    phase_label_ = new QLabel(this);
+    phase_label_ = new QLabel(to_qstring(tr_utf8("progress_dlg", "Phase")), this);
+    phase_label_->setObjectName(QStringLiteral("phase_label"));
     phase_bar_ = new QProgressBar(this);
-    stage_label_ = new QLabel(this);
+    phase_bar_->setObjectName(QStringLiteral("phase_bar"));
+    stage_label_ = new QLabel(to_qstring(tr_utf8("progress_dlg", "Stage")), this);
+    stage_label_->setObjectName(QStringLiteral("stage_label"));
     stage_bar_ = new QProgressBar(this);
+    stage_bar_->setObjectName(QStringLiteral("stage_bar"));
     interrupt_ = new QPushButton(to_qstring(tr_utf8("progress_dlg", "Interrupt")), this);
     interrupt_->setObjectName(QStringLiteral("interrupt"));
     layout->addWidget(phase_label_);
     layout->addWidget(phase_bar_);
     layout->addWidget(stage_label_);
     layout->addWidget(stage_bar_);
-    layout->addWidget(interrupt_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    buttons->addWidget(interrupt_);
+    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    layout->addLayout(buttons);
     setWindowTitle(to_qstring(tr_utf8("progress_dlg", "Data communication")));
+    // A title bar and nothing on it: no close, minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    taskbar_->set_indeterminate();
+
+    // Modal but without an event loop of its own: the operation runs in the caller, and the
+    // dialog's events are delivered from step.
     setModal(true);
     show();
     connect(interrupt_, &QPushButton::clicked, this, &progress_dlg::set_interrupt);
 }
 
-progress_dlg::~progress_dlg() = default;
+progress_dlg::~progress_dlg()
+{
+    phase_label_->clear();
+    stage_label_->clear();
+    phase_bar_->setValue(phase_bar_->maximum());
+    stage_bar_->setValue(stage_bar_->maximum());
+    taskbar_->clear();
+    taskbar_.reset();
+}
 
 bool progress_dlg::step()
 {
@@ -71,6 +96,7 @@ void progress_dlg::next_phase()
 {
     phase_bar_->setValue(phase_bar_->value() + 1);
     step();
+    taskbar_->set_value(phase_bar_->value(), phase_bar_->maximum());
 }
 
 void progress_dlg::set_stage_range(int count)
@@ -130,4 +156,13 @@ void progress_dlg::keyPressEvent(QKeyEvent* e)
     if (e->key() == Qt::Key_Escape)
         return;
     QDialog::keyPressEvent(e);
+}
+
+void progress_dlg::closeEvent(QCloseEvent* e)
+{
+    if (e->spontaneous()) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class QCloseEvent;
 class QKeyEvent;
 class QLabel;
 class QProgressBar;
@@ -41,12 +42,17 @@ public:
     // Throws unit::interrupt_exception ("Iterrupt operation") once "Interrupt" was pressed.
     void check_interrupt();
     bool interrupted() const { return interrupted_; }
+    // The taskbar progress of the parent's window.
+    const platform::taskbar_progress& taskbar() const { return *taskbar_; }
 
 public slots:
     void set_interrupt();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // The window manager's close (Alt+F4 and the like) is refused as Escape is: only
+    // "Interrupt" stops an operation.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     QLabel* phase_label_ = nullptr;

@@ -26,6 +26,8 @@ public:
     module_unit* selected_module() const;
     // Empty when the soft-restart box is disabled, else its state.
     std::optional<bool> soft_restart() const;
+    // The operation number the dialog was opened with.
+    int mode() const { return mode_; }
 
 public slots:
     void on_change_parameters();
@@ -35,6 +37,9 @@ public slots:
     void on_cancel();
 
 private:
+    // The chosen device's exchange parameters into the read-only line.
+    void refresh_parameters();
+
     std::unique_ptr<Ui::read_write_dlg> ui_;
     int mode_;
     zelta7* root_;

@@ -30,6 +30,8 @@ public:
     // The processor first when ticked, then the ticked panels of the caller's list in its order.
     std::vector<module_unit*> checked_panels() const;
     std::optional<bool> soft_restart() const;
+    // The operation number the dialog was opened with.
+    int mode() const { return mode_; }
 
 public slots:
     void on_change_parameters();
@@ -37,6 +39,12 @@ public slots:
     void on_cancel();
 
 private:
+    // The device of row i: 0 the processor, n the panel at position n - 1.
+    module_unit* row_device(int row) const;
+    void fill_parameters();
+    void save_settings() const;
+    void restore_settings();
+
     std::unique_ptr<Ui::write_all_dlg> ui_;
     int mode_;
     zelta7* root_;

@@ -529,6 +529,13 @@ public:
     void write_image_files(module_unit& device, const comm::datfile_location& target,
                            const std::optional<std::string>& first_password, const std::string& second_password,
                            bool cold_load);
+
+    // ---- device read, write and verify: the steps inside the operations -------------------
+private:
+    // The verification inside verify's operation: its result, or 1 for differences found.
+    int verify_device(bool is_debug);
+    // The last verification's messages in the modal chooser; goes to the message chosen.
+    void show_verification_report();
 };
 
 

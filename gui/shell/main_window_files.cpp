@@ -97,6 +97,8 @@ void prune_backups(const boost::filesystem::path& folder, const QString& base, c
 
 void main_window::on_new_config()
 {
+    if (device_operation_running())
+        return;
     idle_scope idle(*this);
     commit_editor();
     new_config();
@@ -104,6 +106,8 @@ void main_window::on_new_config()
 
 void main_window::on_open_config()
 {
+    if (device_operation_running())
+        return;
     idle_scope idle(*this);
     commit_editor();
     open_file(QString());
@@ -111,12 +115,16 @@ void main_window::on_open_config()
 
 void main_window::save_config()
 {
+    if (device_operation_running())
+        return;
     idle_scope idle(*this);
     save_config(current_path_);
 }
 
 void main_window::save_config_as()
 {
+    if (device_operation_running())
+        return;
     idle_scope idle(*this);
     save_config(QString());
 }

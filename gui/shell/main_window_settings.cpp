@@ -90,6 +90,8 @@ void main_window::record_last_file(const QString& path)
 
 void main_window::on_last_files()
 {
+    if (device_operation_running())
+        return;
     idle_scope idle(*this);
     if (auto* entry = qobject_cast<QAction*>(sender()))
         open_file(entry->text());

@@ -48,6 +48,8 @@ const block* group_call_block_of(const program& prog, const subprogram& s)
 
 void main_window::validate()
 {
+    if (device_operation_running())
+        return;
     validate(true);
 }
 
@@ -233,7 +235,10 @@ void main_window::on_go_to(const unit& src, const std::string& sym, const std::s
 
 void main_window::settings()
 {
+    if (device_operation_running())
+        return;
     idle_scope idle(*this);
+    device_operation_scope busy(*this);
     run_device_settings();
 }
 
