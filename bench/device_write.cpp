@@ -93,6 +93,18 @@ public:
     bool ask(const std::string&, const std::string&) override { return false; }
 };
 
+QtMessageHandler previous_handler = nullptr;
+
+// The offscreen platform complains at every fixed-size dialog (the progress dialog of each
+// write); the complaint says nothing about the work measured.
+void quiet_size_hints(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("propagateSizeHints")))
+        return;
+    if (previous_handler)
+        previous_handler(type, context, message);
+}
+
 // Set up by main: the window holding the project, and the simulator of its processor.
 main_window* window = nullptr;
 
@@ -165,6 +177,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("zcfg7"));
     init_resources();
+    previous_handler = qInstallMessageHandler(quiet_size_hints);
 
     // The processor reaches the simulator over TCP; both writes are cold loads, so that each
     // pass writes the same image.
@@ -202,6 +215,17 @@ int main(int argc, char** argv)
     args.insert(args.begin() + 1, interleave.data());
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
+    // The write reads the device's header and tables first: a device written once already
+    // answers every pass alike.
+    try {
+        silent_hook hook;
+        const std::unique_ptr<comm::zelbus> p = simulator_protocol(w.root(), w.root()->cpu.comm.addr);
+        p->hook = &hook;
+        w.root()->cpu.write(*p);
+    } catch (const std::exception& e) {
+        std::printf("device write: the first write failed: %s\n", e.what());
+        return 1;
+    }
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
