@@ -576,7 +576,8 @@ void main_window::verify_report()
 
 void main_window::show_verification_report()
 {
-    if (!verification_)
+    // Nothing to choose from (the action is disabled then, but its shortcut may still come).
+    if (!verification_ || verification_->empty())
         return;
     validator_dlg dlg(this, verification_.get(), false, true);
     dlg.setWindowTitle(tr("Verification errors"));

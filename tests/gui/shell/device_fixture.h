@@ -83,6 +83,24 @@ inline std::unique_ptr<zelta7> installation()
     return root;
 }
 
+// The questions of the checks before a write ("Writing", the panel's flash size, its
+// trends) are answered so that the write goes on, and not recorded: these tests are about the
+// operations around the checks.
+class writing_prompt : public test::scripted_prompt {
+public:
+    int message(QWidget* parent, const prompt_box& box) override
+    {
+        const std::string title = box.title.toStdString();
+        for (const char* go_on : {"Yes to All", "Yes"})
+            if (title == "Writing" || title == "Panel settings" || title == "Trend changed") {
+                const int i = box.buttons.indexOf(QString::fromUtf8(go_on));
+                if (i >= 0)
+                    return i;
+            }
+        return test::scripted_prompt::message(parent, box);
+    }
+};
+
 // The window's protocols reach the test's simulator; every exchange setting is that of the
 // device, whose address picks the simulated device. Addresses in `silent` have no device:
 // their tries give up quickly.
@@ -195,6 +213,9 @@ protected:
     {
         dialogs_.push_back([=](QDialog& d) {
             d.findChild<QCheckBox*>(QStringLiteral("is_proc"))->setChecked(processor);
+            for (std::size_t position = 0; position < panel_list::panel_count; ++position)
+                if (auto* box = d.findChild<QCheckBox*>(QStringLiteral("is_panel_%1").arg(position + 1)))
+                    box->setChecked(false);
             for (std::size_t position : panels)
                 d.findChild<QCheckBox*>(QStringLiteral("is_panel_%1").arg(position + 1))->setChecked(true);
             d.findChild<QCheckBox*>(QStringLiteral("proc_restart"))->setChecked(soft);
@@ -216,7 +237,7 @@ protected:
         return nullptr;
     }
 
-    test::scripted_prompt prompt_;
+    writing_prompt prompt_;
     std::set<std::uint8_t> silent_;
     test::wire wire_ = test::wire::tcp;
     std::unique_ptr<test::pty_pair> pty_;
