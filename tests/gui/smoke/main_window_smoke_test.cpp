@@ -1,9 +1,12 @@
 
+#include "comm/zelbus.h"
 #include "common/s11n.h"
 #include "common/s11n_xml.h"
 #include "gui/shell/search.h"
 #include "support/build_paths.h"
 #include "support/full_config.h"
+#include "support/zsim_support.h"
+#include "zelta7/program/subprogram.h"
 #include "zelta7/process/table.h"
 #include "zelta7/zelta7.h"
 
@@ -23,7 +26,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -390,6 +395,175 @@ TEST(main_window_smoke, a_query_typed_into_the_find_field_fills_the_search_resul
     EXPECT_LE(rows, static_cast<int>(hits) + 1) << after.toStdString();
     // "Search results for 'feed water'" is longer than "Search results".
     EXPECT_GT(title_after, title_before) << "the dock's title did not name the query: " << after.toStdString();
+}
+
+// True while the window is mapped and shown on the screen.
+bool viewable(const QString& id)
+{
+    return x_tool(QStringLiteral("xwininfo"), { QStringLiteral("-id"), id }).contains(QStringLiteral("IsViewable"));
+}
+
+// The shown top-level windows with their titles.
+std::vector<x_window> shown_windows()
+{
+    std::vector<x_window> out;
+    const QString tree = x_tool(QStringLiteral("xwininfo"), { QStringLiteral("-root"), QStringLiteral("-children") });
+    const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-fA-F]+) \""));
+    for (const QString& l : tree.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (m.hasMatch() && viewable(m.captured(1)))
+            out.push_back({ m.captured(1), title_of(m.captured(1)) });
+    }
+    return out;
+}
+
+// The shown window titled title; empty id when there is none.
+x_window find_shown_window(const QString& title)
+{
+    for (const x_window& w : shown_windows())
+        if (w.title == title)
+            return w;
+    return {};
+}
+
+// The shown windows beside the main window (dialogs, message boxes), by title.
+QStringList other_titles()
+{
+    QStringList out;
+    for (const x_window& w : shown_windows())
+        if (!w.title.endsWith(title_tail) && !w.title.isEmpty())
+            out << w.title;
+    return out;
+}
+
+// The memory status: the right half of the status bar, the window's lowest 20 pixel rows.
+QRect memory_status_area(const QImage& window)
+{
+    return QRect(window.width() / 2, window.height() - 20, window.width() - window.width() / 2, 20);
+}
+
+// The simulator's device: the processor's identification at zelbus address 1.
+std::vector<std::string> processor_device(const processor& cpu)
+{
+    const std::vector<std::uint8_t> id = cpu.ver.pack();
+    return { "--device",
+        "1:" + std::to_string(cpu.ver.modif.value()) + ":" + std::to_string(id[2]) + ":" + std::to_string(id[3]) };
+}
+
+TEST(main_window_smoke, the_read_shortcut_reads_the_processor_into_the_project)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // The project reaches its processor over zelbus TCP on the simulator's host, as any
+    // installation would: the program builds its protocol from these settings alone.
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    test::zsim_process sim(processor_device(config->cpu));
+    config->cpu.comm.type = protocol_type_definition::zelbus;
+    config->cpu.comm.use_tcp = true;
+    config->cpu.comm.tcp_host = sim.host();
+    config->cpu.comm.addr = 1;
+
+    // The device holds the same configuration with a longer first subprogram: what the
+    // program reads is not what it opened.
+    {
+        zelta7 device(*config);
+        device.set_cold_restart(true);
+        device.prog.at(0).set_text(device.prog.at(0).get_text() + "\nextra = MUL(AI1.1; 7)", true, true);
+        const std::unique_ptr<comm::zelbus> link
+            = test::connect_zelbus(test::wire::tcp, sim, nullptr, 1, std::chrono::milliseconds(2000));
+        link->root = &device;
+        ASSERT_NO_THROW(device.cpu.write(*link));
+    }
+    const unsigned long written = sim.count();
+
+    const QString project = save_project(QStringLiteral("smoke read project.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_FALSE(shown.window.id.isEmpty()) << "no window titled \"..." << title_tail.toStdString() << "\" appeared";
+    ASSERT_GT(shown.rows, 0) << "the project did not appear";
+    // The status bar fills in once the window settled: the picture to compare with is taken
+    // after that.
+    QThread::msleep(1000);
+    const QImage reference = grab(screen, shown.window);
+    const int rows_before = tree_rows(reference);
+    ASSERT_GT(rows_before, 0) << "the project tree shows no rows";
+    const QString before = picture_path(QStringLiteral("main_window_before_read.png"));
+    reference.save(before, "PNG");
+
+    // F9 opens the device dialog. A key pressed before the window took the keyboard is
+    // pressed again.
+    const QString read_title = QStringLiteral("Read");
+    x_window dialog;
+    QElapsedTimer clock;
+    clock.start();
+    while (dialog.id.isEmpty() && clock.elapsed() < 60000 && program.running()) {
+        xdotool({ QStringLiteral("windowfocus"), shown.window.id });
+        ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("F9") }));
+        QElapsedTimer wait;
+        wait.start();
+        while (dialog.id.isEmpty() && wait.elapsed() < 5000 && program.running()) {
+            QThread::msleep(200);
+            dialog = find_shown_window(read_title);
+        }
+    }
+    ASSERT_FALSE(dialog.id.isEmpty()) << "no dialog titled \"Read\" appeared; shown: "
+                                      << other_titles().join(QStringLiteral(", ")).toStdString();
+    // The dialog may still be laying itself out: grab it once it has settled.
+    QThread::msleep(500);
+    const QImage dialog_picture = grab(screen, dialog);
+    const QString dialog_path = picture_path(QStringLiteral("read_dialog.png"));
+    ASSERT_FALSE(dialog_picture.isNull());
+    EXPECT_TRUE(dialog_picture.save(dialog_path, "PNG")) << dialog_path.toStdString();
+    EXPECT_EQ(dialog.title, read_title);
+    // A dialog of a few rows, not a second main window.
+    EXPECT_LT(dialog_picture.height(), 300) << dialog_path.toStdString();
+    EXPECT_EQ(sim.count(), written) << "the program spoke to the device before the dialog was accepted";
+
+    // Enter presses the dialog's default button, which reads.
+    xdotool({ QStringLiteral("windowfocus"), dialog.id });
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+
+    // The read is over when the device was spoken to, no dialog or box is left, the tree shows
+    // the project's parts again and the memory status counts the blocks of the program read
+    // from the device (its generated blocks among them, which the opened project leaves to
+    // the next write).
+    QImage picture;
+    int rows = 0;
+    QStringList left;
+    unsigned long spoken = 0;
+    bool status_changed = false;
+    const QRect status = memory_status_area(reference);
+    clock.restart();
+    while (clock.elapsed() < 120000 && program.running()) {
+        QThread::msleep(300);
+        spoken = sim.count() - written;
+        left = other_titles();
+        picture = grab(screen, shown.window);
+        rows = tree_rows(picture);
+        status_changed = picture.size() == reference.size() && picture.copy(status) != reference.copy(status);
+        if (spoken > 0 && left.isEmpty() && rows == rows_before && status_changed)
+            break;
+        // An error box stays until answered: nothing more will change.
+        if (left.contains(QStringLiteral("An error occurred")) || left.contains(QStringLiteral("An unexpected error occurred")))
+            break;
+    }
+    const bool still_running = program.running();
+    program.stop();
+
+    const QString after = picture_path(QStringLiteral("main_window_after_read.png"));
+    EXPECT_TRUE(still_running) << "the program ended during the read";
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(after, "PNG")) << after.toStdString();
+    EXPECT_GT(spoken, 0u) << "the program never reached the simulator";
+    EXPECT_TRUE(left.isEmpty()) << "still shown after the read: " << left.join(QStringLiteral(", ")).toStdString();
+    // Read into a working root and put in place: the tree shows the same parts as before.
+    EXPECT_EQ(rows, rows_before) << "the tree lost or gained rows in the read: " << before.toStdString() << " against "
+                                << after.toStdString();
+    EXPECT_TRUE(status_changed) << "the memory status does not tell the program read from the device: "
+                                << before.toStdString() << " against " << after.toStdString();
 }
 
 } // namespace
