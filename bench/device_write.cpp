@@ -17,7 +17,9 @@
 #include "zelta7/zelta7.h"
 
 #include "support/full_config.h"
+#include "support/quiet_hook.h"
 
+#include "gui_bench_home.h"
 #include "median_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -80,18 +82,7 @@ void count_frames(benchmark::State& state, std::uint64_t before, std::uint64_t p
         state.counters["frames_per_write"] = static_cast<double>(frames_sent - before) / static_cast<double>(passes);
 }
 
-class silent_hook : public process_hook {
-public:
-    bool step() override { return false; }
-    void set_title(const std::string&) override {}
-    void set_phase_range(int) override {}
-    void set_phase_text(const std::string&) override {}
-    void next_phase() override {}
-    void set_stage_range(int) override {}
-    void set_stage_text(const std::string&) override {}
-    void next_stage() override {}
-    bool ask(const std::string&, const std::string&) override { return false; }
-};
+using silent_hook = test::quiet_hook;
 
 QtMessageHandler previous_handler = nullptr;
 
@@ -167,13 +158,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("runtime"))));
-    QDir(home.path()).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    isolate_user_folders(home);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("zcfg7"));
     init_resources();

@@ -11,6 +11,7 @@
 
 #include "support/full_config.h"
 
+#include "gui_bench_home.h"
 #include "median_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -109,13 +110,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("runtime"))));
-    QDir(home.path()).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    isolate_user_folders(home);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("zcfg7"));
     init_resources();

@@ -1,6 +1,8 @@
 #include "gui/dialogs/device_protocol.h"
 
 #include "comm/protocol_factory.h"
+#include "common/exception.h"
+#include "common/translation.h"
 
 namespace {
 
@@ -14,9 +16,10 @@ protocol_maker& installed_maker()
 
 std::unique_ptr<protocol> make_device_protocol(zelta7* root, const exch_params& params)
 {
-    if (installed_maker())
-        return installed_maker()(root, params);
-    return make_protocol(root, params);
+    std::unique_ptr<protocol> p = installed_maker() ? installed_maker()(root, params) : make_protocol(root, params);
+    if (!p)
+        THROW_LOGGED(exception(tr_utf8("comm", "Unknown protocol type")));
+    return p;
 }
 
 void install_protocol_maker(protocol_maker maker)

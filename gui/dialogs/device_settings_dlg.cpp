@@ -208,8 +208,6 @@ bool device_settings_dlg::run_operation(bool wait_cursor, bool panel_number_chec
     if (wait_cursor)
         cursor.emplace();
     std::unique_ptr<protocol> p = make_device_protocol(root_, device.comm);
-    if (!p)
-        THROW_LOGGED(exception(tr_utf8("device_settings_dlg", "The device's protocol is not supported")));
     device.ver.check_ver(*p, true);
 
     const std::uint32_t code = device.type_code();

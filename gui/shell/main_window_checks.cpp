@@ -57,14 +57,6 @@ QString device_text(const module_unit& device, const std::string& text)
     return to_qstring(device.display_name() + ". " + text);
 }
 
-std::unique_ptr<protocol> device_protocol_for(zelta7* root, const module_unit& device)
-{
-    std::unique_ptr<protocol> p = make_device_protocol(root, device.comm);
-    if (!p)
-        THROW_LOGGED(exception(tr_utf8("main_window", "Unknown protocol")));
-    return p;
-}
-
 bool counts_in_module_match(const module& m)
 {
     return module_kind(m.modif) != module_type_definition::processor && (m.status & status_excluded) == 0;
@@ -112,7 +104,7 @@ bool main_window::check_module(module_unit* device, std::optional<bool> restart)
 
     progress_dlg dlg(this);
     dlg.setWindowTitle(to_qstring(tr_utf8("main_window", "Checking")));
-    std::unique_ptr<protocol> p = device_protocol_for(root_.get(), *device);
+    std::unique_ptr<protocol> p = make_device_protocol(root_.get(), device->comm);
     p->set_hook(&dlg);
     device->ver.check_ver(*p, true);
     if (auto* pn = dynamic_cast<panel*>(device)) {
@@ -165,7 +157,7 @@ bool main_window::check_proc_module_list_changed(processor* cpu)
     dlg.setWindowTitle(to_qstring(tr_utf8("main_window", "Checking")));
     // The device's list is read into a copy: the project keeps its own list and statuses.
     auto work = std::make_unique<zelta7>(*root_);
-    std::unique_ptr<protocol> p = device_protocol_for(work.get(), *cpu);
+    std::unique_ptr<protocol> p = make_device_protocol(work.get(), cpu->comm);
     p->set_hook(&dlg);
     cpu->ver.check_ver(*p, true);
     work->modules.read(*p);

@@ -77,8 +77,6 @@ public:
     std::unique_ptr<protocol> connect(zelta7* root, const exch_params& params)
     {
         std::unique_ptr<protocol> p = make_device_protocol(root, params);
-        if (!p)
-            THROW_LOGGED(exception(tr_utf8("main_window", "Unknown protocol type")));
         p->set_hook(&dialog_);
         return p;
     }
@@ -305,6 +303,33 @@ std::vector<panel*> present_panels(zelta7& root)
     return out;
 }
 
+// One device of read-all or write-all failed: false ends the whole run. The last device has
+// nothing to go on to, so its box only closes (and the run ends as it would anyway).
+bool go_on_after_error(main_window* w, const module_unit& device, const exception& e, bool last, bool reading)
+{
+    const QString title = reading ? to_qstring(tr_utf8("main_window", "Read error"))
+                                  : to_qstring(tr_utf8("main_window", "Write error"));
+    const QString text = to_qstring(device.display_name()) + QStringLiteral(". ") + title + QStringLiteral(" - ")
+        + to_qstring(e.what());
+    prompt_box box;
+    box.title = title;
+    if (last) {
+        box.icon = reading ? QMessageBox::Information : QMessageBox::Critical;
+        box.text = text;
+        box.buttons << to_qstring(tr_utf8("main_window", "Close"));
+        box.default_button = 0;
+        box.escape_button = 0;
+        prompt::current().message(w, box);
+        return false;
+    }
+    box.icon = reading ? QMessageBox::Question : QMessageBox::Critical;
+    box.text = text + QStringLiteral(". ") + to_qstring(tr_utf8("main_window", "Continue?\n"));
+    box.buttons << to_qstring(tr_utf8("main_window", "Yes")) << to_qstring(tr_utf8("main_window", "No"));
+    box.default_button = 0;
+    box.escape_button = 1;
+    return prompt::current().message(nullptr, box) == 0;
+}
+
 } // namespace
 
 void main_window::read_all()
@@ -346,20 +371,7 @@ void main_window::read_all()
                 } catch (const unit::interrupt_exception&) {
                     throw;
                 } catch (const exception& e) {
-                    const QString text = to_qstring(device->display_name()) + QStringLiteral(". ") + tr("Read error")
-                        + QStringLiteral(" - ") + to_qstring(e.what());
-                    if (i + 1 == devices.size()) {
-                        inform(this, tr("Read error"), text);
-                        break;
-                    }
-                    prompt_box box;
-                    box.icon = QMessageBox::Question;
-                    box.title = tr("Read error");
-                    box.text = text + QStringLiteral(". ") + tr("Continue?\n");
-                    box.buttons << tr("Yes") << tr("No");
-                    box.default_button = 0;
-                    box.escape_button = 1;
-                    if (prompt::current().message(nullptr, box) != 0)
+                    if (!go_on_after_error(this, *device, e, i + 1 == devices.size(), true))
                         return;
                 }
             }
@@ -405,24 +417,7 @@ void main_window::write_all()
             } catch (const unit::interrupt_exception&) {
                 throw;
             } catch (const exception& e) {
-                const QString text = to_qstring(device->display_name()) + QStringLiteral(". ") + tr("Write error")
-                    + QStringLiteral(" - ") + to_qstring(e.what());
-                prompt_box box;
-                box.icon = QMessageBox::Critical;
-                box.title = tr("Write error");
-                if (i + 1 == devices.size()) {
-                    box.text = text;
-                    box.buttons << tr("Close");
-                    box.default_button = 0;
-                    box.escape_button = 0;
-                    prompt::current().message(this, box);
-                    break;
-                }
-                box.text = text + QStringLiteral(". ") + tr("Continue?\n");
-                box.buttons << tr("Yes") << tr("No");
-                box.default_button = 0;
-                box.escape_button = 1;
-                if (prompt::current().message(nullptr, box) != 0)
+                if (!go_on_after_error(this, *device, e, i + 1 == devices.size(), false))
                     return;
             }
         }

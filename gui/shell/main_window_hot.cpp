@@ -35,14 +35,6 @@
 
 namespace {
 
-std::unique_ptr<protocol> history_protocol(zelta7* root, const module_unit& device)
-{
-    std::unique_ptr<protocol> p = make_device_protocol(root, device.comm);
-    if (!p)
-        THROW_LOGGED(exception(tr_utf8("main_window", "Unknown protocol")));
-    return p;
-}
-
 // The order of the hot-blocks list: group code × 1000 + index of the object's reference, as
 // unsigned 32-bit numbers. An identifier that names nothing gives the empty reference's key.
 std::uint32_t hot_sort_key(const unit& u)
@@ -93,11 +85,11 @@ std::unique_ptr<history_data> main_window::read_history_from_device(module_unit*
     // The history goes into a root of its own: the project keeps its program and lists.
     auto work = std::make_unique<zelta7>();
     {
-        std::unique_ptr<protocol> check = history_protocol(work.get(), *device);
+        std::unique_ptr<protocol> check = make_device_protocol(work.get(), device->comm);
         check->set_hook(&dlg);
         device->ver.check_ver(*check, false);
     }
-    std::unique_ptr<protocol> p = history_protocol(work.get(), *device);
+    std::unique_ptr<protocol> p = make_device_protocol(work.get(), device->comm);
     p->set_hook(&dlg);
     const block_history_hook_guard current(&dlg);
 

@@ -8,42 +8,20 @@
 
 #include "support/temp_registry.h"
 
+#include "support/pty_line.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <fstream>
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
 namespace {
 
-// A pseudo-terminal whose line end stands in for a serial port.
-class pty_line {
-public:
-    pty_line()
-    {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
-            name_ = ::ptsname(master_);
-    }
-    ~pty_line()
-    {
-        if (master_ >= 0)
-            ::close(master_);
-    }
-    pty_line(const pty_line&) = delete;
-    pty_line& operator=(const pty_line&) = delete;
-    const std::string& name() const { return name_; }
-
-private:
-    int master_ = -1;
-    std::string name_;
-};
+using test::pty_line;
 
 // Each test keeps its registry in a folder of its own.
 class serial_ports : public test::temp_registry {

@@ -7,6 +7,8 @@
 #include "support/temp_registry.h"
 #include "zelta7/devices/device_codes.h"
 
+#include "support/pty_line.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -20,36 +22,12 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 
 namespace {
 
-// A pseudo-terminal line: a serial port the registry may add to the machine's list.
-class pty_line {
-public:
-    pty_line()
-    {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
-            name_ = ::ptsname(master_);
-    }
-    ~pty_line()
-    {
-        if (master_ >= 0)
-            ::close(master_);
-    }
-    pty_line(const pty_line&) = delete;
-    pty_line& operator=(const pty_line&) = delete;
-    const std::string& name() const { return name_; }
-
-private:
-    int master_ = -1;
-    std::string name_;
-};
+using test::pty_line;
 
 version panel_version(char letter)
 {

@@ -14,6 +14,7 @@
 #include "zelta7/program/program_records.h"
 #include "zelta7/zelta7.h"
 
+#include "support/device_lists_keeper.h"
 #include "support/gui_scripted_prompt.h"
 #include "support/temp_registry.h"
 #include "support/zsim_support.h"
@@ -111,7 +112,6 @@ protected:
     void SetUp() override
     {
         test::temp_registry::SetUp();
-        names_ = subprogram_names();
         install_dialog_runner([this](QDialog& d) { return run(d); });
         install_protocol_maker([this](zelta7* root, const exch_params& params) { return connect(root, params); });
     }
@@ -122,7 +122,6 @@ protected:
         install_dialog_runner(nullptr);
         unpin_keyboard_modifiers();
         packed_blocks().clear();
-        subprogram_names() = names_;
         EXPECT_TRUE(dialogs_.empty()) << "dialog answers left unused";
         test::temp_registry::TearDown();
     }
@@ -250,8 +249,7 @@ protected:
     int protocols_made_ = 0;
 
 private:
-    block_store_restore store_;
-    std::vector<std::string> names_;
+    test::device_lists_keeper kept_;
 };
 
 } // namespace device_fixture

@@ -15,6 +15,7 @@
 #include "zelta7/program/program_records.h"
 #include "zelta7/zelta7.h"
 
+#include "support/device_lists_keeper.h"
 #include "support/error_text.h"
 #include "support/exceptions_log.h"
 #include "support/gui_scripted_prompt.h"
@@ -64,7 +65,6 @@ protected:
     void SetUp() override
     {
         test::temp_registry::SetUp();
-        names_ = subprogram_names();
         window_ = std::make_unique<main_window>();
         prompt_ = std::make_unique<test::scripted_prompt>();
     }
@@ -74,7 +74,6 @@ protected:
         install_dialog_runner(nullptr);
         prompt_.reset();
         window_.reset();
-        subprogram_names() = names_;
         test::temp_registry::TearDown();
     }
 
@@ -135,7 +134,7 @@ protected:
     }
 
 private:
-    std::vector<std::string> names_;
+    test::device_lists_keeper kept_;
     std::unique_ptr<main_window> window_;
     std::unique_ptr<test::scripted_prompt> prompt_;
 };

@@ -10,6 +10,7 @@
 #include "zelta7/program/program_records.h"
 #include "zelta7/zelta7.h"
 
+#include "support/device_lists_keeper.h"
 #include "support/error_text.h"
 #include "support/full_config.h"
 #include "support/temp_dir.h"
@@ -60,17 +61,6 @@ std::unique_ptr<zelta7> installation_with_panel()
 
 class open_dat : public test::temp_registry {
 protected:
-    void SetUp() override
-    {
-        test::temp_registry::SetUp();
-        names_ = subprogram_names();
-    }
-    void TearDown() override
-    {
-        subprogram_names() = names_;
-        test::temp_registry::TearDown();
-    }
-
     QString name_of(const fs::path& p) const { return QString::fromStdString(p.string()); }
 
     // The processor's image under its upper-case name.
@@ -103,8 +93,7 @@ protected:
     test::temp_dir dir_ {"zcfg7-dat"};
 
 private:
-    block_store_restore store_;
-    std::vector<std::string> names_;
+    test::device_lists_keeper kept_;
 };
 
 // The open ends with the window idle again and the normal cursor, also after an error.

@@ -20,6 +20,7 @@
 #include "zelta7/program/program_records.h"
 #include "zelta7/zelta7.h"
 
+#include "support/device_lists_keeper.h"
 #include "support/gui_scripted_prompt.h"
 #include "support/temp_registry.h"
 #include "support/zsim_support.h"
@@ -96,7 +97,6 @@ protected:
     void SetUp() override
     {
         test::temp_registry::SetUp();
-        names_ = subprogram_names();
         window_ = std::make_unique<main_window>();
         prompt_ = std::make_unique<test::scripted_prompt>();
         saved_ = block_store::snapshot();
@@ -108,7 +108,6 @@ protected:
         prompt_.reset();
         window_.reset();
         block_store::restore(std::move(saved_));
-        subprogram_names() = names_;
         test::temp_registry::TearDown();
     }
 
@@ -156,7 +155,7 @@ protected:
     }
 
 private:
-    std::vector<std::string> names_;
+    test::device_lists_keeper kept_;
     std::unique_ptr<main_window> window_;
     std::unique_ptr<test::scripted_prompt> prompt_;
     std::unique_ptr<history_data> saved_;

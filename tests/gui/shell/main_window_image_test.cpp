@@ -13,6 +13,7 @@
 #include "zelta7/program/program_records.h"
 #include "zelta7/zelta7.h"
 
+#include "support/device_lists_keeper.h"
 #include "support/error_text.h"
 #include "support/exceptions_log.h"
 #include "support/temp_dir.h"
@@ -62,17 +63,6 @@ bool image_progress_closed()
 
 class image_files : public test::temp_registry {
 protected:
-    void SetUp() override
-    {
-        test::temp_registry::SetUp();
-        names_ = subprogram_names();
-    }
-    void TearDown() override
-    {
-        subprogram_names() = names_;
-        test::temp_registry::TearDown();
-    }
-
     // The window's configuration with a panel of that type and letter at image_panel_slot,
     // its module on the bus.
     panel& make_panel(main_window& w, std::uint32_t type, std::uint8_t letter)
@@ -99,8 +89,7 @@ protected:
     test::temp_dir dir_ {"zcfg7-image"};
 
 private:
-    block_store_restore store_;
-    std::vector<std::string> names_;
+    test::device_lists_keeper kept_;
 };
 
 // The packed form of an eight-digit panel password: two digits per byte, low half first.
