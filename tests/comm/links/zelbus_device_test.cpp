@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+
 #include <boost/date_time/posix_time/posix_time.hpp>
+
+#include <chrono>
 
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -232,6 +236,19 @@ void read_chunk(comm::zelbus& p)
     p.read_memory(0x100, b.data(), 16);
 }
 
+// On a loaded machine a try may give up on its reply before the simulator has even read the
+// request; the simulator counts it a moment later, and it must not spill into the next case.
+unsigned long settled_count(test::zsim_process& sim, unsigned long expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    unsigned long n = sim.count();
+    while (n < expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        n = sim.count();
+    }
+    return n;
+}
+
 void run_faults(test::zsim_process& sim, comm::zelbus& p, const std::vector<fault_case>& cases)
 {
     for (const auto& c : cases) {
@@ -244,7 +261,7 @@ void run_faults(test::zsim_process& sim, comm::zelbus& p, const std::vector<faul
             code = e.code();
         }
         EXPECT_EQ(c.code, code) << c.name;
-        EXPECT_EQ(c.requests, sim.count()) << c.name;
+        EXPECT_EQ(c.requests, settled_count(sim, c.requests)) << c.name;
     }
     sim.control("clear");
 }
