@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include <cmath>
+
 std::vector<tagged_enum_row> do_value_definition::build()
 {
     return {tagged_enum_row {on, "on", tr_utf8("watch_editor", "on")},
@@ -38,7 +40,10 @@ write_hand_value_dlg::write_hand_value_dlg(QWidget* parent, const cnumber& chann
     const bool discrete = channel_.is_do();
     if (analog) {
         bool number = false;
-        value.toFloat(&number);
+        // "nan" and "inf" convert too, but they are no value to force on an output: a NaN
+        // would pass the window's clamp to the channel's limits untouched.
+        const float v = value.toFloat(&number);
+        number = number && std::isfinite(v);
         // The watch table writes numbers with a point whatever the locale; value() reads the
         // field in the user's locale, so the point becomes that locale's decimal point. Left
         // as it was, a comma locale would read the untouched text as 0 and force the output

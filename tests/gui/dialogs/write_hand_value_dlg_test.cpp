@@ -87,6 +87,8 @@ TEST(write_hand_value_dialog, fields_and_start_value_by_channel_kind)
         {"analog negative", hand_ao, QStringLiteral("-0.25"), true, false, QStringLiteral("-0.25"), QString(), -0.25f},
         {"analog exponent", hand_ao, QStringLiteral("1e-05"), true, false, QStringLiteral("1e-05"), QString(), 1e-05f},
         {"analog not a number", hand_ao, QStringLiteral("???????"), true, false, QStringLiteral("0"), QString(), 0.0f},
+        {"analog nan", hand_ao, QStringLiteral("nan"), true, false, QStringLiteral("0"), QString(), 0.0f},
+        {"analog inf", hand_ao, QStringLiteral("-inf"), true, false, QStringLiteral("0"), QString(), 0.0f},
         {"analog status mark", hand_ao, QStringLiteral("^*^*^*^"), true, false, QStringLiteral("0"), QString(), 0.0f},
         {"discrete on", hand_do, QStringLiteral("on"), false, true, QString(), QStringLiteral("on"), 1.0f},
         {"discrete off", hand_do, QStringLiteral("off"), false, true, QString(), QStringLiteral("off"), 0.0f},
