@@ -328,7 +328,6 @@ TEST_F(watch_editor_test, a_refill_keeps_the_current_type_or_param_cell)
 
 TEST_F(watch_editor_test, filling_reaches_neither_the_window_nor_the_table_signals)
 {
-    QSignalSpy changed(&editor, &watch_editor::changed);
     QSignalSpy cells(&view(), &QTableWidget::cellChanged);
     set_rows({ make_watch("", 0, "AI1.1"), make_watch("REG1", 1000, "Kp", 3) });
     editor.insert_unit_clicked();
