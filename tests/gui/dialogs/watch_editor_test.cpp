@@ -326,7 +326,7 @@ TEST_F(watch_editor_test, a_refill_keeps_the_current_type_or_param_cell)
     EXPECT_EQ(code(1, 0).toInt(), 0);
 }
 
-TEST_F(watch_editor_test, filling_reaches_neither_the_window_nor_the_table_signals)
+TEST_F(watch_editor_test, programmatic_row_changes_announce_no_cell_edits)
 {
     QSignalSpy cells(&view(), &QTableWidget::cellChanged);
     set_rows({ make_watch("", 0, "AI1.1"), make_watch("REG1", 1000, "Kp", 3) });
