@@ -68,6 +68,17 @@ std::uint32_t row_type2(const QModelIndex& index)
     return index.sibling(index.row(), type2_col).data(Qt::UserRole).toUInt();
 }
 
+// One channel, not a whole group nor another kind of object. A number too long for a
+// reference is no channel either.
+bool single_channel(const std::string& text)
+{
+    try {
+        return cnumber::parse(text).is_channel();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Whether text may stand as an operand of the kind; other is the kind of the condition's
 // other side, and a Time or Stage condition takes any operand there.
 bool cond_operand_valid(std::uint32_t kind, const std::string& text, std::uint32_t other)
@@ -82,12 +93,7 @@ bool cond_operand_valid(std::uint32_t kind, const std::string& text, std::uint32
         t.toDouble(&ok);
         return ok;
     case operand::chan:
-        // A number too long for a reference is no channel either.
-        try {
-            return cnumber::parse(text).is_channel();
-        } catch (const std::exception&) {
-            return false;
-        }
+        return single_channel(text);
     case operand::block:
         // A block title, never a number.
         t.toDouble(&ok);
