@@ -5,6 +5,8 @@
 #include "gui/framework/editor.h"
 #include "gui/models/proxy_model.h"
 #include "support/gui_scripted_prompt.h"
+#include "zelta7/channels/channels.h"
+#include "zelta7/channels/discrete_input.h"
 #include "zelta7/devices/config_generator.h"
 #include "zelta7/devices/modules.h"
 #include "zelta7/process/regulator_list.h"

@@ -374,6 +374,13 @@ TEST(config_generator, keeps_the_devices_and_empties_everything_else)
     }
 
     EXPECT_TRUE(f.root.equals(f.root, expected));
+    // The whole comparison is sharp enough to see one panel flag or one point time.
+    zelta7 flag = expected;
+    flag.chans.discrete_inputs().item(0).item(15).psettings.items[1].enabled = true;
+    EXPECT_FALSE(f.root.equals(f.root, flag));
+    zelta7 time = expected;
+    time.stages.at(1).at(9).at(1).time = seconds(55);
+    EXPECT_FALSE(f.root.equals(f.root, time));
     EXPECT_TRUE(f.root.cpu.power_check);
     EXPECT_EQ(f.root.panels[0].config.light_level, 7u);
     EXPECT_EQ(f.root.panels[2].config.addr, 9u);
