@@ -40,13 +40,6 @@ void main_window::on_import_conf()
     idle_scope idle(*this);
 }
 
-void main_window::on_generate_conf()
-{
-    if (device_operation_running())
-        return;
-    idle_scope idle(*this);
-}
-
 void main_window::on_deb_start_dev()
 {
     if (device_operation_running())
