@@ -548,6 +548,30 @@ TEST_F(window_export, the_hot_check_comes_after_the_replace_question_and_can_sto
     block_store::restore(std::move(saved));
 }
 
+TEST_F(window_export, a_marker_that_cannot_be_made_is_reported_and_the_image_stays)
+{
+    panel& p = panel_on_bus(5);
+    // A folder where the marker file should go.
+    fs::create_directory(marker(51));
+    services().usb_choice = choose(p, 51, dir_.path());
+    w().on_export_usb();
+    EXPECT_EQ(box_texts(), std::vector<std::string> {": Cannot create upl file."});
+    EXPECT_EQ(prompt().parents()[0], nullptr);
+    EXPECT_TRUE(fs::is_regular_file(image(51)));
+    EXPECT_EQ(remembered_folder(), qpath(dir_.path()));
+
+    // The export to all reports it too; the other devices are written.
+    usb_export_all_choice all;
+    all.dir = qpath(dir_.path()).toStdU16String();
+    all.targets = {target(root().cpu, 50, dir_.path()), target(p, 51, dir_.path())};
+    services().usb_all_choice = all;
+    fs::remove(image(51));
+    w().on_export_usb_all();
+    EXPECT_EQ(prompt().boxes().size(), 2u);
+    EXPECT_TRUE(fs::is_regular_file(marker(50)));
+    EXPECT_TRUE(fs::is_regular_file(image(51)));
+}
+
 // ---- all devices --------------------------------------------------------------------------------
 
 TEST_F(window_export, a_repeated_serial_number_writes_nothing)
