@@ -19,6 +19,7 @@
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/devices/module_catalogue.h"
+#include "zelta7/history/block_id_manager.h"
 #include "zelta7/history/block_store.h"
 #include "zelta7/history/history_data.h"
 #include "zelta7/panels/panel.h"

@@ -16,6 +16,7 @@
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channels.h"
+#include "zelta7/channels/discrete_input.h"
 #include "zelta7/channels/discrete_output.h"
 #include "zelta7/history/block_id_manager.h"
 #include "zelta7/history/block_store.h"
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QDir>
 #include <QSettings>
+#include <QTreeView>
 
 #include <boost/filesystem.hpp>
 
