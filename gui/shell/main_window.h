@@ -536,7 +536,26 @@ private:
     int verify_device(bool is_debug);
     // The last verification's messages in the modal chooser; goes to the message chosen.
     void show_verification_report();
+
+    // ---- USB export, reports and channel configuration files (main_window_export.cpp) ------
+public:
+    // The value-to-load lines of a processor export, each beginning with a line break; empty
+    // when the image loads every kind of value hot.
+    static std::string value_to_load_lines(const zelta7& root);
+    // Writes one layout's pages into the folder of path and its workbook at path; answers the
+    // pages that could not be written (on_report names them once both layouts ran).
+    QStringList write_modbus_report(const QString& path, bool old_layout);
+    // The path chosen in the last import dialog (empty after a cancelled one).
+    const QString& import_path() const { return import_path_; }
+
+private:
+    void report_unwritten_pages();
+    // Keeps the five actions of the exports disabled while no export services are installed.
+    void update_export_actions();
+
+    QStringList pending_unwritten_pages_;
 };
+
 
 
 

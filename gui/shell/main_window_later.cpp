@@ -5,41 +5,6 @@
 
 #include "zelta7/cnumber.h"
 
-void main_window::on_export_usb()
-{
-    if (device_operation_running())
-        return;
-    idle_scope idle(*this);
-}
-
-void main_window::on_export_usb_all()
-{
-    if (device_operation_running())
-        return;
-    idle_scope idle(*this);
-}
-
-void main_window::on_report()
-{
-    if (device_operation_running())
-        return;
-    idle_scope idle(*this);
-}
-
-void main_window::on_export_conf()
-{
-    if (device_operation_running())
-        return;
-    idle_scope idle(*this);
-}
-
-void main_window::on_import_conf()
-{
-    if (device_operation_running())
-        return;
-    idle_scope idle(*this);
-}
-
 void main_window::on_deb_start_dev()
 {
     if (device_operation_running())

@@ -259,9 +259,11 @@ TEST_F(main_window_editors, current_module_is_the_panel_above_the_item_or_the_pr
 
 // ---- action rules -------------------------------------------------------------------------
 
-const char* const editor_device_actions[] = { "&New", "&Open...", "&Save", "Save &As...", "&Export to USB...",
+// The two USB exports follow these rules too once the export services are installed
+// (main_window_export_test.cpp).
+const char* const editor_device_actions[] = { "&New", "&Open...", "&Save", "Save &As...",
     "&Read configuration...", "&Write configuration...", "&Verify configuration...", "&Validate configuration" };
-const char* const editor_panel_actions[] = { "&Export to USB all...", "&Write all configuration...", "&Read all devices..." };
+const char* const editor_panel_actions[] = { "&Write all configuration...", "&Read all devices..." };
 
 struct editor_action_case {
     std::uint32_t state;
