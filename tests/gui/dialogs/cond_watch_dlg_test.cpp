@@ -9,6 +9,8 @@
 
 #include "support/gui_scripted_prompt.h"
 
+#include "support/debug_conditions.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -36,16 +38,7 @@ namespace {
 using operand = dbg_cond_operand_type_definition;
 using oper = dbg_cond_operator_definition;
 
-dbg_condition condition(std::uint32_t ltype, std::uint32_t rtype, std::uint32_t op, std::string left, std::string right)
-{
-    dbg_condition c;
-    c.ltype = ltype;
-    c.rtype = rtype;
-    c.op = op;
-    c.left = std::move(left);
-    c.right = std::move(right);
-    return c;
-}
+using test::condition;
 
 break_point point_with(const std::vector<dbg_condition>& conds)
 {

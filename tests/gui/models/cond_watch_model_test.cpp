@@ -8,6 +8,8 @@
 
 #include "support/gui_model_tester.h"
 
+#include "support/debug_conditions.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -20,16 +22,7 @@ namespace {
 using operand = dbg_cond_operand_type_definition;
 using oper = dbg_cond_operator_definition;
 
-dbg_condition condition(std::uint32_t ltype, std::uint32_t rtype, std::uint32_t op, std::string left, std::string right)
-{
-    dbg_condition c;
-    c.ltype = ltype;
-    c.rtype = rtype;
-    c.op = op;
-    c.left = std::move(left);
-    c.right = std::move(right);
-    return c;
-}
+using test::condition;
 
 QString text(const QAbstractItemModel& model, int row, int column, int role = Qt::DisplayRole)
 {
