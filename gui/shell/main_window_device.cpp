@@ -97,11 +97,6 @@ void refill_device_block_list(const zelta7& root)
     program_impl::pack(dropped, work);
 }
 
-std::unique_ptr<history_data> store_backup()
-{
-    return block_store::snapshot();
-}
-
 // The user's interrupt, from the progress dialog or the protocol.
 template <typename F>
 bool interrupted_by(F&& f)
@@ -212,7 +207,7 @@ void main_window::read()
     module_unit* device = dlg.selected_module();
     collapse_to_first_row(project_tree_, project_proxy_);
 
-    std::unique_ptr<history_data> backup = store_backup();
+    std::unique_ptr<history_data> backup = block_store::snapshot();
     {
         operation_timer timer(*this);
         validator_view_->clear();
@@ -274,7 +269,7 @@ void main_window::write()
     const std::optional<bool> restart = dlg.soft_restart();
     root_->set_cold_restart(!(restart && *restart));
 
-    std::unique_ptr<history_data> backup = store_backup();
+    std::unique_ptr<history_data> backup = block_store::snapshot();
     const bool interrupted = interrupted_by([&] {
         if (!check_module(device, restart))
             return;
@@ -330,6 +325,25 @@ bool go_on_after_error(main_window* w, const module_unit& device, const exceptio
     return prompt::current().message(nullptr, box) == 0;
 }
 
+// Runs op on every device in turn; a device's error asks whether to go on with the next one.
+// True when the user interrupted (the caller puts the block store back).
+template <typename Op>
+bool for_each_device(main_window* w, const std::vector<module_unit*>& devices, bool reading, Op op)
+{
+    return interrupted_by([&] {
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            try {
+                op(devices[i]);
+            } catch (const unit::interrupt_exception&) {
+                throw;
+            } catch (const exception& e) {
+                if (!go_on_after_error(w, *devices[i], e, i + 1 == devices.size(), reading))
+                    return;
+            }
+        }
+    });
+}
+
 } // namespace
 
 void main_window::read_all()
@@ -344,7 +358,7 @@ void main_window::read_all()
     if (run_dialog(dlg) != QDialog::Accepted)
         return;
 
-    std::unique_ptr<history_data> backup = store_backup();
+    std::unique_ptr<history_data> backup = block_store::snapshot();
     commit_editor();
     show_current_editor();
     auto_save();
@@ -363,19 +377,8 @@ void main_window::read_all()
     try {
         operation_timer timer(*this);
         const std::vector<module_unit*> devices = dlg.checked_panels();
-        const bool interrupted = interrupted_by([&] {
-            for (std::size_t i = 0; i < devices.size(); ++i) {
-                module_unit* device = devices[i];
-                try {
-                    read_module(device);
-                } catch (const unit::interrupt_exception&) {
-                    throw;
-                } catch (const exception& e) {
-                    if (!go_on_after_error(this, *device, e, i + 1 == devices.size(), true))
-                        return;
-                }
-            }
-        });
+        const bool interrupted
+            = for_each_device(this, devices, true, [this](module_unit* device) { read_module(device); });
         if (interrupted)
             block_store::restore(std::move(backup));
     } catch (...) {
@@ -401,26 +404,17 @@ void main_window::write_all()
     const std::optional<bool> restart = dlg.soft_restart();
     root_->set_cold_restart(!(restart && *restart));
 
-    std::unique_ptr<history_data> backup = store_backup();
+    std::unique_ptr<history_data> backup = block_store::snapshot();
     commit_editor();
     show_current_editor();
     auto_save();
     operation_timer timer(*this);
     const std::vector<module_unit*> devices = dlg.checked_panels();
-    const bool interrupted = interrupted_by([&] {
-        for (std::size_t i = 0; i < devices.size(); ++i) {
-            module_unit* device = devices[i];
-            const std::optional<bool> option = device == &root_->cpu ? restart : std::nullopt;
-            try {
-                if (check_module(device, option))
-                    write_module(device, option);
-            } catch (const unit::interrupt_exception&) {
-                throw;
-            } catch (const exception& e) {
-                if (!go_on_after_error(this, *device, e, i + 1 == devices.size(), false))
-                    return;
-            }
-        }
+    const bool interrupted = for_each_device(this, devices, false, [&](module_unit* device) {
+        // The soft restart is the processor's choice; panels take none.
+        const std::optional<bool> option = device == &root_->cpu ? restart : std::nullopt;
+        if (check_module(device, option))
+            write_module(device, option);
     });
     if (interrupted)
         block_store::restore(std::move(backup));
