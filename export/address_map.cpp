@@ -157,8 +157,8 @@ constexpr std::uint32_t regulator_block_size = 512;
 struct map_regulator_param {
     const char* label; // translated in "exporter"
     std::uint32_t offset;
-    std::uint32_t registers; // 1: one register, also written by function 0x06; 2: a pair
-    bool single_write;       // a 1-register parameter function 0x06 writes
+    std::uint32_t registers; // 1: a single register; 2: a pair, written with function 0x10
+    bool single_write;       // a single register that function 0x06 writes
 };
 
 constexpr std::array<map_regulator_param, 17> map_regulator_params = {{
