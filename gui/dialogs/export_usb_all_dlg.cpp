@@ -140,7 +140,7 @@ std::vector<usb_export_target> export_usb_all_dlg::targets() const
         t.device = &root_->cpu;
         t.serial = static_cast<std::uint32_t>(ui_->proc_serial->value());
         t.dir = dir;
-        if (ui_->proc_has_pass->isEnabled() && ui_->proc_has_pass->isChecked())
+        if (ui_->proc_has_pass->isEnabledTo(this) && ui_->proc_has_pass->isChecked())
             t.pass = password_from_edit(root_->cpu.ver, *ui_->proc_pass);
         out.push_back(std::move(t));
     }
@@ -152,7 +152,7 @@ std::vector<usb_export_target> export_usb_all_dlg::targets() const
         t.device = &p;
         t.serial = static_cast<std::uint32_t>(serials_[i]->value());
         t.dir = dir;
-        if (has_pass_[i]->isEnabled() && has_pass_[i]->isChecked()) {
+        if (has_pass_[i]->isEnabledTo(this) && has_pass_[i]->isChecked()) {
             t.pass = password_from_edit(p.ver, *passes_[i]);
             t.admin_pass = password_from_edit(p.ver, *admin_passes_[i]);
         }

@@ -156,7 +156,7 @@ usb_export_dest export_usb_dlg::directory() const
 
 std::optional<password_field> export_usb_dlg::passwords(bool admin) const
 {
-    if (!ui_->has_pass->isEnabled() || !ui_->has_pass->isChecked())
+    if (!ui_->has_pass->isEnabledTo(this) || !ui_->has_pass->isChecked())
         return std::nullopt;
     const module_unit* device = module();
     switch (module_kind(device->ver.modif)) {
