@@ -8,7 +8,7 @@
 // cancelled, its writers write nothing and answer "no rows", and its importers change nothing.
 #pragma once
 
-#include "gui/dialogs/password_fields.h"
+#include "gui/dialogs/export_usb_types.h"
 
 #include <QString>
 
@@ -28,38 +28,6 @@ class zelta7;
 namespace s11n {
 class storage;
 }
-
-// What the one-device USB export dialog gives as its `directory`: the serial number and the
-// folder as typed (no trimming, no separator conversion).
-struct usb_export_dest {
-    std::uint32_t serial = 0;
-    std::u16string dir;
-};
-
-// One chosen device of the all-devices USB export dialog; the processor, when chosen, comes
-// first, then the panels in the order of their modules.
-struct usb_export_target {
-    module_unit* device = nullptr;
-    std::uint32_t serial = 0;
-    std::u16string dir;
-    std::optional<password_field> pass;
-    std::optional<password_field> admin_pass;
-};
-
-// What an accepted one-device USB export dialog holds: `module`, `directory` and
-// `passwords(false)` / `passwords(true)`.
-struct usb_export_choice {
-    module_unit* module = nullptr;
-    usb_export_dest dest;
-    std::optional<password_field> pass;
-    std::optional<password_field> admin_pass;
-};
-
-// What an accepted all-devices USB export dialog holds: `targets` and `directory`.
-struct usb_export_all_choice {
-    std::vector<usb_export_target> targets;
-    std::u16string dir;
-};
 
 // One page handed to the workbook: the HTML file's full path, its sheet name and a title that
 // the workbook does not use (UTF-8).
