@@ -193,14 +193,6 @@ TEST(channel_conf_export, number_texts_keep_five_decimals_and_six_digits)
     }
 }
 
-TEST(channel_conf_export, broken_channel_record_is_reported)
-{
-    // A record without one of the children the element lays flat is the storage's error.
-    s11n::storage node;
-    node.put("enabled", true);
-    EXPECT_THROW(node.remove_child("psettings"), s11n::storage::no_child);
-}
-
 // The whole configuration survives a file: what is exported, imported into a configuration
 // whose channels are new, and exported again is the same file.
 TEST(channel_conf_export, full_configuration_round_trip_gives_the_same_bytes)

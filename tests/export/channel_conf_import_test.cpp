@@ -42,7 +42,10 @@ std::vector<std::string> import_all(zelta7& root, const s11n::storage& tree)
 
 std::string xml(const std::string& body) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body; }
 
-analog_input& ai(zelta7& root, int group, int index) { return root.chans.analog_inputs().item(group - 1).item(index - 1); }
+analog_input& ai(zelta7& root, int group, int index)
+{
+    return root.chans.analog_inputs().item(group - 1).item(index - 1);
+}
 discrete_input& di(zelta7& root, int group, int index)
 {
     return root.chans.discrete_inputs().item(group - 1).item(index - 1);
