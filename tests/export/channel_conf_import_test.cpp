@@ -248,6 +248,24 @@ TEST(channel_conf_import_kinds, a_file_changes_only_its_own_kind)
     }
 }
 
+// A text with a line break cannot be an attribute: it goes out as a nested element and comes
+// back as the same key (the description then takes its panel form, as every load gives it).
+TEST(channel_conf_import_kinds, a_text_with_a_line_break_survives_the_file)
+{
+    const std::unique_ptr<zelta7> source = make_fixture_config();
+    discrete_output& ch = source->chans.discrete_outputs().item(6).item(9);
+    ch.descr = "Pump\nnorth";
+    s11n::storage tree;
+    export_conf_do(tree, source->chans.discrete_outputs(), *source, conf_active);
+    const std::string text = file_text(tree);
+    EXPECT_NE(text.find("<descr>Pump"), std::string::npos) << text;
+    EXPECT_EQ(text.find("descr=\""), std::string::npos) << text;
+
+    const std::unique_ptr<zelta7> target = make_blank_channels();
+    EXPECT_TRUE(import_all(*target, read_text(text)).empty());
+    EXPECT_EQ(target->chans.discrete_outputs().item(6).item(9).descr, to_panel_text("Pump\nnorth"));
+}
+
 TEST(channel_conf_import_kinds, discrete_limit_text_takes_the_panel_form)
 {
     const std::unique_ptr<zelta7> root = make_fixture_config();
