@@ -47,6 +47,12 @@ std::string discrete_input::name_regex() { return "([dD][iI])(\\d+)[.](\\d+)"; }
 
 unit* discrete_input::clone() const { return new discrete_input(*this); }
 
+void discrete_input::set_limit(const discrete_limit& l)
+{
+    limit = l;
+    limit.value = to_panel_text(l.value);
+}
+
 void discrete_input::do_save(s11n::storage& node) const
 {
     channel::do_save(node);

@@ -34,6 +34,9 @@ public:
 
     unit* clone() const override;
 
+    // Takes l as the input's limit, its value text in the form the panel shows.
+    void set_limit(const discrete_limit& l);
+
     // The 8-byte record; the buffer comes zero-filled and only the named bits are set.
     void to_device(std::uint8_t* record) const;
     // The fields the record holds; the limit and the description stay.
