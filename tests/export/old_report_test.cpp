@@ -589,13 +589,34 @@ TEST_F(old_report, one_caption_for_all_panels_shows_on_the_first_enabled_panel_o
     EXPECT_EQ(t.cell(1, "Screen", 2), ""); // enabled, empty screen text
 }
 
+TEST_F(old_report, a_list_outside_a_configuration_has_neither_network_nor_panel_columns)
+{
+    analog_input_groups alone;
+    alone.item(0).item(0).enabled = true;
+    alone.item(0).item(0).filter = 3;
+    report::stream out;
+    EXPECT_TRUE(report::write_old_ai_table(out, alone));
+    EXPECT_EQ(out.rfind("<table .bord><tr><th>Name</th>\n", 0), 0u);
+    EXPECT_EQ(out.find("Dev addr"), std::string::npos);
+    EXPECT_EQ(out.find("Panel"), std::string::npos);
+    EXPECT_NE(out.find("<td>AI1.1"), std::string::npos);
+    EXPECT_NE(out.find("<td>0x4000 - 0x4007</td>\n"), std::string::npos);
+}
+
 // ---- analog inputs ---------------------------------------------------------------------------
 
 TEST_F(old_report, analog_input_columns_by_kind_and_binding)
 {
-    // AI1 served by a 1089 (a module port), AI2 named by a network node, AI3 local.
+    // AI1 served by a 1089 (a module port), AI2 named by a network node, AI3 local, AI4 on a
+    // Modbus port of a qx310, AI5 on a qx310 port of zelbus to converters (neither mode 1 nor
+    // mode 2, so still local).
     add_qxc(*root_, 1089, 3).qx410.names[0] = "AI1";
     add_node_for(*root_, 41);
+    qxc_module& q310 = add_qxc(*root_, 1073, 4);
+    q310.qx310.names[0] = "AI4";
+    q310.qx310.protocol_types[0] = 2u;
+    q310.qx310.names[8] = "AI5";
+    q310.qx310.bus_dev_types[1] = qx_bus_dev_type_definition::convertors;
 
     struct kind_case {
         std::uint32_t group;
@@ -628,6 +649,8 @@ TEST_F(old_report, analog_input_columns_by_kind_and_binding)
         {2, k::volt, 0, {{"Calibr", "v0_10"}, {"Break", "Enab"}, {"Square", "-"}}},
         {1, k::volt, 0, {{"Calibr", "-"}, {"Break", "-"}}},
         {2, k::termopr, 0, {{"Type", "termopr resist"}, {"Calibr", "-"}}},
+        {3, k::tp, 0, {{"Type", "-"}, {"Calibr", "-"}, {"Filter", "-"}, {"Break", "Enab"}}},
+        {4, k::tp, 0, {{"Type", "thermocouple"}, {"Calibr", "K"}, {"Filter", "4"}, {"Oversize low", "-0.5"}}},
     };
     for (const kind_case& c : cases) {
         root_->chans.analog_inputs().for_each_channel([](analog_input& ch) { ch.enabled = false; });
