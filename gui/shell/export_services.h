@@ -8,6 +8,7 @@
 // cancelled, its writers write nothing and answer "no rows", and its importers change nothing.
 #pragma once
 
+#include "export/excel_report.h"
 #include "gui/dialogs/password_fields.h"
 
 #include <QString>
@@ -59,14 +60,6 @@ struct usb_export_choice {
 struct usb_export_all_choice {
     std::vector<usb_export_target> targets;
     std::u16string dir;
-};
-
-// One page handed to the workbook: the HTML file's full path, its sheet name and a title that
-// the workbook does not use (UTF-8).
-struct report_page {
-    std::string path;
-    std::string sheet;
-    std::string title;
 };
 
 // The channels the channel exporters take: conf_active for those the "&Active" filter shows,
