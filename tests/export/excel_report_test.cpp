@@ -354,6 +354,7 @@ struct sheet_data {
     std::map<std::string, sheet_cell> cells; // by reference ("A1")
     std::vector<std::string> merged;
     bool gridlines = true;
+    std::map<unsigned, double> widths; // by column number counted from 1
 };
 
 class workbook_reader {
@@ -398,6 +399,10 @@ public:
                     sc.text = sc.type == "s" && !v.empty() ? strings_.at(std::stoul(v)) : v;
                     out.cells[c->attribute("r")] = sc;
                 }
+        if (const xml_node* cols = ws->child("cols"))
+            for (const xml_node* c : cols->all("col"))
+                for (unsigned n = std::stoul(c->attribute("min")); n <= std::stoul(c->attribute("max")); ++n)
+                    out.widths[n] = std::stod(c->attribute("width"));
         if (const xml_node* merges = ws->child("mergeCells"))
             for (const xml_node* m : merges->all("mergeCell"))
                 out.merged.push_back(m->attribute("ref"));
@@ -607,6 +612,10 @@ TEST_F(excel_report, older_layout_cells_are_texts_as_written)
         EXPECT_EQ(text, di.cells.at(ref).text) << ref;
     }
     EXPECT_TRUE(r.style(di.cells.at("B3").style).wrap);
+    // Columns fit their widest line; a short one keeps the default width.
+    EXPECT_GT(di.widths.at(2), di.widths.at(8));
+    EXPECT_GE(di.widths.at(2), 17.0);
+    EXPECT_LT(di.widths.at(2), 25.0);
     EXPECT_TRUE(r.style(di.cells.at("H1").style).bold);
     // An empty cell is a blank that keeps its borders.
     ASSERT_EQ(1u, di.cells.count("E3"));
