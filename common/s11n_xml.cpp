@@ -758,7 +758,10 @@ void XMLCALL on_start_element(void* parser, const XML_Char* name, const XML_Char
             node = context.root;
             node->name() = name;
         } else {
-            node = &context.stack[context.depth - 1].node->add_child(name);
+            // The name goes straight into the node, not through a temporary copy.
+            static const std::string no_name;
+            node = &context.stack[context.depth - 1].node->add_child(no_name);
+            node->name().assign(name);
         }
         node->put_attributes(attributes);
         // The entries of closed elements stay for the next ones, with their buffers.
