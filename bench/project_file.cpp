@@ -147,6 +147,38 @@ void expat_pass(benchmark::State& state)
     state.counters["attributes"] = static_cast<double>(counts.attributes);
 }
 
+// The two halves of a load apart, for the CPU time each takes beside the Expat pass: the file
+// into a tree (freed with it), and a tree into a new root (the tree read before each run,
+// outside the time, since loading turns a tree's attributes into nodes).
+void load_file_to_tree(benchmark::State& state)
+{
+    project_bytes();
+    for (auto _ : state) {
+        s11n::storage tree;
+        s11n::xml::read_file(project_path(), tree);
+        benchmark::DoNotOptimize(tree.size());
+    }
+}
+
+void load_tree_to_root(benchmark::State& state)
+{
+    project_bytes();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<s11n::storage>();
+        s11n::xml::read_file(project_path(), *tree);
+        state.ResumeTiming();
+        {
+            zelta7 root;
+            root.load(*tree);
+            benchmark::DoNotOptimize(root.loaded);
+        }
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+}
+
 // ---- save ---------------------------------------------------------------------------------
 
 // What saving a project does: the root into a tree, the tree into the file.
@@ -227,6 +259,8 @@ BENCHMARK(atomic_replace)->Unit(benchmark::kMillisecond)->Repetitions(5)->Report
 BENCHMARK(project_save)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(save_model_to_tree)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(save_tree_to_text)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(load_file_to_tree)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(load_tree_to_root)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // ---- peak memory --------------------------------------------------------------------------
 
@@ -346,7 +380,9 @@ int main(int argc, char** argv)
                 reporter.cpu_median["save_model_to_tree"], reporter.cpu_median["save_tree_to_text"],
                 reporter.cpu_median["project_save"], reporter.cpu_median["atomic_replace"],
                 reporter.median["atomic_replace"]);
-    std::printf("project file load (CPU time, median): %.2f ms against a raw Expat pass %.2f ms\n",
+    std::printf("project file load apart (CPU time, median): the file into a tree %.2f ms (freed with it), the tree "
+                "into a new root %.2f ms, the whole load %.2f ms; a raw Expat pass %.2f ms\n",
+                reporter.cpu_median["load_file_to_tree"], reporter.cpu_median["load_tree_to_root"],
                 reporter.cpu_median["project_load"], reporter.cpu_median["expat_pass"]);
     const long load_peak = child_peak("load");
     const long expat_peak = child_peak("expat");

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <cmath>
 #include <limits>
 #include <new>
 #include <utility>
+
+#include <sys/mman.h>
 
 namespace s11n {
 
@@ -139,6 +142,11 @@ namespace {
 constexpr std::size_t pool_granule = 16;
 constexpr std::size_t pool_largest = 256;
 constexpr std::size_t pool_slab = 64 * 1024;
+// Once a thread's trees hold this much, its slabs are large pages: a project file's tree is
+// a hundred megabytes touched once, and taking it from the kernel 4 KiB at a time cost more
+// than building the nodes.
+constexpr std::size_t pool_large_after = 4 * 1024 * 1024;
+constexpr std::size_t pool_large_slab = 2 * 1024 * 1024;
 
 struct free_block {
     free_block* next;
@@ -148,7 +156,26 @@ struct node_pool {
     free_block* free[pool_largest / pool_granule] = {};
     char* slab_at = nullptr;
     std::size_t slab_left = 0;
+    std::size_t slabs_total = 0;
 };
+
+// A new slab for the pool, of the size it gets; slabs are never given back.
+char* new_slab(node_pool& pool, std::size_t& size)
+{
+    if (pool.slabs_total >= pool_large_after) {
+        if (void* slab = std::aligned_alloc(pool_large_slab, pool_large_slab)) {
+#ifdef MADV_HUGEPAGE
+            ::madvise(slab, pool_large_slab, MADV_HUGEPAGE);
+#endif
+            size = pool_large_slab;
+            pool.slabs_total += size;
+            return static_cast<char*>(slab);
+        }
+    }
+    size = pool_slab;
+    pool.slabs_total += size;
+    return static_cast<char*>(::operator new(pool_slab));
+}
 
 // Never destroyed: trees in static objects may outlive the thread's own objects at exit.
 node_pool& this_thread_pool()
@@ -172,8 +199,7 @@ void* pool_allocate(std::size_t size)
     const std::size_t rounded = (slot + 1) * pool_granule;
     if (pool.slab_left < rounded) {
         // What is left of the old slab, less than one block, stays unused.
-        pool.slab_at = static_cast<char*>(::operator new(pool_slab));
-        pool.slab_left = pool_slab;
+        pool.slab_at = new_slab(pool, pool.slab_left);
     }
     void* block = pool.slab_at;
     pool.slab_at += rounded;
@@ -200,11 +226,19 @@ void pool_deallocate(void* block, std::size_t size) noexcept
 
 // After the header, each attribute is its name's and its value's length (four bytes each,
 // unaligned) followed by the name's and the value's bytes.
+//
+// A loader that asks for one attribute as a node (find, get_child) gets that one alone: it
+// is taken out of the block into an ordinary child, and its entry is marked taken. The taken
+// children stand first in the list, in the block's order, so that turning the rest into
+// nodes later puts every attribute where it would have stood.
 struct storage::packed_block {
+    // In an entry's name length: the entry is a child in the list now.
+    static constexpr std::uint32_t taken_bit = 0x80000000u;
+
     std::uint32_t count;
     std::uint32_t size;   // bytes after the header
     std::uint32_t cursor; // where the next search starts: loaders read keys in file order
-    std::uint32_t unused;
+    std::uint32_t taken;  // entries taken out as children
 
     char* data() { return reinterpret_cast<char*>(this + 1); }
     const char* data() const { return reinterpret_cast<const char*>(this + 1); }
@@ -216,7 +250,7 @@ struct storage::packed_block {
         block->count = 0;
         block->size = size;
         block->cursor = 0;
-        block->unused = 0;
+        block->taken = 0;
         return block;
     }
 
@@ -225,10 +259,57 @@ struct storage::packed_block {
     {
         std::uint32_t lengths[2];
         std::memcpy(lengths, data() + offset, sizeof lengths);
+        lengths[0] &= ~taken_bit;
         const char* text = data() + offset + sizeof lengths;
         name = std::string_view(text, lengths[0]);
         value = std::string_view(text + lengths[0], lengths[1]);
         return offset + static_cast<std::uint32_t>(sizeof lengths) + lengths[0] + lengths[1];
+    }
+
+    bool is_taken(std::uint32_t offset) const
+    {
+        std::uint32_t name_length;
+        std::memcpy(&name_length, data() + offset, sizeof name_length);
+        return (name_length & taken_bit) != 0;
+    }
+
+    void mark_taken(std::uint32_t offset)
+    {
+        std::uint32_t name_length;
+        std::memcpy(&name_length, data() + offset, sizeof name_length);
+        name_length |= taken_bit;
+        std::memcpy(data() + offset, &name_length, sizeof name_length);
+        ++taken;
+    }
+
+    // The first entry of the name not taken yet, searched from the cursor round: its offset
+    // and value.
+    bool find(const std::string& name, std::uint32_t& at, std::string_view& value)
+    {
+        const std::uint32_t start = cursor < size ? cursor : 0;
+        std::string_view entry_name;
+        for (std::uint32_t offset = start;;) {
+            const std::uint32_t next = entry(offset, entry_name, value);
+            if (entry_name == name && !is_taken(offset)) {
+                cursor = next;
+                at = offset;
+                return true;
+            }
+            offset = next < size ? next : 0;
+            if (offset == start)
+                return false;
+        }
+    }
+
+    // How many entries before offset are taken: the place of its child among the taken.
+    std::uint32_t taken_before(std::uint32_t offset) const
+    {
+        std::uint32_t before = 0;
+        std::string_view name, value;
+        for (std::uint32_t at = 0; at < offset; at = entry(at, name, value))
+            if (is_taken(at))
+                ++before;
+        return before;
     }
 };
 
@@ -249,7 +330,7 @@ storage::packed_block* storage::copy_packed(const packed_block* block)
 
 std::size_t storage::packed_count() const
 {
-    return packed_ ? packed_->count : 0;
+    return packed_ ? packed_->count - packed_->taken : 0;
 }
 
 void storage::put_attributes(const char* const* pairs)
@@ -273,7 +354,7 @@ void storage::put_attributes(const char* const* pairs)
         return;
     // Packed attributes stand before all other children, so only a node without children
     // takes them packed; names are distinct, as XML has them.
-    if (!children_.empty() || packed_ || size > 0xFFFFFFF0u) {
+    if (!children_.empty() || packed_ || size > 0x7FFFFFF0u) {
         for (const char* const* a = pairs; a[0] != nullptr; a += 2)
             put(a[0], std::string(a[1]), true);
         return;
@@ -303,30 +384,27 @@ void storage::put_attributes(const char* const* pairs)
 
 bool storage::packed_find(const std::string& name, std::string_view& value) const
 {
-    packed_block& block = *packed_;
-    const std::uint32_t start = block.cursor < block.size ? block.cursor : 0;
-    std::string_view entry_name;
-    for (std::uint32_t offset = start;;) {
-        const std::uint32_t next = block.entry(offset, entry_name, value);
-        if (entry_name == name) {
-            block.cursor = next;
-            return true;
-        }
-        offset = next < block.size ? next : 0;
-        if (offset == start)
-            return false;
-    }
+    std::uint32_t offset;
+    return packed_->find(name, offset, value);
 }
 
 void storage::unpack_now() const
 {
-    children_type attributes;
+    // The taken entries are the first children already; the others go in between them.
+    auto place = children_.begin();
     std::string_view name, value;
     for (std::uint32_t offset = 0; offset < packed_->size;) {
+        const bool taken = packed_->is_taken(offset);
         offset = packed_->entry(offset, name, value);
-        attributes.emplace_back(const_cast<storage*>(this), std::string(name), std::string(value));
+        if (taken) {
+            ++place;
+            continue;
+        }
+        storage& node = *children_.emplace(place);
+        node.parent_ = const_cast<storage*>(this);
+        node.name_.assign(name.data(), name.size());
+        node.value_.assign(value.data(), value.size());
     }
-    children_.splice(children_.begin(), attributes);
     packed_.reset();
 }
 
@@ -337,7 +415,7 @@ bool storage::same_as(const storage& other) const
         return false;
     if (packed_
         && (packed_->count != other.packed_->count || packed_->size != other.packed_->size
-            || std::memcmp(packed_->data(), other.packed_->data(), packed_->size) != 0))
+            || packed_->taken != other.packed_->taken || std::memcmp(packed_->data(), other.packed_->data(), packed_->size) != 0))
         return false;
     auto theirs = other.children_.begin();
     for (const storage& child : children_)
@@ -500,6 +578,9 @@ void storage::put_binary(const std::string& name, const std::vector<std::uint8_t
 
 void storage::remove_child(const std::string& name)
 {
+    // The taken attributes are known by their places at the head of the list, which an
+    // erase would shift.
+    unpack();
     iterator it;
     find(name, true, it);
     children_.erase(it);
@@ -519,9 +600,33 @@ bool storage::find(const std::string& name, bool required, iterator& it)
 bool storage::find(const std::string& name, bool required, const_iterator& it) const
 {
     if (packed_) {
+        packed_block& block = *packed_;
+        auto node = children_.begin();
+        for (std::uint32_t i = 0; i < block.taken; ++i, ++node)
+            if (node->name_ == name) {
+                it = node;
+                return true;
+            }
+        std::uint32_t offset;
         std::string_view value;
-        if (packed_find(name, value))
-            unpack_now();
+        if (block.find(name, offset, value)) {
+            // Only this attribute becomes a node: a loader asks for a few of a record's
+            // attributes as nodes and reads the rest in place.
+            std::string_view entry_name;
+            block.entry(offset, entry_name, value);
+            auto place = children_.begin();
+            std::advance(place, block.taken_before(offset));
+            const auto taken = children_.emplace(place);
+            storage& child = *taken;
+            child.parent_ = const_cast<storage*>(this);
+            child.name_.assign(entry_name.data(), entry_name.size());
+            child.value_.assign(value.data(), value.size());
+            block.mark_taken(offset);
+            if (block.taken == block.count)
+                packed_.reset();
+            it = taken;
+            return true;
+        }
     }
     return find_listed(name, required, it);
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <istream>
@@ -361,24 +362,28 @@ void check_tree(const storage& root)
 
 namespace {
 
-// The writer's output string. Its size runs ahead of the text written, so that an append is
-// a plain copy into room already there rather than a call that checks and grows the string
-// each time; the string is cut back to the text when the buffer goes.
+// The writer's output: one block from malloc that grows by realloc. Its room is never
+// filled with zeros first, and a large block grows by remapping its pages rather than by a
+// copy, so the text of a large project costs little more than writing its bytes once.
 class text_buffer {
 public:
-    explicit text_buffer(std::string& out) : out_(out), used_(out.size()) {}
-    ~text_buffer() { out_.resize(used_); }
+    text_buffer() = default;
+    explicit text_buffer(std::size_t expected) { grow(expected); }
+    ~text_buffer() { std::free(data_); }
     text_buffer(const text_buffer&) = delete;
     text_buffer& operator=(const text_buffer&) = delete;
+
+    const char* data() const { return data_; }
+    std::size_t size() const { return used_; }
 
     // Room for n more characters at the end of the text; commit says how far it was filled.
     char* room(std::size_t n)
     {
-        if (out_.size() - used_ < n)
-            out_.resize(std::max({out_.size() * 2, out_.capacity(), used_ + n, std::size_t(4096)}));
-        return &out_[0] + used_;
+        if (capacity_ - used_ < n)
+            grow(std::max({capacity_ + capacity_ / 2, used_ + n, std::size_t(4096)}));
+        return data_ + used_;
     }
-    void commit(const char* end) { used_ = static_cast<std::size_t>(end - out_.data()); }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - data_); }
 
     void append(const char* text, std::size_t n)
     {
@@ -404,16 +409,26 @@ public:
     }
 
 private:
-    std::string& out_;
-    std::size_t used_;
+    void grow(std::size_t capacity)
+    {
+        void* block = std::realloc(data_, capacity);
+        if (block == nullptr)
+            throw std::bad_alloc();
+        data_ = static_cast<char*>(block);
+        capacity_ = capacity;
+    }
+
+    char* data_ = nullptr;
+    std::size_t used_ = 0;
+    std::size_t capacity_ = 0;
 };
 
-// The writer renders the whole text into one string, which the caller hands to the stream
+// The writer renders the whole text into one buffer, which the caller hands to the stream
 // or the file in one piece.
 class text_writer {
 public:
     // With a checker, every node written is checked on the way (write_error).
-    explicit text_writer(std::string& out, tree_checker* checker = nullptr) : out_(out), checker_(checker) {}
+    explicit text_writer(text_buffer& out, tree_checker* checker = nullptr) : out_(out), checker_(checker) {}
 
     void element(const storage& node, std::size_t depth)
     {
@@ -599,15 +614,19 @@ private:
         return false;
     }
 
-    text_buffer out_;
+    text_buffer& out_;
     tree_checker* checker_;
     // Per depth, which children of the element open there are attributes.
     std::vector<std::vector<char>> flags_;
     std::vector<std::pair<const std::string*, std::size_t>> sorted_;
 };
 
-// The whole document: the declaration and the tree.
-std::string document_text(const storage& root)
+// Saves of one configuration follow one another (auto-save among them): a text starts with
+// a little more room than the last one took, so that it is seldom grown.
+std::atomic<std::size_t> last_document_size {0};
+
+// The whole document, the declaration and the tree, into text.
+void document_text(const storage& root, text_buffer& text)
 {
     if (root.name().empty())
         THROW_LOGGED(write_error());
@@ -615,19 +634,15 @@ std::string document_text(const storage& root)
     // own for the checks cost as much as the writing. Nothing leaves this text before the
     // whole tree has passed.
     tree_checker checker;
-    std::string text;
-    // Saves of one configuration follow one another (auto-save among them): the text starts
-    // with the room the last one took, so that it is seldom grown and copied.
-    static std::atomic<std::size_t> last_size {0};
-    text.reserve(last_size.load(std::memory_order_relaxed));
-    text += declaration;
+    const std::size_t expected = last_document_size.load(std::memory_order_relaxed);
+    text.room(expected + expected / 16);
+    text.append(declaration, std::strlen(declaration));
     text += "\r\n";
     text_writer(text, &checker).element(root, 0);
-    last_size.store(text.size(), std::memory_order_relaxed);
-    return text;
+    last_document_size.store(text.size(), std::memory_order_relaxed);
 }
 
-void put_bytes(std::ostream& out, const std::string& text)
+void put_bytes(std::ostream& out, const text_buffer& text)
 {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
@@ -640,14 +655,15 @@ void write_element(std::ostream& out, const storage& node, int depth)
         return;
     if (stream_failed(out))
         THROW_LOGGED(write_error());
-    std::string text;
+    text_buffer text;
     text_writer(text).element(node, static_cast<std::size_t>(depth));
     put_bytes(out, text);
 }
 
 void write(std::ostream& out, const storage& root)
 {
-    const std::string text = document_text(root);
+    text_buffer text;
+    document_text(root, text);
     if (stream_failed(out))
         THROW_LOGGED(write_error());
     put_bytes(out, text);
@@ -657,7 +673,8 @@ void write(std::ostream& out, const storage& root)
 
 void write_file(const boost::filesystem::path& path, const storage& root)
 {
-    const std::string bytes = document_text(root);
+    text_buffer bytes;
+    document_text(root, bytes);
 
     // Renaming over a symbolic link would replace the link; write through it instead.
     boost::filesystem::path target = path;
@@ -676,11 +693,10 @@ void write_file(const boost::filesystem::path& path, const storage& root)
 
 std::string base64_encode(const std::string& bytes)
 {
-    std::string out;
     const std::size_t groups = (bytes.size() + 2) / 3;
-    out.reserve(groups * 4 + groups / 19 + 1);
+    text_buffer out(groups * 4 + groups / 19 + 1);
     text_writer(out).base64_append(bytes, "\n");
-    return out;
+    return std::string(out.data(), out.size());
 }
 
 std::string base64_decode(const std::string& text)
@@ -742,7 +758,10 @@ void XMLCALL on_start_element(void* parser, const XML_Char* name, const XML_Char
             node = context.root;
             node->name() = name;
         } else {
-            node = &context.stack[context.depth - 1].node->add_child(name);
+            // The name goes straight into the node, not through a temporary copy.
+            static const std::string no_name;
+            node = &context.stack[context.depth - 1].node->add_child(no_name);
+            node->name().assign(name);
         }
         node->put_attributes(attributes);
         // The entries of closed elements stay for the next ones, with their buffers.

@@ -213,3 +213,91 @@ TEST(packed_attributes, same_as_compares_without_unpacking)
     EXPECT_FALSE(a.same_as(unpacked));
     EXPECT_EQ(child_list(a), child_list(unpacked));
 }
+
+// find and get_child turn only the attribute asked for into a node; whatever was taken, and in
+// whatever order, the node reads and iterates as if all had been unpacked at once.
+TEST(packed_attributes, attributes_taken_one_at_a_time_keep_their_places)
+{
+    const std::vector<std::string> order = {"a=1", "b=x", "c=2,5", "e=t", "a=second"};
+    const std::vector<std::vector<std::string>> takes = {
+        {}, {"a"}, {"b"}, {"c"}, {"c", "a"}, {"b", "c"}, {"c", "b", "a"}, {"a", "b", "c"}, {"b", "a", "b"},
+    };
+    for (const auto& names : takes) {
+        std::string label;
+        for (const std::string& name : names)
+            label += name + " ";
+        const storage r = parsed(document);
+        for (const std::string& name : names) {
+            storage::const_iterator it;
+            ASSERT_TRUE(r.find(name, true, it)) << label;
+            EXPECT_EQ(it->parent(), &r) << label;
+            EXPECT_EQ(it->path(), "r." + name) << label;
+            // Asked again, the same node.
+            EXPECT_EQ(&r.get_child(name), &*it) << label;
+        }
+        EXPECT_EQ(r.size(), order.size()) << label;
+        int a = 0;
+        std::string b;
+        EXPECT_TRUE(r.get("a", a)) << label;
+        EXPECT_TRUE(r.get("b", b)) << label;
+        EXPECT_EQ(a, 1) << label;
+        EXPECT_EQ(b, "x") << label;
+        EXPECT_EQ(test::error_text([&] { r.get("b", a); }), "r.b=x должно быть целым значением") << label;
+        std::ostringstream out;
+        s11n::xml::write(out, r);
+        EXPECT_EQ(out.str(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                             "<r b=\"x\" c=\"2,5\" e=\"t\">\r\n  <a>1</a>\r\n  <a>second</a>\r\n</r>\r\n")
+            << label;
+        const storage copy(r);
+        EXPECT_EQ(child_list(copy), order) << label;
+        EXPECT_EQ(child_list(r), order) << label;
+    }
+}
+
+TEST(packed_attributes, a_taken_attribute_is_an_ordinary_child)
+{
+    {
+        // Changed through the node, read back as changed; the entry it came from is not read.
+        storage r = parsed(document);
+        r.get_child("b").value() = "changed";
+        std::string b;
+        EXPECT_TRUE(r.get("b", b));
+        EXPECT_EQ(b, "changed");
+        r.get_child("c").name() = "renamed";
+        float c = 0;
+        EXPECT_FALSE(r.get("c", c));
+        EXPECT_TRUE(r.get("renamed", c));
+        EXPECT_EQ(c, 2.5f);
+        EXPECT_EQ(child_list(r), (std::vector<std::string> {"a=1", "b=changed", "renamed=2,5", "e=t", "a=second"}));
+    }
+    {
+        // Removing after taking: each removal takes the first of the name, wherever it stands.
+        storage r = parsed(document);
+        (void)r.get_child("c");
+        r.remove_child("a");
+        EXPECT_EQ(child_list(r), (std::vector<std::string> {"b=x", "c=2,5", "e=t", "a=second"}));
+        r.remove_child("a");
+        r.remove_child("c");
+        EXPECT_EQ(child_list(r), (std::vector<std::string> {"b=x", "e=t"}));
+        EXPECT_EQ(test::error_text([&] { r.remove_child("a"); }), "Не найдено значение с именем r.a");
+    }
+    {
+        // Children added after a take go after everything, as before.
+        storage r = parsed(document);
+        (void)r.get_child("b");
+        r.put("z", "9", true);
+        (void)r.get_child("a");
+        EXPECT_EQ(r.size(), 6u);
+        EXPECT_EQ(child_list(r), (std::vector<std::string> {"a=1", "b=x", "c=2,5", "e=t", "a=second", "z=9"}));
+    }
+    {
+        // Two trees in the same state compare equal; a take makes another form.
+        const storage a = parsed(document);
+        const storage b = parsed(document);
+        (void)a.get_child("b");
+        EXPECT_FALSE(a.same_as(b));
+        (void)b.get_child("b");
+        EXPECT_TRUE(a.same_as(b));
+        EXPECT_TRUE(a.same_as(storage(a)));
+    }
+}
