@@ -10,9 +10,10 @@
 //
 // The attributes of a project file make most of its nodes; the reader hands them over packed
 // (put_attributes), and they stay in one block of names and values until a caller asks for
-// them as nodes. get and get_binary read them in place; everything that returns a node or an
-// iterator (begin, find, get_child, ...) first turns the block into ordinary children, in
-// their place before the others.
+// them as nodes. get and get_binary read them in place; find and get_child turn only the
+// attribute asked for into a node, and everything else that returns a node or an iterator
+// (begin, remove_child, ...) first turns the whole block into ordinary children. Attributes
+// made nodes stand before the others, in file order.
 #pragma once
 
 #include "common/basic_real.h"

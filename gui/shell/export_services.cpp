@@ -1,6 +1,118 @@
 #include "gui/shell/export_services.h"
 
+#include "export/address_map.h"
+#include "export/channel_conf.h"
+#include "export/excel_report.h"
+#include "export/old_report.h"
+#include "gui/dialogs/export_usb_all_dlg.h"
+#include "gui/dialogs/export_usb_dlg.h"
+
 namespace {
+
+// The reports, exports and imports themselves; the window's calls map one to one.
+class file_export_services : public export_services {
+public:
+    std::optional<usb_export_choice> run_export_usb_dlg(QWidget* parent, zelta7* root, module_unit* current,
+                                                        const QString& dir) override
+    {
+        return ::run_export_usb_dlg(parent, root, current, dir);
+    }
+    std::optional<usb_export_all_choice> run_export_usb_all_dlg(QWidget* parent, zelta7* root,
+                                                                const QString& dir) override
+    {
+        return ::run_export_usb_all_dlg(parent, root, dir);
+    }
+
+    bool write_ai_html(const analog_input_groups& groups, const std::string& path) override
+    {
+        return report::write_ai_html(groups, path);
+    }
+    bool write_di_html(const discrete_input_groups& groups, const std::string& path) override
+    {
+        return report::write_di_html(groups, path);
+    }
+    bool write_ao_html(const analog_output_groups& groups, const std::string& path) override
+    {
+        return report::write_ao_html(groups, path);
+    }
+    bool write_do_html(const discrete_output_groups& groups, const std::string& path) override
+    {
+        return report::write_do_html(groups, path);
+    }
+    bool write_regs_html(const regulator_list& regs, const std::string& path) override
+    {
+        return report::write_regs_html(regs, path);
+    }
+    bool write_tbls_html(const std::string& path) override { return report::write_tbls_html(path); }
+
+    bool write_old_ai_html(const analog_input_groups& groups, const std::string& path) override
+    {
+        return report::write_old_ai_html(groups, path);
+    }
+    bool write_old_di_html(const discrete_input_groups& groups, const std::string& path) override
+    {
+        return report::write_old_di_html(groups, path);
+    }
+    bool write_old_ao_html(const analog_output_groups& groups, const std::string& path) override
+    {
+        return report::write_old_ao_html(groups, path);
+    }
+    bool write_old_do_html(const discrete_output_groups& groups, const std::string& path) override
+    {
+        return report::write_old_do_html(groups, path);
+    }
+    bool write_old_regs_html(const regulator_list& regs, const std::string& path) override
+    {
+        return report::write_old_regs_html(regs, path);
+    }
+
+    void generate_xls(const std::string& path, const std::vector<report_page>& pages, bool quit) override
+    {
+        ::generate_xls(path, pages, quit);
+    }
+
+    void export_conf_ai(s11n::storage& storage, const analog_input_groups& groups, const zelta7& root,
+                        conf_filter filter) override
+    {
+        ::export_conf_ai(storage, groups, root, filter);
+    }
+    void export_conf_di(s11n::storage& storage, const discrete_input_groups& groups, const zelta7& root,
+                        conf_filter filter) override
+    {
+        ::export_conf_di(storage, groups, root, filter);
+    }
+    void export_conf_ao(s11n::storage& storage, const analog_output_groups& groups, const zelta7& root,
+                        conf_filter filter) override
+    {
+        ::export_conf_ao(storage, groups, root, filter);
+    }
+    void export_conf_do(s11n::storage& storage, const discrete_output_groups& groups, const zelta7& root,
+                        conf_filter filter) override
+    {
+        ::export_conf_do(storage, groups, root, filter);
+    }
+
+    std::vector<std::string> import_conf_ai(analog_input_groups& groups, const s11n::storage& storage,
+                                            zelta7& root) override
+    {
+        return ::import_conf_ai(groups, storage, root);
+    }
+    std::vector<std::string> import_conf_di(discrete_input_groups& groups, const s11n::storage& storage,
+                                            zelta7& root) override
+    {
+        return ::import_conf_di(groups, storage, root);
+    }
+    std::vector<std::string> import_conf_ao(analog_output_groups& groups, const s11n::storage& storage,
+                                            zelta7& root) override
+    {
+        return ::import_conf_ao(groups, storage, root);
+    }
+    std::vector<std::string> import_conf_do(discrete_output_groups& groups, const s11n::storage& storage,
+                                            zelta7& root) override
+    {
+        return ::import_conf_do(groups, storage, root);
+    }
+};
 
 export_services* installed = nullptr;
 
@@ -10,112 +122,11 @@ export_services::~export_services() = default;
 
 export_services& export_services::current()
 {
-    static no_export_services inert;
-    return installed ? *installed : inert;
+    static file_export_services real;
+    return installed ? *installed : real;
 }
 
 void export_services::install(export_services* s)
 {
     installed = s;
-}
-
-bool no_export_services::available() const
-{
-    return false;
-}
-
-std::optional<usb_export_choice> no_export_services::run_export_usb_dlg(QWidget*, zelta7*, module_unit*,
-                                                                        const QString&)
-{
-    return std::nullopt;
-}
-
-std::optional<usb_export_all_choice> no_export_services::run_export_usb_all_dlg(QWidget*, zelta7*, const QString&)
-{
-    return std::nullopt;
-}
-
-bool no_export_services::write_ai_html(const analog_input_groups&, const std::string&)
-{
-    return false;
-}
-
-bool no_export_services::write_di_html(const discrete_input_groups&, const std::string&)
-{
-    return false;
-}
-
-bool no_export_services::write_ao_html(const analog_output_groups&, const std::string&)
-{
-    return false;
-}
-
-bool no_export_services::write_do_html(const discrete_output_groups&, const std::string&)
-{
-    return false;
-}
-
-bool no_export_services::write_regs_html(const regulator_list&, const std::string&)
-{
-    return false;
-}
-
-bool no_export_services::write_tbls_html(const std::string&)
-{
-    return false;
-}
-
-bool no_export_services::write_old_ai_html(const analog_input_groups&, const std::string&)
-{
-    return false;
-}
-
-bool no_export_services::write_old_di_html(const discrete_input_groups&, const std::string&)
-{
-    return false;
-}
-
-bool no_export_services::write_old_ao_html(const analog_output_groups&, const std::string&)
-{
-    return false;
-}
-
-bool no_export_services::write_old_do_html(const discrete_output_groups&, const std::string&)
-{
-    return false;
-}
-
-bool no_export_services::write_old_regs_html(const regulator_list&, const std::string&)
-{
-    return false;
-}
-
-void no_export_services::generate_xls(const std::string&, const std::vector<report_page>&, bool) {}
-
-void no_export_services::export_conf_ai(s11n::storage&, const analog_input_groups&, const zelta7&, conf_filter) {}
-
-void no_export_services::export_conf_di(s11n::storage&, const discrete_input_groups&, const zelta7&, conf_filter) {}
-
-void no_export_services::export_conf_ao(s11n::storage&, const analog_output_groups&, const zelta7&, conf_filter) {}
-
-void no_export_services::export_conf_do(s11n::storage&, const discrete_output_groups&, const zelta7&, conf_filter) {}
-
-std::vector<std::string> no_export_services::import_conf_ai(analog_input_groups&, const s11n::storage&, zelta7&)
-{
-    return {};
-}
-
-std::vector<std::string> no_export_services::import_conf_di(discrete_input_groups&, const s11n::storage&, zelta7&)
-{
-    return {};
-}
-
-std::vector<std::string> no_export_services::import_conf_ao(analog_output_groups&, const s11n::storage&, zelta7&)
-{
-    return {};
-}
-
-std::vector<std::string> no_export_services::import_conf_do(discrete_output_groups&, const s11n::storage&, zelta7&)
-{
-    return {};
 }

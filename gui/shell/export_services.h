@@ -1,13 +1,11 @@
 // The reports, exports and imports as the window calls them: the USB export dialogs, the HTML
 // address-map writers of both layouts, the workbook, and the channel configuration exporters
-// and importers. The window reaches all of them through this one interface, so that the
-// subsystem that writes them can be swapped in whole and tests can record every call.
-//
-// Until that subsystem is installed, the interface in use is the inert one: it reports itself
-// unavailable (the window keeps the five actions that lead here disabled), its dialogs are
-// cancelled, its writers write nothing and answer "no rows", and its importers change nothing.
+// and importers. The window reaches all of them through this one interface, so that tests can
+// put a recording set in place of the real one and see every call.
 #pragma once
 
+#include "export/channel_conf.h"
+#include "export/excel_report.h"
 #include "gui/dialogs/export_usb_types.h"
 
 #include <QString>
@@ -29,27 +27,9 @@ namespace s11n {
 class storage;
 }
 
-// One page handed to the workbook: the HTML file's full path, its sheet name and a title that
-// the workbook does not use (UTF-8).
-struct report_page {
-    std::string path;
-    std::string sheet;
-    std::string title;
-};
-
-// The channels the channel exporters take: conf_active for those the "&Active" filter shows,
-// conf_assigned for those the "&Assigned" filter shows; both, one or neither.
-using conf_filter = int;
-constexpr conf_filter conf_active = 1;
-constexpr conf_filter conf_assigned = 2;
-
 class export_services {
 public:
     virtual ~export_services();
-
-    // False until the reports and exports exist; the window's five actions that lead here
-    // are enabled only while it is true.
-    virtual bool available() const = 0;
 
     // ---- USB export dialogs ---------------------------------------------------------------
     // Runs the dialog modally (through run_dialog); empty when it was not accepted. current
@@ -114,47 +94,8 @@ public:
                                                     zelta7& root)
         = 0;
 
-    // The services in use: the inert ones unless another set was installed.
+    // The services in use: the real ones unless another set was installed.
     static export_services& current();
-    // Installs s (not owned); null restores the inert services.
+    // Installs s (not owned); null restores the real services.
     static void install(export_services* s);
-};
-
-// The services before the reports and exports exist: unavailable, and every call does
-// nothing.
-class no_export_services : public export_services {
-public:
-    bool available() const override;
-    std::optional<usb_export_choice> run_export_usb_dlg(QWidget* parent, zelta7* root, module_unit* current,
-                                                        const QString& dir) override;
-    std::optional<usb_export_all_choice> run_export_usb_all_dlg(QWidget* parent, zelta7* root,
-                                                                const QString& dir) override;
-    bool write_ai_html(const analog_input_groups& groups, const std::string& path) override;
-    bool write_di_html(const discrete_input_groups& groups, const std::string& path) override;
-    bool write_ao_html(const analog_output_groups& groups, const std::string& path) override;
-    bool write_do_html(const discrete_output_groups& groups, const std::string& path) override;
-    bool write_regs_html(const regulator_list& regs, const std::string& path) override;
-    bool write_tbls_html(const std::string& path) override;
-    bool write_old_ai_html(const analog_input_groups& groups, const std::string& path) override;
-    bool write_old_di_html(const discrete_input_groups& groups, const std::string& path) override;
-    bool write_old_ao_html(const analog_output_groups& groups, const std::string& path) override;
-    bool write_old_do_html(const discrete_output_groups& groups, const std::string& path) override;
-    bool write_old_regs_html(const regulator_list& regs, const std::string& path) override;
-    void generate_xls(const std::string& path, const std::vector<report_page>& pages, bool quit) override;
-    void export_conf_ai(s11n::storage& storage, const analog_input_groups& groups, const zelta7& root,
-                        conf_filter filter) override;
-    void export_conf_di(s11n::storage& storage, const discrete_input_groups& groups, const zelta7& root,
-                        conf_filter filter) override;
-    void export_conf_ao(s11n::storage& storage, const analog_output_groups& groups, const zelta7& root,
-                        conf_filter filter) override;
-    void export_conf_do(s11n::storage& storage, const discrete_output_groups& groups, const zelta7& root,
-                        conf_filter filter) override;
-    std::vector<std::string> import_conf_ai(analog_input_groups& groups, const s11n::storage& storage,
-                                            zelta7& root) override;
-    std::vector<std::string> import_conf_di(discrete_input_groups& groups, const s11n::storage& storage,
-                                            zelta7& root) override;
-    std::vector<std::string> import_conf_ao(analog_output_groups& groups, const s11n::storage& storage,
-                                            zelta7& root) override;
-    std::vector<std::string> import_conf_do(discrete_output_groups& groups, const s11n::storage& storage,
-                                            zelta7& root) override;
 };

@@ -550,8 +550,6 @@ public:
 
 private:
     void report_unwritten_pages();
-    // Keeps the five actions of the exports disabled while no export services are installed.
-    void update_export_actions();
 
     QStringList pending_unwritten_pages_;
 };

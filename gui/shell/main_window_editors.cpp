@@ -406,7 +406,6 @@ void main_window::update_actions(const QModelIndex& index)
                                            : QString();
     back_act_->setText(back_text);
     back_act_->setStatusTip(back_text);
-    update_export_actions();
 }
 
 module_unit* main_window::current_module() const

@@ -275,8 +275,6 @@ void main_window::on_export_usb()
     if (device_operation_running())
         return;
     idle_scope idle(*this);
-    if (!export_services::current().available())
-        return;
     const device_operation_scope busy(*this);
 
     if (!validate(false))
@@ -324,8 +322,6 @@ void main_window::on_export_usb_all()
     if (device_operation_running())
         return;
     idle_scope idle(*this);
-    if (!export_services::current().available())
-        return;
     const device_operation_scope busy(*this);
 
     if (!validate(false))
@@ -469,8 +465,6 @@ void main_window::on_report()
     if (device_operation_running())
         return;
     idle_scope idle(*this);
-    if (!export_services::current().available())
-        return;
     commit_editor();
 
     const QString folder = folder_of_project(current_path_);
@@ -504,8 +498,6 @@ void main_window::on_export_conf()
         return;
     idle_scope idle(*this);
     export_services& services = export_services::current();
-    if (!services.available())
-        return;
     commit_editor();
 
     QString folder = prompt::current().existing_directory(this, export_text("Select a directory"), current_path_);
@@ -534,8 +526,6 @@ void main_window::on_import_conf()
         return;
     idle_scope idle(*this);
     export_services& services = export_services::current();
-    if (!services.available())
-        return;
 
     const QString filter = export_text("Import config files (*%1)").arg(QStringLiteral(".xml"));
     const QString start = import_path_.isEmpty() ? current_path_ : import_path_;
@@ -575,13 +565,4 @@ void main_window::on_import_conf()
             names << to_qstring(n);
         inform(this, export_text("Import conf"), export_text("Not imported:\n%1").arg(names.join(QLatin1Char('\n'))));
     }
-}
-
-void main_window::update_export_actions()
-{
-    if (export_services::current().available())
-        return;
-    for (QAction* a : {export_usb_act_, export_usb_all_act_, report_act_, export_conf_act_, import_conf_act_})
-        if (a)
-            a->setEnabled(false);
 }

@@ -2,7 +2,7 @@
 // against a recording stand-in for the export services: the image and marker files written,
 // the order of the questions, the refusals, the value-to-load lines, the report pages in order
 // with a page that could not be written named afterwards, the filter flags, the import of one
-// kind only or of nothing, and the five actions disabled while no services are installed.
+// kind only or of nothing.
 #include "gui/shell/main_window.h"
 
 #include "comm/datfile.h"
@@ -59,8 +59,6 @@ namespace {
 // Records every call; its answers are set by the test.
 class recording_services : public export_services {
 public:
-    bool available() const override { return true; }
-
     std::optional<usb_export_choice> run_export_usb_dlg(QWidget*, zelta7*, module_unit* current,
                                                         const QString& dir) override
     {
@@ -291,36 +289,23 @@ private:
     std::unique_ptr<start_recording_prompt> prompt_;
 };
 
-const char* const export_actions[] = {"&Export to USB...", "&Export to USB all...", "&Export modbus addresses...",
-                                      "&Export conf", "&Import conf..."};
-
 } // namespace
 
-// ---- the seam ----------------------------------------------------------------------------------
+// ---- the real services ----------------------------------------------------------------------
 
-TEST(window_export_seam, the_five_actions_stay_disabled_and_do_nothing_without_services)
+TEST(window_export_services, without_an_installed_set_the_report_and_the_files_are_open_to_the_user)
 {
     test::device_lists_keeper kept;
-    ASSERT_FALSE(export_services::current().available());
     main_window w;
     w.update_actions();
-    for (const char* text : export_actions) {
+    for (const char* text : {"&Export modbus addresses...", "&Export conf", "&Import conf..."}) {
         QAction* found = nullptr;
         for (QAction* a : w.findChildren<QAction*>())
             if (a->text() == QLatin1String(text))
                 found = a;
         ASSERT_NE(found, nullptr) << text;
-        EXPECT_FALSE(found->isEnabled()) << text;
+        EXPECT_TRUE(found->isEnabled()) << text;
     }
-    // Called anyway, the slots ask nothing and write nothing.
-    test::scripted_prompt prompt;
-    w.on_export_usb();
-    w.on_export_usb_all();
-    w.on_report();
-    w.on_export_conf();
-    w.on_import_conf();
-    EXPECT_TRUE(prompt.asked().empty());
-    EXPECT_TRUE(w.idle());
 }
 
 TEST_F(window_export, with_services_the_usb_exports_follow_the_device_rules_and_the_files_are_enabled)
