@@ -3,11 +3,13 @@
 // one table, tail; closing tags repeating their attributes), for both layouts.
 #include "common/exception.h"
 #include "export/excel_report.h"
+#include "export/report_page.h"
 #include "export/report_page_reader.h"
 #include "platform/open_file.h"
 #include "platform/private_temp.h"
 #include "support/error_text.h"
 #include "support/temp_dir.h"
+#include "support/zip_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -71,22 +73,6 @@ std::string page(const std::string& style, const std::string& table_tag, const s
         + close_tag("table") + close_tag("body") + close_tag("html");
 }
 
-std::string html_escape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string hex4(unsigned value)
 {
     return (boost::format("0x%04X") % value).str();
@@ -119,7 +105,7 @@ std::string row_group(const std::string& id, const std::vector<std::vector<std::
     for (std::size_t i = 0; i < rows.size(); ++i) {
         std::vector<std::string> cells;
         if (i == 0)
-            cells.push_back(cell(span, html_escape(id)));
+            cells.push_back(cell(span, report::html_escape(id)));
         for (const std::string& text : rows[i])
             cells.push_back(cell("td", text));
         out += row(cells);
@@ -216,7 +202,7 @@ std::string old_page(const std::string& name)
                                     cell("th", "Arch"), cell("th", "LL")});
     const std::string body
         = row({cell("td", name), cell("td", "0x4000 - 0x4007"), cell("td", "-"), cell("td", "T_1"),
-               cell("td", html_escape(awkward_description)), cell("td", "12"), cell("td", "2026-01-02"),
+               cell("td", report::html_escape(awkward_description)), cell("td", "12"), cell("td", "2026-01-02"),
                cell("td", "- Edit")})
         + row({cell("td", name + "b"), cell("td", "<p>0x0010 Modbus 0x3</p>0x0020 Modbus 0x6"), cell("td", "1,5"),
                cell("td", "-"), cell("td", ""), cell("td", "1e3"), cell("td", "TRUE"), cell("td", "=1+1")});
@@ -245,30 +231,6 @@ std::set<std::string> folder_listing(const fs::path& dir)
 }
 
 // ---- reading the workbook back -----------------------------------------------------------------
-
-std::map<std::string, std::string> zip_entries(const fs::path& archive)
-{
-    std::map<std::string, std::string> out;
-    int error = 0;
-    zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &error);
-    if (!za)
-        return out;
-    const zip_int64_t n = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0)
-            continue;
-        std::string data(static_cast<std::size_t>(st.size), '\0');
-        if (zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0)) {
-            zip_fread(f, data.data(), st.size);
-            zip_fclose(f);
-        }
-        out[st.name] = data;
-    }
-    zip_close(za);
-    return out;
-}
 
 struct xml_node {
     std::string name;
@@ -360,7 +322,7 @@ struct sheet_data {
 class workbook_reader {
 public:
     explicit workbook_reader(const fs::path& file)
-        : entries_(zip_entries(file))
+        : entries_(test::zip_entries(file))
     {
         if (const auto sst = part("xl/sharedStrings.xml"))
             for (const xml_node* si : sst->all("si"))

@@ -3,6 +3,7 @@
 #include "platform/private_temp.h"
 #include "support/gui_scripted_prompt.h"
 #include "support/temp_dir.h"
+#include "support/zip_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -55,31 +56,6 @@ void crash_write_file(const fs::path& p, const std::string& bytes)
 {
     std::ofstream out(p.string(), std::ios::binary | std::ios::trunc);
     out << bytes;
-}
-
-// The archive's entries by name with their contents, read back with libzip.
-std::map<std::string, std::string> crash_archive_entries(const fs::path& archive)
-{
-    std::map<std::string, std::string> out;
-    int error = 0;
-    zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &error);
-    if (!za)
-        return out;
-    const zip_int64_t n = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0)
-            continue;
-        std::string data(static_cast<std::size_t>(st.size), '\0');
-        if (zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0)) {
-            zip_fread(f, data.data(), st.size);
-            zip_fclose(f);
-        }
-        out[st.name] = data;
-    }
-    zip_close(za);
-    return out;
 }
 
 std::vector<std::string> crash_lines(const std::string& text)
@@ -285,7 +261,7 @@ TEST_F(crash_report_test, the_report_collects_its_files_and_packs_them_under_bar
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     ASSERT_TRUE(r.make_zip());
-    auto entries = crash_archive_entries(r.archive_path());
+    auto entries = test::zip_entries(r.archive_path());
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries["conf.zlt7"], "<zelta7/>");
     EXPECT_EQ(entries["zcfg7_exceptions.txt"], "an old error\n");
@@ -295,7 +271,7 @@ TEST_F(crash_report_test, the_report_collects_its_files_and_packs_them_under_bar
 
     // The check box of the crash dialog leaves the project copy out.
     ASSERT_TRUE(r.make_zip(false));
-    entries = crash_archive_entries(r.archive_path());
+    entries = test::zip_entries(r.archive_path());
     EXPECT_EQ(entries.count("conf.zlt7"), 0u);
     EXPECT_EQ(entries.size(), 2u);
 }
@@ -335,7 +311,7 @@ TEST_F(crash_report_test, send_dump_hands_the_archive_to_the_mail_program)
         "Please describe your error", "", "--attach", archive, "support@example.org"};
     EXPECT_EQ(args, expected);
     EXPECT_TRUE(prompt.asked().empty()) << "the mail went out, no save dialog";
-    EXPECT_EQ(crash_archive_entries(archive).count("zcfg7-crash.log"), 1u);
+    EXPECT_EQ(test::zip_entries(archive).count("zcfg7-crash.log"), 1u);
 }
 
 TEST_F(crash_report_test, without_a_usable_address_send_dump_offers_the_save_dialog)
@@ -604,7 +580,7 @@ road_result run_road(const std::string& road, const std::string& answer, std::ma
     road_result r;
     r.status = crash_run_child(crash_child_filter, env);
     r.log = crash_file_text(crash_private_dir() / "zcfg7-crash.log");
-    r.archive = crash_archive_entries(saved);
+    r.archive = test::zip_entries(saved);
     r.asked = crash_lines(crash_file_text(asked));
     return r;
 }
@@ -737,7 +713,7 @@ TEST_F(crash_report_test, terminate_reports_the_lost_exception_and_mails_the_arc
     EXPECT_EQ(args[6], (crash_private_dir() / "zcfg7-crashreport.zip").string());
     EXPECT_EQ(args[7], "support@example.org");
     EXPECT_TRUE(r.asked.empty());
-    EXPECT_EQ(crash_archive_entries(crash_private_dir() / "zcfg7-crashreport.zip").count("zcfg7-crash.log"), 1u);
+    EXPECT_EQ(test::zip_entries(crash_private_dir() / "zcfg7-crashreport.zip").count("zcfg7-crash.log"), 1u);
 }
 
 TEST_F(crash_report_test, an_exception_reaching_main_reports_with_the_configuration_copy)

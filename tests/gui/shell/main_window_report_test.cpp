@@ -53,7 +53,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const fs::directory_entry& e : fs::directory_iterator(dir_.path()))
-            if (fs::file_size(e.path()) > 0)
+            if (fs::is_regular_file(e.path()) && fs::file_size(e.path()) > 0)
                 names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
