@@ -11,7 +11,7 @@ packages=(
   libexpat1-dev libfreeimage-dev libzip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxml2-utils socat libmodbus-dev xvfb x11-utils xdotool
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 
 missing=()
