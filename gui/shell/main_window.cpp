@@ -129,6 +129,9 @@ void main_window::create_docks(int step)
         add_dock(tr("Elements"), "ChannelsDock", Qt::RightDockWidgetArea, elements_tree_);
     } else {
         watch_view_ = new watch_editor(this);
+        // Its tool bar and table would otherwise set a floor under the window's height; like
+        // the other docks it may be squeezed and scrolls instead.
+        watch_view_->setMinimumSize(1, 1);
         connect(watch_view_->table(), &QTableWidget::cellChanged, this, qOverload<int, int>(&main_window::on_add_watch));
         connect(watch_view_, &watch_editor::changed, this, qOverload<>(&main_window::on_add_watch));
         connect(watch_view_, &watch_editor::set_hand_value, this, &main_window::on_set_hand_value);

@@ -72,6 +72,18 @@ float analog_hand_value(float value, const scale& range)
     return grid::round(value);
 }
 
+// A refused or failed start leaves nothing behind: no run state, no target. The message,
+// when there is one, is an information box over the window.
+void refuse_debug_start(main_window& w, const QString& title, const QString& text)
+{
+    debug_data& data = w.root()->debug;
+    data.run_state = debug_data::not_running;
+    data.target = debug_data::target_none;
+    if (!text.isEmpty())
+        inform(&w, title, text);
+    w.update_actions();
+}
+
 } // namespace
 
 // ---- the session and its link -------------------------------------------------------------
@@ -186,14 +198,7 @@ void main_window::on_deb_start_emul()
     debug_data& data = root_->debug;
     data.target = debug_data::target_emulator;
     deb_start_button_->setDefaultAction(deb_start_emul_act_);
-    // A refused start leaves nothing behind: no state, no target.
-    auto refuse = [&](const QString& title, const QString& text) {
-        data.run_state = debug_data::not_running;
-        data.target = debug_data::target_none;
-        if (!text.isEmpty())
-            inform(this, title, text);
-        update_actions();
-    };
+    auto refuse = [&](const QString& title, const QString& text) { refuse_debug_start(*this, title, text); };
 
     if (emulator_running()) {
         refuse(tr("Emulator"), tr("Emulator is already running. Close to start debug"));
@@ -248,13 +253,7 @@ void main_window::on_deb_start_dev()
     debug_data& data = root_->debug;
     data.target = debug_data::target_device;
     deb_start_button_->setDefaultAction(deb_start_dev_act_);
-    auto refuse = [&](const QString& title, const QString& text) {
-        data.run_state = debug_data::not_running;
-        data.target = debug_data::target_none;
-        if (!text.isEmpty())
-            inform(this, title, text);
-        update_actions();
-    };
+    auto refuse = [&](const QString& title, const QString& text) { refuse_debug_start(*this, title, text); };
 
     if (root_->cpu.ver.modpo < debug_letter) {
         refuse(tr("Starting debugging"), tr("Current device version doesn't support debugging"));
@@ -309,9 +308,14 @@ void main_window::on_deb_start(bool is_resuming)
     if (device_operation_running())
         return;
     idle_scope idle(*this);
+    debug_data& data = root_->debug;
+    // Only a start chooses the target; without one there is nothing to go on with.
+    if (data.target == debug_data::target_none) {
+        update_actions();
+        return;
+    }
     commit_editor();
     focus_watch_table();
-    debug_data& data = root_->debug;
     const bool interrupted = debug_interrupted([&] {
         if (data.target == debug_data::target_emulator) {
             if (packed_blocks().empty()) {

@@ -6,6 +6,7 @@
 #include "comm/datfile.h"
 #include "comm/debugger/emulator_settings.h"
 #include "gui/dialogs/watch_editor.h"
+#include "gui/models/proxy_model.h"
 #include "platform/launch.h"
 #include "platform/run_marker.h"
 #include "zelta7/channels/analog_output.h"
