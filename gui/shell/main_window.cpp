@@ -2,12 +2,15 @@
 
 #include "common/validator.h"
 #include "comm/protocol.h"
+#include "comm/debugger/debug_session.h"
+#include "gui/dialogs/watch_editor.h"
 #include "gui/framework/editor.h"
 #include "gui/framework/event_filters.h"
 #include "gui/models/proxy_model.h"
 #include "gui/shell/error_box.h"
 #include "gui/shell/prompt.h"
 #include "gui/shell/validator_editor.h"
+#include "platform/launch.h"
 #include "zelta7/zelta7.h"
 
 #include <QAction>
@@ -71,6 +74,8 @@ main_window::main_window(const QStringList& arguments)
 main_window::~main_window()
 {
     idle_ = false;
+    // An emulator this window started goes with it, however the window ends.
+    end_emulator_process();
     // Nothing may leave a destructor; settings that cannot be written are simply not kept.
     try {
         write_settings();
@@ -123,8 +128,14 @@ void main_window::create_docks(int step)
         connect(elements_tree_, &QTreeView::doubleClicked, this, &main_window::on_insert_element);
         add_dock(tr("Elements"), "ChannelsDock", Qt::RightDockWidgetArea, elements_tree_);
     } else {
-        // The watch table and the search results come with the debugger and the search.
-        watch_dock_ = add_dock(tr("Parameters states and values"), "WatchDock", Qt::RightDockWidgetArea, new QWidget(this));
+        watch_view_ = new watch_editor(this);
+        // Its tool bar and table would otherwise set a floor under the window's height; like
+        // the other docks it may be squeezed and scrolls instead.
+        watch_view_->setMinimumSize(1, 1);
+        connect(watch_view_->table(), &QTableWidget::cellChanged, this, qOverload<int, int>(&main_window::on_add_watch));
+        connect(watch_view_, &watch_editor::changed, this, qOverload<>(&main_window::on_add_watch));
+        connect(watch_view_, &watch_editor::set_hand_value, this, &main_window::on_set_hand_value);
+        watch_dock_ = add_dock(tr("Parameters states and values"), "WatchDock", Qt::RightDockWidgetArea, watch_view_);
         search_dock_ = add_dock(tr("Search results"), "SearchDock", Qt::RightDockWidgetArea, new QWidget(this));
         validator_view_ = new validator_editor(this);
         connect(validator_view_, &validator_editor::select, this, &main_window::on_validator_select);
@@ -246,9 +257,14 @@ void main_window::closeEvent(QCloseEvent* e)
         }
     }
 
-    if (emulator_.state() != QProcess::NotRunning)
-        on_deb_stop();
-    emulator_.close();
+    if (emulator_pid_ > 0 && platform::process_running(static_cast<pid_t>(emulator_pid_))) {
+        try {
+            on_deb_stop();
+        } catch (...) {
+            show_exception(this, std::current_exception(), error_context::main_window);
+        }
+    }
+    end_emulator_process();
     QMainWindow::closeEvent(e);
 }
 

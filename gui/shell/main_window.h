@@ -56,6 +56,11 @@ class validator;
 class validator_editor;
 class view_editor;
 class zelta7;
+class debug_session;
+class watch_editor;
+namespace comm {
+class zelbus;
+}
 
 class main_window : public QMainWindow {
     Q_OBJECT
@@ -205,7 +210,7 @@ public slots:
     void on_deb_nav();
     void on_rem_pnts();
     void on_deb_timer();
-    void on_terminate_timer();
+    bool on_terminate_timer();
     void on_deb_pulse_timer();
     void on_add_point();
     void on_add_watch(int, int);
@@ -251,8 +256,6 @@ private:
     QModelIndex row_of(const unit& u) const;
 
     // ---- members, in the order of construction -------------------------------------------
-    QProcess emulator_;
-
     // Actions (main_window_actions.cpp).
     QAction* new_act_ = nullptr;
     QAction* open_act_ = nullptr;
@@ -350,9 +353,7 @@ private:
 
     QTimer deb_timer_;
     QTimer terminate_timer_;
-    std::uint32_t poll_count_ = 0;
     QTimer pulse_timer_;
-    std::unique_ptr<protocol> debug_link_;
 
     // Search state.
     std::vector<search_hit> hits_;
@@ -552,6 +553,46 @@ private:
     void report_unwritten_pages();
 
     QStringList pending_unwritten_pages_;
+
+    // Debugger control
+public:
+    // The protocol to the program being debugged: zelbus to the local emulator while the
+    // target is the emulator, otherwise over the processor's own exchange settings. Opens the
+    // link; its errors pass to the caller.
+    static std::unique_ptr<comm::zelbus> make_link(zelta7& root);
+    // The emulator runs: its run marker is held, or the process this window started lives.
+    bool emulator_running() const;
+    // The process id of the emulator this window started; -1 when none.
+    long emulator_pid() const { return emulator_pid_; }
+    watch_editor* watch_view() const { return watch_view_; }
+
+public slots:
+    // Starts or goes on; the action's on_deb_start() is on_deb_start(true).
+    void on_deb_start(bool is_resuming);
+    // The subprogram page redraws its debug marks and values for the current run state.
+    void update_emul_editor();
+
+private:
+    // The session over the current root, made on first use and again for a new root.
+    debug_session& debugger();
+    // The kept link stays open between polls only when the processor is reached over TCP.
+    bool keeps_debug_link() const;
+    void focus_watch_table();
+    // The window's part of a start once the session runs: timers, editor, actions.
+    void debugging_started();
+    // The window's part of an end the session has already made.
+    void debugging_ended(const std::string& message);
+    // Ends the emulator this window started, if it still runs.
+    void end_emulator_process() noexcept;
+    // Writes the processor into the emulator's data file number 1 (the device block list
+    // follows), with a hidden progress dialog as the process-wide progress hook.
+    void write_debug_image(protocol& file);
+
+    std::unique_ptr<debug_session> debugger_;
+    long emulator_pid_ = -1;
+    watch_editor* watch_view_ = nullptr;
+    // The root whose watches the table shows; null before the first fill.
+    const zelta7* watches_of_ = nullptr;
 };
 
 

@@ -9,6 +9,7 @@
 #include "gui/models/proxy_model.h"
 #include "gui/shell/editor_registry.h"
 #include "gui/shell/prompt.h"
+#include "gui/shell/validator_editor.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/devices/module_catalogue.h"
 #include "zelta7/image/program_impl.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeView>
 
 #include <typeinfo>
@@ -45,6 +47,23 @@ void repaint_tree_row(QTreeView* view, QAbstractItemModel* model, const QModelIn
         emit model->dataChanged(parent, parent);
     }
 }
+
+// While the tree's current item changes, the page being left is stored. The tree must not be
+// refiltered inside that change: the view and the selection model go on using the new
+// current index after the signal, and a refilter frees the proxy mapping it points into.
+class leaving_tree_item {
+public:
+    leaving_tree_item() { ++depth_; }
+    ~leaving_tree_item() { --depth_; }
+    leaving_tree_item(const leaving_tree_item&) = delete;
+    leaving_tree_item& operator=(const leaving_tree_item&) = delete;
+    static bool active() { return depth_ > 0; }
+
+private:
+    static int depth_;
+};
+
+int leaving_tree_item::depth_ = 0;
 
 } // namespace
 
@@ -88,8 +107,10 @@ void main_window::project_tree_item_changed(const QModelIndex& current, const QM
 {
     idle_scope idle(*this);
     try {
-        if (previous.isValid() && follow_)
+        if (previous.isValid() && follow_) {
+            const leaving_tree_item leaving;
             commit_editor(previous);
+        }
     } catch (const exception& e) {
         follow_ = false;
         show_error(QApplication::activeWindow(), tr("An error occurred"), QString::fromUtf8(e.what()));
@@ -230,8 +251,12 @@ void main_window::on_unit_changed(const unit& u)
     if (project_proxy_)
         repaint_tree_row(project_tree_, project_proxy_, row);
     if (dynamic_cast<const module*>(&u) || dynamic_cast<const program*>(&u) || dynamic_cast<const subprogram*>(&u)
-        || dynamic_cast<const module_list*>(&u))
-        on_assigned_clicked();
+        || dynamic_cast<const module_list*>(&u)) {
+        if (leaving_tree_item::active())
+            QTimer::singleShot(0, this, &main_window::on_assigned_clicked);
+        else
+            on_assigned_clicked();
+    }
     if (dynamic_cast<const program*>(&u))
         project_tree_->expand(row_of(u));
     refill_watches();
@@ -306,10 +331,6 @@ void main_window::create_editors()
 }
 
 void main_window::connect_subprogram_pages() {}
-
-void main_window::refill_watches() {}
-
-void main_window::read_back_watches() {}
 
 void main_window::run_panel_chan_copy() {}
 

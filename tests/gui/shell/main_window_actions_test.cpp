@@ -280,7 +280,8 @@ TEST_F(actions, toolbars_hold_their_contents_under_their_names)
         { "goback", "Go back", { "&Go back" } },
         { "FindToolbar", "Find", { "[widget]" } },
     };
-    const QList<QToolBar*> bars = window_->findChildren<QToolBar*>();
+    // The window's own toolbars; the docks' tables bring tool bars of their own.
+    const QList<QToolBar*> bars = window_->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
     EXPECT_EQ(bars.size(), static_cast<int>(std::size(expected)));
     for (const bar_row& r : expected) {
         SCOPED_TRACE(r.name);
@@ -374,6 +375,9 @@ TEST_F(actions, f11_reaches_the_verify_report_and_letters_stay_in_a_text_field)
     EXPECT_EQ(report.count(), 1);
     EXPECT_EQ(back.count(), 0);
 
+    // Only the shortcut is looked at here: the start itself (validation, the emulator
+    // dialog) is the debugger tests' matter.
+    QObject::disconnect(emulator_action, &QAction::triggered, window_.get(), nullptr);
     QSignalSpy emulator(emulator_action, &QAction::triggered);
     QTest::keyClick(window_.get(), Qt::Key_E);
     EXPECT_EQ(emulator.count(), 1);

@@ -1,17 +1,26 @@
 
+#include "comm/debugger/emulator_settings.h"
 #include "comm/zelbus.h"
 #include "common/s11n.h"
 #include "common/s11n_xml.h"
+#include "common/validator.h"
 #include "gui/shell/search.h"
+#include "platform/private_temp.h"
 #include "support/build_paths.h"
 #include "support/full_config.h"
 #include "support/zsim_support.h"
+#include "zelta7/channels/analog_output.h"
+#include "zelta7/channels/channel_type_definition.h"
+#include "zelta7/channels/channels.h"
+#include "zelta7/cnumber.h"
+#include "zelta7/debugger/watch.h"
 #include "zelta7/program/subprogram.h"
 #include "zelta7/process/table.h"
 #include "zelta7/zelta7.h"
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +39,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -564,6 +576,143 @@ TEST(main_window_smoke, the_read_shortcut_reads_the_processor_into_the_project)
                                 << after.toStdString();
     EXPECT_TRUE(status_changed) << "the memory status does not tell the program read from the device: "
                                 << before.toStdString() << " against " << after.toStdString();
+}
+
+// The pixels of the watch table's value cells that take hand values while debugging.
+QRect hand_value_cells(const QImage& image)
+{
+    const QRgb colour = qRgb(205, 240, 238);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xffffffu) == (colour & 0xffffffu))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The emulators the program under test started: processes whose arguments name the data
+// file it writes into this test's own private folder.
+std::vector<pid_t> emulators_of(const std::string& cpu_file)
+{
+    std::vector<pid_t> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const pid_t pid = static_cast<pid_t>(entry.toInt(&number));
+        if (!number)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        if (arguments.contains(QByteArray::fromStdString(cpu_file)) && arguments.contains(QByteArrayLiteral("--auto")))
+            found.push_back(pid);
+    }
+    return found;
+}
+
+TEST(main_window_smoke, the_emulator_shortcut_starts_debugging_and_the_watch_dock_shows_values)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // A small project that validates cleanly, watching an analog output that takes hand
+    // values: while debugging its value cell is tinted and shows the value read.
+    auto config = std::make_unique<zelta7>();
+    config->prog.resize(1);
+    config->prog.at(0).set_text("x = NOT(1)\n", false, true);
+    const cnumber watched(cnumber::group_code(0, channel_type_definition::ao), 0);
+    auto* output = dynamic_cast<analog_output*>(config->chans.find_channel(watched));
+    ASSERT_NE(output, nullptr);
+    output->enabled = true;
+    output->is_hand = true;
+    // The first row is left empty: debugging makes its value cell the current one, which
+    // draws as selected instead of tinted.
+    config->debug.watches.clear();
+    config->debug.watches.push_back(watch());
+    watch w;
+    w.str_f = watched.to_text();
+    config->debug.watches.push_back(w);
+    {
+        validator check(config.get());
+        config->validate(check);
+        ASSERT_TRUE(check.empty()) << (check.messages.empty() ? std::string() : check.messages.front().text);
+    }
+    // The user's emulator setting names the simulator (the program reads the same per-user
+    // settings as this test).
+    emulator_settings emulator;
+    emulator.emulfolder = test::zsim_path();
+    emulator.save();
+    const std::string cpu_file = (platform::private_temp_dir() / "EEPR0001.DAT").string();
+
+    const QString project = save_project(QStringLiteral("smoke debug project.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_FALSE(shown.window.id.isEmpty()) << "no window titled \"..." << title_tail.toStdString() << "\" appeared";
+    ASSERT_GT(shown.rows, 0) << "the project did not appear";
+    QThread::msleep(1000);
+    const QImage before = grab(screen, shown.window);
+    before.save(picture_path(QStringLiteral("main_window_before_debug.png")), "PNG");
+    ASSERT_TRUE(hand_value_cells(before).isNull()) << "a value cell is tinted before debugging";
+
+    // "E" opens the emulator settings, which remember the simulator; Enter presses "Run".
+    const QString settings_title = QStringLiteral("Emulator settings");
+    x_window dialog;
+    QElapsedTimer clock;
+    clock.start();
+    while (dialog.id.isEmpty() && clock.elapsed() < 60000 && program.running()) {
+        xdotool({ QStringLiteral("windowfocus"), shown.window.id });
+        ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("e") }));
+        QElapsedTimer wait;
+        wait.start();
+        while (dialog.id.isEmpty() && wait.elapsed() < 5000 && program.running()) {
+            QThread::msleep(200);
+            dialog = find_shown_window(settings_title);
+        }
+    }
+    ASSERT_FALSE(dialog.id.isEmpty()) << "no dialog titled \"Emulator settings\" appeared; shown: "
+                                      << other_titles().join(QStringLiteral(", ")).toStdString();
+    QThread::msleep(500);
+    xdotool({ QStringLiteral("windowfocus"), dialog.id });
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+
+    // Debugging runs once the tinted value cell shows a value: ink in the cell, narrower than
+    // the question marks of a watch that was never read.
+    QImage picture;
+    QRect cell;
+    int ink = 0;
+    QStringList left;
+    clock.restart();
+    while (clock.elapsed() < 60000 && program.running()) {
+        QThread::msleep(300);
+        picture = grab(screen, shown.window);
+        left = other_titles();
+        cell = hand_value_cells(picture);
+        ink = cell.isNull() ? 0 : ink_columns(picture, cell, 128);
+        if (ink > 0 && ink < 2 * cell.height())
+            break;
+        if (left.contains(QStringLiteral("An error occurred")) || left.contains(QStringLiteral("Starting emulator")))
+            break;
+    }
+    const int unread_ink = cell.isNull() ? 0 : ink_columns(before, cell, 128);
+    const std::vector<pid_t> emulators = emulators_of(cpu_file);
+    const bool still_running = program.running();
+    program.stop();
+    // The program was stopped by a signal, not closed: the emulator it started is ended here.
+    for (pid_t pid : emulators)
+        ::kill(pid, SIGTERM);
+
+    const QString after = picture_path(QStringLiteral("main_window_debug.png"));
+    EXPECT_TRUE(still_running) << "the program ended while debugging";
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(after, "PNG")) << after.toStdString();
+    EXPECT_EQ(emulators.size(), 1u) << "the emulator did not run";
+    EXPECT_TRUE(left.isEmpty()) << "shown beside the window: " << left.join(QStringLiteral(", ")).toStdString();
+    ASSERT_FALSE(cell.isNull()) << "no tinted value cell in the watch dock: " << after.toStdString();
+    EXPECT_GT(ink, 0) << "the value cell is empty: " << after.toStdString();
+    EXPECT_LT(ink, unread_ink) << "the value cell still shows no value read: " << after.toStdString();
 }
 
 } // namespace
