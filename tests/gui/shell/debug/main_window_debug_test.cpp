@@ -1,7 +1,7 @@
 // The window's debugger control: starts on the emulator (zsim run as the emulator, on the
 // fixed local zelbus port) and on the processor (zsim on a host of the test's own), their
 // refusals, break points, run control, the three timers and hand values.
-#include "device_fixture.h"
+#include "gui/shell/device_fixture.h"
 
 #include "comm/datfile.h"
 #include "comm/debugger/emulator_settings.h"
