@@ -580,6 +580,12 @@ private:
     void focus_watch_table();
     // The window's part of a start once the session runs: timers, editor, actions.
     void debugging_started();
+    // The changes question before go and step on the emulator: false (and debugging ended)
+    // when the user won't go on with a program that differs from the one written.
+    bool go_on_despite_changes();
+    // The window's part of a pause or step the session has sent: the poll shows where the
+    // program stands.
+    void run_command_sent(debug_session& session);
     // The window's part of an end the session has already made.
     void debugging_ended(const std::string& message);
     // Ends the emulator this window started, if it still runs.

@@ -3,6 +3,7 @@
 // window validates, asks, starts the emulator, runs the three timers, shows the messages and
 // keeps the watch table and the subprogram page in step.
 #include "gui/shell/main_window.h"
+#include "gui/shell/user_interrupt.h"
 
 #include "comm/datfile.h"
 #include "comm/debugger/debug_operations.h"
@@ -45,20 +46,6 @@ namespace {
 
 // The first version letter whose processors and emulators can be debugged.
 constexpr std::uint8_t debug_letter = 'I';
-
-// The user's interrupt, from a progress dialog or the protocol; anything else passes on.
-template <typename F>
-bool debug_interrupted(F&& f)
-{
-    try {
-        f();
-    } catch (const unit::interrupt_exception&) {
-        return true;
-    } catch (const protocol::terminated&) {
-        return true;
-    }
-    return false;
-}
 
 // A hand value for an analog output: limited to the output's scale, both sides compared on
 // the five-decimal grid, then put on that grid.
@@ -222,7 +209,7 @@ void main_window::on_deb_start_emul()
     emulator_refusal refused;
     pid_t pid = -1;
     try {
-        const bool interrupted = debug_interrupted([&] {
+        const bool interrupted = interrupted_by([&] {
             refused = start_emulator(debugger(), dlg.chosen(), pid, options);
         });
         emulator_pid_ = pid;
@@ -270,7 +257,7 @@ void main_window::on_deb_start_dev()
         return;
     }
     try {
-        debug_interrupted([&] {
+        interrupted_by([&] {
             {
                 const std::unique_ptr<comm::zelbus> link = make_link(*root_);
                 root_->cpu.ver.check_ver(*link, true);
@@ -316,21 +303,14 @@ void main_window::on_deb_start(bool is_resuming)
     }
     commit_editor();
     focus_watch_table();
-    const bool interrupted = debug_interrupted([&] {
+    const bool interrupted = interrupted_by([&] {
         if (data.target == debug_data::target_emulator) {
             if (packed_blocks().empty()) {
                 inform(this, tr("Write points"), tr("Block list is empty"));
                 return;
             }
-            if (differs_from_written()) {
-                const int answer = ask(nullptr, QMessageBox::Warning, tr("Write points"),
-                    tr("There are changes in device. You have to start debug again. Continue?"),
-                    { tr("Yes"), tr("No") }, 0, 1);
-                if (answer != 0) {
-                    on_deb_stop();
-                    return;
-                }
-            }
+            if (!go_on_despite_changes())
+                return;
         }
         debugger().start(is_resuming);
         debugging_started();
@@ -353,21 +333,38 @@ void main_window::debugging_started()
 
 // ---- run control --------------------------------------------------------------------------
 
+bool main_window::go_on_despite_changes()
+{
+    if (!differs_from_written())
+        return true;
+    const int answer = ask(nullptr, QMessageBox::Warning, tr("Write points"),
+        tr("There are changes in device. You have to start debug again. Continue?"), { tr("Yes"), tr("No") }, 0, 1);
+    if (answer == 0)
+        return true;
+    on_deb_stop();
+    return false;
+}
+
+void main_window::run_command_sent(debug_session& session)
+{
+    focus_watch_table();
+    // The next poll that finds the program standing moves the state to stopped.
+    deb_timer_.start(150);
+    if (!keeps_debug_link())
+        session.release_link();
+    update_emul_editor();
+}
+
 void main_window::on_deb_pause()
 {
     if (device_operation_running())
         return;
     idle_scope idle(*this);
     debug_session& session = debugger();
-    debug_interrupted([&] {
+    interrupted_by([&] {
         root_->debug.stop_point = break_point();
         session.pause();
-        focus_watch_table();
-        // The next poll that finds the program standing moves the state to stopped.
-        deb_timer_.start(150);
-        if (!keeps_debug_link())
-            session.release_link();
-        update_emul_editor();
+        run_command_sent(session);
     });
     update_actions();
 }
@@ -377,24 +374,13 @@ void main_window::on_deb_step()
     if (device_operation_running())
         return;
     idle_scope idle(*this);
-    debug_interrupted([&] {
-        if (differs_from_written()) {
-            const int answer = ask(nullptr, QMessageBox::Warning, tr("Write points"),
-                tr("There are changes in device. You have to start debug again. Continue?"), { tr("Yes"), tr("No") },
-                0, 1);
-            if (answer != 0) {
-                on_deb_stop();
-                return;
-            }
-        }
+    interrupted_by([&] {
+        if (!go_on_despite_changes())
+            return;
         debug_session& session = debugger();
         root_->debug.stop_point = break_point();
         session.step();
-        focus_watch_table();
-        deb_timer_.start(150);
-        if (!keeps_debug_link())
-            session.release_link();
-        update_emul_editor();
+        run_command_sent(session);
     });
     update_actions();
 }
@@ -409,7 +395,7 @@ void main_window::on_deb_stop()
     // before a failure is reported.
     std::exception_ptr failure;
     try {
-        debug_interrupted([&] { debugger().end(); });
+        interrupted_by([&] { debugger().end(); });
     } catch (...) {
         failure = std::current_exception();
     }
@@ -529,7 +515,7 @@ void main_window::on_add_point()
     if (!root_ || root_->debug.target != debug_data::target_emulator)
         return;
     debug_session& session = debugger();
-    debug_interrupted([&] {
+    interrupted_by([&] {
         session.points_changed();
         if (!keeps_debug_link())
             session.release_link();

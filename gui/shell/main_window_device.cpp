@@ -2,6 +2,7 @@
 // device operation of the window shares (idle flag, operation timer, progress dialog as the
 // protocol's hook, block-store backup).
 #include "gui/shell/main_window.h"
+#include "gui/shell/user_interrupt.h"
 
 #include "comm/datfile_name_rule.h"
 #include "comm/exch_params.h"
@@ -95,20 +96,6 @@ void refill_device_block_list(const zelta7& root)
     program::generate_blocks(root, work.generated());
     program_impl::bytes dropped;
     program_impl::pack(dropped, work);
-}
-
-// The user's interrupt, from the progress dialog or the protocol.
-template <typename F>
-bool interrupted_by(F&& f)
-{
-    try {
-        f();
-    } catch (const unit::interrupt_exception&) {
-        return true;
-    } catch (const protocol::terminated&) {
-        return true;
-    }
-    return false;
 }
 
 } // namespace
