@@ -305,7 +305,8 @@ TEST_F(emulator_start, silent_ticks_and_a_vanished_marker_end_debugging)
     // Again, ended by the marker check this time. A killed emulator's main thread may show as
     // ended while its other threads still hold the marker's file, so wait for both.
     pid_ = -1;
-    ASSERT_FALSE(start());
+    const emulator_refusal again = start();
+    ASSERT_FALSE(again) << again.title << ": " << again.text;
     ::kill(pid_, SIGKILL);
     ASSERT_TRUE(eventually([this] {
         return !platform::process_running(pid_) && !platform::run_marker::exists(platform::emulator_marker_name);
