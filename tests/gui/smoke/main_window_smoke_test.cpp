@@ -448,6 +448,28 @@ QStringList other_titles()
     return out;
 }
 
+// Presses key in window until a dialog titled title shows: a key pressed before the window
+// took the keyboard is pressed again. Empty id when none showed within a minute.
+x_window press_until_shown(const running_program& program, const x_window& window, const QString& key,
+                           const QString& title)
+{
+    x_window dialog;
+    QElapsedTimer clock;
+    clock.start();
+    while (dialog.id.isEmpty() && clock.elapsed() < 60000 && program.running()) {
+        xdotool({ QStringLiteral("windowfocus"), window.id });
+        if (!xdotool({ QStringLiteral("key"), key }))
+            return {};
+        QElapsedTimer wait;
+        wait.start();
+        while (dialog.id.isEmpty() && wait.elapsed() < 5000 && program.running()) {
+            QThread::msleep(200);
+            dialog = find_shown_window(title);
+        }
+    }
+    return dialog;
+}
+
 // The memory status: the right half of the status bar, the window's lowest 20 pixel rows.
 QRect memory_status_area(const QImage& window)
 {
@@ -508,19 +530,7 @@ TEST(main_window_smoke, the_read_shortcut_reads_the_processor_into_the_project)
     // F9 opens the device dialog. A key pressed before the window took the keyboard is
     // pressed again.
     const QString read_title = QStringLiteral("Read");
-    x_window dialog;
-    QElapsedTimer clock;
-    clock.start();
-    while (dialog.id.isEmpty() && clock.elapsed() < 60000 && program.running()) {
-        xdotool({ QStringLiteral("windowfocus"), shown.window.id });
-        ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("F9") }));
-        QElapsedTimer wait;
-        wait.start();
-        while (dialog.id.isEmpty() && wait.elapsed() < 5000 && program.running()) {
-            QThread::msleep(200);
-            dialog = find_shown_window(read_title);
-        }
-    }
+    const x_window dialog = press_until_shown(program, shown.window, QStringLiteral("F9"), read_title);
     ASSERT_FALSE(dialog.id.isEmpty()) << "no dialog titled \"Read\" appeared; shown: "
                                       << other_titles().join(QStringLiteral(", ")).toStdString();
     // The dialog may still be laying itself out: grab it once it has settled.
@@ -548,7 +558,8 @@ TEST(main_window_smoke, the_read_shortcut_reads_the_processor_into_the_project)
     unsigned long spoken = 0;
     bool status_changed = false;
     const QRect status = memory_status_area(reference);
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     while (clock.elapsed() < 120000 && program.running()) {
         QThread::msleep(300);
         spoken = sim.count() - written;
@@ -659,19 +670,7 @@ TEST(main_window_smoke, the_emulator_shortcut_starts_debugging_and_the_watch_doc
 
     // "E" opens the emulator settings, which remember the simulator; Enter presses "Run".
     const QString settings_title = QStringLiteral("Emulator settings");
-    x_window dialog;
-    QElapsedTimer clock;
-    clock.start();
-    while (dialog.id.isEmpty() && clock.elapsed() < 60000 && program.running()) {
-        xdotool({ QStringLiteral("windowfocus"), shown.window.id });
-        ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("e") }));
-        QElapsedTimer wait;
-        wait.start();
-        while (dialog.id.isEmpty() && wait.elapsed() < 5000 && program.running()) {
-            QThread::msleep(200);
-            dialog = find_shown_window(settings_title);
-        }
-    }
+    const x_window dialog = press_until_shown(program, shown.window, QStringLiteral("e"), settings_title);
     ASSERT_FALSE(dialog.id.isEmpty()) << "no dialog titled \"Emulator settings\" appeared; shown: "
                                       << other_titles().join(QStringLiteral(", ")).toStdString();
     QThread::msleep(500);
@@ -684,7 +683,8 @@ TEST(main_window_smoke, the_emulator_shortcut_starts_debugging_and_the_watch_doc
     QRect cell;
     int ink = 0;
     QStringList left;
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     while (clock.elapsed() < 60000 && program.running()) {
         QThread::msleep(300);
         picture = grab(screen, shown.window);
