@@ -14,11 +14,11 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QModelIndex>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -580,6 +580,9 @@ private:
     void focus_watch_table();
     // The window's part of a start once the session runs: timers, editor, actions.
     void debugging_started();
+    // The opening both starts share: validation, the page's input, the target chosen and its
+    // action made the start button's. False when validation failed.
+    bool open_debug_start(std::uint32_t target, QAction* start_action);
     // The changes question before go and step on the emulator: false (and debugging ended)
     // when the user won't go on with a program that differs from the one written.
     bool go_on_despite_changes();

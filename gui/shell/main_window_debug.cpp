@@ -174,17 +174,23 @@ void main_window::update_emul_editor()
 
 // ---- starting -----------------------------------------------------------------------------
 
+bool main_window::open_debug_start(unsigned target, QAction* start_action)
+{
+    if (!validate(false))
+        return false;
+    commit_editor();
+    root_->debug.target = target;
+    deb_start_button_->setDefaultAction(start_action);
+    return true;
+}
+
 void main_window::on_deb_start_emul()
 {
     if (device_operation_running())
         return;
     idle_scope idle(*this);
-    if (!validate(false))
+    if (!open_debug_start(debug_data::target_emulator, deb_start_emul_act_))
         return;
-    commit_editor();
-    debug_data& data = root_->debug;
-    data.target = debug_data::target_emulator;
-    deb_start_button_->setDefaultAction(deb_start_emul_act_);
     auto refuse = [&](const QString& title, const QString& text) { refuse_debug_start(*this, title, text); };
 
     if (emulator_running()) {
@@ -234,12 +240,8 @@ void main_window::on_deb_start_dev()
     if (device_operation_running())
         return;
     idle_scope idle(*this);
-    if (!validate(false))
+    if (!open_debug_start(debug_data::target_device, deb_start_dev_act_))
         return;
-    commit_editor();
-    debug_data& data = root_->debug;
-    data.target = debug_data::target_device;
-    deb_start_button_->setDefaultAction(deb_start_dev_act_);
     auto refuse = [&](const QString& title, const QString& text) { refuse_debug_start(*this, title, text); };
 
     if (root_->cpu.ver.modpo < debug_letter) {
@@ -281,7 +283,7 @@ void main_window::on_deb_start_dev()
         throw;
     }
     // The run command did not go out (an interruption): nothing was started.
-    if (data.run_state == debug_data::not_running)
+    if (root_->debug.run_state == debug_data::not_running)
         refuse(QString(), QString());
 }
 

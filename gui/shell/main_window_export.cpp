@@ -268,6 +268,16 @@ QString usb_start_folder(const QString& project_path)
     return folder.isEmpty() ? folder_of_project(project_path) : folder;
 }
 
+// The opening both USB exports share: the configuration must validate, debugging lets go of
+// its target, and the dialog starts at the remembered folder. Empty when validation failed.
+std::optional<QString> open_usb_export(main_window& w)
+{
+    if (!w.validate(false))
+        return std::nullopt;
+    w.root()->debug.target = debug_data::target_none;
+    return usb_start_folder(w.current_path());
+}
+
 } // namespace
 
 void main_window::on_export_usb()
@@ -277,14 +287,13 @@ void main_window::on_export_usb()
     idle_scope idle(*this);
     const device_operation_scope busy(*this);
 
-    if (!validate(false))
+    const std::optional<QString> start = open_usb_export(*this);
+    if (!start)
         return;
-    root_->debug.target = debug_data::target_none;
     usb_progress progress(this);
-    const QString start = usb_start_folder(current_path_);
 
     const std::optional<usb_export_choice> choice
-        = export_services::current().run_export_usb_dlg(this, root_.get(), current_module(), start);
+        = export_services::current().run_export_usb_dlg(this, root_.get(), current_module(), *start);
     if (!choice || choice->module == nullptr)
         return;
     commit_editor();
@@ -324,14 +333,13 @@ void main_window::on_export_usb_all()
     idle_scope idle(*this);
     const device_operation_scope busy(*this);
 
-    if (!validate(false))
+    const std::optional<QString> start = open_usb_export(*this);
+    if (!start)
         return;
-    root_->debug.target = debug_data::target_none;
     usb_progress progress(this);
-    const QString start = usb_start_folder(current_path_);
 
     const std::optional<usb_export_all_choice> choice
-        = export_services::current().run_export_usb_all_dlg(this, root_.get(), start);
+        = export_services::current().run_export_usb_all_dlg(this, root_.get(), *start);
     if (!choice)
         return;
     commit_editor();
