@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -29,6 +31,25 @@ bool read_whole(int fd, void* out, std::size_t size)
         size -= static_cast<std::size_t>(r);
     }
     return true;
+}
+
+// Whether a thread other than the main one still runs in the process.
+bool other_threads_live(pid_t pid) noexcept
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "/proc/%d/task", static_cast<int>(pid));
+    DIR* dir = ::opendir(name);
+    if (dir == nullptr)
+        return false;
+    bool other = false;
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] != '.' && std::atoi(e->d_name) != static_cast<int>(pid)) {
+            other = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return other;
 }
 
 } // namespace
@@ -155,7 +176,14 @@ bool process_running(pid_t pid) noexcept
     if (paren == nullptr || paren[1] == '\0' || paren[2] == '\0')
         return true;
     const char state = paren[2];
-    return state != 'Z' && state != 'X';
+    if (state == 'X')
+        return false;
+    if (state != 'Z')
+        return true;
+    // A main thread that ended before the others shows as a zombie while they still run and
+    // still hold the process's files (and the locks on them): the process ends with its last
+    // thread.
+    return other_threads_live(pid);
 }
 
 bool signal_process(pid_t pid, int sig) noexcept

@@ -21,7 +21,7 @@ pid_t launch_detached(const std::string& program, const std::vector<std::string>
 bool is_executable_file(const std::string& path) noexcept;
 
 // The process exists and has not ended (a finished process that nobody reaped yet counts as
-// ended).
+// ended; one whose main thread ended while other threads still run counts as running).
 bool process_running(pid_t pid) noexcept;
 
 // Sends sig to the process; false when there is no such process.

@@ -12,7 +12,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -149,4 +152,50 @@ TEST(run_marker, goes_with_a_killed_process)
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_FALSE(platform::run_marker::exists(name));
+}
+
+namespace {
+
+void* wait_for_close(void* arg)
+{
+    char c;
+    while (::read(*static_cast<int*>(arg), &c, 1) > 0) {
+    }
+    return nullptr;
+}
+
+char process_state(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(in, text);
+    const auto paren = text.rfind(')');
+    return paren == std::string::npos || paren + 2 >= text.size() ? '?' : text[paren + 2];
+}
+
+} // namespace
+
+// A process lives until its last thread ends: a main thread that ended first shows as a
+// zombie while the others still hold the process's files and the locks on them.
+TEST(launch, a_process_whose_main_thread_ended_runs_until_its_last_thread_does)
+{
+    int pipe_fds[2];
+    ASSERT_EQ(0, ::pipe(pipe_fds));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(pipe_fds[1]);
+        pthread_t t;
+        if (::pthread_create(&t, nullptr, wait_for_close, &pipe_fds[0]) != 0)
+            ::_exit(1);
+        // The main thread alone ends, without unwinding into the test's frames.
+        ::syscall(SYS_exit, 0);
+    }
+    ::close(pipe_fds[0]);
+    EXPECT_TRUE(eventually([&] { return process_state(pid) == 'Z'; }));
+    EXPECT_TRUE(platform::process_running(pid));
+    ::close(pipe_fds[1]);
+    EXPECT_TRUE(eventually([&] { return !platform::process_running(pid); }));
+    int status = 0;
+    EXPECT_EQ(pid, ::waitpid(pid, &status, 0));
 }

@@ -302,15 +302,13 @@ TEST_F(emulator_start, silent_ticks_and_a_vanished_marker_end_debugging)
     EXPECT_EQ("Timeout. Device disconnected. Debug stopped.", r.message);
     EXPECT_EQ(0u, root_.debug.target);
 
-    // Again, ended by the marker check this time. A killed emulator's main thread may show as
-    // ended while its other threads still hold the marker's file, so wait for both.
+    // Again, ended by the marker check this time: an emulator that no longer runs holds no
+    // marker, whichever of its threads ended last.
     pid_ = -1;
     const emulator_refusal again = start();
     ASSERT_FALSE(again) << again.title << ": " << again.text;
     ::kill(pid_, SIGKILL);
-    ASSERT_TRUE(eventually([this] {
-        return !platform::process_running(pid_) && !platform::run_marker::exists(platform::emulator_marker_name);
-    }));
+    ASSERT_TRUE(eventually([this] { return !platform::process_running(pid_); }));
     r = session_.check_emulator();
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(0u, root_.debug.target);
