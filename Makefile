@@ -26,10 +26,10 @@ build: configure
 # The fuzz targets: the model again, with clang, libFuzzer and the sanitizers. Its sources are
 # compiled in batches without a precompiled header: clang names the header's absolute path in
 # an argument the compiler cache cannot make relative, so another clone would miss the cache.
-# Unoptimised: each target runs for a fixed time, and optimising under the sanitizers doubled
-# the cost of compiling the model a second time.
+# Unoptimised, since each target runs for a fixed time and optimising under the sanitizers
+# doubled the cost of compiling the model a second time; without assertions, as the program.
 fuzz-build: deps
-	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DZCFG7_FUZZ=ON -DZCFG7_PCH=OFF -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O0 \
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DZCFG7_FUZZ=ON -DZCFG7_PCH=OFF -DCMAKE_BUILD_TYPE= '-DCMAKE_CXX_FLAGS=-O0 -DNDEBUG' \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
