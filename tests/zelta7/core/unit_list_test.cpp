@@ -274,7 +274,7 @@ TEST(item_array, records_in_an_inline_array)
 
 TEST(item_array, fixed_std_array_records)
 {
-    item_array<int, 12, std::array> a;
+    item_array<int, 12, std::array> a {};
     EXPECT_EQ(a.size(), 12u);
     a.at(11) = 4;
     EXPECT_EQ(a.container()[11], 4);
