@@ -224,17 +224,18 @@ void pool_deallocate(void* block, std::size_t size) noexcept
 
 // ---- packed attributes ----------------------------------------------------------------------
 
-// After the header, each attribute is its name's and its value's length (four bytes each,
-// unaligned) followed by the name's and the value's bytes.
+// After the header, each attribute is its name's and its value's length followed by the
+// name's and the value's bytes. A length is written seven bits a byte, low bits first, with
+// the high bit set on every byte but the last: names and values are mostly a few bytes, and
+// lengths of four bytes each made up two fifths of a project file's blocks. The name's length
+// is written doubled; its lowest bit, in the entry's first byte, says whether the entry is
+// taken.
 //
 // A loader that asks for one attribute as a node (find, get_child) gets that one alone: it
 // is taken out of the block into an ordinary child, and its entry is marked taken. The taken
 // children stand first in the list, in the block's order, so that turning the rest into
 // nodes later puts every attribute where it would have stood.
 struct storage::packed_block {
-    // In an entry's name length: the entry is a child in the list now.
-    static constexpr std::uint32_t taken_bit = 0x80000000u;
-
     std::uint32_t count;
     std::uint32_t size;   // bytes after the header
     std::uint32_t cursor; // where the next search starts: loaders read keys in file order
@@ -254,31 +255,67 @@ struct storage::packed_block {
         return block;
     }
 
+    static std::size_t length_size(std::size_t length)
+    {
+        std::size_t bytes = 1;
+        for (; length >= 0x80; length >>= 7)
+            ++bytes;
+        return bytes;
+    }
+
+    static char* put_length(char* out, std::size_t length)
+    {
+        for (; length >= 0x80; length >>= 7)
+            *out++ = static_cast<char>(0x80 | (length & 0x7F));
+        *out++ = static_cast<char>(length);
+        return out;
+    }
+
+    // The bytes an entry takes.
+    static std::size_t entry_size(std::size_t name_length, std::size_t value_length)
+    {
+        return length_size(2 * name_length) + length_size(value_length) + name_length + value_length;
+    }
+
+    static char* put_entry(char* out, const char* name, std::size_t name_length, const char* value,
+                           std::size_t value_length)
+    {
+        out = put_length(out, 2 * name_length);
+        out = put_length(out, value_length);
+        std::memcpy(out, name, name_length);
+        out += name_length;
+        std::memcpy(out, value, value_length);
+        return out + value_length;
+    }
+
+    std::uint32_t get_length(std::uint32_t& offset) const
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(data());
+        std::uint32_t length = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const unsigned char b = p[offset++];
+            length |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+            if ((b & 0x80) == 0)
+                return length;
+        }
+    }
+
     // The entry at offset: its name and value; returns the offset of the next one.
     std::uint32_t entry(std::uint32_t offset, std::string_view& name, std::string_view& value) const
     {
-        std::uint32_t lengths[2];
-        std::memcpy(lengths, data() + offset, sizeof lengths);
-        lengths[0] &= ~taken_bit;
-        const char* text = data() + offset + sizeof lengths;
-        name = std::string_view(text, lengths[0]);
-        value = std::string_view(text + lengths[0], lengths[1]);
-        return offset + static_cast<std::uint32_t>(sizeof lengths) + lengths[0] + lengths[1];
+        const std::uint32_t name_length = get_length(offset) >> 1;
+        const std::uint32_t value_length = get_length(offset);
+        const char* text = data() + offset;
+        name = std::string_view(text, name_length);
+        value = std::string_view(text + name_length, value_length);
+        return offset + name_length + value_length;
     }
 
-    bool is_taken(std::uint32_t offset) const
-    {
-        std::uint32_t name_length;
-        std::memcpy(&name_length, data() + offset, sizeof name_length);
-        return (name_length & taken_bit) != 0;
-    }
+    bool is_taken(std::uint32_t offset) const { return (data()[offset] & 1) != 0; }
 
     void mark_taken(std::uint32_t offset)
     {
-        std::uint32_t name_length;
-        std::memcpy(&name_length, data() + offset, sizeof name_length);
-        name_length |= taken_bit;
-        std::memcpy(data() + offset, &name_length, sizeof name_length);
+        data()[offset] = static_cast<char>(data()[offset] | 1);
         ++taken;
     }
 
@@ -338,17 +375,17 @@ void storage::put_attributes(const char* const* pairs)
     // The lengths are measured once; elements have few attributes, and the rare one with
     // more measures them again below.
     constexpr std::size_t kept = 32;
-    std::uint32_t lengths[2 * kept];
+    std::size_t lengths[2 * kept];
     std::size_t size = 0;
     std::uint32_t count = 0;
     for (const char* const* a = pairs; a[0] != nullptr; a += 2, ++count) {
         const std::size_t name_length = std::strlen(a[0]);
         const std::size_t value_length = std::strlen(a[1]);
         if (count < kept) {
-            lengths[2 * count] = static_cast<std::uint32_t>(name_length);
-            lengths[2 * count + 1] = static_cast<std::uint32_t>(value_length);
+            lengths[2 * count] = name_length;
+            lengths[2 * count + 1] = value_length;
         }
-        size += 2 * sizeof(std::uint32_t) + name_length + value_length;
+        size += packed_block::entry_size(name_length, value_length);
     }
     if (count == 0)
         return;
@@ -363,20 +400,9 @@ void storage::put_attributes(const char* const* pairs)
     char* out = block->data();
     std::uint32_t i = 0;
     for (const char* const* a = pairs; a[0] != nullptr; a += 2, ++i) {
-        std::uint32_t entry[2];
-        if (i < kept) {
-            entry[0] = lengths[2 * i];
-            entry[1] = lengths[2 * i + 1];
-        } else {
-            entry[0] = static_cast<std::uint32_t>(std::strlen(a[0]));
-            entry[1] = static_cast<std::uint32_t>(std::strlen(a[1]));
-        }
-        std::memcpy(out, entry, sizeof entry);
-        out += sizeof entry;
-        std::memcpy(out, a[0], entry[0]);
-        out += entry[0];
-        std::memcpy(out, a[1], entry[1]);
-        out += entry[1];
+        const std::size_t name_length = i < kept ? lengths[2 * i] : std::strlen(a[0]);
+        const std::size_t value_length = i < kept ? lengths[2 * i + 1] : std::strlen(a[1]);
+        out = packed_block::put_entry(out, a[0], name_length, a[1], value_length);
     }
     block->count = count;
     packed_.reset(block);
@@ -422,6 +448,68 @@ bool storage::same_as(const storage& other) const
         if (!child.same_as(*theirs++))
             return false;
     return true;
+}
+
+class storage::child_walk {
+public:
+    explicit child_walk(const storage& node)
+        : block_(node.packed_.get()), list_(node.children_.begin()), end_(node.children_.end())
+    {
+    }
+
+    // The next child: its name and value, and its node unless it is a packed attribute (which
+    // has no children). False past the last.
+    bool next(std::string_view& name, std::string_view& value, const storage*& node)
+    {
+        if (block_ != nullptr && offset_ < block_->size) {
+            const bool taken = block_->is_taken(offset_);
+            offset_ = block_->entry(offset_, name, value);
+            if (!taken) {
+                node = nullptr;
+                return true;
+            }
+            // A taken entry is the next of the nodes at the head of the list.
+        }
+        if (list_ == end_)
+            return false;
+        node = &*list_++;
+        name = node->name_;
+        value = node->value_;
+        return true;
+    }
+
+private:
+    const packed_block* block_;
+    std::uint32_t offset_ = 0;
+    const_iterator list_;
+    const_iterator end_;
+};
+
+bool storage::same_children(const storage& other) const
+{
+    if (size() != other.size())
+        return false;
+    child_walk mine(*this);
+    child_walk theirs(other);
+    std::string_view name, value, other_name, other_value;
+    const storage* node = nullptr;
+    const storage* other_node = nullptr;
+    for (;;) {
+        const bool more = mine.next(name, value, node);
+        if (more != theirs.next(other_name, other_value, other_node))
+            return false;
+        if (!more)
+            return true;
+        if (name != other_name || value != other_value)
+            return false;
+        // A packed attribute has no children.
+        if (node != nullptr && other_node != nullptr) {
+            if (!node->same_children(*other_node))
+                return false;
+        } else if ((node != nullptr && node->size() != 0) || (other_node != nullptr && other_node->size() != 0)) {
+            return false;
+        }
+    }
 }
 
 void storage::clear()
@@ -640,6 +728,13 @@ bool storage::find_listed(const std::string& name, bool required, const_iterator
     if (required)
         THROW_LOGGED(no_child(this, name));
     return false;
+}
+
+storage::const_iterator storage::first_named(const std::string& name) const
+{
+    const_iterator it;
+    find(name, false, it);
+    return it;
 }
 
 storage& storage::get_child(const std::string& name)

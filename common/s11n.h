@@ -10,10 +10,11 @@
 //
 // The attributes of a project file make most of its nodes; the reader hands them over packed
 // (put_attributes), and they stay in one block of names and values until a caller asks for
-// them as nodes. get and get_binary read them in place; find and get_child turn only the
-// attribute asked for into a node, and everything else that returns a node or an iterator
-// (begin, remove_child, ...) first turns the whole block into ordinary children. Attributes
-// made nodes stand before the others, in file order.
+// them as nodes. get, get_binary and same_children read them in place; find, get_child,
+// get_n and get_items turn only the attributes of the name asked for into nodes, and
+// everything else that returns a node or an iterator (begin, remove_child, ...) first turns
+// the whole block into ordinary children. Attributes made nodes stand before the others, in
+// file order.
 #pragma once
 
 #include "common/basic_real.h"
@@ -164,6 +165,11 @@ public:
     // same order. Nothing is unpacked: packed attributes equal only packed attributes with the
     // same bytes, so one content in two forms compares unequal (never the other way round).
     bool same_as(const storage& other) const;
+    // True when both nodes' children hold the same names and values, with the same children
+    // below them in the same order, whether they are packed attributes or nodes (this node's
+    // own name and value, and every binary flag, are not compared). Nothing is unpacked: a
+    // loader compares what a file holds with a built default this way.
+    bool same_children(const storage& other) const;
 
     // ---- finding ------------------------------------------------------------------------
     // Sets it to the first child of the name and returns true. None: no_child when required,
@@ -236,6 +242,11 @@ private:
     bool packed_find(const std::string& name, std::string_view& value) const;
     static packed_block* copy_packed(const packed_block* block);
     bool find_listed(const std::string& name, bool required, const_iterator& it) const;
+    // The first child of the name, or end(); the later children of the name follow it in the
+    // list, so a walk from there meets them all while the other attributes stay packed.
+    const_iterator first_named(const std::string& name) const;
+    // The children in list order, packed attributes seen where they are.
+    class child_walk;
 
     storage* parent_;
     std::string name_;
@@ -307,7 +318,7 @@ template <class ForwardIt>
 ForwardIt storage::get_items(const std::string& name, ForwardIt first, std::size_t count) const
 {
     std::size_t loaded = 0;
-    for (const_iterator it = begin(); it != end() && loaded < count; ++it) {
+    for (const_iterator it = first_named(name); it != end() && loaded < count; ++it) {
         if (it->name_ != name)
             continue;
         first->load(*it);
@@ -322,7 +333,7 @@ OutputIt storage::get_n(const std::string& name, OutputIt out, std::size_t max) 
 {
     typedef typename std::remove_cv<typename detail::output_value<OutputIt>::type>::type value_t;
     std::size_t count = 0;
-    for (const_iterator it = begin(); it != end() && count < max; ++it) {
+    for (const_iterator it = first_named(name); it != end() && count < max; ++it) {
         if (it->name_ != name)
             continue;
         value_t v {};

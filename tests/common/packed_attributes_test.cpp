@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -299,5 +300,93 @@ TEST(packed_attributes, a_taken_attribute_is_an_ordinary_child)
         (void)b.get_child("b");
         EXPECT_TRUE(a.same_as(b));
         EXPECT_TRUE(a.same_as(storage(a)));
+    }
+}
+
+// Readers of every child of one name (get_n, get_items) see the attribute of that name first,
+// then the elements of the name, whatever was taken before; the other attributes read as
+// they would.
+TEST(packed_attributes, readers_of_one_name_see_every_child_of_it_in_order)
+{
+    const char* const text = "<r a=\"1\" b=\"2\" c=\"3\"><b>4</b><a>5</a><b>6</b></r>";
+    struct item {
+        int v = 0;
+        void load(const storage& node) { node.get("v", v); }
+    };
+    const std::vector<std::vector<std::string>> takes = {{}, {"b"}, {"c"}, {"c", "a"}, {"a", "b", "c"}};
+    for (const auto& names : takes) {
+        std::string label;
+        for (const std::string& name : names)
+            label += name + " ";
+        const storage r = parsed(text);
+        for (const std::string& name : names)
+            (void)r.get_child(name);
+        std::vector<int> bs;
+        r.get_n("b", std::back_inserter(bs), 10);
+        EXPECT_EQ(bs, (std::vector<int> {2, 4, 6})) << label;
+        std::vector<int> two(3, -1);
+        r.get_n("b", two.begin(), 2);
+        EXPECT_EQ(two, (std::vector<int> {2, 4, -1})) << label;
+        std::vector<int> as;
+        r.get_n("a", std::back_inserter(as), 10);
+        EXPECT_EQ(as, (std::vector<int> {1, 5})) << label;
+        std::vector<int> none;
+        r.get_n("missing", std::back_inserter(none), 10);
+        EXPECT_TRUE(none.empty()) << label;
+        EXPECT_EQ(child_list(r), (std::vector<std::string> {"a=1", "b=2", "c=3", "b=4", "a=5", "b=6"})) << label;
+    }
+    {
+        // An attribute of the name is an element's own too: <i v="7"/> reads as <i><v>7</v></i>.
+        const storage items = parsed("<r i=\"5\" v=\"0\"><i v=\"7\"/><x/><i><v>8</v></i><i v=\"9\"/></r>");
+        item loaded[4];
+        EXPECT_EQ(items.get_items("i", loaded, 3) - loaded, 3);
+        EXPECT_EQ(loaded[0].v, 0);
+        EXPECT_EQ(loaded[1].v, 7);
+        EXPECT_EQ(loaded[2].v, 8);
+        EXPECT_EQ(loaded[3].v, 0);
+        int v = -1;
+        EXPECT_TRUE(items.get("v", v));
+        EXPECT_EQ(v, 0);
+    }
+}
+
+// same_children compares what the children hold, packed or not: a file's tree against the
+// same content built in memory.
+TEST(packed_attributes, same_children_sees_through_the_packed_form)
+{
+    const auto built = [] {
+        storage r(nullptr, "r", "");
+        r.put("a", "1", true);
+        r.put("b", "x", true);
+        r.put("e", "t", true);
+        storage& f = r.add_child("f");
+        f.put("k", "v", true);
+        return r;
+    };
+    const char* const text = "<r a=\"1\" b=\"x\" e=\"t\"><f k=\"v\"/></r>";
+    EXPECT_TRUE(parsed(text).same_children(built()));
+    EXPECT_TRUE(built().same_children(parsed(text)));
+    EXPECT_TRUE(parsed(text).same_children(parsed(text)));
+    {
+        // Taken or not, the same content; the node's own name and value are not compared.
+        const storage r = parsed(text);
+        (void)r.get_child("b");
+        EXPECT_TRUE(r.same_children(parsed("<q a=\"1\" b=\"x\" e=\"t\">value<f k=\"v\"/></q>")));
+        const storage unpacked = parsed(text);
+        (void)unpacked.begin();
+        EXPECT_TRUE(r.same_children(unpacked));
+    }
+    const char* const differing[] = {
+        "<r a=\"1\" b=\"y\" e=\"t\"><f k=\"v\"/></r>",       // an attribute's value
+        "<r b=\"x\" a=\"1\" e=\"t\"><f k=\"v\"/></r>",       // the order
+        "<r a=\"1\" b=\"x\" g=\"t\"><f k=\"v\"/></r>",       // a name
+        "<r a=\"1\" b=\"x\"><f k=\"v\"/></r>",               // one child fewer
+        "<r a=\"1\" b=\"x\" e=\"t\"><f k=\"w\"/></r>",       // a grandchild
+        "<r a=\"1\" b=\"x\"><e>t<g/></e><f k=\"v\"/></r>",   // a leaf against a node with children
+    };
+    for (const char* other : differing) {
+        EXPECT_FALSE(parsed(other).same_children(built())) << other;
+        EXPECT_FALSE(built().same_children(parsed(other))) << other;
+        EXPECT_FALSE(parsed(text).same_children(parsed(other))) << other;
     }
 }
