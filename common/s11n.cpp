@@ -222,19 +222,24 @@ void pool_deallocate(void* block, std::size_t size) noexcept
 
 } // namespace detail
 
-// ---- packed attributes ----------------------------------------------------------------------
+// ---- packed children ------------------------------------------------------------------------
 
-// After the header, each attribute is its name's and its value's length followed by the
-// name's and the value's bytes. A length is written seven bits a byte, low bits first, with
-// the high bit set on every byte but the last: names and values are mostly a few bytes, and
-// lengths of four bytes each made up two fifths of a project file's blocks. The name's length
-// is written doubled; its lowest bit, in the entry's first byte, says whether the entry is
-// taken.
+// After the header, each entry is a packed attribute or a packed element. An attribute is its
+// name's and its value's length followed by the name's and the value's bytes. An element is
+// its name's length and the length of its content, the name, and the content: the entries of
+// its own children, in the same form. A length is written seven bits a byte, low bits first,
+// with the high bit set on every byte but the last: names and values are mostly a few bytes.
+// The name's length is written times four; in the entry's first byte, bit 1 says whether the
+// entry is an element and bit 0 whether it is taken.
 //
-// A loader that asks for one attribute as a node (find, get_child) gets that one alone: it
-// is taken out of the block into an ordinary child, and its entry is marked taken. The taken
-// children stand first in the list, in the block's order, so that turning the rest into
-// nodes later puts every attribute where it would have stood.
+// Every attribute stands before every element, as in the file. Attribute names are distinct;
+// element names may repeat, and may be an attribute's.
+//
+// A loader that asks for one name as a node (find, get_child) gets the entries of that name
+// alone: they are taken out of the block into ordinary children, and marked taken. The taken
+// children stand first in the list, in the block's order, so that turning the rest into nodes
+// later puts every child where it would have stood. The entries of one name are always taken
+// together, so the first of a name is in the list exactly when all of them are.
 struct storage::packed_block {
     std::uint32_t count;
     std::uint32_t size;   // bytes after the header
@@ -252,6 +257,15 @@ struct storage::packed_block {
         block->size = size;
         block->cursor = 0;
         block->taken = 0;
+        return block;
+    }
+
+    // A block holding a copy of the entries, which are none of them taken.
+    static packed_block* make(std::string_view entries)
+    {
+        packed_block* block = make(static_cast<std::uint32_t>(entries.size()));
+        std::memcpy(block->data(), entries.data(), entries.size());
+        block->count = count_entries(entries);
         return block;
     }
 
@@ -274,13 +288,13 @@ struct storage::packed_block {
     // The bytes an entry takes.
     static std::size_t entry_size(std::size_t name_length, std::size_t value_length)
     {
-        return length_size(2 * name_length) + length_size(value_length) + name_length + value_length;
+        return length_size(4 * name_length) + length_size(value_length) + name_length + value_length;
     }
 
     static char* put_entry(char* out, const char* name, std::size_t name_length, const char* value,
-                           std::size_t value_length)
+                           std::size_t value_length, bool element = false)
     {
-        out = put_length(out, 2 * name_length);
+        out = put_length(out, 4 * name_length + (element ? 2 : 0));
         out = put_length(out, value_length);
         std::memcpy(out, name, name_length);
         out += name_length;
@@ -288,9 +302,9 @@ struct storage::packed_block {
         return out + value_length;
     }
 
-    std::uint32_t get_length(std::uint32_t& offset) const
+    static std::uint32_t get_length(const char* data, std::uint32_t& offset)
     {
-        const auto* p = reinterpret_cast<const unsigned char*>(data());
+        const auto* p = reinterpret_cast<const unsigned char*>(data);
         std::uint32_t length = 0;
         for (unsigned shift = 0;; shift += 7) {
             const unsigned char b = p[offset++];
@@ -300,17 +314,36 @@ struct storage::packed_block {
         }
     }
 
-    // The entry at offset: its name and value; returns the offset of the next one.
-    std::uint32_t entry(std::uint32_t offset, std::string_view& name, std::string_view& value) const
+    // The entry at offset of the entries at data: its name, and its value or (for an element)
+    // its content; returns the offset of the next one.
+    static std::uint32_t entry(const char* data, std::uint32_t offset, std::string_view& name,
+                               std::string_view& value)
     {
-        const std::uint32_t name_length = get_length(offset) >> 1;
-        const std::uint32_t value_length = get_length(offset);
-        const char* text = data() + offset;
+        const std::uint32_t name_length = get_length(data, offset) >> 2;
+        const std::uint32_t value_length = get_length(data, offset);
+        const char* text = data + offset;
         name = std::string_view(text, name_length);
         value = std::string_view(text + name_length, value_length);
         return offset + name_length + value_length;
     }
 
+    static bool is_element(const char* data, std::uint32_t offset) { return (data[offset] & 2) != 0; }
+
+    static std::uint32_t count_entries(std::string_view entries)
+    {
+        std::uint32_t count = 0;
+        std::string_view name, value;
+        for (std::uint32_t at = 0; at < entries.size(); at = entry(entries.data(), at, name, value))
+            ++count;
+        return count;
+    }
+
+    std::uint32_t entry(std::uint32_t offset, std::string_view& name, std::string_view& value) const
+    {
+        return entry(data(), offset, name, value);
+    }
+
+    bool is_element(std::uint32_t offset) const { return is_element(data(), offset); }
     bool is_taken(std::uint32_t offset) const { return (data()[offset] & 1) != 0; }
 
     void mark_taken(std::uint32_t offset)
@@ -319,8 +352,9 @@ struct storage::packed_block {
         ++taken;
     }
 
-    // The first entry of the name not taken yet, searched from the cursor round: its offset
-    // and value.
+    // The first entry of the name not taken yet, and its value (empty for an element): its
+    // offset. Searched from the cursor round; an element found that way may have another
+    // entry of its name before it, so the search for it starts again from the top.
     bool find(const std::string& name, std::uint32_t& at, std::string_view& value)
     {
         const std::uint32_t start = cursor < size ? cursor : 0;
@@ -328,6 +362,19 @@ struct storage::packed_block {
         for (std::uint32_t offset = start;;) {
             const std::uint32_t next = entry(offset, entry_name, value);
             if (entry_name == name && !is_taken(offset)) {
+                if (is_element(offset) && offset != 0) {
+                    for (std::uint32_t first = 0; first < offset;) {
+                        const std::uint32_t after = entry(first, entry_name, value);
+                        if (entry_name == name && !is_taken(first)) {
+                            offset = first;
+                            break;
+                        }
+                        first = after;
+                    }
+                    entry(offset, entry_name, value);
+                }
+                if (is_element(offset))
+                    value = std::string_view();
                 cursor = next;
                 at = offset;
                 return true;
@@ -336,17 +383,6 @@ struct storage::packed_block {
             if (offset == start)
                 return false;
         }
-    }
-
-    // How many entries before offset are taken: the place of its child among the taken.
-    std::uint32_t taken_before(std::uint32_t offset) const
-    {
-        std::uint32_t before = 0;
-        std::string_view name, value;
-        for (std::uint32_t at = 0; at < offset; at = entry(at, name, value))
-            if (is_taken(at))
-                ++before;
-        return before;
     }
 };
 
@@ -368,6 +404,16 @@ storage::packed_block* storage::copy_packed(const packed_block* block)
 std::size_t storage::packed_count() const
 {
     return packed_ ? packed_->count - packed_->taken : 0;
+}
+
+// The child made of an entry: an attribute's value, or an element's own packed children.
+void storage::fill_from_entry(std::string_view name, std::string_view value, bool element)
+{
+    name_.assign(name.data(), name.size());
+    if (!element)
+        value_.assign(value.data(), value.size());
+    else if (!value.empty())
+        packed_.reset(packed_block::make(value));
 }
 
 void storage::put_attributes(const char* const* pairs)
@@ -408,6 +454,48 @@ void storage::put_attributes(const char* const* pairs)
     packed_.reset(block);
 }
 
+// ---- the reader's packed form ---------------------------------------------------------------
+
+void storage::packed_builder::add_attribute(const char* name, const char* value)
+{
+    const std::size_t name_length = std::strlen(name);
+    const std::size_t value_length = std::strlen(value);
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + packed_block::entry_size(name_length, value_length));
+    packed_block::put_entry(&bytes_[at], name, name_length, value, value_length);
+    ++count_;
+}
+
+void storage::packed_builder::add_element(const std::string& name, packed_builder& content)
+{
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + packed_block::entry_size(name.size(), content.bytes_.size()));
+    packed_block::put_entry(&bytes_[at], name.data(), name.size(), content.bytes_.data(),
+                            content.bytes_.size(), true);
+    ++count_;
+    content.clear();
+}
+
+bool storage::packed_builder::hand_to(storage& node)
+{
+    if (count_ == 0)
+        return true;
+    if (!node.children_.empty() || node.packed_ || bytes_.size() > 0x7FFFFFF0u)
+        return false;
+    packed_block* block = packed_block::make(static_cast<std::uint32_t>(bytes_.size()));
+    std::memcpy(block->data(), bytes_.data(), bytes_.size());
+    block->count = count_;
+    node.packed_.reset(block);
+    clear();
+    return true;
+}
+
+void storage::packed_builder::clear()
+{
+    bytes_.clear();
+    count_ = 0;
+}
+
 bool storage::packed_find(const std::string& name, std::string_view& value) const
 {
     std::uint32_t offset;
@@ -421,6 +509,7 @@ void storage::unpack_now() const
     std::string_view name, value;
     for (std::uint32_t offset = 0; offset < packed_->size;) {
         const bool taken = packed_->is_taken(offset);
+        const bool element = packed_->is_element(offset);
         offset = packed_->entry(offset, name, value);
         if (taken) {
             ++place;
@@ -428,8 +517,7 @@ void storage::unpack_now() const
         }
         storage& node = *children_.emplace(place);
         node.parent_ = const_cast<storage*>(this);
-        node.name_.assign(name.data(), name.size());
-        node.value_.assign(value.data(), value.size());
+        node.fill_from_entry(name, value, element);
     }
     packed_.reset();
 }
@@ -453,19 +541,32 @@ bool storage::same_as(const storage& other) const
 class storage::child_walk {
 public:
     explicit child_walk(const storage& node)
-        : block_(node.packed_.get()), list_(node.children_.begin()), end_(node.children_.end())
+        : entries_(node.packed_ ? node.packed_->data() : nullptr),
+          size_(node.packed_ ? node.packed_->size : 0),
+          list_(node.children_.begin()),
+          end_(node.children_.end())
     {
     }
 
-    // The next child: its name and value, and its node unless it is a packed attribute (which
-    // has no children). False past the last.
-    bool next(std::string_view& name, std::string_view& value, const storage*& node)
+    // The children of a packed element: its entries alone, none of them taken.
+    explicit child_walk(std::string_view content)
+        : entries_(content.data()), size_(static_cast<std::uint32_t>(content.size()))
     {
-        if (block_ != nullptr && offset_ < block_->size) {
-            const bool taken = block_->is_taken(offset_);
-            offset_ = block_->entry(offset_, name, value);
+    }
+
+    // The next child: its name and value, and its node, or null for a packed entry, whose
+    // children are the entries of content (none for an attribute). False past the last.
+    bool next(std::string_view& name, std::string_view& value, const storage*& node, std::string_view& content)
+    {
+        if (offset_ < size_) {
+            const bool taken = (entries_[offset_] & 1) != 0;
+            const bool element = packed_block::is_element(entries_, offset_);
+            offset_ = packed_block::entry(entries_, offset_, name, value);
             if (!taken) {
                 node = nullptr;
+                content = element ? value : std::string_view();
+                if (element)
+                    value = std::string_view();
                 return true;
             }
             // A taken entry is the next of the nodes at the head of the list.
@@ -475,11 +576,32 @@ public:
         node = &*list_++;
         name = node->name_;
         value = node->value_;
+        content = std::string_view();
         return true;
     }
 
+    static bool same(child_walk mine, child_walk theirs)
+    {
+        std::string_view name, value, content, other_name, other_value, other_content;
+        const storage* node = nullptr;
+        const storage* other_node = nullptr;
+        for (;;) {
+            const bool more = mine.next(name, value, node, content);
+            if (more != theirs.next(other_name, other_value, other_node, other_content))
+                return false;
+            if (!more)
+                return true;
+            if (name != other_name || value != other_value)
+                return false;
+            if (!same(node != nullptr ? child_walk(*node) : child_walk(content),
+                      other_node != nullptr ? child_walk(*other_node) : child_walk(other_content)))
+                return false;
+        }
+    }
+
 private:
-    const packed_block* block_;
+    const char* entries_;
+    std::uint32_t size_;
     std::uint32_t offset_ = 0;
     const_iterator list_;
     const_iterator end_;
@@ -489,27 +611,7 @@ bool storage::same_children(const storage& other) const
 {
     if (size() != other.size())
         return false;
-    child_walk mine(*this);
-    child_walk theirs(other);
-    std::string_view name, value, other_name, other_value;
-    const storage* node = nullptr;
-    const storage* other_node = nullptr;
-    for (;;) {
-        const bool more = mine.next(name, value, node);
-        if (more != theirs.next(other_name, other_value, other_node))
-            return false;
-        if (!more)
-            return true;
-        if (name != other_name || value != other_value)
-            return false;
-        // A packed attribute has no children.
-        if (node != nullptr && other_node != nullptr) {
-            if (!node->same_children(*other_node))
-                return false;
-        } else if ((node != nullptr && node->size() != 0) || (other_node != nullptr && other_node->size() != 0)) {
-            return false;
-        }
-    }
+    return child_walk::same(child_walk(*this), child_walk(other));
 }
 
 void storage::clear()
@@ -695,24 +797,34 @@ bool storage::find(const std::string& name, bool required, const_iterator& it) c
                 it = node;
                 return true;
             }
-        std::uint32_t offset;
+        std::uint32_t first;
         std::string_view value;
-        if (block.find(name, offset, value)) {
-            // Only this attribute becomes a node: a loader asks for a few of a record's
-            // attributes as nodes and reads the rest in place.
-            std::string_view entry_name;
-            block.entry(offset, entry_name, value);
+        if (block.find(name, first, value)) {
+            // Only the entries of this name become nodes: a loader asks for a few of a
+            // record's keys as nodes and reads the rest in place. One walk puts each where
+            // it stands among the taken.
             auto place = children_.begin();
-            std::advance(place, block.taken_before(offset));
-            const auto taken = children_.emplace(place);
-            storage& child = *taken;
-            child.parent_ = const_cast<storage*>(this);
-            child.name_.assign(entry_name.data(), entry_name.size());
-            child.value_.assign(value.data(), value.size());
-            block.mark_taken(offset);
+            std::string_view entry_name;
+            const_iterator found = children_.end();
+            for (std::uint32_t offset = 0; offset < block.size;) {
+                const bool taken = block.is_taken(offset);
+                const bool element = block.is_element(offset);
+                const std::uint32_t next = block.entry(offset, entry_name, value);
+                if (taken) {
+                    ++place;
+                } else if (offset >= first && entry_name == name) {
+                    const auto child = children_.emplace(place);
+                    child->parent_ = const_cast<storage*>(this);
+                    child->fill_from_entry(entry_name, value, element);
+                    block.mark_taken(offset);
+                    if (found == children_.end())
+                        found = child;
+                }
+                offset = next;
+            }
             if (block.taken == block.count)
                 packed_.reset();
-            it = taken;
+            it = found;
             return true;
         }
     }

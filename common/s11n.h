@@ -8,13 +8,13 @@
 // it stays in its parent (the XML reader holds pointers to open nodes while it fills them, and
 // error texts climb the parent pointers).
 //
-// The attributes of a project file make most of its nodes; the reader hands them over packed
-// (put_attributes), and they stay in one block of names and values until a caller asks for
-// them as nodes. get, get_binary and same_children read them in place; find, get_child,
-// get_n and get_items turn only the attributes of the name asked for into nodes, and
-// everything else that returns a node or an iterator (begin, remove_child, ...) first turns
-// the whole block into ordinary children. Attributes made nodes stand before the others, in
-// file order.
+// The attributes of a project file, and its elements that hold nothing but attributes and
+// such elements, make most of its nodes; the reader hands them over packed (packed_builder),
+// and they stay in one block of names and values until a caller asks for them as nodes. get,
+// get_binary and same_children read them in place; find, get_child, get_n and get_items turn
+// only the packed children of the name asked for into nodes, and everything else that returns
+// a node or an iterator (begin, remove_child, ...) first turns the whole block into ordinary
+// children. Packed children made nodes stand before the others, in file order.
 #pragma once
 
 #include "common/basic_real.h"
@@ -155,6 +155,24 @@ public:
     // Appends a child per name and value of the null-ended list of pairs (Expat's attribute
     // list), kept packed while the node has no other children.
     void put_attributes(const char* const* pairs);
+
+    // The packed form of a node's first children, as the XML reader collects them: attributes,
+    // and elements with no value whose children are all packed themselves.
+    class packed_builder {
+    public:
+        void add_attribute(const char* name, const char* value);
+        // Appends an element of the name holding the children in content, which is emptied.
+        void add_element(const std::string& name, packed_builder& content);
+        // Gives the children to a node that has none yet, and empties this builder; false
+        // (and nothing changed) when the node has children already or the form is too long.
+        bool hand_to(storage& node);
+        bool empty() const { return count_ == 0; }
+        void clear();
+
+    private:
+        std::string bytes_;
+        std::uint32_t count_ = 0;
+    };
     // Appends a binary child holding the bytes, unless they are empty and keep_empty is false.
     void put_binary(const std::string& name, const std::vector<std::uint8_t>& bytes,
                     bool keep_empty = true);
@@ -221,8 +239,7 @@ public:
     static double float_cast(const storage& node);
 
 private:
-    // The packed attributes: a count and the names and values, each ended by a NUL (XML text
-    // holds none), in one allocation.
+    // The packed children: a count and the names and values, in one allocation.
     struct packed_block;
     struct packed_deleter {
         void operator()(packed_block* block) const;
@@ -241,6 +258,9 @@ private:
     // The value of the first packed attribute of the name.
     bool packed_find(const std::string& name, std::string_view& value) const;
     static packed_block* copy_packed(const packed_block* block);
+    // Makes this new child the packed entry: an attribute's name and value, or an element's
+    // name and its own packed children.
+    void fill_from_entry(std::string_view name, std::string_view value, bool element);
     bool find_listed(const std::string& name, bool required, const_iterator& it) const;
     // The first child of the name, or end(); the later children of the name follow it in the
     // list, so a walk from there meets them all while the other attributes stay packed.

@@ -126,7 +126,10 @@ struct untouched_entry {
         std::stringstream text;
         s11n::xml::write(text, saved);
         s11n::xml::read(text, node);
-        record.load(node);
+        // Loading takes keys out of the packed form as nodes; a file's entries compare with
+        // the form as it was read.
+        const s11n::storage scratch(node);
+        record.load(scratch);
     }
 };
 
