@@ -499,7 +499,15 @@ void storage::packed_builder::clear()
 bool storage::packed_find(const std::string& name, std::string_view& value) const
 {
     std::uint32_t offset;
-    return packed_->find(name, offset, value);
+    if (!packed_->find(name, offset, value))
+        return false;
+    if (!packed_->is_element(offset))
+        return true;
+    // An element is read through its node, which holds its children (a sub-object reads
+    // them): it is taken out, and the caller finds it in the list.
+    const_iterator taken;
+    find(name, false, taken);
+    return false;
 }
 
 void storage::unpack_now() const
