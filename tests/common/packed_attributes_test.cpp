@@ -406,6 +406,22 @@ std::string subtree_text(const storage& node)
 
 } // namespace
 
+namespace {
+
+// A sub-object read through get, as the model reads its parts: from the node's children.
+struct part {
+    std::string x;
+    std::size_t children = 0;
+};
+
+void read_value(const storage& node, part& out)
+{
+    node.get("x", out.x);
+    out.children = node.size();
+}
+
+} // namespace
+
 // Elements that hold nothing but attributes and such elements come packed too; whichever of
 // them are taken, and however they are asked for, they read as the elements they are.
 TEST(packed_attributes, elements_of_attributes_alone_read_as_elements)
@@ -425,6 +441,13 @@ TEST(packed_attributes, elements_of_attributes_alone_read_as_elements)
         EXPECT_EQ(r.size(), 8u) << label;
         for (const std::string& name : names)
             EXPECT_EQ(r.get_child(name).path(), "r." + name) << label;
+        // A sub-object read whole, with its children.
+        part first, n;
+        EXPECT_TRUE(r.get("l", first)) << label;
+        EXPECT_EQ(first.x, "1") << label;
+        EXPECT_EQ(first.children, 1u) << label;
+        EXPECT_TRUE(r.get("n", n)) << label;
+        EXPECT_EQ(n.children, 1u) << label;
         // The first of a name, the attribute before the element.
         std::string a;
         EXPECT_TRUE(r.get("a", a)) << label;
