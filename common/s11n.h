@@ -255,7 +255,8 @@ private:
             unpack_now();
     }
     void unpack_now() const;
-    // The value of the first packed attribute of the name.
+    // The value of the first packed attribute of the name. A packed element of the name is
+    // taken out as a node instead and false returned: the list holds it then.
     bool packed_find(const std::string& name, std::string_view& value) const;
     static packed_block* copy_packed(const packed_block* block);
     // Makes this new child the packed entry: an attribute's name and value, or an element's
