@@ -222,19 +222,25 @@ void pool_deallocate(void* block, std::size_t size) noexcept
 
 } // namespace detail
 
-// ---- packed attributes ----------------------------------------------------------------------
+// ---- packed children ------------------------------------------------------------------------
 
-// After the header, each attribute is its name's and its value's length (four bytes each,
-// unaligned) followed by the name's and the value's bytes.
+// After the header, each entry is a packed attribute or a packed element. An attribute is its
+// name's and its value's length followed by the name's and the value's bytes. An element is
+// its name's length and the length of its content, the name, and the content: the entries of
+// its own children, in the same form. A length is written seven bits a byte, low bits first,
+// with the high bit set on every byte but the last: names and values are mostly a few bytes.
+// The name's length is written times four; in the entry's first byte, bit 1 says whether the
+// entry is an element and bit 0 whether it is taken.
 //
-// A loader that asks for one attribute as a node (find, get_child) gets that one alone: it
-// is taken out of the block into an ordinary child, and its entry is marked taken. The taken
-// children stand first in the list, in the block's order, so that turning the rest into
-// nodes later puts every attribute where it would have stood.
+// Every attribute stands before every element, as in the file. Attribute names are distinct;
+// element names may repeat, and may be an attribute's.
+//
+// A loader that asks for one name as a node (find, get_child) gets the entries of that name
+// alone: they are taken out of the block into ordinary children, and marked taken. The taken
+// children stand first in the list, in the block's order, so that turning the rest into nodes
+// later puts every child where it would have stood. The entries of one name are always taken
+// together, so the first of a name is in the list exactly when all of them are.
 struct storage::packed_block {
-    // In an entry's name length: the entry is a child in the list now.
-    static constexpr std::uint32_t taken_bit = 0x80000000u;
-
     std::uint32_t count;
     std::uint32_t size;   // bytes after the header
     std::uint32_t cursor; // where the next search starts: loaders read keys in file order
@@ -254,36 +260,101 @@ struct storage::packed_block {
         return block;
     }
 
-    // The entry at offset: its name and value; returns the offset of the next one.
-    std::uint32_t entry(std::uint32_t offset, std::string_view& name, std::string_view& value) const
+    // A block holding a copy of the entries, which are none of them taken.
+    static packed_block* make(std::string_view entries)
     {
-        std::uint32_t lengths[2];
-        std::memcpy(lengths, data() + offset, sizeof lengths);
-        lengths[0] &= ~taken_bit;
-        const char* text = data() + offset + sizeof lengths;
-        name = std::string_view(text, lengths[0]);
-        value = std::string_view(text + lengths[0], lengths[1]);
-        return offset + static_cast<std::uint32_t>(sizeof lengths) + lengths[0] + lengths[1];
+        packed_block* block = make(static_cast<std::uint32_t>(entries.size()));
+        std::memcpy(block->data(), entries.data(), entries.size());
+        block->count = count_entries(entries);
+        return block;
     }
 
-    bool is_taken(std::uint32_t offset) const
+    static std::size_t length_size(std::size_t length)
     {
-        std::uint32_t name_length;
-        std::memcpy(&name_length, data() + offset, sizeof name_length);
-        return (name_length & taken_bit) != 0;
+        std::size_t bytes = 1;
+        for (; length >= 0x80; length >>= 7)
+            ++bytes;
+        return bytes;
     }
+
+    static char* put_length(char* out, std::size_t length)
+    {
+        for (; length >= 0x80; length >>= 7)
+            *out++ = static_cast<char>(0x80 | (length & 0x7F));
+        *out++ = static_cast<char>(length);
+        return out;
+    }
+
+    // The bytes an entry takes.
+    static std::size_t entry_size(std::size_t name_length, std::size_t value_length)
+    {
+        return length_size(4 * name_length) + length_size(value_length) + name_length + value_length;
+    }
+
+    static char* put_entry(char* out, const char* name, std::size_t name_length, const char* value,
+                           std::size_t value_length, bool element = false)
+    {
+        out = put_length(out, 4 * name_length + (element ? 2 : 0));
+        out = put_length(out, value_length);
+        std::memcpy(out, name, name_length);
+        out += name_length;
+        std::memcpy(out, value, value_length);
+        return out + value_length;
+    }
+
+    static std::uint32_t get_length(const char* data, std::uint32_t& offset)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(data);
+        std::uint32_t length = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const unsigned char b = p[offset++];
+            length |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+            if ((b & 0x80) == 0)
+                return length;
+        }
+    }
+
+    // The entry at offset of the entries at data: its name, and its value or (for an element)
+    // its content; returns the offset of the next one.
+    static std::uint32_t entry(const char* data, std::uint32_t offset, std::string_view& name,
+                               std::string_view& value)
+    {
+        const std::uint32_t name_length = get_length(data, offset) >> 2;
+        const std::uint32_t value_length = get_length(data, offset);
+        const char* text = data + offset;
+        name = std::string_view(text, name_length);
+        value = std::string_view(text + name_length, value_length);
+        return offset + name_length + value_length;
+    }
+
+    static bool is_element(const char* data, std::uint32_t offset) { return (data[offset] & 2) != 0; }
+
+    static std::uint32_t count_entries(std::string_view entries)
+    {
+        std::uint32_t count = 0;
+        std::string_view name, value;
+        for (std::uint32_t at = 0; at < entries.size(); at = entry(entries.data(), at, name, value))
+            ++count;
+        return count;
+    }
+
+    std::uint32_t entry(std::uint32_t offset, std::string_view& name, std::string_view& value) const
+    {
+        return entry(data(), offset, name, value);
+    }
+
+    bool is_element(std::uint32_t offset) const { return is_element(data(), offset); }
+    bool is_taken(std::uint32_t offset) const { return (data()[offset] & 1) != 0; }
 
     void mark_taken(std::uint32_t offset)
     {
-        std::uint32_t name_length;
-        std::memcpy(&name_length, data() + offset, sizeof name_length);
-        name_length |= taken_bit;
-        std::memcpy(data() + offset, &name_length, sizeof name_length);
+        data()[offset] = static_cast<char>(data()[offset] | 1);
         ++taken;
     }
 
-    // The first entry of the name not taken yet, searched from the cursor round: its offset
-    // and value.
+    // The first entry of the name not taken yet, and its value (empty for an element): its
+    // offset. Searched from the cursor round; an element found that way may have another
+    // entry of its name before it, so the search for it starts again from the top.
     bool find(const std::string& name, std::uint32_t& at, std::string_view& value)
     {
         const std::uint32_t start = cursor < size ? cursor : 0;
@@ -291,6 +362,19 @@ struct storage::packed_block {
         for (std::uint32_t offset = start;;) {
             const std::uint32_t next = entry(offset, entry_name, value);
             if (entry_name == name && !is_taken(offset)) {
+                if (is_element(offset) && offset != 0) {
+                    for (std::uint32_t first = 0; first < offset;) {
+                        const std::uint32_t after = entry(first, entry_name, value);
+                        if (entry_name == name && !is_taken(first)) {
+                            offset = first;
+                            break;
+                        }
+                        first = after;
+                    }
+                    entry(offset, entry_name, value);
+                }
+                if (is_element(offset))
+                    value = std::string_view();
                 cursor = next;
                 at = offset;
                 return true;
@@ -299,17 +383,6 @@ struct storage::packed_block {
             if (offset == start)
                 return false;
         }
-    }
-
-    // How many entries before offset are taken: the place of its child among the taken.
-    std::uint32_t taken_before(std::uint32_t offset) const
-    {
-        std::uint32_t before = 0;
-        std::string_view name, value;
-        for (std::uint32_t at = 0; at < offset; at = entry(at, name, value))
-            if (is_taken(at))
-                ++before;
-        return before;
     }
 };
 
@@ -333,22 +406,32 @@ std::size_t storage::packed_count() const
     return packed_ ? packed_->count - packed_->taken : 0;
 }
 
+// The child made of an entry: an attribute's value, or an element's own packed children.
+void storage::fill_from_entry(std::string_view name, std::string_view value, bool element)
+{
+    name_.assign(name.data(), name.size());
+    if (!element)
+        value_.assign(value.data(), value.size());
+    else if (!value.empty())
+        packed_.reset(packed_block::make(value));
+}
+
 void storage::put_attributes(const char* const* pairs)
 {
     // The lengths are measured once; elements have few attributes, and the rare one with
     // more measures them again below.
     constexpr std::size_t kept = 32;
-    std::uint32_t lengths[2 * kept];
+    std::size_t lengths[2 * kept];
     std::size_t size = 0;
     std::uint32_t count = 0;
     for (const char* const* a = pairs; a[0] != nullptr; a += 2, ++count) {
         const std::size_t name_length = std::strlen(a[0]);
         const std::size_t value_length = std::strlen(a[1]);
         if (count < kept) {
-            lengths[2 * count] = static_cast<std::uint32_t>(name_length);
-            lengths[2 * count + 1] = static_cast<std::uint32_t>(value_length);
+            lengths[2 * count] = name_length;
+            lengths[2 * count + 1] = value_length;
         }
-        size += 2 * sizeof(std::uint32_t) + name_length + value_length;
+        size += packed_block::entry_size(name_length, value_length);
     }
     if (count == 0)
         return;
@@ -363,29 +446,68 @@ void storage::put_attributes(const char* const* pairs)
     char* out = block->data();
     std::uint32_t i = 0;
     for (const char* const* a = pairs; a[0] != nullptr; a += 2, ++i) {
-        std::uint32_t entry[2];
-        if (i < kept) {
-            entry[0] = lengths[2 * i];
-            entry[1] = lengths[2 * i + 1];
-        } else {
-            entry[0] = static_cast<std::uint32_t>(std::strlen(a[0]));
-            entry[1] = static_cast<std::uint32_t>(std::strlen(a[1]));
-        }
-        std::memcpy(out, entry, sizeof entry);
-        out += sizeof entry;
-        std::memcpy(out, a[0], entry[0]);
-        out += entry[0];
-        std::memcpy(out, a[1], entry[1]);
-        out += entry[1];
+        const std::size_t name_length = i < kept ? lengths[2 * i] : std::strlen(a[0]);
+        const std::size_t value_length = i < kept ? lengths[2 * i + 1] : std::strlen(a[1]);
+        out = packed_block::put_entry(out, a[0], name_length, a[1], value_length);
     }
     block->count = count;
     packed_.reset(block);
 }
 
+// ---- the reader's packed form ---------------------------------------------------------------
+
+void storage::packed_builder::add_attribute(const char* name, const char* value)
+{
+    const std::size_t name_length = std::strlen(name);
+    const std::size_t value_length = std::strlen(value);
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + packed_block::entry_size(name_length, value_length));
+    packed_block::put_entry(&bytes_[at], name, name_length, value, value_length);
+    ++count_;
+}
+
+void storage::packed_builder::add_element(const std::string& name, packed_builder& content)
+{
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + packed_block::entry_size(name.size(), content.bytes_.size()));
+    packed_block::put_entry(&bytes_[at], name.data(), name.size(), content.bytes_.data(),
+                            content.bytes_.size(), true);
+    ++count_;
+    content.clear();
+}
+
+bool storage::packed_builder::hand_to(storage& node)
+{
+    if (count_ == 0)
+        return true;
+    if (!node.children_.empty() || node.packed_ || bytes_.size() > 0x7FFFFFF0u)
+        return false;
+    packed_block* block = packed_block::make(static_cast<std::uint32_t>(bytes_.size()));
+    std::memcpy(block->data(), bytes_.data(), bytes_.size());
+    block->count = count_;
+    node.packed_.reset(block);
+    clear();
+    return true;
+}
+
+void storage::packed_builder::clear()
+{
+    bytes_.clear();
+    count_ = 0;
+}
+
 bool storage::packed_find(const std::string& name, std::string_view& value) const
 {
     std::uint32_t offset;
-    return packed_->find(name, offset, value);
+    if (!packed_->find(name, offset, value))
+        return false;
+    if (!packed_->is_element(offset))
+        return true;
+    // An element is read through its node, which holds its children (a sub-object reads
+    // them): it is taken out, and the caller finds it in the list.
+    const_iterator taken;
+    find(name, false, taken);
+    return false;
 }
 
 void storage::unpack_now() const
@@ -395,6 +517,7 @@ void storage::unpack_now() const
     std::string_view name, value;
     for (std::uint32_t offset = 0; offset < packed_->size;) {
         const bool taken = packed_->is_taken(offset);
+        const bool element = packed_->is_element(offset);
         offset = packed_->entry(offset, name, value);
         if (taken) {
             ++place;
@@ -402,8 +525,7 @@ void storage::unpack_now() const
         }
         storage& node = *children_.emplace(place);
         node.parent_ = const_cast<storage*>(this);
-        node.name_.assign(name.data(), name.size());
-        node.value_.assign(value.data(), value.size());
+        node.fill_from_entry(name, value, element);
     }
     packed_.reset();
 }
@@ -422,6 +544,82 @@ bool storage::same_as(const storage& other) const
         if (!child.same_as(*theirs++))
             return false;
     return true;
+}
+
+class storage::child_walk {
+public:
+    explicit child_walk(const storage& node)
+        : entries_(node.packed_ ? node.packed_->data() : nullptr),
+          size_(node.packed_ ? node.packed_->size : 0),
+          list_(node.children_.begin()),
+          end_(node.children_.end())
+    {
+    }
+
+    // The children of a packed element: its entries alone, none of them taken.
+    explicit child_walk(std::string_view content)
+        : entries_(content.data()), size_(static_cast<std::uint32_t>(content.size()))
+    {
+    }
+
+    // The next child: its name and value, and its node, or null for a packed entry, whose
+    // children are the entries of content (none for an attribute). False past the last.
+    bool next(std::string_view& name, std::string_view& value, const storage*& node, std::string_view& content)
+    {
+        if (offset_ < size_) {
+            const bool taken = (entries_[offset_] & 1) != 0;
+            const bool element = packed_block::is_element(entries_, offset_);
+            offset_ = packed_block::entry(entries_, offset_, name, value);
+            if (!taken) {
+                node = nullptr;
+                content = element ? value : std::string_view();
+                if (element)
+                    value = std::string_view();
+                return true;
+            }
+            // A taken entry is the next of the nodes at the head of the list.
+        }
+        if (list_ == end_)
+            return false;
+        node = &*list_++;
+        name = node->name_;
+        value = node->value_;
+        content = std::string_view();
+        return true;
+    }
+
+    static bool same(child_walk mine, child_walk theirs)
+    {
+        std::string_view name, value, content, other_name, other_value, other_content;
+        const storage* node = nullptr;
+        const storage* other_node = nullptr;
+        for (;;) {
+            const bool more = mine.next(name, value, node, content);
+            if (more != theirs.next(other_name, other_value, other_node, other_content))
+                return false;
+            if (!more)
+                return true;
+            if (name != other_name || value != other_value)
+                return false;
+            if (!same(node != nullptr ? child_walk(*node) : child_walk(content),
+                      other_node != nullptr ? child_walk(*other_node) : child_walk(other_content)))
+                return false;
+        }
+    }
+
+private:
+    const char* entries_;
+    std::uint32_t size_;
+    std::uint32_t offset_ = 0;
+    const_iterator list_;
+    const_iterator end_;
+};
+
+bool storage::same_children(const storage& other) const
+{
+    if (size() != other.size())
+        return false;
+    return child_walk::same(child_walk(*this), child_walk(other));
 }
 
 void storage::clear()
@@ -607,24 +805,34 @@ bool storage::find(const std::string& name, bool required, const_iterator& it) c
                 it = node;
                 return true;
             }
-        std::uint32_t offset;
+        std::uint32_t first;
         std::string_view value;
-        if (block.find(name, offset, value)) {
-            // Only this attribute becomes a node: a loader asks for a few of a record's
-            // attributes as nodes and reads the rest in place.
-            std::string_view entry_name;
-            block.entry(offset, entry_name, value);
+        if (block.find(name, first, value)) {
+            // Only the entries of this name become nodes: a loader asks for a few of a
+            // record's keys as nodes and reads the rest in place. One walk puts each where
+            // it stands among the taken.
             auto place = children_.begin();
-            std::advance(place, block.taken_before(offset));
-            const auto taken = children_.emplace(place);
-            storage& child = *taken;
-            child.parent_ = const_cast<storage*>(this);
-            child.name_.assign(entry_name.data(), entry_name.size());
-            child.value_.assign(value.data(), value.size());
-            block.mark_taken(offset);
+            std::string_view entry_name;
+            const_iterator found = children_.end();
+            for (std::uint32_t offset = 0; offset < block.size;) {
+                const bool taken = block.is_taken(offset);
+                const bool element = block.is_element(offset);
+                const std::uint32_t next = block.entry(offset, entry_name, value);
+                if (taken) {
+                    ++place;
+                } else if (offset >= first && entry_name == name) {
+                    const auto child = children_.emplace(place);
+                    child->parent_ = const_cast<storage*>(this);
+                    child->fill_from_entry(entry_name, value, element);
+                    block.mark_taken(offset);
+                    if (found == children_.end())
+                        found = child;
+                }
+                offset = next;
+            }
             if (block.taken == block.count)
                 packed_.reset();
-            it = taken;
+            it = found;
             return true;
         }
     }
@@ -640,6 +848,13 @@ bool storage::find_listed(const std::string& name, bool required, const_iterator
     if (required)
         THROW_LOGGED(no_child(this, name));
     return false;
+}
+
+storage::const_iterator storage::first_named(const std::string& name) const
+{
+    const_iterator it;
+    find(name, false, it);
+    return it;
 }
 
 storage& storage::get_child(const std::string& name)

@@ -8,12 +8,13 @@
 // it stays in its parent (the XML reader holds pointers to open nodes while it fills them, and
 // error texts climb the parent pointers).
 //
-// The attributes of a project file make most of its nodes; the reader hands them over packed
-// (put_attributes), and they stay in one block of names and values until a caller asks for
-// them as nodes. get and get_binary read them in place; find and get_child turn only the
-// attribute asked for into a node, and everything else that returns a node or an iterator
-// (begin, remove_child, ...) first turns the whole block into ordinary children. Attributes
-// made nodes stand before the others, in file order.
+// The attributes of a project file, and its elements that hold nothing but attributes and
+// such elements, make most of its nodes; the reader hands them over packed (packed_builder),
+// and they stay in one block of names and values until a caller asks for them as nodes. get,
+// get_binary and same_children read them in place; find, get_child, get_n and get_items turn
+// only the packed children of the name asked for into nodes, and everything else that returns
+// a node or an iterator (begin, remove_child, ...) first turns the whole block into ordinary
+// children. Packed children made nodes stand before the others, in file order.
 #pragma once
 
 #include "common/basic_real.h"
@@ -154,6 +155,24 @@ public:
     // Appends a child per name and value of the null-ended list of pairs (Expat's attribute
     // list), kept packed while the node has no other children.
     void put_attributes(const char* const* pairs);
+
+    // The packed form of a node's first children, as the XML reader collects them: attributes,
+    // and elements with no value whose children are all packed themselves.
+    class packed_builder {
+    public:
+        void add_attribute(const char* name, const char* value);
+        // Appends an element of the name holding the children in content, which is emptied.
+        void add_element(const std::string& name, packed_builder& content);
+        // Gives the children to a node that has none yet, and empties this builder; false
+        // (and nothing changed) when the node has children already or the form is too long.
+        bool hand_to(storage& node);
+        bool empty() const { return count_ == 0; }
+        void clear();
+
+    private:
+        std::string bytes_;
+        std::uint32_t count_ = 0;
+    };
     // Appends a binary child holding the bytes, unless they are empty and keep_empty is false.
     void put_binary(const std::string& name, const std::vector<std::uint8_t>& bytes,
                     bool keep_empty = true);
@@ -164,6 +183,11 @@ public:
     // same order. Nothing is unpacked: packed attributes equal only packed attributes with the
     // same bytes, so one content in two forms compares unequal (never the other way round).
     bool same_as(const storage& other) const;
+    // True when both nodes' children hold the same names and values, with the same children
+    // below them in the same order, whether they are packed attributes or nodes (this node's
+    // own name and value, and every binary flag, are not compared). Nothing is unpacked: a
+    // loader compares what a file holds with a built default this way.
+    bool same_children(const storage& other) const;
 
     // ---- finding ------------------------------------------------------------------------
     // Sets it to the first child of the name and returns true. None: no_child when required,
@@ -215,8 +239,7 @@ public:
     static double float_cast(const storage& node);
 
 private:
-    // The packed attributes: a count and the names and values, each ended by a NUL (XML text
-    // holds none), in one allocation.
+    // The packed children: a count and the names and values, in one allocation.
     struct packed_block;
     struct packed_deleter {
         void operator()(packed_block* block) const;
@@ -232,10 +255,19 @@ private:
             unpack_now();
     }
     void unpack_now() const;
-    // The value of the first packed attribute of the name.
+    // The value of the first packed attribute of the name. A packed element of the name is
+    // taken out as a node instead and false returned: the list holds it then.
     bool packed_find(const std::string& name, std::string_view& value) const;
     static packed_block* copy_packed(const packed_block* block);
+    // Makes this new child the packed entry: an attribute's name and value, or an element's
+    // name and its own packed children.
+    void fill_from_entry(std::string_view name, std::string_view value, bool element);
     bool find_listed(const std::string& name, bool required, const_iterator& it) const;
+    // The first child of the name, or end(); the later children of the name follow it in the
+    // list, so a walk from there meets them all while the other attributes stay packed.
+    const_iterator first_named(const std::string& name) const;
+    // The children in list order, packed attributes seen where they are.
+    class child_walk;
 
     storage* parent_;
     std::string name_;
@@ -307,7 +339,7 @@ template <class ForwardIt>
 ForwardIt storage::get_items(const std::string& name, ForwardIt first, std::size_t count) const
 {
     std::size_t loaded = 0;
-    for (const_iterator it = begin(); it != end() && loaded < count; ++it) {
+    for (const_iterator it = first_named(name); it != end() && loaded < count; ++it) {
         if (it->name_ != name)
             continue;
         first->load(*it);
@@ -322,7 +354,7 @@ OutputIt storage::get_n(const std::string& name, OutputIt out, std::size_t max) 
 {
     typedef typename std::remove_cv<typename detail::output_value<OutputIt>::type>::type value_t;
     std::size_t count = 0;
-    for (const_iterator it = begin(); it != end() && count < max; ++it) {
+    for (const_iterator it = first_named(name); it != end() && count < max; ++it) {
         if (it->name_ != name)
             continue;
         value_t v {};

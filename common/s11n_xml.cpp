@@ -745,6 +745,33 @@ std::string trim_text(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
+namespace {
+
+// Gives the element its packed children: nothing may stand before them.
+void hand_packed(reader_context::open_element& open)
+{
+    if (!open.packed.hand_to(*open.node))
+        throw std::bad_alloc();
+}
+
+// Makes the open element at depth, and every open element above it, a node.
+storage& node_of(reader_context& context, std::size_t depth)
+{
+    reader_context::open_element& open = context.stack[depth];
+    if (open.node == nullptr) {
+        // Depth 0, the root, is a node from the start.
+        reader_context::open_element& parent = context.stack[depth - 1];
+        storage& parent_node = node_of(context, depth - 1);
+        hand_packed(parent);
+        static const std::string no_name;
+        open.node = &parent_node.add_child(no_name);
+        open.node->name().swap(open.name);
+    }
+    return *open.node;
+}
+
+} // namespace
+
 void XMLCALL on_start_element(void* parser, const XML_Char* name, const XML_Char** attributes)
 {
     guarded(parser, [&](reader_context& context) {
@@ -753,38 +780,49 @@ void XMLCALL on_start_element(void* parser, const XML_Char* name, const XML_Char
             XML_StopParser(static_cast<XML_Parser>(parser), XML_FALSE);
             return;
         }
-        storage* node;
-        if (context.depth == 0) {
-            node = context.root;
-            node->name() = name;
-        } else {
-            // The name goes straight into the node, not through a temporary copy.
-            static const std::string no_name;
-            node = &context.stack[context.depth - 1].node->add_child(no_name);
-            node->name().assign(name);
-        }
-        node->put_attributes(attributes);
         // The entries of closed elements stay for the next ones, with their buffers.
         if (context.stack.size() == context.depth)
             context.stack.emplace_back();
-        context.stack[context.depth++].node = node;
+        reader_context::open_element& open = context.stack[context.depth];
+        if (context.depth == 0) {
+            open.node = context.root;
+            open.node->name() = name;
+        } else {
+            open.node = nullptr;
+            open.name.assign(name);
+        }
+        for (const XML_Char** a = attributes; a[0] != nullptr; a += 2)
+            open.packed.add_attribute(a[0], a[1]);
+        ++context.depth;
     });
 }
 
 void XMLCALL on_end_element(void* parser, const XML_Char*)
 {
     guarded(parser, [](reader_context& context) {
-        reader_context::open_element& open = context.stack[--context.depth];
-        if (!open.cdata.empty()) {
-            open.node->set_value(base64_decode(open.cdata));
-        } else {
-            const char* const blanks = " \t\n\v\f\r";
-            const std::string::size_type last = open.text.find_last_not_of(blanks);
-            if (last == std::string::npos)
-                open.node->value().clear();
-            else
-                open.node->value().assign(open.text, 0, last + 1);
+        const std::size_t depth = --context.depth;
+        reader_context::open_element& open = context.stack[depth];
+        std::string::size_type last = std::string::npos;
+        if (open.cdata.empty())
+            last = open.text.find_last_not_of(" \t\n\v\f\r");
+        if (open.node == nullptr && open.cdata.empty() && last == std::string::npos) {
+            // No value and no child node: the element packs into its parent, unless the
+            // parent has a child node already, which it must stand after.
+            reader_context::open_element& parent = context.stack[depth - 1];
+            if (parent.node == nullptr || parent.node->size() == 0) {
+                parent.packed.add_element(open.name, open.packed);
+                open.text.clear();
+                return;
+            }
         }
+        storage& node = node_of(context, depth);
+        hand_packed(open);
+        if (!open.cdata.empty())
+            node.set_value(base64_decode(open.cdata));
+        else if (last == std::string::npos)
+            node.value().clear();
+        else
+            node.value().assign(open.text, 0, last + 1);
         open.text.clear();
         open.cdata.clear();
     });

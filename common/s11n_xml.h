@@ -85,8 +85,13 @@ std::string base64_decode(const std::string& text);
 // ---- reader ---------------------------------------------------------------------------------
 
 struct reader_context {
+    // An element becomes a node only when it must: when a child of it does, or when it ends
+    // with a value or a child node. Until then its name and its packed children (attributes,
+    // and the elements of it that did not become nodes) wait here.
     struct open_element {
         storage* node = nullptr;
+        std::string name;
+        storage::packed_builder packed;
         std::string text;
         std::string cdata;
     };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -299,5 +300,230 @@ TEST(packed_attributes, a_taken_attribute_is_an_ordinary_child)
         (void)b.get_child("b");
         EXPECT_TRUE(a.same_as(b));
         EXPECT_TRUE(a.same_as(storage(a)));
+    }
+}
+
+// Readers of every child of one name (get_n, get_items) see the attribute of that name first,
+// then the elements of the name, whatever was taken before; the other attributes read as
+// they would.
+TEST(packed_attributes, readers_of_one_name_see_every_child_of_it_in_order)
+{
+    const char* const text = "<r a=\"1\" b=\"2\" c=\"3\"><b>4</b><a>5</a><b>6</b></r>";
+    struct item {
+        int v = 0;
+        void load(const storage& node) { node.get("v", v); }
+    };
+    const std::vector<std::vector<std::string>> takes = {{}, {"b"}, {"c"}, {"c", "a"}, {"a", "b", "c"}};
+    for (const auto& names : takes) {
+        std::string label;
+        for (const std::string& name : names)
+            label += name + " ";
+        const storage r = parsed(text);
+        for (const std::string& name : names)
+            (void)r.get_child(name);
+        std::vector<int> bs;
+        r.get_n("b", std::back_inserter(bs), 10);
+        EXPECT_EQ(bs, (std::vector<int> {2, 4, 6})) << label;
+        std::vector<int> two(3, -1);
+        r.get_n("b", two.begin(), 2);
+        EXPECT_EQ(two, (std::vector<int> {2, 4, -1})) << label;
+        std::vector<int> as;
+        r.get_n("a", std::back_inserter(as), 10);
+        EXPECT_EQ(as, (std::vector<int> {1, 5})) << label;
+        std::vector<int> none;
+        r.get_n("missing", std::back_inserter(none), 10);
+        EXPECT_TRUE(none.empty()) << label;
+        EXPECT_EQ(child_list(r), (std::vector<std::string> {"a=1", "b=2", "c=3", "b=4", "a=5", "b=6"})) << label;
+    }
+    {
+        // An attribute of the name is an element's own too: <i v="7"/> reads as <i><v>7</v></i>.
+        const storage items = parsed("<r i=\"5\" v=\"0\"><i v=\"7\"/><x/><i><v>8</v></i><i v=\"9\"/></r>");
+        item loaded[4];
+        EXPECT_EQ(items.get_items("i", loaded, 3) - loaded, 3);
+        EXPECT_EQ(loaded[0].v, 0);
+        EXPECT_EQ(loaded[1].v, 7);
+        EXPECT_EQ(loaded[2].v, 8);
+        EXPECT_EQ(loaded[3].v, 0);
+        int v = -1;
+        EXPECT_TRUE(items.get("v", v));
+        EXPECT_EQ(v, 0);
+    }
+}
+
+// same_children compares what the children hold, packed or not: a file's tree against the
+// same content built in memory.
+TEST(packed_attributes, same_children_sees_through_the_packed_form)
+{
+    const auto built = [] {
+        storage r(nullptr, "r", "");
+        r.put("a", "1", true);
+        r.put("b", "x", true);
+        r.put("e", "t", true);
+        storage& f = r.add_child("f");
+        f.put("k", "v", true);
+        return r;
+    };
+    const char* const text = "<r a=\"1\" b=\"x\" e=\"t\"><f k=\"v\"/></r>";
+    EXPECT_TRUE(parsed(text).same_children(built()));
+    EXPECT_TRUE(built().same_children(parsed(text)));
+    EXPECT_TRUE(parsed(text).same_children(parsed(text)));
+    {
+        // Taken or not, the same content; the node's own name and value are not compared.
+        const storage r = parsed(text);
+        (void)r.get_child("b");
+        EXPECT_TRUE(r.same_children(parsed("<q a=\"1\" b=\"x\" e=\"t\">value<f k=\"v\"/></q>")));
+        const storage unpacked = parsed(text);
+        (void)unpacked.begin();
+        EXPECT_TRUE(r.same_children(unpacked));
+    }
+    const char* const differing[] = {
+        "<r a=\"1\" b=\"y\" e=\"t\"><f k=\"v\"/></r>",       // an attribute's value
+        "<r b=\"x\" a=\"1\" e=\"t\"><f k=\"v\"/></r>",       // the order
+        "<r a=\"1\" b=\"x\" g=\"t\"><f k=\"v\"/></r>",       // a name
+        "<r a=\"1\" b=\"x\"><f k=\"v\"/></r>",               // one child fewer
+        "<r a=\"1\" b=\"x\" e=\"t\"><f k=\"w\"/></r>",       // a grandchild
+        "<r a=\"1\" b=\"x\"><e>t<g/></e><f k=\"v\"/></r>",   // a leaf against a node with children
+    };
+    for (const char* other : differing) {
+        EXPECT_FALSE(parsed(other).same_children(built())) << other;
+        EXPECT_FALSE(built().same_children(parsed(other))) << other;
+        EXPECT_FALSE(parsed(text).same_children(parsed(other))) << other;
+    }
+}
+
+namespace {
+
+// Every child below the node with its path, value and children, in list order, as one text.
+std::string subtree_text(const storage& node)
+{
+    std::string out;
+    for (const storage& child : node) {
+        out += child.path() + "=" + child.value() + (child.parent() == &node ? "" : " (bad parent)") + ";";
+        out += subtree_text(child);
+    }
+    return out;
+}
+
+} // namespace
+
+namespace {
+
+// A sub-object read through get, as the model reads its parts: from the node's children.
+struct part {
+    std::string x;
+    std::size_t children = 0;
+};
+
+void read_value(const storage& node, part& out)
+{
+    node.get("x", out.x);
+    out.children = node.size();
+}
+
+} // namespace
+
+// Elements that hold nothing but attributes and such elements come packed too; whichever of
+// them are taken, and however they are asked for, they read as the elements they are.
+TEST(packed_attributes, elements_of_attributes_alone_read_as_elements)
+{
+    const char* const text = "<r a=\"1\"><l x=\"1\"/><l x=\"2\"><s k=\"v\"/><s/></l><m/><a/>"
+                             "<e>t</e><l x=\"3\"/><n><o p=\"q\"/></n></r>";
+    const std::string expected = "r.a=1;r.l=;r.l.x=1;r.l=;r.l.x=2;r.l.s=;r.l.s.k=v;r.l.s=;r.m=;r.a=;"
+                                 "r.e=t;r.l=;r.l.x=3;r.n=;r.n.o=;r.n.o.p=q;";
+    const std::vector<std::vector<std::string>> takes = {
+        {}, {"l"}, {"m"}, {"a"}, {"n"}, {"m", "l"}, {"a", "e", "l", "m", "n"},
+    };
+    for (const auto& names : takes) {
+        std::string label;
+        for (const std::string& name : names)
+            label += name + " ";
+        const storage r = parsed(text);
+        EXPECT_EQ(r.size(), 8u) << label;
+        for (const std::string& name : names)
+            EXPECT_EQ(r.get_child(name).path(), "r." + name) << label;
+        // A sub-object read whole, with its children.
+        part first, n;
+        EXPECT_TRUE(r.get("l", first)) << label;
+        EXPECT_EQ(first.x, "1") << label;
+        EXPECT_EQ(first.children, 1u) << label;
+        EXPECT_TRUE(r.get("n", n)) << label;
+        EXPECT_EQ(n.children, 1u) << label;
+        // The first of a name, the attribute before the element.
+        std::string a;
+        EXPECT_TRUE(r.get("a", a)) << label;
+        EXPECT_EQ(a, "1") << label;
+        EXPECT_EQ(r.get_child("a").value(), "1") << label;
+        // An element read as a value is an empty one.
+        std::string m = "kept";
+        EXPECT_TRUE(r.get("m", m)) << label;
+        EXPECT_EQ(m, "") << label;
+        EXPECT_EQ(test::error_text([&] { int i = 0; r.get("m", i); }), "r.m= должно быть целым значением") << label;
+        EXPECT_EQ(r.get_child("l").size(), 1u) << label;
+        std::vector<std::string> xs;
+        for (storage::const_iterator it = r.begin(); it != r.end(); ++it)
+            if (it->name() == "l")
+                xs.push_back(it->get_child("x").value());
+        EXPECT_EQ(xs, (std::vector<std::string> {"1", "2", "3"})) << label;
+        EXPECT_EQ(subtree_text(r), expected) << label;
+    }
+    {
+        // Read through get_n and get_items, the elements of the name in order, the others
+        // still packed.
+        const storage r = parsed(text);
+        struct item {
+            int x = 0;
+            std::size_t children = 0;
+            void load(const storage& node)
+            {
+                node.get("x", x);
+                children = node.size();
+            }
+        };
+        item ls[4];
+        EXPECT_EQ(r.get_items("l", ls, 4) - ls, 3);
+        EXPECT_EQ(ls[0].x, 1);
+        EXPECT_EQ(ls[1].x, 2);
+        EXPECT_EQ(ls[1].children, 3u);
+        EXPECT_EQ(ls[2].x, 3);
+        std::vector<std::string> ms;
+        r.get_n("m", std::back_inserter(ms), 5);
+        EXPECT_EQ(ms, std::vector<std::string> {""});
+        EXPECT_EQ(r.get_child("n").get_child("o").get_child("p").path(), "r.n.o.p");
+        EXPECT_EQ(subtree_text(r), expected);
+    }
+    {
+        // Read back, written again: the same bytes. Copies and same_children see the content.
+        const storage r = parsed(text);
+        std::ostringstream once;
+        s11n::xml::write(once, r);
+        const storage back = parsed(once.str());
+        std::ostringstream twice;
+        s11n::xml::write(twice, back);
+        EXPECT_EQ(twice.str(), once.str());
+        const storage fresh = parsed(text);
+        EXPECT_TRUE(fresh.same_as(parsed(text)));
+        EXPECT_EQ(subtree_text(storage(fresh)), expected);
+        storage built(nullptr, "r", "");
+        built.put("a", "1", true);
+        built.add_child("l").put("x", "1", true);
+        storage& l2 = built.add_child("l");
+        l2.put("x", "2", true);
+        l2.add_child("s").put("k", "v", true);
+        l2.add_child("s");
+        built.add_child("m");
+        built.add_child("a");
+        built.put("e", "t", true);
+        built.add_child("l").put("x", "3", true);
+        built.add_child("n").add_child("o").put("p", "q", true);
+        EXPECT_TRUE(fresh.same_children(built));
+        EXPECT_TRUE(built.same_children(fresh));
+        built.get_child("n").get_child("o").get_child("p").value() = "r";
+        EXPECT_FALSE(fresh.same_children(built));
+        EXPECT_FALSE(built.same_children(fresh));
+    }
+    {
+        // An element after a child node is a node itself, so the order holds.
+        const storage r = parsed("<r><e>t</e><f k=\"v\"/></r>");
+        EXPECT_EQ(subtree_text(r), "r.e=t;r.f=;r.f.k=v;");
     }
 }

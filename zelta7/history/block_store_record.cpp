@@ -99,9 +99,9 @@ void put_op(s11n::storage& node, const char* key, const std::optional<std::uint3
 
 void get_op(const s11n::storage& node, const char* key, std::optional<std::uint32_t>& op)
 {
-    s11n::storage::const_iterator it;
-    if (node.find(key, false, it))
-        op = op_enum::find_key(it->value()).value;
+    std::string text;
+    if (node.get(key, text))
+        op = op_enum::find_key(text).value;
 }
 
 void put_args(s11n::storage& node, const char* key, const std::vector<dout_formula::argument>& args)
@@ -112,13 +112,17 @@ void put_args(s11n::storage& node, const char* key, const std::vector<dout_formu
 
 void get_args(const s11n::storage& node, const char* key, std::vector<dout_formula::argument>& args)
 {
-    for (const s11n::storage& c : node) {
+    s11n::storage::const_iterator it;
+    if (!node.find(key, false, it))
+        return;
+    // The later children of the name follow the first; the record's other keys stay packed.
+    for (; it != node.end(); ++it) {
         if (args.size() >= max_record_args)
             break;
-        if (c.name() != key)
+        if (it->name() != key)
             continue;
         dout_formula::argument a;
-        a.load(c);
+        a.load(*it);
         args.push_back(a);
     }
 }
@@ -137,14 +141,7 @@ void get_duration(const s11n::storage& node, const char* key, duration& d)
 
 bool same_tree(const s11n::storage& a, const s11n::storage& b)
 {
-    if (a.name() != b.name() || a.value() != b.value() || a.size() != b.size())
-        return false;
-    auto i = a.begin();
-    auto j = b.begin();
-    for (; i != a.end() && j != b.end(); ++i, ++j)
-        if (!same_tree(*i, *j))
-            return false;
-    return i == a.end() && j == b.end();
+    return a.name() == b.name() && a.value() == b.value() && a.same_children(b);
 }
 
 // The file form of a default part, made once.
@@ -397,9 +394,10 @@ void block_store_record::load(const s11n::storage& node)
     node.get("aout_init_value", aout_init_value);
     node.get("aout_phy", aout_phy);
     node.get("zero_value", zero_value);
-    for (const s11n::storage& c : node)
-        if (c.name() == "subprogram")
-            formula.load(c);
+    if (node.find("subprogram", false, it))
+        for (; it != node.end(); ++it)
+            if (it->name() == "subprogram")
+                formula.load(*it);
     // The file keeps the formula's text alone; its blocks come back from it, so that a
     // reopened project compares the blocks that were written. A text that no longer parses
     // leaves no blocks.
@@ -427,12 +425,13 @@ void block_store_record::load(const s11n::storage& node)
     node.get("reg_cgr_idx", reg_cgr_idx);
     {
         std::size_t k = 0;
-        for (const s11n::storage& c : node) {
-            if (k >= reg_coeffs.size())
-                break;
-            if (c.name() == "reg_coeffs")
-                load_coeff_set(c, reg_coeffs[k++]);
-        }
+        if (node.find("reg_coeffs", false, it))
+            for (; it != node.end(); ++it) {
+                if (k >= reg_coeffs.size())
+                    break;
+                if (it->name() == "reg_coeffs")
+                    load_coeff_set(*it, reg_coeffs[k++]);
+            }
     }
     node.get("reg_alg_type", reg_alg_type);
     if (node.find("reg_alg_coeff", false, it)) {
@@ -471,13 +470,13 @@ void block_store_record::load(const s11n::storage& node)
     node.get("st_infinite", st_infinite);
     if (node.find("st_param", false, it)) {
         st_param.clear();
-        for (const s11n::storage& c : node) {
+        for (; it != node.end(); ++it) {
             if (st_param.size() >= stage::max_params)
                 break;
-            if (c.name() != "st_param")
+            if (it->name() != "st_param")
                 continue;
             st_param.emplace_back();
-            st_param.back().load(c);
+            st_param.back().load(*it);
         }
     } else {
         st_param.clear();

@@ -126,7 +126,10 @@ struct untouched_entry {
         std::stringstream text;
         s11n::xml::write(text, saved);
         s11n::xml::read(text, node);
-        record.load(node);
+        // Loading takes keys out of the packed form as nodes; a file's entries compare with
+        // the form as it was read.
+        const s11n::storage scratch(node);
+        record.load(scratch);
     }
 };
 
@@ -151,10 +154,16 @@ bool history_data::load(const s11n::storage& node)
                 break;
             if (flag.name() != "flag")
                 continue;
-            if (flag.same_as(plain.node))
+            if (flag.same_as(plain.node)) {
                 gen_map[i++] = plain.record;
-            else
-                gen_map[i++].load(flag);
+                continue;
+            }
+            // Loaded from a copy at the same place in the tree (errors name it alike): the
+            // keys the record takes out of the packed form as nodes go with the copy, so
+            // that the map's thousands of records never hold all their keys as nodes at once.
+            s11n::storage scratch(flag.parent(), flag.name(), std::string());
+            scratch = flag;
+            gen_map[i++].load(scratch);
         }
     }
 

@@ -10,12 +10,13 @@ namespace s11n {
 std::size_t count_children(const storage& node, const std::string& key, std::size_t limit)
 {
     std::size_t n = 0;
-    for (const storage& child : node) {
-        if (n >= limit)
-            break;
-        if (child.name() == key)
+    storage::const_iterator it;
+    if (limit == 0 || !node.find(key, false, it))
+        return 0;
+    // The later children of the name follow the first; the node's other keys stay packed.
+    for (; it != node.end() && n < limit; ++it)
+        if (it->name() == key)
             ++n;
-    }
     return n;
 }
 
@@ -28,10 +29,10 @@ void put_color565(storage& node, const std::string& key, std::uint16_t colour)
 
 bool get_color565(const storage& node, const std::string& key, std::uint16_t& colour)
 {
-    storage::const_iterator it;
-    if (!node.find(key, false, it))
+    std::string text;
+    if (!node.get(key, text))
         return false;
-    colour = static_cast<std::uint16_t>(win_stoul(it->value(), nullptr, 16) & 0xFFFF);
+    colour = static_cast<std::uint16_t>(win_stoul(text, nullptr, 16) & 0xFFFF);
     return true;
 }
 

@@ -20,13 +20,17 @@ template <class List>
 void get_list(const storage& node, const std::string& key, List& list, std::size_t limit)
 {
     std::size_t left = limit;
-    for (const storage& child : node) {
+    storage::const_iterator it;
+    if (left == 0 || !node.find(key, false, it))
+        return;
+    // The later children of the name follow the first; the node's other keys stay packed.
+    for (; it != node.end(); ++it) {
         if (left == 0)
             break;
-        if (child.name() != key)
+        if (it->name() != key)
             continue;
         typename List::value_type element {};
-        element.load(child);
+        element.load(*it);
         list.push_back(std::move(element));
         --left;
     }

@@ -278,11 +278,5 @@ std::string join_record_texts(const std::vector<schema_block>& records)
 
 bool same_tree(const s11n::storage& a, const s11n::storage& b)
 {
-    if (a.value() != b.value() || a.size() != b.size())
-        return false;
-    auto i = a.begin();
-    for (auto j = b.begin(); j != b.end(); ++i, ++j)
-        if (i->name() != j->name() || !same_tree(*i, *j))
-            return false;
-    return true;
+    return a.value() == b.value() && a.same_children(b);
 }
