@@ -586,9 +586,9 @@ private:
     // The changes question before go and step on the emulator: false (and debugging ended)
     // when the user won't go on with a program that differs from the one written.
     bool go_on_despite_changes();
-    // The window's part of a pause or step the session has sent: the poll shows where the
-    // program stands.
-    void run_command_sent(debug_session& session);
+    // Sends a pause or step through the session, forgetting where the program stood: the
+    // poll shows where it stands next.
+    void send_run_command(void (debug_session::*command)());
     // The window's part of an end the session has already made.
     void debugging_ended(const std::string& message);
     // Ends the emulator this window started, if it still runs.

@@ -347,8 +347,11 @@ bool main_window::go_on_despite_changes()
     return false;
 }
 
-void main_window::run_command_sent(debug_session& session)
+void main_window::send_run_command(void (debug_session::*command)())
 {
+    debug_session& session = debugger();
+    root_->debug.stop_point = break_point();
+    (session.*command)();
     focus_watch_table();
     // The next poll that finds the program standing moves the state to stopped.
     deb_timer_.start(150);
@@ -362,12 +365,7 @@ void main_window::on_deb_pause()
     if (device_operation_running())
         return;
     idle_scope idle(*this);
-    debug_session& session = debugger();
-    interrupted_by([&] {
-        root_->debug.stop_point = break_point();
-        session.pause();
-        run_command_sent(session);
-    });
+    interrupted_by([&] { send_run_command(&debug_session::pause); });
     update_actions();
 }
 
@@ -377,12 +375,8 @@ void main_window::on_deb_step()
         return;
     idle_scope idle(*this);
     interrupted_by([&] {
-        if (!go_on_despite_changes())
-            return;
-        debug_session& session = debugger();
-        root_->debug.stop_point = break_point();
-        session.step();
-        run_command_sent(session);
+        if (go_on_despite_changes())
+            send_run_command(&debug_session::step);
     });
     update_actions();
 }

@@ -7,6 +7,7 @@
 #include "zelta7/channels/discrete_input.h"
 #include "zelta7/devices/module_lookups.h"
 #include "zelta7/program/program_errors.h"
+#include "zelta7/program/program_storage.h"
 #include "zelta7/text/program_text_writer.h"
 #include "zelta7/zelta7.h"
 
@@ -112,19 +113,7 @@ void put_args(s11n::storage& node, const char* key, const std::vector<dout_formu
 
 void get_args(const s11n::storage& node, const char* key, std::vector<dout_formula::argument>& args)
 {
-    s11n::storage::const_iterator it;
-    if (!node.find(key, false, it))
-        return;
-    // The later children of the name follow the first; the record's other keys stay packed.
-    for (; it != node.end(); ++it) {
-        if (args.size() >= max_record_args)
-            break;
-        if (it->name() != key)
-            continue;
-        dout_formula::argument a;
-        a.load(*it);
-        args.push_back(a);
-    }
+    s11n::get_list(node, key, args, args.size() < max_record_args ? max_record_args - args.size() : 0);
 }
 
 void put_duration(s11n::storage& node, const char* key, const duration& d)
@@ -468,19 +457,8 @@ void block_store_record::load(const s11n::storage& node)
     }
     get_duration(node, "st_length", st_length);
     node.get("st_infinite", st_infinite);
-    if (node.find("st_param", false, it)) {
-        st_param.clear();
-        for (; it != node.end(); ++it) {
-            if (st_param.size() >= stage::max_params)
-                break;
-            if (it->name() != "st_param")
-                continue;
-            st_param.emplace_back();
-            st_param.back().load(*it);
-        }
-    } else {
-        st_param.clear();
-    }
+    st_param.clear();
+    s11n::get_list(node, "st_param", st_param, stage::max_params);
     get_object(node, "table", table);
     get_object(node, "node", this->node);
     get_object(node, "module_list", module_list);
