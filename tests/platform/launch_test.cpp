@@ -1,6 +1,7 @@
 #include "platform/launch.h"
 #include "platform/private_temp.h"
 #include "platform/run_marker.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,19 +23,6 @@
 namespace fs = boost::filesystem;
 
 namespace {
-
-// Waits up to two seconds for the condition.
-template <typename F>
-bool eventually(F condition)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 std::string content_of(const fs::path& p)
 {
@@ -65,10 +53,10 @@ TEST(launch, arguments_go_untouched_and_no_shell_runs)
     const std::vector<std::string> args = {"two words", "$(touch " + marker.string() + ")", "; touch " + marker.string(), "*", ""};
     const pid_t pid = platform::launch_detached((dir.path() / "echo-args").string(), args);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(eventually([&] { return fs::exists(out); }));
+    ASSERT_TRUE(test::eventually([&] { return fs::exists(out); }));
     EXPECT_EQ("two words\n$(touch " + marker.string() + ")\n; touch " + marker.string() + "\n*\n\n", content_of(out));
     EXPECT_FALSE(fs::exists(marker));
-    EXPECT_TRUE(eventually([&] { return !platform::process_running(pid); }));
+    EXPECT_TRUE(test::eventually([&] { return !platform::process_running(pid); }));
 }
 
 // The returned id is the program's own: a signal to it ends the program, and the program
@@ -86,7 +74,7 @@ TEST(launch, returns_the_programs_id_and_outlives_nothing_of_ours)
     EXPECT_EQ(::getsid(pid), ::getpgid(pid));
     EXPECT_NE(::getsid(0), ::getsid(pid));
     EXPECT_TRUE(platform::signal_process(pid, SIGTERM));
-    EXPECT_TRUE(eventually([&] { return !platform::process_running(pid); }));
+    EXPECT_TRUE(test::eventually([&] { return !platform::process_running(pid); }));
 }
 
 TEST(launch, refuses_what_cannot_run)
@@ -147,7 +135,7 @@ TEST(run_marker, goes_with_a_killed_process)
         for (;;)
             ::pause();
     }
-    EXPECT_TRUE(eventually([&] { return platform::run_marker::exists(name); }));
+    EXPECT_TRUE(test::eventually([&] { return platform::run_marker::exists(name); }));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -192,10 +180,10 @@ TEST(launch, a_process_whose_main_thread_ended_runs_until_its_last_thread_does)
         ::syscall(SYS_exit, 0);
     }
     ::close(pipe_fds[0]);
-    EXPECT_TRUE(eventually([&] { return process_state(pid) == 'Z'; }));
+    EXPECT_TRUE(test::eventually([&] { return process_state(pid) == 'Z'; }));
     EXPECT_TRUE(platform::process_running(pid));
     ::close(pipe_fds[1]);
-    EXPECT_TRUE(eventually([&] { return !platform::process_running(pid); }));
+    EXPECT_TRUE(test::eventually([&] { return !platform::process_running(pid); }));
     int status = 0;
     EXPECT_EQ(pid, ::waitpid(pid, &status, 0));
 }

@@ -8,6 +8,7 @@
 #include "platform/private_temp.h"
 #include "platform/run_marker.h"
 #include "support/build_paths.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 #include "zelta7/image/program_header.h"
 #include "zelta7/image/program_impl.h"
@@ -36,18 +37,6 @@ void write_program(zelta7& root, protocol& p)
     root.prog.write(p);
     root.prog.header->write(p);
     root.prog.header.reset();
-}
-
-template <typename F>
-bool eventually(F condition, std::chrono::milliseconds patience = std::chrono::milliseconds(5000))
-{
-    const auto until = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 bool emulator_marker() { return platform::run_marker::exists(platform::emulator_marker_name); }
@@ -97,7 +86,7 @@ protected:
         EXPECT_EQ(0u, root_.debug.target);
         EXPECT_EQ(-1, pid_);
         if (marker_gone) {
-            EXPECT_TRUE(eventually([] { return !emulator_marker(); })) << "the emulator is gone";
+            EXPECT_TRUE(test::eventually([] { return !emulator_marker(); })) << "the emulator is gone";
         }
     }
 
@@ -291,7 +280,7 @@ TEST_F(emulator_start, silent_ticks_and_a_vanished_marker_end_debugging)
     ASSERT_FALSE(start());
     EXPECT_FALSE(session_.check_emulator().ended);
     ::kill(pid_, SIGKILL);
-    ASSERT_TRUE(eventually([this] { return !platform::process_running(pid_); }));
+    ASSERT_TRUE(test::eventually([this] { return !platform::process_running(pid_); }));
     debug_session::tick_result r = session_.tick();
     EXPECT_FALSE(r.ended);
     r = session_.tick();
@@ -308,7 +297,7 @@ TEST_F(emulator_start, silent_ticks_and_a_vanished_marker_end_debugging)
     const emulator_refusal again = start();
     ASSERT_FALSE(again) << again.title << ": " << again.text;
     ::kill(pid_, SIGKILL);
-    ASSERT_TRUE(eventually([this] { return !platform::process_running(pid_); }));
+    ASSERT_TRUE(test::eventually([this] { return !platform::process_running(pid_); }));
     r = session_.check_emulator();
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(0u, root_.debug.target);

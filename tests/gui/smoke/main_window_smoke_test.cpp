@@ -259,6 +259,17 @@ shown_window wait_for_project(const running_program& program, QScreen* screen, c
     return shown;
 }
 
+// The program's main window showed the project: its title names the file and the tree has
+// rows.
+::testing::AssertionResult project_shown(const shown_window& shown)
+{
+    if (shown.window.id.isEmpty())
+        return ::testing::AssertionFailure() << "no window titled \"..." << title_tail.toStdString() << "\" appeared";
+    if (shown.rows <= 0)
+        return ::testing::AssertionFailure() << "the project did not appear";
+    return ::testing::AssertionSuccess();
+}
+
 // The most complete configuration, as a project file in the test's temporary folder.
 QString save_project(const QString& name, const zelta7& config)
 {
@@ -332,8 +343,7 @@ TEST(main_window_smoke, a_query_typed_into_the_find_field_fills_the_search_resul
     running_program program(project);
     ASSERT_TRUE(program.started());
     const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_FALSE(shown.window.id.isEmpty()) << "no window titled \"..." << title_tail.toStdString() << "\" appeared";
-    ASSERT_GT(shown.rows, 0) << "the project did not appear";
+    ASSERT_TRUE(project_shown(shown));
 
     // The docks may settle after the tree shows: wait for the find field and an empty
     // search results table.
@@ -516,8 +526,7 @@ TEST(main_window_smoke, the_read_shortcut_reads_the_processor_into_the_project)
     running_program program(project);
     ASSERT_TRUE(program.started());
     const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_FALSE(shown.window.id.isEmpty()) << "no window titled \"..." << title_tail.toStdString() << "\" appeared";
-    ASSERT_GT(shown.rows, 0) << "the project did not appear";
+    ASSERT_TRUE(project_shown(shown));
     // The status bar fills in once the window settled: the picture to compare with is taken
     // after that.
     QThread::msleep(1000);
@@ -661,8 +670,7 @@ TEST(main_window_smoke, the_emulator_shortcut_starts_debugging_and_the_watch_doc
     running_program program(project);
     ASSERT_TRUE(program.started());
     const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_FALSE(shown.window.id.isEmpty()) << "no window titled \"..." << title_tail.toStdString() << "\" appeared";
-    ASSERT_GT(shown.rows, 0) << "the project did not appear";
+    ASSERT_TRUE(project_shown(shown));
     QThread::msleep(1000);
     const QImage before = grab(screen, shown.window);
     before.save(picture_path(QStringLiteral("main_window_before_debug.png")), "PNG");

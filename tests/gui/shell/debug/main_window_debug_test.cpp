@@ -4,6 +4,7 @@
 #include "gui/shell/device_fixture.h"
 
 #include "comm/datfile.h"
+#include "comm/debugger/debug_operations.h"
 #include "comm/debugger/emulator_settings.h"
 #include "gui/dialogs/watch_editor.h"
 #include "gui/models/proxy_model.h"
@@ -15,6 +16,7 @@
 #include "zelta7/cnumber.h"
 
 #include "support/build_paths.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -45,18 +47,6 @@ namespace {
 
 // The control channel the emulator opens when its settings file asks for one.
 constexpr std::uint16_t emulator_control_port = 23849;
-
-template <typename F>
-bool eventually(F condition, std::chrono::milliseconds patience = std::chrono::milliseconds(5000))
-{
-    const auto until = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 // One line to the emulator's control channel; its answer without "ok ", or "error ...".
 std::string emulator_control(const std::string& line)
@@ -173,16 +163,6 @@ protected:
         return break_point();
     }
 
-    // The position of the point's block in the image.
-    std::int32_t position_of(const break_point& p)
-    {
-        const auto& blocks = packed_blocks();
-        for (std::size_t i = 0; i < blocks.size(); ++i)
-            if (blocks[i].subprogram == static_cast<std::int32_t>(p.snum) && blocks[i].hash == p.hash)
-                return static_cast<std::int32_t>(i);
-        return -1;
-    }
-
     void start_emulator(bool stop)
     {
         emulator_dialog(stop);
@@ -290,7 +270,7 @@ TEST_F(window_debug, every_refused_emulator_start_leaves_no_state_and_no_target)
         EXPECT_EQ(prompt_.boxes().back().buttons, QStringList {QStringLiteral("Close")});
         EXPECT_EQ(prompt_.parents().back(), w_.get());
         EXPECT_EQ(w_->emulator_pid(), -1) << r.message;
-        EXPECT_TRUE(eventually([] { return !emulator_marker(); })) << r.message;
+        EXPECT_TRUE(test::eventually([] { return !emulator_marker(); })) << r.message;
         EXPECT_TRUE(enabled("&Start debug emulator")) << r.message;
         EXPECT_FALSE(enabled("E&nd debug")) << r.message;
     }
@@ -336,7 +316,7 @@ TEST_F(window_debug, break_points_go_out_in_list_order_and_unknown_ones_are_skip
 {
     const break_point second = point_at(1);
     const break_point first = point_at(0);
-    ASSERT_LT(position_of(first), position_of(second));
+    ASSERT_LT(comm::break_point_block(first), comm::break_point_block(second));
     break_point unknown = first;
     unknown.hash = 12345;
     root().debug.break_points.push_back(second);
@@ -346,11 +326,11 @@ TEST_F(window_debug, break_points_go_out_in_list_order_and_unknown_ones_are_skip
 
     const std::string debug = emulator_control("debug");
     EXPECT_EQ(field(debug, "points"), "2") << debug;
-    EXPECT_FALSE(field(debug, "point" + std::to_string(position_of(first))).empty()) << debug;
-    EXPECT_FALSE(field(debug, "point" + std::to_string(position_of(second))).empty()) << debug;
+    EXPECT_FALSE(field(debug, "point" + std::to_string(comm::break_point_block(first))).empty()) << debug;
+    EXPECT_FALSE(field(debug, "point" + std::to_string(comm::break_point_block(second))).empty()) << debug;
     // The last request was the list's last point, although the device keeps it first.
     char id[5];
-    std::snprintf(id, sizeof id, "%04x", static_cast<unsigned>(position_of(first)));
+    std::snprintf(id, sizeof id, "%04x", static_cast<unsigned>(comm::break_point_block(first)));
     EXPECT_EQ(emulator_control("last").substr(0, 6), std::string("b4") + id);
 
     // A point added while debugging: the emulator gets the whole list again.
@@ -454,7 +434,7 @@ TEST_F(window_debug, three_silent_polls_end_debugging_with_the_timeout_message)
     start_emulator(false);
     const long pid = w_->emulator_pid();
     ::kill(static_cast<pid_t>(pid), SIGKILL);
-    ASSERT_TRUE(eventually([pid] { return !platform::process_running(static_cast<pid_t>(pid)); }));
+    ASSERT_TRUE(test::eventually([pid] { return !platform::process_running(static_cast<pid_t>(pid)); }));
 
     w_->on_deb_timer();
     w_->on_deb_timer();
@@ -480,7 +460,7 @@ TEST_F(window_debug, a_killed_emulator_ends_debugging_without_a_message)
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     // A killed emulator's main thread may show as ended while its other threads still hold
     // the marker's file: wait for both.
-    ASSERT_TRUE(eventually([pid] { return !platform::process_running(static_cast<pid_t>(pid)) && !emulator_marker(); }));
+    ASSERT_TRUE(test::eventually([pid] { return !platform::process_running(static_cast<pid_t>(pid)) && !emulator_marker(); }));
     EXPECT_TRUE(w_->on_terminate_timer());
     expect_idle("killed");
     EXPECT_FALSE(w_->debugger_terminate_timer().isActive());
