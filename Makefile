@@ -11,7 +11,7 @@ export CCACHE_NOHASHDIR := 1
 # The precompiled headers are cacheable only when the cache may trust their macros and times.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: deps configure build fuzz-build run test bench clean
+.PHONY: deps configure build fuzz-configure fuzz-build run test bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -28,16 +28,20 @@ build: configure
 # an argument the compiler cache cannot make relative, so another clone would miss the cache.
 # Unoptimised, since each target runs for a fixed time and optimising under the sanitizers
 # doubled the cost of compiling the model a second time; without assertions, as the program.
-fuzz-build: deps
+fuzz-configure: deps
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DZCFG7_FUZZ=ON -DZCFG7_PCH=OFF -DCMAKE_BUILD_TYPE= '-DCMAKE_CXX_FLAGS=-O0 -DNDEBUG' \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+
+fuzz-build: fuzz-configure
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 run: build
 	$(BUILD_DIR)/zcfg7 $(ARGS)
 
-test: build fuzz-build
+# The fuzz targets are built by the first test, at low priority beside the others: many tests
+# spend their time waiting on links and timers, and the build fills that time.
+test: build fuzz-configure
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
