@@ -396,10 +396,13 @@ struct storage::packed_block {
     // offset. A large block is searched through an index of its names; a small one from the
     // cursor round, where an element found that way may have another entry of its name
     // before it, so the search for it starts again from the top.
-    bool find(const std::string& name, std::uint32_t& at, std::string_view& value)
+    // alone, when given, is set when the entry is known to be the only one of its name.
+    bool find(const std::string& name, std::uint32_t& at, std::string_view& value, bool* alone = nullptr)
     {
+        if (alone != nullptr)
+            *alone = false;
         if (count >= indexed_from)
-            return find_indexed(name, at, value);
+            return find_indexed(name, at, value, alone);
         const std::uint32_t start = (cursor & ~indexed) < size ? (cursor & ~indexed) : 0;
         std::string_view entry_name;
         for (std::uint32_t offset = start;;) {
@@ -434,7 +437,7 @@ struct storage::packed_block {
     // In the cursor: an index of the block's names may be kept (see name_index).
     static constexpr std::uint32_t indexed = 0x80000000u;
 
-    bool find_indexed(const std::string& name, std::uint32_t& at, std::string_view& value);
+    bool find_indexed(const std::string& name, std::uint32_t& at, std::string_view& value, bool* alone);
     class name_index;
 };
 
@@ -451,8 +454,9 @@ std::atomic<std::uint64_t> indexed_blocks_freed {0};
 // reading now (a record and the sub-objects it reads in between), per thread.
 class storage::packed_block::name_index {
 public:
-    // The offset of the first entry of the name, or false when the block has none.
-    static bool first(packed_block& block, std::string_view name, std::uint32_t& offset)
+    // The offset of the first entry of the name, and whether it is the only one; false when
+    // the block has none.
+    static bool first(packed_block& block, std::string_view name, std::uint32_t& offset, bool& alone)
     {
         name_index& index = of(block);
         const std::uint64_t hash = hash_of(name);
@@ -463,10 +467,12 @@ public:
                 return false;
             if ((slot >> 32) != (hash >> 32))
                 continue;
-            offset = static_cast<std::uint32_t>(slot) - 1;
+            offset = (static_cast<std::uint32_t>(slot) & ~repeated) - 1;
             block.entry(offset, entry_name, value);
-            if (entry_name == name)
+            if (entry_name == name) {
+                alone = (static_cast<std::uint32_t>(slot) & repeated) == 0;
                 return true;
+            }
         }
     }
 
@@ -486,6 +492,9 @@ public:
 
 private:
     static constexpr std::size_t kept = 4;
+    // In a slot, beside the offset (blocks are smaller than 2 GiB): more entries of the name
+    // follow.
+    static constexpr std::uint32_t repeated = 0x80000000u;
 
     // Never destroyed: trees in static objects may be freed after the thread's own objects.
     static name_index* cache()
@@ -501,9 +510,21 @@ private:
 
     static std::uint64_t hash_of(std::string_view name)
     {
-        std::uint64_t hash = 14695981039346656037u;
-        for (unsigned char c : name)
-            hash = (hash ^ c) * 1099511628211u;
+        // Eight bytes at a time: a loader hashes every name it asks for.
+        constexpr std::uint64_t k = 0x9E3779B97F4A7C15u;
+        const char* p = name.data();
+        std::size_t left = name.size();
+        std::uint64_t hash = left * k;
+        for (; left >= 8; p += 8, left -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            hash = (hash ^ word) * k;
+            hash ^= hash >> 32;
+        }
+        std::uint64_t tail = 0;
+        for (std::size_t i = 0; i < left; ++i)
+            tail |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+        hash = (hash ^ tail) * k;
         // The low half picks the slot, the high half is kept in it; zero marks an empty slot.
         return hash ^ (hash >> 29);
     }
@@ -552,9 +573,11 @@ private:
                 }
                 // A later entry of a name already indexed.
                 if ((slot >> 32) == (hash >> 32)) {
-                    block.entry(static_cast<std::uint32_t>(slot) - 1, other_name, value);
-                    if (other_name == name)
+                    block.entry((static_cast<std::uint32_t>(slot) & ~repeated) - 1, other_name, value);
+                    if (other_name == name) {
+                        slot |= repeated;
                         break;
+                    }
                 }
             }
             offset = next;
@@ -572,11 +595,15 @@ private:
 
 // The entries of a name are taken together, so the first entry of the name is the one asked
 // for unless it is taken.
-bool storage::packed_block::find_indexed(const std::string& name, std::uint32_t& at, std::string_view& value)
+bool storage::packed_block::find_indexed(const std::string& name, std::uint32_t& at, std::string_view& value,
+                                         bool* alone)
 {
     std::uint32_t offset;
-    if (!name_index::first(*this, name, offset) || is_taken(offset))
+    bool only = false;
+    if (!name_index::first(*this, name, offset, only) || is_taken(offset))
         return false;
+    if (alone != nullptr)
+        *alone = only;
     std::string_view entry_name;
     entry(offset, entry_name, value);
     if (is_element(offset))
@@ -1014,14 +1041,30 @@ bool storage::find(const std::string& name, bool required, const_iterator& it) c
             }
         std::uint32_t first;
         std::string_view value;
-        if (block.find(name, first, value)) {
+        bool alone;
+        if (block.find(name, first, value, &alone)) {
             // Only the entries of this name become nodes: a loader asks for a few of a
             // record's keys as nodes and reads the rest in place. One walk puts each where
-            // it stands among the taken.
+            // it stands among the taken; a name known to have one entry needs the walk only
+            // up to it, and none while nothing is taken.
             auto place = children_.begin();
             std::string_view entry_name;
             const_iterator found = children_.end();
-            for (std::uint32_t offset = 0; offset < block.size;) {
+            if (alone) {
+                for (std::uint32_t offset = 0; block.taken != 0 && offset < first;) {
+                    if (block.is_taken(offset))
+                        ++place;
+                    offset = block.entry(offset, entry_name, value);
+                }
+                const bool element = block.is_element(first);
+                block.entry(first, entry_name, value);
+                const auto child = children_.emplace(place);
+                child->parent_ = const_cast<storage*>(this);
+                child->fill_from_entry(entry_name, value, element);
+                block.mark_taken(first);
+                found = child;
+            }
+            for (std::uint32_t offset = 0; !alone && offset < block.size;) {
                 const bool taken = block.is_taken(offset);
                 const bool element = block.is_element(offset);
                 const std::uint32_t next = block.entry(offset, entry_name, value);
