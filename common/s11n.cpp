@@ -690,13 +690,9 @@ void storage::packed_builder::add_attribute(const char* name, const char* value)
 {
     const std::size_t name_length = std::strlen(name);
     const std::size_t value_length = std::strlen(value);
-    // Appended piece by piece: a resize would fill the room with zeros first.
-    char lengths[2 * 10];
-    char* end = packed_block::put_length(lengths, 4 * name_length);
-    end = packed_block::put_length(end, value_length);
-    bytes_.append(lengths, static_cast<std::size_t>(end - lengths));
-    bytes_.append(name, name_length);
-    bytes_.append(value, value_length);
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + packed_block::entry_size(name_length, value_length));
+    packed_block::put_entry(&bytes_[at], name, name_length, value, value_length);
     ++count_;
 }
 
