@@ -4,6 +4,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,7 @@ bool has_nonzero_digit(const char* p, const char* end)
 }
 
 // An optional sign and at least one decimal digit, nothing else, within 64 bits.
-bool plain_integer(const std::string& text, bool& negative, std::uint64_t& magnitude)
+bool plain_integer(std::string_view text, bool& negative, std::uint64_t& magnitude)
 {
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -62,7 +63,7 @@ bool plain_integer(const std::string& text, bool& negative, std::uint64_t& magni
 
 // Digits with an optional point, at least one digit, an optional exponent with digits: the
 // form the program writes and that both conversions read alike.
-bool plain_real(const std::string& text, double& value)
+bool plain_real(std::string_view text, double& value)
 {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
@@ -110,6 +111,45 @@ float narrow(double value)
         return value > 0 ? std::numeric_limits<float>::infinity()
                          : -std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
+}
+
+// The casts' fast paths, for a node's value and for a packed attribute's text alike.
+bool quick_bool(std::string_view text, bool& value)
+{
+    bool negative;
+    std::uint64_t magnitude;
+    if (!plain_integer(text, negative, magnitude) || !(magnitude == 0 || (magnitude == 1 && !negative)))
+        return false;
+    value = magnitude == 1;
+    return true;
+}
+
+bool quick_int(std::string_view text, std::int64_t& value)
+{
+    bool negative;
+    std::uint64_t magnitude;
+    const std::uint64_t limit = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    if (!plain_integer(text, negative, magnitude) || magnitude > limit + (negative ? 1 : 0))
+        return false;
+    value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return true;
+}
+
+bool quick_uint(std::string_view text, std::uint64_t& value)
+{
+    bool negative;
+    std::uint64_t magnitude;
+    if (!plain_integer(text, negative, magnitude))
+        return false;
+    // A minus sign wraps, as the conversion of unsigned numbers has always done.
+    value = negative ? 0 - magnitude : magnitude;
+    return true;
+}
+
+// Most values hold no comma and parse where they are.
+bool quick_real(std::string_view text, double& value)
+{
+    return text.find(',') == std::string_view::npos && plain_real(text, value);
 }
 
 } // namespace
@@ -353,11 +393,17 @@ struct storage::packed_block {
     }
 
     // The first entry of the name not taken yet, and its value (empty for an element): its
-    // offset. Searched from the cursor round; an element found that way may have another
-    // entry of its name before it, so the search for it starts again from the top.
-    bool find(const std::string& name, std::uint32_t& at, std::string_view& value)
+    // offset. A large block is searched through an index of its names; a small one from the
+    // cursor round, where an element found that way may have another entry of its name
+    // before it, so the search for it starts again from the top.
+    // alone, when given, is set when the entry is known to be the only one of its name.
+    bool find(const std::string& name, std::uint32_t& at, std::string_view& value, bool* alone = nullptr)
     {
-        const std::uint32_t start = cursor < size ? cursor : 0;
+        if (alone != nullptr)
+            *alone = false;
+        if (count >= indexed_from)
+            return find_indexed(name, at, value, alone);
+        const std::uint32_t start = (cursor & ~indexed) < size ? (cursor & ~indexed) : 0;
         std::string_view entry_name;
         for (std::uint32_t offset = start;;) {
             const std::uint32_t next = entry(offset, entry_name, value);
@@ -375,7 +421,7 @@ struct storage::packed_block {
                 }
                 if (is_element(offset))
                     value = std::string_view();
-                cursor = next;
+                cursor = next | (cursor & indexed);
                 at = offset;
                 return true;
             }
@@ -384,12 +430,195 @@ struct storage::packed_block {
                 return false;
         }
     }
+
+    // Loaders ask a record for its keys one by one, and many are absent (an older file, a
+    // key the record writes only when set), which costs a search of the whole block each.
+    static constexpr std::uint32_t indexed_from = 16;
+    // In the cursor: an index of the block's names may be kept (see name_index).
+    static constexpr std::uint32_t indexed = 0x80000000u;
+
+    bool find_indexed(const std::string& name, std::uint32_t& at, std::string_view& value, bool* alone);
+    class name_index;
 };
+
+namespace {
+
+// Set whenever a block that some thread may have indexed is freed: an index is trusted only
+// while the count is what it was when the index was made or last found still good, since a
+// block freed by another thread may come back at the same address.
+std::atomic<std::uint64_t> indexed_blocks_freed {0};
+
+} // namespace
+
+// The offsets of the first entries of the names of a few large blocks, the ones a loader is
+// reading now (a record and the sub-objects it reads in between), per thread.
+class storage::packed_block::name_index {
+public:
+    // The offset of the first entry of the name, and whether it is the only one; false when
+    // the block has none.
+    static bool first(packed_block& block, std::string_view name, std::uint32_t& offset, bool& alone)
+    {
+        name_index& index = of(block);
+        const std::uint64_t hash = hash_of(name);
+        std::string_view entry_name, value;
+        for (std::size_t i = hash & index.mask_;; i = (i + 1) & index.mask_) {
+            const std::uint64_t slot = index.slots_[i];
+            if (slot == 0)
+                return false;
+            if ((slot >> 32) != (hash >> 32))
+                continue;
+            offset = (static_cast<std::uint32_t>(slot) & ~repeated) - 1;
+            block.entry(offset, entry_name, value);
+            if (entry_name == name) {
+                alone = (static_cast<std::uint32_t>(slot) & repeated) == 0;
+                return true;
+            }
+        }
+    }
+
+    // The block is being freed: its index goes, and the others stay good.
+    static void forget(const packed_block* block)
+    {
+        const std::uint64_t before = indexed_blocks_freed.fetch_add(1, std::memory_order_relaxed);
+        name_index* const indexes = cache();
+        for (std::size_t i = 0; i < kept; ++i) {
+            name_index& index = indexes[i];
+            if (index.block_ == block)
+                index.block_ = nullptr;
+            else if (index.stamp_ == before)
+                index.stamp_ = before + 1;
+        }
+    }
+
+private:
+    static constexpr std::size_t kept = 4;
+    // In a slot, beside the offset (blocks are smaller than 2 GiB): more entries of the name
+    // follow.
+    static constexpr std::uint32_t repeated = 0x80000000u;
+
+    // Never destroyed: trees in static objects may be freed after the thread's own objects.
+    static name_index* cache()
+    {
+        static thread_local name_index* indexes = new name_index[kept];
+        return indexes;
+    }
+    static std::uint64_t& clock()
+    {
+        static thread_local std::uint64_t uses = 0;
+        return uses;
+    }
+
+    static std::uint64_t hash_of(std::string_view name)
+    {
+        // Eight bytes at a time: a loader hashes every name it asks for.
+        constexpr std::uint64_t k = 0x9E3779B97F4A7C15u;
+        const char* p = name.data();
+        std::size_t left = name.size();
+        std::uint64_t hash = left * k;
+        for (; left >= 8; p += 8, left -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            hash = (hash ^ word) * k;
+            hash ^= hash >> 32;
+        }
+        std::uint64_t tail = 0;
+        for (std::size_t i = 0; i < left; ++i)
+            tail |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+        hash = (hash ^ tail) * k;
+        // The low half picks the slot, the high half is kept in it; zero marks an empty slot.
+        return hash ^ (hash >> 29);
+    }
+
+    static name_index& of(packed_block& block)
+    {
+        name_index* const indexes = cache();
+        const std::uint64_t stamp = indexed_blocks_freed.load(std::memory_order_relaxed);
+        name_index* oldest = &indexes[0];
+        for (std::size_t i = 0; i < kept; ++i) {
+            name_index& index = indexes[i];
+            if (index.block_ == &block && index.size_ == block.size && index.count_ == block.count
+                && index.stamp_ == stamp) {
+                index.used_ = ++clock();
+                return index;
+            }
+            if (index.used_ < oldest->used_)
+                oldest = &index;
+        }
+        oldest->build(block, stamp);
+        oldest->used_ = ++clock();
+        return *oldest;
+    }
+
+    void build(packed_block& block, std::uint64_t stamp)
+    {
+        block.cursor |= indexed;
+        block_ = &block;
+        size_ = block.size;
+        count_ = block.count;
+        stamp_ = stamp;
+        std::size_t table_size = 64;
+        while (table_size < 2 * std::size_t(block.count))
+            table_size *= 2;
+        slots_.assign(table_size, 0);
+        mask_ = table_size - 1;
+        std::string_view name, value, other_name;
+        for (std::uint32_t offset = 0; offset < block.size;) {
+            const std::uint32_t next = block.entry(offset, name, value);
+            const std::uint64_t hash = hash_of(name);
+            for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+                std::uint64_t& slot = slots_[i];
+                if (slot == 0) {
+                    slot = (hash & 0xFFFFFFFF00000000u) | (std::uint64_t(offset) + 1);
+                    break;
+                }
+                // A later entry of a name already indexed.
+                if ((slot >> 32) == (hash >> 32)) {
+                    block.entry((static_cast<std::uint32_t>(slot) & ~repeated) - 1, other_name, value);
+                    if (other_name == name) {
+                        slot |= repeated;
+                        break;
+                    }
+                }
+            }
+            offset = next;
+        }
+    }
+
+    const packed_block* block_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t count_ = 0;
+    std::uint64_t stamp_ = 0;
+    std::uint64_t used_ = 0;
+    std::size_t mask_ = 0;
+    std::vector<std::uint64_t> slots_;
+};
+
+// The entries of a name are taken together, so the first entry of the name is the one asked
+// for unless it is taken.
+bool storage::packed_block::find_indexed(const std::string& name, std::uint32_t& at, std::string_view& value,
+                                         bool* alone)
+{
+    std::uint32_t offset;
+    bool only = false;
+    if (!name_index::first(*this, name, offset, only) || is_taken(offset))
+        return false;
+    if (alone != nullptr)
+        *alone = only;
+    std::string_view entry_name;
+    entry(offset, entry_name, value);
+    if (is_element(offset))
+        value = std::string_view();
+    at = offset;
+    return true;
+}
 
 void storage::packed_deleter::operator()(packed_block* block) const
 {
-    if (block != nullptr)
-        detail::pool_deallocate(block, sizeof(packed_block) + block->size);
+    if (block == nullptr)
+        return;
+    if (block->cursor & packed_block::indexed)
+        packed_block::name_index::forget(block);
+    detail::pool_deallocate(block, sizeof(packed_block) + block->size);
 }
 
 storage::packed_block* storage::copy_packed(const packed_block* block)
@@ -398,6 +627,7 @@ storage::packed_block* storage::copy_packed(const packed_block* block)
         return nullptr;
     packed_block* copy = packed_block::make(block->size);
     std::memcpy(static_cast<void*>(copy), block, sizeof(packed_block) + block->size);
+    copy->cursor &= ~packed_block::indexed;
     return copy;
 }
 
@@ -807,14 +1037,30 @@ bool storage::find(const std::string& name, bool required, const_iterator& it) c
             }
         std::uint32_t first;
         std::string_view value;
-        if (block.find(name, first, value)) {
+        bool alone;
+        if (block.find(name, first, value, &alone)) {
             // Only the entries of this name become nodes: a loader asks for a few of a
             // record's keys as nodes and reads the rest in place. One walk puts each where
-            // it stands among the taken.
+            // it stands among the taken; a name known to have one entry needs the walk only
+            // up to it, and none while nothing is taken.
             auto place = children_.begin();
             std::string_view entry_name;
             const_iterator found = children_.end();
-            for (std::uint32_t offset = 0; offset < block.size;) {
+            if (alone) {
+                for (std::uint32_t offset = 0; block.taken != 0 && offset < first;) {
+                    if (block.is_taken(offset))
+                        ++place;
+                    offset = block.entry(offset, entry_name, value);
+                }
+                const bool element = block.is_element(first);
+                block.entry(first, entry_name, value);
+                const auto child = children_.emplace(place);
+                child->parent_ = const_cast<storage*>(this);
+                child->fill_from_entry(entry_name, value, element);
+                block.mark_taken(first);
+                found = child;
+            }
+            for (std::uint32_t offset = 0; !alone && offset < block.size;) {
                 const bool taken = block.is_taken(offset);
                 const bool element = block.is_element(offset);
                 const std::uint32_t next = block.entry(offset, entry_name, value);
@@ -891,38 +1137,32 @@ bool storage::get_binary(const std::string& name, std::vector<std::uint8_t>& byt
 
 bool storage::bool_cast(const storage& node)
 {
-    bool negative;
-    std::uint64_t magnitude;
-    if (plain_integer(node.value_, negative, magnitude) && (magnitude == 0 || (magnitude == 1 && !negative)))
-        return magnitude == 1;
+    bool value;
+    if (quick_bool(node.value_, value))
+        return value;
     return cast_or_throw<bool>(node, node.value_, bool_kind);
 }
 
 std::int64_t storage::int_cast(const storage& node)
 {
-    bool negative;
-    std::uint64_t magnitude;
-    const std::uint64_t limit = std::uint64_t(std::numeric_limits<std::int64_t>::max());
-    if (plain_integer(node.value_, negative, magnitude) && magnitude <= limit + (negative ? 1 : 0))
-        return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    std::int64_t value;
+    if (quick_int(node.value_, value))
+        return value;
     return cast_or_throw<std::int64_t>(node, node.value_, int_kind);
 }
 
 std::uint64_t storage::uint_cast(const storage& node)
 {
-    bool negative;
-    std::uint64_t magnitude;
-    // A minus sign wraps, as the conversion of unsigned numbers has always done.
-    if (plain_integer(node.value_, negative, magnitude))
-        return negative ? 0 - magnitude : magnitude;
+    std::uint64_t value;
+    if (quick_uint(node.value_, value))
+        return value;
     return cast_or_throw<std::uint64_t>(node, node.value_, uint_kind);
 }
 
 double storage::float_cast(const storage& node)
 {
     double value;
-    // Most values hold no comma and parse where they are.
-    if (node.value_.find(',') == std::string::npos && plain_real(node.value_, value))
+    if (quick_real(node.value_, value))
         return value;
     std::string text(node.value_);
     const std::string::size_type comma = text.find(',');
@@ -932,6 +1172,71 @@ double storage::float_cast(const storage& node)
         return value;
     return cast_or_throw<double>(node, text, float_kind);
 }
+
+namespace detail {
+
+bool read_text(std::string_view text, std::string& out)
+{
+    out.assign(text.data(), text.size());
+    return true;
+}
+
+bool read_text(std::string_view text, bool& out)
+{
+    return quick_bool(text, out);
+}
+
+bool read_text(std::string_view text, std::uint8_t& out)
+{
+    std::int64_t value;
+    if (!quick_int(text, value))
+        return false;
+    out = static_cast<std::uint8_t>(value);
+    return true;
+}
+
+bool read_text(std::string_view text, std::int32_t& out)
+{
+    std::int64_t value;
+    if (!quick_int(text, value))
+        return false;
+    out = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    return true;
+}
+
+bool read_text(std::string_view text, std::uint32_t& out)
+{
+    std::uint64_t value;
+    if (!quick_uint(text, value))
+        return false;
+    out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+bool read_text(std::string_view text, std::int64_t& out)
+{
+    return quick_int(text, out);
+}
+
+bool read_text(std::string_view text, float& out)
+{
+    double value;
+    if (!quick_real(text, value))
+        return false;
+    out = narrow(value);
+    return true;
+}
+
+bool read_text(std::string_view text, basic_real<float, 5>& out)
+{
+    double value;
+    if (!quick_real(text, value))
+        return false;
+    out = narrow(value);
+    return true;
+}
+
+} // namespace detail
 
 void read_value(const storage& node, std::string& out)
 {

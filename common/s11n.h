@@ -296,6 +296,24 @@ template <class T>
 struct never_required : std::false_type {};
 
 namespace detail {
+// The built-in conversions of read_value straight from a packed attribute's text, with no
+// node built for it: true when the text converted, false (and out untouched) when it takes
+// the slow way or the type has a conversion of its own; read_value on a node then decides,
+// with its errors.
+bool read_text(std::string_view text, std::string& out);
+bool read_text(std::string_view text, bool& out);
+bool read_text(std::string_view text, std::uint8_t& out);
+bool read_text(std::string_view text, std::int32_t& out);
+bool read_text(std::string_view text, std::uint32_t& out);
+bool read_text(std::string_view text, std::int64_t& out);
+bool read_text(std::string_view text, float& out);
+bool read_text(std::string_view text, basic_real<float, 5>& out);
+template <class T>
+bool read_text(std::string_view, T&)
+{
+    return false;
+}
+
 // The element type an output iterator takes: its value_type, or its container's for
 // inserters, whose value_type is void.
 template <class It, class = void>
@@ -314,6 +332,8 @@ bool storage::get(const std::string& name, T& out, bool required) const
     if (packed_) {
         std::string_view text;
         if (packed_find(name, text)) {
+            if (detail::read_text(text, out))
+                return true;
             // The attribute read through a node of its own that stands where its child
             // would, so that errors name it the same way.
             const storage attribute(const_cast<storage*>(this), name, std::string(text));

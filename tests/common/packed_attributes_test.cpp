@@ -527,3 +527,81 @@ TEST(packed_attributes, elements_of_attributes_alone_read_as_elements)
         EXPECT_EQ(subtree_text(r), "r.e=t;r.f=;r.f.k=v;");
     }
 }
+
+namespace {
+
+// A record of many keys, as the model's larger records are: attributes k0, k2, k4, ... and
+// the elements of the small document above after them.
+std::string many_keys(int keys, const std::string& value_prefix)
+{
+    std::string text = "<r";
+    for (int i = 0; i < 2 * keys; i += 2)
+        text += " k" + std::to_string(i) + "=\"" + value_prefix + std::to_string(i) + "\"";
+    return text + " a=\"1\"><l x=\"1\"/><l x=\"2\"><s k=\"v\"/><s/></l><m/><a/><e>t</e><l x=\"3\"/><n><o p=\"q\"/></n></r>";
+}
+
+// What a loader sees of the names asked, in that order: each value read in place, then each
+// child taken as a node, then the whole subtree.
+std::string seen(const storage& r, const std::vector<std::string>& names)
+{
+    std::string out;
+    for (const std::string& name : names) {
+        std::string value = "(none)";
+        r.get(name, value);
+        out += name + ":" + value + ";";
+    }
+    for (const std::string& name : names) {
+        storage::const_iterator it;
+        out += r.find(name, false, it) ? it->path() + "=" + it->value() + ";" : name + " absent;";
+    }
+    return out + subtree_text(r);
+}
+
+} // namespace
+
+TEST(packed_attributes, records_of_many_keys_read_as_small_ones_do)
+{
+    // Keys in file order, backwards, absent ones between, names an attribute and elements
+    // share, elements that repeat: the same answers from a large block as from nodes.
+    std::vector<std::string> forwards, backwards, mixed;
+    for (int i = 0; i < 80; ++i)
+        forwards.push_back("k" + std::to_string(i));
+    backwards.assign(forwards.rbegin(), forwards.rend());
+    mixed = {"l", "k7", "a", "k0", "m", "k78", "missing", "n", "k40", "e", "l", "a"};
+    for (const int keys : {3, 40}) {
+        const std::string text = many_keys(keys, "v");
+        for (const auto* names : {&forwards, &backwards, &mixed}) {
+            storage nodes = parsed(text);
+            nodes.begin();
+            EXPECT_EQ(seen(parsed(text), *names), seen(nodes, *names)) << keys;
+        }
+        const storage r = parsed(text);
+        EXPECT_EQ(test::error_text([&] { int i = 0; r.get("k2", i); }), "r.k2=v2 должно быть целым значением");
+    }
+}
+
+TEST(packed_attributes, many_records_read_by_turns_and_freed_keep_their_own_keys)
+{
+    // More records than a loader reads at once, read by turns; then records freed and others
+    // made in their place, whose keys stand elsewhere: each answers from its own content.
+    std::vector<storage> records;
+    for (int i = 0; i < 9; ++i)
+        records.push_back(parsed(many_keys(20 + i, "r" + std::to_string(i) + "v")));
+    for (int round = 0; round < 3; ++round)
+        for (int key = 0; key < 60; key += 7)
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                std::string value = "(none)";
+                const bool found = records[i].get("k" + std::to_string(key), value);
+                const bool held = key % 2 == 0 && key < 2 * (20 + static_cast<int>(i));
+                EXPECT_EQ(found, held) << i << " " << key;
+                EXPECT_EQ(value, held ? "r" + std::to_string(i) + "v" + std::to_string(key) : "(none)");
+            }
+    for (int round = 0; round < 20; ++round) {
+        const storage r = parsed(many_keys(20 + round % 3, std::to_string(round)));
+        std::string value;
+        EXPECT_TRUE(r.get("k38", value));
+        EXPECT_EQ(value, std::to_string(round) + "38");
+        EXPECT_EQ(r.get("k" + std::to_string(40 + 2 * (round % 3)), value), false) << round;
+        EXPECT_EQ(r.get_child("a").value(), "1");
+    }
+}

@@ -298,7 +298,7 @@ void block_store_record::save(s11n::storage& node)
     net_param.save(node.add_child("net_param"));
 }
 
-void block_store_record::load(const s11n::storage& node)
+void block_store_record::load(const s11n::storage& node, rebuilt_formulas* rebuilt)
 {
     node.get("is_ext", is_ext);
     node.get("is_rim", is_rim);
@@ -391,13 +391,31 @@ void block_store_record::load(const s11n::storage& node)
     // reopened project compares the blocks that were written. A text that no longer parses
     // leaves no blocks.
     if (formula.empty() && !formula.get_text().empty()) {
-        try {
-            formula.rebuild_blocks();
-            // The file trims an element's text; the text the blocks render, as the save
-            // refreshes it, is what a record built from the blocks carries.
-            formula.set_text(subprogram_text(formula, "\n"), false, false);
-        } catch (const std::exception&) {
-            formula.clear_blocks();
+        const ::subprogram* known = nullptr;
+        if (rebuilt)
+            for (const auto& pair : rebuilt->pairs)
+                if (pair.first == formula) {
+                    known = &pair.second;
+                    break;
+                }
+        if (known) {
+            formula = *known;
+        } else {
+            // A text that fails is rebuilt again each time, so that each failure is logged.
+            const std::size_t most_kept = 64;
+            std::optional<::subprogram> as_read;
+            if (rebuilt && rebuilt->pairs.size() < most_kept)
+                as_read = formula;
+            try {
+                formula.rebuild_blocks();
+                // The file trims an element's text; the text the blocks render, as the save
+                // refreshes it, is what a record built from the blocks carries.
+                formula.set_text(subprogram_text(formula, "\n"), false, false);
+                if (as_read)
+                    rebuilt->pairs.emplace_back(std::move(*as_read), formula);
+            } catch (const std::exception&) {
+                formula.clear_blocks();
+            }
         }
     }
     if (subprogram.is_set() || !(formula == record_part<::program>::default_value().at(0)))

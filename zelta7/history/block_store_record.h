@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class analog_input;
@@ -201,8 +202,16 @@ struct block_store_record {
     // Appends the record's keys to node. Regenerates the texts of the record's subprograms
     // on the way, as the file form asks.
     void save(s11n::storage& node);
-    // Reads the keys back; "limits" is required (s11n::storage::no_child).
-    void load(const s11n::storage& node);
+    // Formula blocks rebuilt from their text while loading many records. Each pair is a
+    // formula as read and as rebuilt: the rebuild reads nothing but the formula itself (it
+    // has no program around it), so a formula read into an equal state rebuilds alike.
+    struct rebuilt_formulas {
+        std::vector<std::pair<::subprogram, ::subprogram>> pairs;
+    };
+
+    // Reads the keys back; "limits" is required (s11n::storage::no_child). With rebuilt, a
+    // formula read alike to an earlier one takes over that one's rebuild.
+    void load(const s11n::storage& node, rebuilt_formulas* rebuilt = nullptr);
 };
 
 // A coefficient set under "Ko", "Kp", "Ti", "Td"; a missing key keeps its value.

@@ -143,16 +143,21 @@ const untouched_entry& untouched()
 
 bool history_data::load(const s11n::storage& node)
 {
+    // Thousands of children are told apart by these names: a comparison of two strings looks
+    // at the lengths first.
+    static const std::string flag_name = "flag";
+    static const std::string block_name = "block";
     s11n::storage::const_iterator it;
     if (node.find("gen_map", false, it)) {
         if (gen_map.size() < block_store_record::map_size)
             gen_map.resize(block_store_record::map_size);
         const untouched_entry& plain = untouched();
+        block_store_record::rebuilt_formulas rebuilt;
         std::size_t i = 0;
         for (const s11n::storage& flag : *it) {
             if (i >= block_store_record::map_size)
                 break;
-            if (flag.name() != "flag")
+            if (flag.name() != flag_name)
                 continue;
             if (flag.same_as(plain.node)) {
                 gen_map[i++] = plain.record;
@@ -163,14 +168,14 @@ bool history_data::load(const s11n::storage& node)
             // that the map's thousands of records never hold all their keys as nodes at once.
             s11n::storage scratch(flag.parent(), flag.name(), std::string());
             scratch = flag;
-            gen_map[i++].load(scratch);
+            gen_map[i++].load(scratch, &rebuilt);
         }
     }
 
     records.clear();
     records.reserve(node.size());
     for (const s11n::storage& c : node) {
-        if (c.name() != "block")
+        if (c.name() != block_name)
             continue;
         history_record r;
         r.load(c);

@@ -275,10 +275,14 @@ bool is_catalogue_key(const std::string& text)
 
 bool is_formula_operator(const std::string& text)
 {
-    for (const tagged_enum_row& r : formula_operator_definition::values())
-        if (to_upper(r.key) == to_upper(text))
-            return true;
-    return false;
+    // The tokenizer asks this of every one- and two-character piece of a formula's text.
+    static const std::unordered_set<std::string> operators = [] {
+        std::unordered_set<std::string> keys;
+        for (const tagged_enum_row& r : formula_operator_definition::values())
+            keys.insert(to_upper(r.key));
+        return keys;
+    }();
+    return operators.count(to_upper(text)) != 0;
 }
 
 bool is_space_token(const std::string& token)

@@ -147,8 +147,10 @@ struct subprogram_parser : qi::grammar<iterator, std::vector<block_statement>(),
 
 std::size_t parse_statements(const std::string& text, std::vector<block_statement>& statements)
 {
-    const subprogram_parser grammar;
-    const skip_grammar skipper;
+    // Built once: the grammar holds no state of a parse, and building its rules and keyword
+    // table cost more than parsing a formula's text with them.
+    static const subprogram_parser grammar;
+    static const skip_grammar skipper;
     iterator first = text.begin();
     qi::phrase_parse(first, text.end(), grammar, skipper, statements);
     return static_cast<std::size_t>(first - text.begin());

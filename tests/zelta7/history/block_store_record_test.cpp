@@ -184,6 +184,46 @@ TEST(block_store_record, lists_are_capped_and_extra_coefficient_sets_ignored)
     EXPECT_FLOAT_EQ(r.reg_coeffs[1].Ko, 1.0f);
 }
 
+TEST(block_store_record, records_read_alike_take_one_rebuild_of_their_formula)
+{
+    // Loaded one after another with a shared set of rebuilt formulas, each record comes back
+    // as it does alone: its blocks, its own block identifiers, no blocks for a text that
+    // fails (however often it recurs), and a rebuild taken over only by an equal formula.
+    struct formula_case {
+        const char* text;
+        bool parse;
+        std::uint16_t first_id;
+    };
+    const formula_case cases[] = {
+        {"x = add(1;2)\ny = mul(x;3)\n", true, 5},
+        {"x = add(1;2)\ny = mul(x;3)\n", true, 5},
+        {"x = add(1;2)\ny = mul(x;3)\n", true, 9},
+        {"x = nosuch(1;\n", false, 0},
+        {"x = nosuch(1;\n", false, 0},
+        {"x = add(1;2)\ny = mul(x;4)\n", true, 5},
+    };
+    block_store_record::rebuilt_formulas rebuilt;
+    for (const formula_case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.first_id));
+        block_store_record source;
+        ::subprogram& formula = source.edit_formula_blocks();
+        formula.set_text(c.text, c.parse, true);
+        for (std::size_t i = 0; i < formula.size(); ++i)
+            formula.at(i).set_id(static_cast<std::uint16_t>(c.first_id + i));
+        const s11n::storage node = test::through_xml(saved(source));
+
+        block_store_record alone;
+        alone.load(node);
+        block_store_record shared;
+        shared.load(node, &rebuilt);
+        EXPECT_TRUE(shared.formula_blocks() == alone.formula_blocks());
+        const ::subprogram& back = shared.formula_blocks();
+        ASSERT_EQ(back.size(), c.parse ? 2u : 0u);
+        for (std::size_t i = 0; i < back.size(); ++i)
+            EXPECT_EQ(back.at(i).id(), c.first_id + i);
+    }
+}
+
 TEST(block_store_record, the_builder_takes_what_decides_the_generated_blocks)
 {
     auto root = std::make_unique<zelta7>();
