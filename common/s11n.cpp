@@ -245,6 +245,7 @@ struct storage::packed_block {
     std::uint32_t size;   // bytes after the header
     std::uint32_t cursor; // where the next search starts: loaders read keys in file order
     std::uint32_t taken;  // entries taken out as children
+    std::uint32_t capacity; // bytes after the header: puts append into the room past size
 
     char* data() { return reinterpret_cast<char*>(this + 1); }
     const char* data() const { return reinterpret_cast<const char*>(this + 1); }
@@ -257,6 +258,7 @@ struct storage::packed_block {
         block->size = size;
         block->cursor = 0;
         block->taken = 0;
+        block->capacity = size;
         return block;
     }
 
@@ -389,7 +391,7 @@ struct storage::packed_block {
 void storage::packed_deleter::operator()(packed_block* block) const
 {
     if (block != nullptr)
-        detail::pool_deallocate(block, sizeof(packed_block) + block->size);
+        detail::pool_deallocate(block, sizeof(packed_block) + block->capacity);
 }
 
 storage::packed_block* storage::copy_packed(const packed_block* block)
@@ -398,6 +400,7 @@ storage::packed_block* storage::copy_packed(const packed_block* block)
         return nullptr;
     packed_block* copy = packed_block::make(block->size);
     std::memcpy(static_cast<void*>(copy), block, sizeof(packed_block) + block->size);
+    copy->capacity = block->size;
     return copy;
 }
 
@@ -546,80 +549,39 @@ bool storage::same_as(const storage& other) const
     return true;
 }
 
-class storage::child_walk {
-public:
-    explicit child_walk(const storage& node)
-        : entries_(node.packed_ ? node.packed_->data() : nullptr),
-          size_(node.packed_ ? node.packed_->size : 0),
-          list_(node.children_.begin()),
-          end_(node.children_.end())
-    {
-    }
+storage::child_walk::child_walk(const storage& node)
+    : entries_(node.packed_ ? node.packed_->data() : nullptr),
+      size_(node.packed_ ? node.packed_->size : 0),
+      list_(node.children_.begin()),
+      end_(node.children_.end())
+{
+}
 
-    // The children of a packed element: its entries alone, none of them taken.
-    explicit child_walk(std::string_view content)
-        : entries_(content.data()), size_(static_cast<std::uint32_t>(content.size()))
-    {
-    }
+namespace {
 
-    // The next child: its name and value, and its node, or null for a packed entry, whose
-    // children are the entries of content (none for an attribute). False past the last.
-    bool next(std::string_view& name, std::string_view& value, const storage*& node, std::string_view& content)
-    {
-        if (offset_ < size_) {
-            const bool taken = (entries_[offset_] & 1) != 0;
-            const bool element = packed_block::is_element(entries_, offset_);
-            offset_ = packed_block::entry(entries_, offset_, name, value);
-            if (!taken) {
-                node = nullptr;
-                content = element ? value : std::string_view();
-                if (element)
-                    value = std::string_view();
-                return true;
-            }
-            // A taken entry is the next of the nodes at the head of the list.
-        }
-        if (list_ == end_)
+bool same_walks(storage::child_walk mine, storage::child_walk theirs)
+{
+    storage::child_view child, other;
+    for (;;) {
+        const bool more = mine.next(child);
+        if (more != theirs.next(other))
             return false;
-        node = &*list_++;
-        name = node->name_;
-        value = node->value_;
-        content = std::string_view();
-        return true;
+        if (!more)
+            return true;
+        if (child.name != other.name || child.value != other.value)
+            return false;
+        if (!same_walks(storage::child_walk(child), storage::child_walk(other)))
+            return false;
     }
+}
 
-    static bool same(child_walk mine, child_walk theirs)
-    {
-        std::string_view name, value, content, other_name, other_value, other_content;
-        const storage* node = nullptr;
-        const storage* other_node = nullptr;
-        for (;;) {
-            const bool more = mine.next(name, value, node, content);
-            if (more != theirs.next(other_name, other_value, other_node, other_content))
-                return false;
-            if (!more)
-                return true;
-            if (name != other_name || value != other_value)
-                return false;
-            if (!same(node != nullptr ? child_walk(*node) : child_walk(content),
-                      other_node != nullptr ? child_walk(*other_node) : child_walk(other_content)))
-                return false;
-        }
-    }
-
-private:
-    const char* entries_;
-    std::uint32_t size_;
-    std::uint32_t offset_ = 0;
-    const_iterator list_;
-    const_iterator end_;
-};
+} // namespace
 
 bool storage::same_children(const storage& other) const
 {
     if (size() != other.size())
         return false;
-    return child_walk::same(child_walk(*this), child_walk(other));
+    return same_walks(child_walk(*this), child_walk(other));
 }
 
 void storage::clear()
@@ -712,56 +674,137 @@ std::string storage::qualified_name(const storage* node, const std::string& name
 
 // ---- building -------------------------------------------------------------------------------
 
-storage& storage::add_child(const std::string& name)
+storage& storage::add_child(std::string_view name)
 {
-    return children_.emplace_back(this, name, std::string());
+    storage& child = children_.emplace_back();
+    child.parent_ = this;
+    child.name_.assign(name.data(), name.size());
+    return child;
 }
 
-void storage::put(const std::string& name, const std::string& text, bool keep_empty)
+bool storage::put_packed(std::string_view name, std::string_view text)
+{
+    // Packed children stand before the ordinary ones.
+    if (!children_.empty())
+        return false;
+    const std::size_t entry = packed_block::entry_size(name.size(), text.size());
+    packed_block* block = packed_.get();
+    std::size_t size = 0;
+    if (block != nullptr) {
+        // Lookups in a block take an entry's name as unique among its attributes and every
+        // attribute as standing before every element: a repeated name, or a block the
+        // reader made with elements, takes the leaf as a node.
+        std::string_view entry_name, value;
+        for (std::uint32_t offset = 0; offset < block->size;) {
+            if (block->is_element(offset))
+                return false;
+            offset = block->entry(offset, entry_name, value);
+            if (entry_name == name)
+                return false;
+        }
+        size = block->size;
+    }
+    if (size + entry > 0x7FFFFFF0u)
+        return false;
+    if (block == nullptr || size + entry > block->capacity) {
+        // Grown by half at least, and to the whole of the pool's block, so that a record's
+        // keys reallocate a few times, not once each.
+        std::size_t capacity = std::max(size + entry, size + size / 2);
+        std::size_t total = sizeof(packed_block) + std::max<std::size_t>(capacity, 44);
+        if (total <= detail::pool_largest)
+            total = (total + detail::pool_granule - 1) / detail::pool_granule * detail::pool_granule;
+        capacity = std::min<std::size_t>(total - sizeof(packed_block), 0x7FFFFFF0u);
+        packed_block* grown = packed_block::make(static_cast<std::uint32_t>(capacity));
+        grown->capacity = static_cast<std::uint32_t>(capacity);
+        grown->size = static_cast<std::uint32_t>(size);
+        if (block != nullptr) {
+            std::memcpy(grown->data(), block->data(), size);
+            grown->count = block->count;
+        }
+        packed_.reset(grown);
+        block = grown;
+    }
+    packed_block::put_entry(block->data() + size, name.data(), name.size(), text.data(), text.size());
+    block->size = static_cast<std::uint32_t>(size + entry);
+    ++block->count;
+    return true;
+}
+
+void storage::put_leaf(std::string_view name, std::string_view text)
+{
+    if (put_packed(name, text))
+        return;
+    storage& child = children_.emplace_back();
+    child.parent_ = this;
+    child.name_.assign(name.data(), name.size());
+    child.value_.assign(text.data(), text.size());
+}
+
+void storage::put(std::string_view name, const std::string& text, bool keep_empty)
 {
     if (text.empty() && !keep_empty)
         return;
-    children_.emplace_back(this, name, text);
+    put_leaf(name, text);
 }
 
-void storage::put(const std::string& name, const char* text, bool keep_empty)
+void storage::put(std::string_view name, const char* text, bool keep_empty)
 {
-    put(name, std::string(text != nullptr ? text : ""), keep_empty);
+    const std::string_view view = text != nullptr ? std::string_view(text) : std::string_view();
+    if (view.empty() && !keep_empty)
+        return;
+    put_leaf(name, view);
 }
 
-void storage::put(const std::string& name, bool value)
+namespace {
+
+// A decimal number's text, made in place.
+template <class Integer>
+std::string_view decimal(char (&text)[24], Integer value)
 {
-    put(name, std::string(value ? "1" : "0"), true);
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string_view(text, static_cast<std::size_t>(result.ptr - text));
 }
 
-void storage::put(const std::string& name, std::uint8_t value)
+} // namespace
+
+void storage::put(std::string_view name, bool value)
 {
-    put(name, std::to_string(static_cast<unsigned>(value)), true);
+    put_leaf(name, value ? std::string_view("1") : std::string_view("0"));
 }
 
-void storage::put(const std::string& name, int value)
+void storage::put(std::string_view name, std::uint8_t value)
 {
-    put(name, std::to_string(value), true);
+    char text[24];
+    put_leaf(name, decimal(text, static_cast<unsigned>(value)));
 }
 
-void storage::put(const std::string& name, std::uint32_t value)
+void storage::put(std::string_view name, int value)
 {
-    put(name, std::to_string(value), true);
+    char text[24];
+    put_leaf(name, decimal(text, value));
 }
 
-void storage::put(const std::string& name, std::int64_t value)
+void storage::put(std::string_view name, std::uint32_t value)
 {
-    put(name, std::to_string(value), true);
+    char text[24];
+    put_leaf(name, decimal(text, value));
 }
 
-void storage::put(const std::string& name, float value)
+void storage::put(std::string_view name, std::int64_t value)
 {
-    put(name, basic_real<float, 5>(value).to_string(), true);
+    char text[24];
+    put_leaf(name, decimal(text, value));
 }
 
-void storage::put(const std::string& name, const basic_real<float, 5>& value)
+void storage::put(std::string_view name, float value)
 {
-    put(name, value.to_string(), true);
+    put(name, basic_real<float, 5>(value));
+}
+
+void storage::put(std::string_view name, const basic_real<float, 5>& value)
+{
+    char text[basic_real<float, 5>::text_room];
+    put_leaf(name, std::string_view(text, static_cast<std::size_t>(value.to_chars(text) - text)));
 }
 
 void storage::put_binary(const std::string& name, const std::vector<std::uint8_t>& bytes,

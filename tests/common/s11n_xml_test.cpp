@@ -339,6 +339,73 @@ TEST(xml_write, escape_and_attribute_rule)
     EXPECT_EQ(got, (std::vector<bool> {true, false, false, false, true, false, false}));
 }
 
+// Every child as a node: the form the writer's rules are stated in.
+void turn_into_nodes(storage& node)
+{
+    for (storage& child : node)
+        turn_into_nodes(child);
+}
+
+// Leaves kept packed (built by put, or read from a file, where packed entries may be elements
+// too) are written byte for byte as the same children made nodes are.
+TEST(xml_write, packed_children_are_written_as_nodes_are)
+{
+    storage built;
+    built.name() = "r";
+    built.put("a", "1", true);
+    built.put("d", "x", true);
+    built.put("nl", "l\nf", true);
+    built.put("d", "y", true);
+    built.put("e", "", true);
+    storage& k = built.add_child("k");
+    k.put("z", 1);
+    k.put("s", "1", true);
+    k.add_child("s");
+    built.put("f", "2", true);
+    const std::string text = decl
+                             + "<r a=\"1\" e=\"\" f=\"2\">\r\n"
+                               "  <d>x</d>\r\n"
+                               "  <nl>l\r\nf</nl>\r\n"
+                               "  <d>y</d>\r\n"
+                               "  <k z=\"1\">\r\n"
+                               "    <s>1</s>\r\n"
+                               "    <s/>\r\n"
+                               "  </k>\r\n"
+                               "</r>\r\n";
+    EXPECT_EQ(written(built), text);
+
+    const std::vector<std::string> documents = {
+        text,
+        // Elements with no value and nothing but packed children stay packed when read.
+        decl + "<r>\r\n  <x/>\r\n  <y a=\"1\"/>\r\n  <y a=\"2\">\r\n    <w b=\"&lt;\"/>\r\n  </y>\r\n</r>\r\n",
+        decl + "<r u=\"1\">\r\n  <u/>\r\n  <v/>\r\n  <v/>\r\n</r>\r\n",
+    };
+    for (const std::string& document : documents) {
+        const storage read = parsed(document);
+        storage nodes(read);
+        turn_into_nodes(nodes);
+        const std::string again = written(read);
+        EXPECT_EQ(again, written(nodes)) << document;
+        // Writing reads the packed children in place: the tree is as it was read.
+        EXPECT_TRUE(read.same_as(parsed(document))) << document;
+        EXPECT_TRUE(read.same_children(nodes)) << document;
+        if (document == text) {
+            EXPECT_EQ(again, text);
+        }
+    }
+    // A value-less empty element comes back as an attribute when its name is unique.
+    EXPECT_EQ(written(parsed(documents[1])),
+              decl + "<r x=\"\">\r\n  <y a=\"1\"/>\r\n  <y a=\"2\">\r\n    <w b=\"&lt;\"/>\r\n  </y>\r\n</r>\r\n");
+
+    // A tree read from the text and one built by puts in the order the file holds hold the
+    // same children.
+    const storage back = parsed(text);
+    const storage rebuilt = expected_after_round_trip(built);
+    EXPECT_TRUE(same_tree(parsed(text), rebuilt));
+    EXPECT_TRUE(back.same_children(rebuilt));
+    EXPECT_TRUE(rebuilt.same_children(back));
+}
+
 // Long texts are escaped piece by piece; markup characters and line feeds at every place
 // around the pieces' edges must come out as in a short text.
 TEST(xml_write, long_values_escape_as_short_ones_do)
