@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <malloc.h>
 #include <new>
 #include <utility>
 
@@ -245,21 +246,46 @@ struct storage::packed_block {
     std::uint32_t size;   // bytes after the header
     std::uint32_t cursor; // where the next search starts: loaders read keys in file order
     std::uint32_t taken;  // entries taken out as children
-    std::uint32_t capacity; // bytes after the header: puts append into the room past size
 
     char* data() { return reinterpret_cast<char*>(this + 1); }
     const char* data() const { return reinterpret_cast<const char*>(this + 1); }
 
     static packed_block* make(std::uint32_t size)
     {
-        // Most blocks are small (the few keys of a record) and come from the node pool.
-        auto* block = static_cast<packed_block*>(detail::pool_allocate(sizeof(packed_block) + size));
+        // Most blocks are small (the few keys of a record) and come from the node pool; the
+        // others from malloc, which knows their room (see capacity).
+        const std::size_t total = sizeof(packed_block) + size;
+        void* memory = total <= detail::pool_largest ? detail::pool_allocate(total) : std::malloc(total);
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        auto* block = static_cast<packed_block*>(memory);
         block->count = 0;
         block->size = size;
         block->cursor = 0;
         block->taken = 0;
-        block->capacity = size;
         return block;
+    }
+
+    static void free(packed_block* block) noexcept
+    {
+        const std::size_t total = sizeof(packed_block) + block->size;
+        if (total <= detail::pool_largest)
+            detail::pool_deallocate(block, total);
+        else
+            std::free(block);
+    }
+
+    // The bytes after the header that the block's memory holds: puts append into the room
+    // past size. Known without a field of its own, so that the many blocks of a loaded file
+    // stay as small as they were: a pool block is its size rounded to the pool's granule, and
+    // malloc tells the room of its own blocks.
+    std::size_t capacity() const
+    {
+        const std::size_t total = sizeof(packed_block) + size;
+        if (total <= detail::pool_largest)
+            return (total + detail::pool_granule - 1) / detail::pool_granule * detail::pool_granule
+                   - sizeof(packed_block);
+        return ::malloc_usable_size(const_cast<packed_block*>(this)) - sizeof(packed_block);
     }
 
     // A block holding a copy of the entries, which are none of them taken.
@@ -391,7 +417,7 @@ struct storage::packed_block {
 void storage::packed_deleter::operator()(packed_block* block) const
 {
     if (block != nullptr)
-        detail::pool_deallocate(block, sizeof(packed_block) + block->capacity);
+        packed_block::free(block);
 }
 
 storage::packed_block* storage::copy_packed(const packed_block* block)
@@ -400,7 +426,6 @@ storage::packed_block* storage::copy_packed(const packed_block* block)
         return nullptr;
     packed_block* copy = packed_block::make(block->size);
     std::memcpy(static_cast<void*>(copy), block, sizeof(packed_block) + block->size);
-    copy->capacity = block->size;
     return copy;
 }
 
@@ -706,17 +731,16 @@ bool storage::put_packed(std::string_view name, std::string_view text)
     }
     if (size + entry > 0x7FFFFFF0u)
         return false;
-    if (block == nullptr || size + entry > block->capacity) {
-        // Grown by half at least, and to the whole of the pool's block, so that a record's
-        // keys reallocate a few times, not once each.
-        std::size_t capacity = std::max(size + entry, size + size / 2);
-        std::size_t total = sizeof(packed_block) + std::max<std::size_t>(capacity, 44);
-        if (total <= detail::pool_largest)
-            total = (total + detail::pool_granule - 1) / detail::pool_granule * detail::pool_granule;
-        capacity = std::min<std::size_t>(total - sizeof(packed_block), 0x7FFFFFF0u);
+    if (block == nullptr || size + entry > block->capacity()) {
+        // A block in the pool grows to the next granule (its size says which free list takes
+        // it back); past the pool's sizes, by half at least, so that a wide node's keys
+        // reallocate a few times, not once each.
+        std::size_t capacity = size + entry;
+        if (sizeof(packed_block) + capacity > detail::pool_largest)
+            capacity = std::max(capacity, size + size / 2);
+        // The size, which says how a block is freed, is set with the entry below: past the
+        // pool's sizes the block holds more room than its entries fill.
         packed_block* grown = packed_block::make(static_cast<std::uint32_t>(capacity));
-        grown->capacity = static_cast<std::uint32_t>(capacity);
-        grown->size = static_cast<std::uint32_t>(size);
         if (block != nullptr) {
             std::memcpy(grown->data(), block->data(), size);
             grown->count = block->count;
@@ -725,8 +749,8 @@ bool storage::put_packed(std::string_view name, std::string_view text)
         block = grown;
     }
     packed_block::put_entry(block->data() + size, name.data(), name.size(), text.data(), text.size());
-    block->size = static_cast<std::uint32_t>(size + entry);
     ++block->count;
+    block->size = static_cast<std::uint32_t>(size + entry);
     return true;
 }
 

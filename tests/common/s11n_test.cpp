@@ -575,6 +575,27 @@ TEST(storage, packed_puts_find_remove_copy_and_compare)
     EXPECT_FALSE(root.get("c", c));
     EXPECT_EQ(root.size(), 4u);
 
+    // A wide node, and long values: the block grows past the small sizes.
+    storage wide;
+    wide.name() = "w";
+    wide.put("long", std::string(300, 'x'), true);
+    for (int i = 0; i < 500; ++i)
+        wide.put("k" + std::to_string(i), i);
+    EXPECT_EQ(wide.size(), 501u);
+    for (int i = 499; i >= 0; --i) {
+        int v = -1;
+        EXPECT_TRUE(wide.get("k" + std::to_string(i), v));
+        EXPECT_EQ(v, i);
+    }
+    const storage wide_copy(wide);
+    EXPECT_TRUE(wide_copy.same_as(wide));
+    int expected = -1;
+    for (const storage& child : wide_copy) {
+        EXPECT_EQ(child.value(), expected < 0 ? std::string(300, 'x') : std::to_string(expected));
+        ++expected;
+    }
+    EXPECT_EQ(expected, 500);
+
     // Two trees built alike compare equal both ways; unequal values do not.
     storage one, two;
     for (storage* t : {&one, &two}) {
