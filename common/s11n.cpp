@@ -195,6 +195,9 @@ void* pool_allocate(std::size_t size)
     node_pool& pool = this_thread_pool();
     if (free_block* block = pool.free[slot]) {
         pool.free[slot] = block->next;
+        // The blocks of a freed tree lie scattered, and a tree is built a block after
+        // another: the next one of the size is fetched while this one is filled.
+        __builtin_prefetch(block->next, 1);
         return block;
     }
     const std::size_t rounded = (slot + 1) * pool_granule;
@@ -675,7 +678,17 @@ storage& storage::operator=(storage&& other) noexcept
     return *this;
 }
 
-storage::~storage() = default;
+storage::~storage()
+{
+    // A tree is dropped a child after another, and each child lies elsewhere: the next one
+    // is fetched while this one's subtree is freed.
+    while (!children_.empty()) {
+        const auto next = std::next(children_.begin());
+        if (next != children_.end())
+            __builtin_prefetch(&*next, 1);
+        children_.pop_front();
+    }
+}
 
 void storage::adopt()
 {
@@ -731,6 +744,7 @@ bool storage::put_packed(std::string_view name, std::string_view text)
     }
     if (size + entry > 0x7FFFFFF0u)
         return false;
+    std::unique_ptr<packed_block, packed_deleter> old;
     if (block == nullptr || size + entry > block->capacity()) {
         // A block in the pool grows to the next granule (its size says which free list takes
         // it back); past the pool's sizes, by half at least, so that a wide node's keys
@@ -745,6 +759,8 @@ bool storage::put_packed(std::string_view name, std::string_view text)
             std::memcpy(grown->data(), block->data(), size);
             grown->count = block->count;
         }
+        // The old block goes once the entry is in: the texts may be views into it.
+        old.reset(packed_.release());
         packed_.reset(grown);
         block = grown;
     }

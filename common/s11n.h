@@ -200,7 +200,13 @@ public:
         const storage* node = nullptr; // null for a packed entry
         std::string_view content;      // a packed element's children
 
-        bool has_children() const { return node != nullptr ? node->size() != 0 : !content.empty(); }
+        bool has_children() const
+        {
+            // Most nodes are leaves, and a leaf holds no packed block to look into.
+            if (node == nullptr)
+                return !content.empty();
+            return !node->children_.empty() || (node->packed_ != nullptr && node->size() != 0);
+        }
         bool is_binary() const { return node != nullptr && node->binary_; }
     };
 

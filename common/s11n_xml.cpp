@@ -601,14 +601,19 @@ private:
         const std::size_t n = children.size();
         if (candidates != 0 && n > 1) {
             if (n <= 16) {
-                for (std::size_t i = 0; i < n; ++i) {
-                    if (!children[i].attribute)
+                // Each pair once: a name shared makes neither of the two an attribute.
+                for (std::size_t i = 0; i + 1 < n; ++i) {
+                    const std::string_view name = children[i].view.name;
+                    // An unnamed child is no attribute and shares no name with one.
+                    if (name.empty())
                         continue;
-                    for (std::size_t j = 0; j < n; ++j)
-                        if (j != i && children[j].view.name == children[i].view.name) {
+                    for (std::size_t j = i + 1; j < n; ++j) {
+                        const std::string_view other = children[j].view.name;
+                        if (other.size() == name.size() && other.front() == name.front() && other == name) {
                             children[i].attribute = false;
-                            break;
+                            children[j].attribute = false;
                         }
+                    }
                 }
             } else {
                 sorted_.clear();
