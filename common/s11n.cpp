@@ -237,7 +237,9 @@ void pool_deallocate(void* block, std::size_t size) noexcept
 // entry is an element and bit 0 whether it is taken.
 //
 // Every attribute stands before every element, as in the file. Attribute names are distinct;
-// element names may repeat, and may be an attribute's.
+// element names may repeat, and may be an attribute's. A node built by put holds attributes
+// alone, in the same form (put keeps a repeated name, and every leaf put after an ordinary
+// child, a node). The header's child_walk reads this form too.
 //
 // A loader that asks for one name as a node (find, get_child) gets the entries of that name
 // alone: they are taken out of the block into ordinary children, and marked taken. The taken
@@ -732,12 +734,15 @@ bool storage::put_packed(std::string_view name, std::string_view text)
         // Lookups in a block take an entry's name as unique among its attributes and every
         // attribute as standing before every element: a repeated name, or a block the
         // reader made with elements, takes the leaf as a node.
+        // Most names differ in length or first byte from each before them: a record's
+        // keys are looked through once per key.
         std::string_view entry_name, value;
         for (std::uint32_t offset = 0; offset < block->size;) {
             if (block->is_element(offset))
                 return false;
             offset = block->entry(offset, entry_name, value);
-            if (entry_name == name)
+            if (entry_name.size() == name.size() && (name.empty() || entry_name[0] == name[0])
+                && entry_name == name)
                 return false;
         }
         size = block->size;
