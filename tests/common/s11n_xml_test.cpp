@@ -741,3 +741,51 @@ TEST(xml_write_file, replaces_atomically_and_keeps_permissions)
     // A folder that does not exist is a write error.
     EXPECT_THROW(xml::write_file(folder.path / "no" / "such.zlt7", other), xml::write_error);
 }
+
+// Under leaves_first the leaves with attribute texts join the packed ones ahead of the
+// children, the others keep their places, and the file is the one the put order writes.
+TEST(xml_write, leaves_kept_first_write_the_bytes_of_their_put_order)
+{
+    const auto build = [](storage& node, const std::string& text) {
+        node.name() = "r";
+        node.put("a", "1", true);
+        node.add_child("e").put("x", 1);
+        node.put("t", text, true);
+        node.add_child("f");
+        node.put("b", "2", true);
+    };
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"plain", {"a", "t", "b", "e", "f"}},
+        {"", {"a", "t", "b", "e", "f"}},
+        {"сорок два", {"a", "t", "b", "e", "f"}},
+        {"two\nlines", {"a", "b", "e", "t", "f"}},
+        {"tab\there", {"a", "b", "e", "t", "f"}},
+    };
+    for (const auto& c : cases) {
+        storage in_order;
+        build(in_order, c.first);
+        storage kept;
+        {
+            const storage::leaves_first scope(kept);
+            build(kept, c.first);
+        }
+        EXPECT_EQ(written(kept), written(in_order)) << c.first;
+        std::vector<std::string> names;
+        for (const storage& child : kept)
+            names.push_back(child.name());
+        EXPECT_EQ(names, c.second) << c.first;
+    }
+    // Past the scope a leaf put after a child is a node again, behind the children.
+    storage node;
+    {
+        const storage::leaves_first outer(node);
+        { const storage::leaves_first inner(node); }
+        node.add_child("e");
+        node.put("a", "1", true);
+    }
+    node.put("b", "2", true);
+    std::vector<std::string> names;
+    for (const storage& child : node)
+        names.push_back(child.name());
+    EXPECT_EQ(names, (std::vector<std::string> {"a", "e", "b"}));
+}
