@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <locale>
 #include <ostream>
 #include <sstream>
@@ -54,15 +55,27 @@ public:
     // locale), whatever the global locale.
     std::string to_string() const
     {
-        char text[64];
-        const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(rounded()),
+        char text[text_room];
+        return std::string(text, to_chars(text));
+    }
+
+    // Room enough for the text form.
+    static constexpr std::size_t text_room = 64;
+
+    // Writes the text form of to_string at text, which has text_room bytes; returns its end.
+    char* to_chars(char* text) const
+    {
+        const auto result = std::to_chars(text, text + text_room, static_cast<double>(rounded()),
                                           std::chars_format::general, 6);
         if (result.ec == std::errc())
-            return std::string(text, result.ptr);
+            return result.ptr;
         std::ostringstream out;
         out.imbue(std::locale::classic());
         out << rounded();
-        return out.str();
+        const std::string written = out.str();
+        const std::size_t size = written.size() < text_room ? written.size() : text_room;
+        written.copy(text, size);
+        return text + size;
     }
 
     // Ordering on the rounded values, so values that print alike never compare unequal.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <malloc.h>
 #include <new>
 #include <utility>
 
@@ -234,6 +235,9 @@ void* pool_allocate(std::size_t size)
     node_pool& pool = this_thread_pool();
     if (free_block* block = pool.free[slot]) {
         pool.free[slot] = block->next;
+        // The blocks of a freed tree lie scattered, and a tree is built a block after
+        // another: the next one of the size is fetched while this one is filled.
+        __builtin_prefetch(block->next, 1);
         return block;
     }
     const std::size_t rounded = (slot + 1) * pool_granule;
@@ -273,7 +277,10 @@ void pool_deallocate(void* block, std::size_t size) noexcept
 // entry is an element and bit 0 whether it is taken.
 //
 // Every attribute stands before every element, as in the file. Attribute names are distinct;
-// element names may repeat, and may be an attribute's.
+// element names may repeat, and may be an attribute's. A node built by put holds attributes
+// alone, in the same form (put keeps a repeated name, and a leaf put after an ordinary child
+// a node, but for attribute texts under leaves_first). The header's child_walk reads this
+// form too.
 //
 // A loader that asks for one name as a node (find, get_child) gets the entries of that name
 // alone: they are taken out of the block into ordinary children, and marked taken. The taken
@@ -291,13 +298,40 @@ struct storage::packed_block {
 
     static packed_block* make(std::uint32_t size)
     {
-        // Most blocks are small (the few keys of a record) and come from the node pool.
-        auto* block = static_cast<packed_block*>(detail::pool_allocate(sizeof(packed_block) + size));
+        // Most blocks are small (the few keys of a record) and come from the node pool; the
+        // others from malloc, which knows their room (see capacity).
+        const std::size_t total = sizeof(packed_block) + size;
+        void* memory = total <= detail::pool_largest ? detail::pool_allocate(total) : std::malloc(total);
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        auto* block = static_cast<packed_block*>(memory);
         block->count = 0;
         block->size = size;
         block->cursor = 0;
         block->taken = 0;
         return block;
+    }
+
+    static void free(packed_block* block) noexcept
+    {
+        const std::size_t total = sizeof(packed_block) + block->size;
+        if (total <= detail::pool_largest)
+            detail::pool_deallocate(block, total);
+        else
+            std::free(block);
+    }
+
+    // The bytes after the header that the block's memory holds: puts append into the room
+    // past size. Known without a field of its own, so that the many blocks of a loaded file
+    // stay as small as they were: a pool block is its size rounded to the pool's granule, and
+    // malloc tells the room of its own blocks.
+    std::size_t capacity() const
+    {
+        const std::size_t total = sizeof(packed_block) + size;
+        if (total <= detail::pool_largest)
+            return (total + detail::pool_granule - 1) / detail::pool_granule * detail::pool_granule
+                   - sizeof(packed_block);
+        return ::malloc_usable_size(const_cast<packed_block*>(this)) - sizeof(packed_block);
     }
 
     // A block holding a copy of the entries, which are none of them taken.
@@ -618,7 +652,7 @@ void storage::packed_deleter::operator()(packed_block* block) const
         return;
     if (block->cursor & packed_block::indexed)
         packed_block::name_index::forget(block);
-    detail::pool_deallocate(block, sizeof(packed_block) + block->size);
+    packed_block::free(block);
 }
 
 storage::packed_block* storage::copy_packed(const packed_block* block)
@@ -776,80 +810,39 @@ bool storage::same_as(const storage& other) const
     return true;
 }
 
-class storage::child_walk {
-public:
-    explicit child_walk(const storage& node)
-        : entries_(node.packed_ ? node.packed_->data() : nullptr),
-          size_(node.packed_ ? node.packed_->size : 0),
-          list_(node.children_.begin()),
-          end_(node.children_.end())
-    {
-    }
+storage::child_walk::child_walk(const storage& node)
+    : entries_(node.packed_ ? node.packed_->data() : nullptr),
+      size_(node.packed_ ? node.packed_->size : 0),
+      list_(node.children_.begin()),
+      end_(node.children_.end())
+{
+}
 
-    // The children of a packed element: its entries alone, none of them taken.
-    explicit child_walk(std::string_view content)
-        : entries_(content.data()), size_(static_cast<std::uint32_t>(content.size()))
-    {
-    }
+namespace {
 
-    // The next child: its name and value, and its node, or null for a packed entry, whose
-    // children are the entries of content (none for an attribute). False past the last.
-    bool next(std::string_view& name, std::string_view& value, const storage*& node, std::string_view& content)
-    {
-        if (offset_ < size_) {
-            const bool taken = (entries_[offset_] & 1) != 0;
-            const bool element = packed_block::is_element(entries_, offset_);
-            offset_ = packed_block::entry(entries_, offset_, name, value);
-            if (!taken) {
-                node = nullptr;
-                content = element ? value : std::string_view();
-                if (element)
-                    value = std::string_view();
-                return true;
-            }
-            // A taken entry is the next of the nodes at the head of the list.
-        }
-        if (list_ == end_)
+bool same_walks(storage::child_walk mine, storage::child_walk theirs)
+{
+    storage::child_view child, other;
+    for (;;) {
+        const bool more = mine.next(child);
+        if (more != theirs.next(other))
             return false;
-        node = &*list_++;
-        name = node->name_;
-        value = node->value_;
-        content = std::string_view();
-        return true;
+        if (!more)
+            return true;
+        if (child.name != other.name || child.value != other.value)
+            return false;
+        if (!same_walks(storage::child_walk(child), storage::child_walk(other)))
+            return false;
     }
+}
 
-    static bool same(child_walk mine, child_walk theirs)
-    {
-        std::string_view name, value, content, other_name, other_value, other_content;
-        const storage* node = nullptr;
-        const storage* other_node = nullptr;
-        for (;;) {
-            const bool more = mine.next(name, value, node, content);
-            if (more != theirs.next(other_name, other_value, other_node, other_content))
-                return false;
-            if (!more)
-                return true;
-            if (name != other_name || value != other_value)
-                return false;
-            if (!same(node != nullptr ? child_walk(*node) : child_walk(content),
-                      other_node != nullptr ? child_walk(*other_node) : child_walk(other_content)))
-                return false;
-        }
-    }
-
-private:
-    const char* entries_;
-    std::uint32_t size_;
-    std::uint32_t offset_ = 0;
-    const_iterator list_;
-    const_iterator end_;
-};
+} // namespace
 
 bool storage::same_children(const storage& other) const
 {
     if (size() != other.size())
         return false;
-    return child_walk::same(child_walk(*this), child_walk(other));
+    return same_walks(child_walk(*this), child_walk(other));
 }
 
 void storage::clear()
@@ -918,7 +911,17 @@ storage& storage::operator=(storage&& other) noexcept
     return *this;
 }
 
-storage::~storage() = default;
+storage::~storage()
+{
+    // A tree is dropped a child after another, and each child lies elsewhere: the next one
+    // is fetched while this one's subtree is freed.
+    while (!children_.empty()) {
+        const auto next = std::next(children_.begin());
+        if (next != children_.end())
+            __builtin_prefetch(&*next, 1);
+        children_.pop_front();
+    }
+}
 
 void storage::adopt()
 {
@@ -942,56 +945,151 @@ std::string storage::qualified_name(const storage* node, const std::string& name
 
 // ---- building -------------------------------------------------------------------------------
 
-storage& storage::add_child(const std::string& name)
+storage& storage::add_child(std::string_view name)
 {
-    return children_.emplace_back(this, name, std::string());
+    storage& child = children_.emplace_back();
+    child.parent_ = this;
+    child.name_.assign(name.data(), name.size());
+    return child;
 }
 
-void storage::put(const std::string& name, const std::string& text, bool keep_empty)
+bool storage::put_packed(std::string_view name, std::string_view text)
+{
+    // Packed children stand before the ordinary ones.
+    if (!children_.empty() && !(leaves_first_ && attribute_text(text)))
+        return false;
+    const std::size_t entry = packed_block::entry_size(name.size(), text.size());
+    packed_block* block = packed_.get();
+    std::size_t size = 0;
+    if (block != nullptr) {
+        // Lookups in a block take an entry's name as unique among its attributes and every
+        // attribute as standing before every element: a repeated name, or a block the
+        // reader made with elements, takes the leaf as a node.
+        // Most names differ in length or first byte from each before them: a record's
+        // keys are looked through once per key. A node that keeps its leaves first has its
+        // names unique by its saver's word, and its many keys are not looked through.
+        std::string_view entry_name, value;
+        for (std::uint32_t offset = 0; !leaves_first_ && offset < block->size;) {
+            if (block->is_element(offset))
+                return false;
+            offset = block->entry(offset, entry_name, value);
+            if (entry_name.size() == name.size() && (name.empty() || entry_name[0] == name[0])
+                && entry_name == name)
+                return false;
+        }
+        size = block->size;
+    }
+    if (size + entry > 0x7FFFFFF0u)
+        return false;
+    std::unique_ptr<packed_block, packed_deleter> old;
+    if (block == nullptr || size + entry > block->capacity()) {
+        // A block in the pool grows to the next granule (its size says which free list takes
+        // it back); past the pool's sizes, by half at least, so that a wide node's keys
+        // reallocate a few times, not once each.
+        std::size_t capacity = size + entry;
+        if (sizeof(packed_block) + capacity > detail::pool_largest)
+            capacity = std::max(capacity, size + size / 2);
+        // The size, which says how a block is freed, is set with the entry below: past the
+        // pool's sizes the block holds more room than its entries fill.
+        packed_block* grown = packed_block::make(static_cast<std::uint32_t>(capacity));
+        if (block != nullptr) {
+            std::memcpy(grown->data(), block->data(), size);
+            grown->count = block->count;
+        }
+        // The old block goes once the entry is in: the texts may be views into it.
+        old.reset(packed_.release());
+        packed_.reset(grown);
+        block = grown;
+    }
+    packed_block::put_entry(block->data() + size, name.data(), name.size(), text.data(), text.size());
+    ++block->count;
+    block->size = static_cast<std::uint32_t>(size + entry);
+    return true;
+}
+
+bool storage::attribute_text(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return false;
+    return true;
+}
+
+void storage::put_leaf(std::string_view name, std::string_view text)
+{
+    if (put_packed(name, text))
+        return;
+    storage& child = children_.emplace_back();
+    child.parent_ = this;
+    child.name_.assign(name.data(), name.size());
+    child.value_.assign(text.data(), text.size());
+}
+
+void storage::put(std::string_view name, const std::string& text, bool keep_empty)
 {
     if (text.empty() && !keep_empty)
         return;
-    children_.emplace_back(this, name, text);
+    put_leaf(name, text);
 }
 
-void storage::put(const std::string& name, const char* text, bool keep_empty)
+void storage::put(std::string_view name, const char* text, bool keep_empty)
 {
-    put(name, std::string(text != nullptr ? text : ""), keep_empty);
+    const std::string_view view = text != nullptr ? std::string_view(text) : std::string_view();
+    if (view.empty() && !keep_empty)
+        return;
+    put_leaf(name, view);
 }
 
-void storage::put(const std::string& name, bool value)
+namespace {
+
+// A decimal number's text, made in place.
+template <class Integer>
+std::string_view decimal(char (&text)[24], Integer value)
 {
-    put(name, std::string(value ? "1" : "0"), true);
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string_view(text, static_cast<std::size_t>(result.ptr - text));
 }
 
-void storage::put(const std::string& name, std::uint8_t value)
+} // namespace
+
+void storage::put(std::string_view name, bool value)
 {
-    put(name, std::to_string(static_cast<unsigned>(value)), true);
+    put_leaf(name, value ? std::string_view("1") : std::string_view("0"));
 }
 
-void storage::put(const std::string& name, int value)
+void storage::put(std::string_view name, std::uint8_t value)
 {
-    put(name, std::to_string(value), true);
+    char text[24];
+    put_leaf(name, decimal(text, static_cast<unsigned>(value)));
 }
 
-void storage::put(const std::string& name, std::uint32_t value)
+void storage::put(std::string_view name, int value)
 {
-    put(name, std::to_string(value), true);
+    char text[24];
+    put_leaf(name, decimal(text, value));
 }
 
-void storage::put(const std::string& name, std::int64_t value)
+void storage::put(std::string_view name, std::uint32_t value)
 {
-    put(name, std::to_string(value), true);
+    char text[24];
+    put_leaf(name, decimal(text, value));
 }
 
-void storage::put(const std::string& name, float value)
+void storage::put(std::string_view name, std::int64_t value)
 {
-    put(name, basic_real<float, 5>(value).to_string(), true);
+    char text[24];
+    put_leaf(name, decimal(text, value));
 }
 
-void storage::put(const std::string& name, const basic_real<float, 5>& value)
+void storage::put(std::string_view name, float value)
 {
-    put(name, value.to_string(), true);
+    put(name, basic_real<float, 5>(value));
+}
+
+void storage::put(std::string_view name, const basic_real<float, 5>& value)
+{
+    char text[basic_real<float, 5>::text_room];
+    put_leaf(name, std::string_view(text, static_cast<std::size_t>(value.to_chars(text) - text)));
 }
 
 void storage::put_binary(const std::string& name, const std::vector<std::uint8_t>& bytes,

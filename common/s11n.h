@@ -132,25 +132,27 @@ public:
     static std::string qualified_name(const storage* node, const std::string& name);
 
     // ---- building -----------------------------------------------------------------------
-    storage& add_child(const std::string& name);
+    storage& add_child(std::string_view name);
     // Appends a child holding the text, unless the text is empty and keep_empty is false.
-    // Never replaces a child of the same name.
-    void put(const std::string& name, const std::string& text, bool keep_empty = true);
-    void put(const std::string& name, const char* text, bool keep_empty = true);
+    // Never replaces a child of the same name. Leaves put before the node's first ordinary
+    // child stay packed, as the reader's attributes do (later ones too under leaves_first).
+    void put(std::string_view name, const std::string& text, bool keep_empty = true);
+    void put(std::string_view name, const char* text, bool keep_empty = true);
     // Typed values always append, in their fixed text forms.
-    void put(const std::string& name, bool value);
-    void put(const std::string& name, std::uint8_t value);
-    void put(const std::string& name, int value);
-    void put(const std::string& name, std::uint32_t value);
-    void put(const std::string& name, std::int64_t value);
-    void put(const std::string& name, float value);
-    void put(const std::string& name, const basic_real<float, 5>& value);
+    void put(std::string_view name, bool value);
+    void put(std::string_view name, std::uint8_t value);
+    void put(std::string_view name, int value);
+    void put(std::string_view name, std::uint32_t value);
+    void put(std::string_view name, std::int64_t value);
+    void put(std::string_view name, float value);
+    void put(std::string_view name, const basic_real<float, 5>& value);
     // A sub-object with a save(storage&) of its own: a new child of the name, into which the
-    // object saves itself (an enumeration writes its key, a unit its keys and children).
+    // object saves itself (an enumeration writes its key, a unit its keys and children). An
+    // object that puts itself under a name (an enumeration, as a leaf) does so instead.
     template <class T, class = decltype(std::declval<const T&>().save(std::declval<storage&>()))>
-    void put(const std::string& name, const T& object)
+    void put(std::string_view name, const T& object)
     {
-        object.save(add_child(name));
+        put_object(name, object, 0);
     }
     // Appends a child per name and value of the null-ended list of pairs (Expat's attribute
     // list), kept packed while the node has no other children.
@@ -173,6 +175,30 @@ public:
         std::string bytes_;
         std::uint32_t count_ = 0;
     };
+    // While one lives, the leaves put into the node whose texts the writer takes for attribute
+    // values join its packed children, which stand before its others, even after ordinary
+    // children; every other leaf and child keeps its place among those. The saving object
+    // sees to it that no other child of the node shares the name of such a leaf (put does
+    // not look): the file then holds the same bytes. A record whose keys stand around a few
+    // child elements keeps them packed this way.
+    class leaves_first {
+    public:
+        explicit leaves_first(storage& node) : node_(node), was_(node.leaves_first_)
+        {
+            node.leaves_first_ = true;
+        }
+        ~leaves_first() { node_.leaves_first_ = was_; }
+        leaves_first(const leaves_first&) = delete;
+        leaves_first& operator=(const leaves_first&) = delete;
+
+    private:
+        storage& node_;
+        bool was_;
+    };
+    // Whether a leaf's text is written as an attribute value (where no sibling shares its
+    // name): no byte below 0x20; UTF-8 sequences qualify.
+    static bool attribute_text(std::string_view text);
+
     // Appends a binary child holding the bytes, unless they are empty and keep_empty is false.
     void put_binary(const std::string& name, const std::vector<std::uint8_t>& bytes,
                     bool keep_empty = true);
@@ -188,6 +214,90 @@ public:
     // own name and value, and every binary flag, are not compared). Nothing is unpacked: a
     // loader compares what a file holds with a built default this way.
     bool same_children(const storage& other) const;
+
+    // A child as the writer sees it, packed or not, without making it a node: a node, or a
+    // packed entry (an attribute, or an element whose own children are the entries of
+    // content and whose value is empty).
+    struct child_view {
+        std::string_view name;
+        std::string_view value;
+        const storage* node = nullptr; // null for a packed entry
+        std::string_view content;      // a packed element's children
+
+        bool has_children() const
+        {
+            // Most nodes are leaves, and a leaf holds no packed block to look into.
+            if (node == nullptr)
+                return !content.empty();
+            return !node->children_.empty() || (node->packed_ != nullptr && node->size() != 0);
+        }
+        bool is_binary() const { return node != nullptr && node->binary_; }
+    };
+
+    // The children in list order, packed entries read where they stand; nothing is unpacked.
+    class child_walk {
+    public:
+        explicit child_walk(const storage& node);
+        explicit child_walk(const child_view& child)
+            : child_walk(child.node != nullptr ? child_walk(*child.node) : child_walk(child.content))
+        {
+        }
+        // False past the last child.
+        bool next(child_view& child)
+        {
+            if (offset_ < size_) {
+                const unsigned char first = static_cast<unsigned char>(entries_[offset_]);
+                const std::uint32_t name_length = length(offset_) >> 2;
+                const std::uint32_t value_length = length(offset_);
+                const char* text = entries_ + offset_;
+                offset_ += name_length + value_length;
+                // A taken entry is the next of the nodes at the head of the list.
+                if ((first & 1) == 0) {
+                    child.name = std::string_view(text, name_length);
+                    child.node = nullptr;
+                    if ((first & 2) != 0) {
+                        child.value = std::string_view();
+                        child.content = std::string_view(text + name_length, value_length);
+                    } else {
+                        child.value = std::string_view(text + name_length, value_length);
+                        child.content = std::string_view();
+                    }
+                    return true;
+                }
+            }
+            if (list_ == end_)
+                return false;
+            const storage& node = *list_++;
+            child.name = node.name_;
+            child.value = node.value_;
+            child.node = &node;
+            child.content = std::string_view();
+            return true;
+        }
+
+    private:
+        explicit child_walk(std::string_view content)
+            : entries_(content.data()), size_(static_cast<std::uint32_t>(content.size()))
+        {
+        }
+        // A length of the packed form: seven bits a byte, low bits first.
+        std::uint32_t length(std::uint32_t& offset) const
+        {
+            std::uint32_t value = 0;
+            for (unsigned shift = 0;; shift += 7) {
+                const unsigned char b = static_cast<unsigned char>(entries_[offset++]);
+                value |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+                if ((b & 0x80) == 0)
+                    return value;
+            }
+        }
+
+        const char* entries_ = nullptr;
+        std::uint32_t size_ = 0;
+        std::uint32_t offset_ = 0;
+        const_iterator list_;
+        const_iterator end_;
+    };
 
     // ---- finding ------------------------------------------------------------------------
     // Sets it to the first child of the name and returns true. None: no_child when required,
@@ -239,6 +349,21 @@ public:
     static double float_cast(const storage& node);
 
 private:
+    template <class T>
+    auto put_object(std::string_view name, const T& object, int) -> decltype(object.put(*this, name))
+    {
+        return object.put(*this, name);
+    }
+    template <class T>
+    void put_object(std::string_view name, const T& object, long)
+    {
+        object.save(add_child(name));
+    }
+    // Appends a leaf: packed while the node has no ordinary children and the name is new
+    // among the packed ones, else a node.
+    void put_leaf(std::string_view name, std::string_view text);
+    bool put_packed(std::string_view name, std::string_view text);
+
     // The packed children: a count and the names and values, in one allocation.
     struct packed_block;
     struct packed_deleter {
@@ -266,13 +391,12 @@ private:
     // The first child of the name, or end(); the later children of the name follow it in the
     // list, so a walk from there meets them all while the other attributes stay packed.
     const_iterator first_named(const std::string& name) const;
-    // The children in list order, packed attributes seen where they are.
-    class child_walk;
 
     storage* parent_;
     std::string name_;
     std::string value_;
     bool binary_;
+    bool leaves_first_ = false;
     // Both change while a const node unpacks; the tree is used by one thread at a time.
     mutable std::unique_ptr<packed_block, packed_deleter> packed_;
     mutable children_type children_;

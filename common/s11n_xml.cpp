@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <istream>
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -50,7 +52,7 @@ bool stream_failed(const std::ostream& out)
 // Whether every byte of the text lies in 0x20..0x7F, looked at eight bytes at a time: most
 // values are such texts, and both the attribute rule and the text check pass them at once.
 // False may also mean only that the text needs the closer look.
-bool printable_ascii(const std::string& text)
+bool printable_ascii(std::string_view text)
 {
     constexpr std::uint64_t blanks = 0x2020202020202020u;
     constexpr std::uint64_t high = 0x8080808080808080u;
@@ -70,20 +72,24 @@ bool printable_ascii(const std::string& text)
 }
 
 // Everything of the attribute rule except the uniqueness of the name.
-bool attribute_shape(const storage& child)
+bool attribute_shape(const storage::child_view& child)
 {
-    if (child.name().empty() || child.size() != 0 || child.is_binary())
+    if (child.name.empty() || child.has_children() || child.is_binary())
         return false;
-    if (printable_ascii(child.value()))
-        return true;
-    for (char c : child.value())
-        if (static_cast<unsigned char>(c) < 0x20)
-            return false;
-    return true;
+    return printable_ascii(child.value) || storage::attribute_text(child.value);
+}
+
+storage::child_view view_of(const storage& node)
+{
+    storage::child_view view;
+    view.name = node.name();
+    view.value = node.value();
+    view.node = &node;
+    return view;
 }
 
 // Whether the text is well-formed UTF-8 made only of characters XML 1.0 allows.
-bool is_xml_text(const std::string& text)
+bool is_xml_text(std::string_view text)
 {
     if (printable_ascii(text))
         return true;
@@ -154,7 +160,7 @@ bool is_xml_name(const std::string& name)
 // Whether the name is an ASCII identifier (a letter or underscore, then letters, digits,
 // underscores, hyphens and points), which every XML parser takes as a name: the names the
 // objects use are such, and need no closer look.
-bool is_plain_name(const std::string& name)
+bool is_plain_name(std::string_view name)
 {
     static const auto table = [] {
         // 1: may start a name, 2: may continue one.
@@ -178,25 +184,27 @@ bool is_plain_name(const std::string& name)
 // whole tree has passed them.
 class tree_checker {
 public:
-    void check(const storage& node)
+    void check(const storage::child_view& node)
     {
-        if (node.name().empty())
+        if (node.name.empty())
             return;
         check_node(node);
-        for (const storage& child : node)
+        storage::child_walk children(node);
+        storage::child_view child;
+        while (children.next(child))
             check(child);
     }
 
     // The node's own name and value, not its children.
-    void check_node(const storage& node)
+    void check_node(const storage::child_view& node)
     {
-        check_name(node.name());
-        if (!node.is_binary() && !is_xml_text(node.value()))
+        check_name(node.name);
+        if (!node.is_binary() && !is_xml_text(node.value))
             THROW_LOGGED(write_error());
     }
 
 private:
-    void check_name(const std::string& name)
+    void check_name(std::string_view name)
     {
         if (is_plain_name(name))
             return;
@@ -204,9 +212,10 @@ private:
         if (name == last_ || name == before_last_)
             return;
         before_last_ = last_;
-        auto it = names_.find(name);
+        const std::string key(name);
+        auto it = names_.find(key);
         if (it == names_.end())
-            it = names_.emplace(name, is_xml_name(name)).first;
+            it = names_.emplace(key, is_xml_name(key)).first;
         if (!it->second)
             THROW_LOGGED(write_error());
         last_ = name;
@@ -345,7 +354,7 @@ std::string escape(const std::string& text)
 
 bool is_attribute(const storage& node, storage::const_iterator it)
 {
-    if (!attribute_shape(*it))
+    if (!attribute_shape(view_of(*it)))
         return false;
     for (auto other = node.begin(); other != node.end(); ++other)
         if (other != it && other->name() == it->name())
@@ -357,7 +366,7 @@ void check_tree(const storage& root)
 {
     if (root.name().empty())
         THROW_LOGGED(write_error());
-    tree_checker().check(root);
+    tree_checker().check(view_of(root));
 }
 
 namespace {
@@ -430,69 +439,70 @@ public:
     // With a checker, every node written is checked on the way (write_error).
     explicit text_writer(text_buffer& out, tree_checker* checker = nullptr) : out_(out), checker_(checker) {}
 
-    void element(const storage& node, std::size_t depth)
+    void element(const storage& node, std::size_t depth) { element(view_of(node), depth); }
+
+    void element(const storage::child_view& node, std::size_t depth)
     {
-        if (node.name().empty())
+        if (node.name.empty())
             return;
         if (checker_)
             checker_->check_node(node);
         const std::size_t indent = 2 * depth;
         out_.append(indent, ' ');
         out_ += '<';
-        escaped(node.name());
+        escaped(node.name);
 
-        if (flags_.size() <= depth)
-            flags_.resize(depth + 1);
-        std::vector<char>& attribute = flags_[depth];
-        const bool mixed = mark_attributes(node, attribute);
-        std::size_t i = 0;
-        for (const storage& child : node) {
-            if (attribute[i++]) {
+        // The children of every open element stay where they are while the deeper ones are
+        // written, so each depth keeps its own list.
+        if (children_.size() <= depth)
+            children_.resize(depth + 1);
+        std::vector<child>& children = children_[depth];
+        const bool mixed = mark_attributes(node, children);
+        for (const child& c : children) {
+            if (c.attribute) {
                 if (checker_)
-                    checker_->check_node(child);
+                    checker_->check_node(c.view);
                 out_ += ' ';
-                escaped(child.name());
+                escaped(c.view.name);
                 out_ += "=\"";
-                escaped(child.value());
+                escaped(c.view.value);
                 out_ += '"';
             }
         }
 
-        if (!mixed && node.value().empty()) {
+        if (!mixed && node.value.empty()) {
             out_ += "/>\r\n";
             return;
         }
         out_ += '>';
-        if (!node.value().empty()) {
+        if (!node.value.empty()) {
             if (mixed)
                 out_.append(indent + 2, ' ');
             if (node.is_binary()) {
                 out_ += "<![CDATA[";
-                base64_append(node.value(), "\r\n");
+                base64_append(node.value, "\r\n");
                 out_ += "]]>";
             } else {
-                escaped(node.value());
+                escaped(node.value);
             }
             if (mixed)
                 out_ += "\r\n";
         }
         if (mixed) {
             out_ += "\r\n";
-            // The flags of this depth are reused below; the children's own come one deeper.
-            i = 0;
-            for (const storage& child : node)
-                if (!flags_[depth][i++])
-                    element(child, depth + 1);
+            for (const child& c : children)
+                if (!c.attribute)
+                    element(c.view, depth + 1);
             out_.append(indent, ' ');
         }
         out_ += "</";
-        escaped(node.name());
+        escaped(node.name);
         out_ += ">\r\n";
     }
 
     // Base64 of the bytes with line_end after each 76 characters and after a shorter last
     // line.
-    void base64_append(const std::string& bytes, const char* line_end)
+    void base64_append(std::string_view bytes, const char* line_end)
     {
         const std::size_t size = bytes.size();
         const std::size_t end_length = std::strlen(line_end);
@@ -521,7 +531,7 @@ public:
 private:
     // The five markup characters as entity references and every line feed as CR LF; runs
     // of other bytes are copied whole.
-    void escaped(const std::string& text)
+    void escaped(std::string_view text)
     {
         // A long text goes in slices, so that the room asked for stays small.
         const std::size_t slice = 4096;
@@ -563,62 +573,73 @@ private:
         out_.commit(o);
     }
 
-    // Sets flag i for each child written as an attribute; returns whether some child is
-    // written as an element. Names are compared among the candidates' siblings pairwise in
-    // short lists and through a sorted index in long ones, so that neither a hash map per
-    // element nor a quadratic scan of long lists is needed.
-    bool mark_attributes(const storage& node, std::vector<char>& flag)
+    struct child {
+        storage::child_view view;
+        bool attribute;
+    };
+
+    // Lists the node's children, each marked whether it is written as an attribute; returns
+    // whether some child is written as an element. Names are compared among the candidates'
+    // siblings pairwise in short lists and through a sorted index in long ones, so that
+    // neither a hash map per element nor a quadratic scan of long lists is needed.
+    bool mark_attributes(const storage::child_view& node, std::vector<child>& children)
     {
-        const std::size_t n = node.size();
-        flag.assign(n, 0);
+        children.clear();
         std::size_t candidates = 0;
-        std::size_t i = 0;
-        for (const storage& child : node)
-            candidates += (flag[i++] = attribute_shape(child) ? 1 : 0);
+        storage::child_walk walk(node);
+        child c;
+        while (walk.next(c.view)) {
+            c.attribute = attribute_shape(c.view);
+            candidates += c.attribute ? 1 : 0;
+            children.push_back(c);
+        }
+        const std::size_t n = children.size();
         if (candidates != 0 && n > 1) {
             if (n <= 16) {
-                const storage* children[16];
-                i = 0;
-                for (const storage& child : node)
-                    children[i++] = &child;
-                for (i = 0; i < n; ++i) {
-                    if (!flag[i])
+                // Each pair once: a name shared makes neither of the two an attribute.
+                for (std::size_t i = 0; i + 1 < n; ++i) {
+                    const std::string_view name = children[i].view.name;
+                    // An unnamed child is no attribute and shares no name with one.
+                    if (name.empty())
                         continue;
-                    for (std::size_t j = 0; j < n; ++j)
-                        if (j != i && children[j]->name() == children[i]->name()) {
-                            flag[i] = 0;
-                            break;
+                    for (std::size_t j = i + 1; j < n; ++j) {
+                        const std::string_view other = children[j].view.name;
+                        if (other.size() == name.size() && other.front() == name.front() && other == name) {
+                            children[i].attribute = false;
+                            children[j].attribute = false;
                         }
+                    }
                 }
             } else {
                 sorted_.clear();
-                i = 0;
-                for (const storage& child : node)
-                    sorted_.emplace_back(&child.name(), i++);
-                std::sort(sorted_.begin(), sorted_.end(),
-                          [](const auto& a, const auto& b) { return *a.first < *b.first; });
+                for (std::size_t i = 0; i < n; ++i)
+                    sorted_.push_back(i);
+                std::sort(sorted_.begin(), sorted_.end(), [&children](std::size_t a, std::size_t b) {
+                    return children[a].view.name < children[b].view.name;
+                });
                 for (std::size_t k = 0; k < n;) {
                     std::size_t e = k + 1;
-                    while (e < n && *sorted_[e].first == *sorted_[k].first)
+                    while (e < n && children[sorted_[e]].view.name == children[sorted_[k]].view.name)
                         ++e;
                     if (e - k > 1)
                         for (std::size_t m = k; m < e; ++m)
-                            flag[sorted_[m].second] = 0;
+                            children[sorted_[m]].attribute = false;
                     k = e;
                 }
             }
         }
-        for (i = 0; i < n; ++i)
-            if (!flag[i])
+        for (const child& c : children)
+            if (!c.attribute)
                 return true;
         return false;
     }
 
     text_buffer& out_;
     tree_checker* checker_;
-    // Per depth, which children of the element open there are attributes.
-    std::vector<std::vector<char>> flags_;
-    std::vector<std::pair<const std::string*, std::size_t>> sorted_;
+    // Per depth, the children of the element open there (a deque: the lists of the open
+    // elements stay in place while deeper ones are added).
+    std::deque<std::vector<child>> children_;
+    std::vector<std::size_t> sorted_;
 };
 
 // Saves of one configuration follow one another (auto-save among them): a text starts with

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -134,9 +135,9 @@ public:
         value = static_cast<V>(find_key(node.value()).value);
     }
 
-    // Saves as a named child holding the key. Reading such a child back is the storage's
-    // get, through read_value below.
-    void put(s11n::storage& node, const std::string& name) const { save(node.add_child(name)); }
+    // Saves as a named leaf holding the key, as save would fill it. Reading such a child back
+    // is the storage's get, through read_value below.
+    void put(s11n::storage& node, std::string_view name) const { node.put(name, key(), true); }
 
 private:
     value_type value_;

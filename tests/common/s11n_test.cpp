@@ -479,6 +479,138 @@ TEST(storage, copies_and_moves_relink_the_subtree)
     EXPECT_EQ(root.name(), "r");
 }
 
+// Leaves put before a node's first ordinary child are kept packed, as the reader keeps
+// attributes; every lookup must see them exactly as it would see nodes put in the same order.
+TEST(storage, packed_puts_keep_order_and_lookup_rules)
+{
+    struct step {
+        const char* name;
+        const char* value; // null: add_child of the name
+    };
+    const std::vector<std::vector<step>> cases = {
+        // Distinct keys only: all packed.
+        {{"a", "1"}, {"b", "2"}, {"c", "3"}},
+        // A repeated key: the repeat and everything after it are nodes.
+        {{"a", "1"}, {"v", "10"}, {"b", "2"}, {"v", "11"}, {"c", "3"}, {"v", "12"}},
+        // A key put after a child element.
+        {{"a", "1"}, {"sub", nullptr}, {"b", "2"}, {"a", "3"}},
+        // A child first: nothing is packed.
+        {{"sub", nullptr}, {"a", "1"}, {"a", "2"}},
+        // The repeat is an element's name.
+        {{"a", "1"}, {"a", nullptr}, {"a", "2"}},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        // The same puts on two nodes: one read by lookups, one turned into nodes by begin().
+        storage built, listed;
+        built.name() = listed.name() = "r";
+        for (const step& s : cases[c])
+            for (storage* node : {&built, &listed}) {
+                if (s.value != nullptr)
+                    node->put(s.name, s.value, true);
+                else
+                    node->add_child(s.name).put("inner", s.name, true);
+            }
+        ASSERT_EQ(built.size(), cases[c].size()) << c;
+        for (const step& s : cases[c]) {
+            // The first child of the name, whatever its form.
+            std::string first;
+            for (const step& t : cases[c])
+                if (std::string(t.name) == s.name) {
+                    first = t.value != nullptr ? t.value : "";
+                    break;
+                }
+            std::string value = "untouched";
+            EXPECT_TRUE(built.get(s.name, value)) << c << " " << s.name;
+            EXPECT_EQ(value, first) << c << " " << s.name;
+            // get_n over the name: every child of it in order.
+            std::vector<std::string> all, want;
+            built.get_n(s.name, std::back_inserter(all), 10);
+            for (const step& t : cases[c])
+                if (std::string(t.name) == s.name)
+                    want.push_back(t.value != nullptr ? t.value : "");
+            EXPECT_EQ(all, want) << c << " " << s.name;
+        }
+        EXPECT_TRUE(built.same_children(listed)) << c;
+        // Every child as a node, in put order.
+        std::size_t i = 0;
+        for (const storage& child : built) {
+            ASSERT_LT(i, cases[c].size());
+            EXPECT_EQ(child.name(), cases[c][i].name) << c << " " << i;
+            EXPECT_EQ(child.value(), cases[c][i].value != nullptr ? cases[c][i].value : "") << c << " " << i;
+            EXPECT_EQ(child.parent(), &built);
+            EXPECT_EQ(child.size(), cases[c][i].value != nullptr ? 0u : 1u) << c << " " << i;
+            ++i;
+        }
+        EXPECT_EQ(i, cases[c].size()) << c;
+    }
+}
+
+TEST(storage, packed_puts_find_remove_copy_and_compare)
+{
+    storage root;
+    root.name() = "r";
+    root.put("a", "1", true);
+    root.put("b", 2);
+    root.put("c", 0.1f);
+    root.put("d", std::uint8_t(7));
+
+    // A lookup as a node takes only that key out; the rest stay readable in place.
+    EXPECT_EQ(root.get_child("b").value(), "2");
+    EXPECT_EQ(root.get_child("b").path(), "r.b");
+    float c = 0;
+    EXPECT_TRUE(root.get("c", c));
+    EXPECT_EQ(c, 0.1f);
+    EXPECT_EQ(error_text([&] { int a = 0; root.get_child("a").value() = "x"; root.get("a", a); }),
+              "r.a=x должно быть целым значением");
+
+    // A put after lookups still keeps every child in put order.
+    root.put("e", "5", true);
+    const storage copy(root);
+    std::vector<std::string> names;
+    for (const storage& child : copy)
+        names.push_back(child.name() + "=" + child.value());
+    EXPECT_EQ(names, (std::vector<std::string> {"a=x", "b=2", "c=0.1", "d=7", "e=5"}));
+
+    root.remove_child("c");
+    EXPECT_FALSE(root.get("c", c));
+    EXPECT_EQ(root.size(), 4u);
+
+    // A wide node, and long values: the block grows past the small sizes.
+    storage wide;
+    wide.name() = "w";
+    wide.put("long", std::string(300, 'x'), true);
+    for (int i = 0; i < 500; ++i)
+        wide.put("k" + std::to_string(i), i);
+    EXPECT_EQ(wide.size(), 501u);
+    for (int i = 499; i >= 0; --i) {
+        int v = -1;
+        EXPECT_TRUE(wide.get("k" + std::to_string(i), v));
+        EXPECT_EQ(v, i);
+    }
+    const storage wide_copy(wide);
+    EXPECT_TRUE(wide_copy.same_as(wide));
+    int expected = -1;
+    for (const storage& child : wide_copy) {
+        EXPECT_EQ(child.value(), expected < 0 ? std::string(300, 'x') : std::to_string(expected));
+        ++expected;
+    }
+    EXPECT_EQ(expected, 500);
+
+    // Two trees built alike compare equal both ways; unequal values do not.
+    storage one, two;
+    for (storage* t : {&one, &two}) {
+        t->name() = "t";
+        t->put("k", "v", true);
+        t->put("n", 3);
+        t->add_child("sub").put("x", true);
+    }
+    EXPECT_TRUE(one.same_as(two));
+    EXPECT_TRUE(one.same_children(two));
+    two.get_child("sub").put("y", false);
+    EXPECT_FALSE(one.same_as(two));
+    EXPECT_FALSE(one.same_children(two));
+}
+
 TEST(string_case, only_ascii_letters_change)
 {
     EXPECT_EQ(to_lower("DiAo_Z9"), "diao_z9");

@@ -339,6 +339,73 @@ TEST(xml_write, escape_and_attribute_rule)
     EXPECT_EQ(got, (std::vector<bool> {true, false, false, false, true, false, false}));
 }
 
+// Every child as a node: the form the writer's rules are stated in.
+void turn_into_nodes(storage& node)
+{
+    for (storage& child : node)
+        turn_into_nodes(child);
+}
+
+// Leaves kept packed (built by put, or read from a file, where packed entries may be elements
+// too) are written byte for byte as the same children made nodes are.
+TEST(xml_write, packed_children_are_written_as_nodes_are)
+{
+    storage built;
+    built.name() = "r";
+    built.put("a", "1", true);
+    built.put("d", "x", true);
+    built.put("nl", "l\nf", true);
+    built.put("d", "y", true);
+    built.put("e", "", true);
+    storage& k = built.add_child("k");
+    k.put("z", 1);
+    k.put("s", "1", true);
+    k.add_child("s");
+    built.put("f", "2", true);
+    const std::string text = decl
+                             + "<r a=\"1\" e=\"\" f=\"2\">\r\n"
+                               "  <d>x</d>\r\n"
+                               "  <nl>l\r\nf</nl>\r\n"
+                               "  <d>y</d>\r\n"
+                               "  <k z=\"1\">\r\n"
+                               "    <s>1</s>\r\n"
+                               "    <s/>\r\n"
+                               "  </k>\r\n"
+                               "</r>\r\n";
+    EXPECT_EQ(written(built), text);
+
+    const std::vector<std::string> documents = {
+        text,
+        // Elements with no value and nothing but packed children stay packed when read.
+        decl + "<r>\r\n  <x/>\r\n  <y a=\"1\"/>\r\n  <y a=\"2\">\r\n    <w b=\"&lt;\"/>\r\n  </y>\r\n</r>\r\n",
+        decl + "<r u=\"1\">\r\n  <u/>\r\n  <v/>\r\n  <v/>\r\n</r>\r\n",
+    };
+    for (const std::string& document : documents) {
+        const storage read = parsed(document);
+        storage nodes(read);
+        turn_into_nodes(nodes);
+        const std::string again = written(read);
+        EXPECT_EQ(again, written(nodes)) << document;
+        // Writing reads the packed children in place: the tree is as it was read.
+        EXPECT_TRUE(read.same_as(parsed(document))) << document;
+        EXPECT_TRUE(read.same_children(nodes)) << document;
+        if (document == text) {
+            EXPECT_EQ(again, text);
+        }
+    }
+    // A value-less empty element comes back as an attribute when its name is unique.
+    EXPECT_EQ(written(parsed(documents[1])),
+              decl + "<r x=\"\">\r\n  <y a=\"1\"/>\r\n  <y a=\"2\">\r\n    <w b=\"&lt;\"/>\r\n  </y>\r\n</r>\r\n");
+
+    // A tree read from the text and one built by puts in the order the file holds hold the
+    // same children.
+    const storage back = parsed(text);
+    const storage rebuilt = expected_after_round_trip(built);
+    EXPECT_TRUE(same_tree(parsed(text), rebuilt));
+    EXPECT_TRUE(back.same_children(rebuilt));
+    EXPECT_TRUE(rebuilt.same_children(back));
+}
+
 // Long texts are escaped piece by piece; markup characters and line feeds at every place
 // around the pieces' edges must come out as in a short text.
 TEST(xml_write, long_values_escape_as_short_ones_do)
@@ -673,4 +740,52 @@ TEST(xml_write_file, replaces_atomically_and_keeps_permissions)
 
     // A folder that does not exist is a write error.
     EXPECT_THROW(xml::write_file(folder.path / "no" / "such.zlt7", other), xml::write_error);
+}
+
+// Under leaves_first the leaves with attribute texts join the packed ones ahead of the
+// children, the others keep their places, and the file is the one the put order writes.
+TEST(xml_write, leaves_kept_first_write_the_bytes_of_their_put_order)
+{
+    const auto build = [](storage& node, const std::string& text) {
+        node.name() = "r";
+        node.put("a", "1", true);
+        node.add_child("e").put("x", 1);
+        node.put("t", text, true);
+        node.add_child("f");
+        node.put("b", "2", true);
+    };
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"plain", {"a", "t", "b", "e", "f"}},
+        {"", {"a", "t", "b", "e", "f"}},
+        {"сорок два", {"a", "t", "b", "e", "f"}},
+        {"two\nlines", {"a", "b", "e", "t", "f"}},
+        {"tab\there", {"a", "b", "e", "t", "f"}},
+    };
+    for (const auto& c : cases) {
+        storage in_order;
+        build(in_order, c.first);
+        storage kept;
+        {
+            const storage::leaves_first scope(kept);
+            build(kept, c.first);
+        }
+        EXPECT_EQ(written(kept), written(in_order)) << c.first;
+        std::vector<std::string> names;
+        for (const storage& child : kept)
+            names.push_back(child.name());
+        EXPECT_EQ(names, c.second) << c.first;
+    }
+    // Past the scope a leaf put after a child is a node again, behind the children.
+    storage node;
+    {
+        const storage::leaves_first outer(node);
+        { const storage::leaves_first inner(node); }
+        node.add_child("e");
+        node.put("a", "1", true);
+    }
+    node.put("b", "2", true);
+    std::vector<std::string> names;
+    for (const storage& child : node)
+        names.push_back(child.name());
+    EXPECT_EQ(names, (std::vector<std::string> {"a", "e", "b"}));
 }

@@ -2,7 +2,7 @@
 
 #include "common/std_numbers.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 
 namespace s11n {
@@ -23,8 +23,8 @@ std::size_t count_children(const storage& node, const std::string& key, std::siz
 void put_color565(storage& node, const std::string& key, std::uint16_t colour)
 {
     char text[12];
-    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(colour));
-    node.put(key, std::string(text), true);
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<unsigned>(colour), 16).ptr;
+    node.put(key, std::string(text, end), true);
 }
 
 bool get_color565(const storage& node, const std::string& key, std::uint16_t& colour)
@@ -39,17 +39,17 @@ bool get_color565(const storage& node, const std::string& key, std::uint16_t& co
 void put_exact(storage& node, const std::string& key, float value)
 {
     // The shortest text that reads back as the same float.
+    // Written as printf's "%.*g" in the "C" locale: the file always has a point.
     char text[32];
+    char* end = text;
     for (int digits = 6; digits <= 9; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
-        if (std::strtof(text, nullptr) == value)
+        end = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::general, digits).ptr;
+        float back = 0;
+        const auto read = std::from_chars(text, end, back);
+        if (read.ec == std::errc() && read.ptr == end && back == value)
             break;
     }
-    // printf follows the C locale's decimal point; the file always has a point.
-    for (char* p = text; *p; ++p)
-        if (*p == ',')
-            *p = '.';
-    node.put(key, std::string(text), true);
+    node.put(key, std::string(text, end), true);
 }
 
 } // namespace s11n

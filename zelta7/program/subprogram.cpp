@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <charconv>
 #include <sstream>
 
 namespace {
@@ -24,10 +24,12 @@ namespace {
 std::string block_ids_text(const std::vector<std::uint16_t>& ids)
 {
     std::string text;
+    text.reserve(ids.size() * 5);
     char buf[8];
     for (std::uint16_t id : ids) {
-        std::snprintf(buf, sizeof buf, "%x ", static_cast<unsigned>(id));
-        text += buf;
+        char* end = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned>(id), 16).ptr;
+        *end++ = ' ';
+        text.append(buf, end);
     }
     return text;
 }

@@ -13,7 +13,7 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <locale>
 #include <sstream>
 
@@ -290,19 +290,17 @@ std::string dots_to_commas(const std::string& text)
 
 std::string number_to_text(float value)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-    std::string t = buffer;
-    // "%f" follows the C locale, which the program never changes: the point is '.'.
-    std::replace(t.begin(), t.end(), ',', '.');
-    return dots_to_commas(trim_number_text(t));
+    // As printf's "%f" in the "C" locale: six decimals after a point.
+    char buffer[400];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                                   std::chars_format::fixed, 6).ptr;
+    return dots_to_commas(trim_number_text(std::string(buffer, end)));
 }
 
 std::string color565_to_text(std::uint16_t color)
 {
     char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%x", static_cast<unsigned>(color));
-    return buffer;
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, static_cast<unsigned>(color), 16).ptr);
 }
 
 std::uint16_t color565_from_text(const std::string& text)
