@@ -278,9 +278,8 @@ void pool_deallocate(void* block, std::size_t size) noexcept
 //
 // Every attribute stands before every element, as in the file. Attribute names are distinct;
 // element names may repeat, and may be an attribute's. A node built by put holds attributes
-// alone, in the same form (put keeps a repeated name, and a leaf put after an ordinary child
-// a node, but for attribute texts under leaves_first). The header's child_walk reads this
-// form too.
+// alone, in the same form (put keeps a repeated name, and every leaf put after an ordinary
+// child, a node). The header's child_walk reads this form too.
 //
 // A loader that asks for one name as a node (find, get_child) gets the entries of that name
 // alone: they are taken out of the block into ordinary children, and marked taken. The taken
@@ -956,7 +955,7 @@ storage& storage::add_child(std::string_view name)
 bool storage::put_packed(std::string_view name, std::string_view text)
 {
     // Packed children stand before the ordinary ones.
-    if (!children_.empty() && !(leaves_first_ && attribute_text(text)))
+    if (!children_.empty())
         return false;
     const std::size_t entry = packed_block::entry_size(name.size(), text.size());
     packed_block* block = packed_.get();
@@ -966,10 +965,9 @@ bool storage::put_packed(std::string_view name, std::string_view text)
         // attribute as standing before every element: a repeated name, or a block the
         // reader made with elements, takes the leaf as a node.
         // Most names differ in length or first byte from each before them: a record's
-        // keys are looked through once per key. A node that keeps its leaves first has its
-        // names unique by its saver's word, and its many keys are not looked through.
+        // keys are looked through once per key.
         std::string_view entry_name, value;
-        for (std::uint32_t offset = 0; !leaves_first_ && offset < block->size;) {
+        for (std::uint32_t offset = 0; offset < block->size;) {
             if (block->is_element(offset))
                 return false;
             offset = block->entry(offset, entry_name, value);
@@ -1004,14 +1002,6 @@ bool storage::put_packed(std::string_view name, std::string_view text)
     packed_block::put_entry(block->data() + size, name.data(), name.size(), text.data(), text.size());
     ++block->count;
     block->size = static_cast<std::uint32_t>(size + entry);
-    return true;
-}
-
-bool storage::attribute_text(std::string_view text)
-{
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20)
-            return false;
     return true;
 }
 

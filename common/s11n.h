@@ -135,7 +135,7 @@ public:
     storage& add_child(std::string_view name);
     // Appends a child holding the text, unless the text is empty and keep_empty is false.
     // Never replaces a child of the same name. Leaves put before the node's first ordinary
-    // child stay packed, as the reader's attributes do (later ones too under leaves_first).
+    // child stay packed, as the reader's attributes do.
     void put(std::string_view name, const std::string& text, bool keep_empty = true);
     void put(std::string_view name, const char* text, bool keep_empty = true);
     // Typed values always append, in their fixed text forms.
@@ -175,30 +175,6 @@ public:
         std::string bytes_;
         std::uint32_t count_ = 0;
     };
-    // While one lives, the leaves put into the node whose texts the writer takes for attribute
-    // values join its packed children, which stand before its others, even after ordinary
-    // children; every other leaf and child keeps its place among those. The saving object
-    // sees to it that no other child of the node shares the name of such a leaf (put does
-    // not look): the file then holds the same bytes. A record whose keys stand around a few
-    // child elements keeps them packed this way.
-    class leaves_first {
-    public:
-        explicit leaves_first(storage& node) : node_(node), was_(node.leaves_first_)
-        {
-            node.leaves_first_ = true;
-        }
-        ~leaves_first() { node_.leaves_first_ = was_; }
-        leaves_first(const leaves_first&) = delete;
-        leaves_first& operator=(const leaves_first&) = delete;
-
-    private:
-        storage& node_;
-        bool was_;
-    };
-    // Whether a leaf's text is written as an attribute value (where no sibling shares its
-    // name): no byte below 0x20; UTF-8 sequences qualify.
-    static bool attribute_text(std::string_view text);
-
     // Appends a binary child holding the bytes, unless they are empty and keep_empty is false.
     void put_binary(const std::string& name, const std::vector<std::uint8_t>& bytes,
                     bool keep_empty = true);
@@ -396,7 +372,6 @@ private:
     std::string name_;
     std::string value_;
     bool binary_;
-    bool leaves_first_ = false;
     // Both change while a const node unpacks; the tree is used by one thread at a time.
     mutable std::unique_ptr<packed_block, packed_deleter> packed_;
     mutable children_type children_;

@@ -76,7 +76,12 @@ bool attribute_shape(const storage::child_view& child)
 {
     if (child.name.empty() || child.has_children() || child.is_binary())
         return false;
-    return printable_ascii(child.value) || storage::attribute_text(child.value);
+    if (printable_ascii(child.value))
+        return true;
+    for (char c : child.value)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return false;
+    return true;
 }
 
 storage::child_view view_of(const storage& node)

@@ -320,8 +320,6 @@ cnumber cnumber::parse(const std::string& text)
 
 void cnumber::save(s11n::storage& node) const { node.set_value(to_text()); }
 
-void cnumber::put(s11n::storage& node, std::string_view name) const { node.put(name, to_text(), true); }
-
 cnumber cnumber::load(const s11n::storage& node) { return parse(node.value()); }
 
 void read_value(const s11n::storage& node, cnumber& out) { out = cnumber::load(node); }

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 class unit;
 class zelta7;
@@ -150,8 +149,6 @@ public:
     static cnumber parse(const std::string& text);
 
     void save(s11n::storage& node) const;
-    // The text form as a leaf of the name (what put of a reference makes).
-    void put(s11n::storage& node, std::string_view name) const;
     static cnumber load(const s11n::storage& node);
 
     // The designated object in the configuration, or null.

@@ -171,10 +171,6 @@ void get_u8_flag(const s11n::storage& node, const char* key, T& field)
 
 void block_store_record::save(s11n::storage& node)
 {
-    // The keys are read back by name and the file writes attributes before elements
-    // wherever they stand, so the simple keys stay packed around the child elements; no two
-    // children of a record share a key's name.
-    const s11n::storage::leaves_first keys_first(node);
     put_flag(node, "is_ext", is_ext);
     put_flag(node, "is_rim", is_rim);
     put_flag(node, "is_can_casc", is_can_casc);
