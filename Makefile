@@ -40,9 +40,10 @@ run: build
 	$(BUILD_DIR)/zcfg7 $(ARGS)
 
 # The fuzz targets are built by the first test, at low priority beside the others: many tests
-# spend their time waiting on links and timers, and the build fills that time.
+# spend their time waiting on links and timers, and the build fills that time. CTest gets two
+# slots per processor: a test that works the processors takes two, one that mostly waits one.
 test: build fuzz-configure
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $$((2 * $(JOBS)))
 
 bench: build
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benches
