@@ -33,21 +33,27 @@ public:
     explicit recording_protocol(bytes id, zelta7* root = nullptr) : protocol(root), id(std::move(id)) {}
 
     // Puts bytes into the device memory without recording a write.
+    // Both walk the map along the range from one search: the tests move whole images of
+    // device memory, and a search per byte made them the slowest part of the test run.
     void put(std::uint32_t address, const bytes& data)
     {
-        for (std::size_t i = 0; i < data.size(); ++i)
-            memory[address + static_cast<std::uint32_t>(i)] = data[i];
+        auto it = memory.lower_bound(address);
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            const std::uint32_t at = address + static_cast<std::uint32_t>(i);
+            if (it != memory.end() && it->first == at)
+                it->second = data[i];
+            else
+                it = memory.emplace_hint(it, at, data[i]);
+            ++it;
+        }
     }
 
     // The device memory at [address, address + size).
     bytes peek(std::uint32_t address, std::uint32_t size) const
     {
         bytes out(size, fill);
-        for (std::uint32_t i = 0; i < size; ++i) {
-            const auto it = memory.find(address + i);
-            if (it != memory.end())
-                out[i] = it->second;
-        }
+        for (auto it = memory.lower_bound(address); it != memory.end() && it->first - address < size; ++it)
+            out[it->first - address] = it->second;
         return out;
     }
 

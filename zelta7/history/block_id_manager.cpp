@@ -94,14 +94,16 @@ std::int32_t subprogram_index(const program& p, const subprogram& s)
     return -1;
 }
 
-std::string plain_text(const block& b)
+// A block's statement, without and with its name; position is where it stands in its
+// subprogram, which every caller walking one knows.
+std::string plain_text_at(const block& b, std::size_t position)
 {
-    return program_parser::str(b, false, false, true, std::string());
+    return program_parser::str_at(b, position, false, false, true, std::string());
 }
 
-std::string named_text(const block& b)
+std::string named_text_at(const block& b, std::size_t position)
 {
-    return program_parser::str(b, true, false, true, std::string());
+    return program_parser::str_at(b, position, true, false, true, std::string());
 }
 
 bool is_single_channel(const block_arg& a)
@@ -189,13 +191,14 @@ void block_id_manager::feed(const program& p)
     history.records.clear();
     history.used_ids.reset();
     auto add = [&](const subprogram& s, std::int32_t sidx) {
-        for (const block& b : s) {
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const block& b = s.at(i);
             if (!is_counted_block(b))
                 continue;
             history_record r;
             r.id = b.id();
-            r.str = plain_text(b);
-            r.name = b.title(false);
+            r.str = plain_text_at(b, i);
+            r.name = b.title_at(i);
             r.sidx = sidx;
             r.block = b;
             history.records.push_back(std::move(r));
@@ -504,9 +507,9 @@ signature block_signature(const block& b, const std::vector<const block*>& list,
             if (name.empty())
                 continue;
             for (const subprogram& s : p)
-                for (const block& x : s)
-                    if (x.title(false) == name)
-                        sig.push_back(&x);
+                for (std::size_t k = 0; k < s.size(); ++k)
+                    if (s.at(k).title_at(k) == name)
+                        sig.push_back(&s.at(k));
         } else if (r.group == cnumber::block_code && r.index < list.size()) {
             const block* target = list[r.index];
             bool held = false;
@@ -573,7 +576,7 @@ void block_id_manager::update_subprogram(const std::vector<std::string>& changed
     stage_range(s.size());
     for (std::size_t k = 0; k < s.size(); ++k) {
         block& b = s.at(k);
-        stage_text(b.title(false));
+        stage_text(b.title_at(k));
         if (b.algorithm.value() == OP_ASK_LIM && b.args.size() > 0) {
             std::optional<std::uint32_t> asked;
             if (b.args.at(0).is_number())
@@ -618,7 +621,7 @@ void block_id_manager::update_subprogram(const std::vector<std::string>& changed
     stage_range(s.size());
     for (std::size_t k = 0; k < s.size(); ++k) {
         block& b = s.at(k);
-        stage_text(b.title(false));
+        stage_text(b.title_at(k));
         if (is_counted_block(b)) {
             const signature sig = block_signature(b, new_list, p);
             history_record* match = nullptr;
@@ -680,7 +683,7 @@ void block_id_manager::update_generated(subprogram& g, const std::vector<std::ui
     stage_range(g.size());
     for (std::size_t k = 0; k < g.size(); ++k) {
         block& b = g.at(k);
-        const std::string title = b.title(false);
+        const std::string title = b.title_at(k);
         stage_text(title);
         if (generated_counted(b)) {
             const auto key = boost::lexical_cast<std::uint32_t>(title);
@@ -689,7 +692,7 @@ void block_id_manager::update_generated(subprogram& g, const std::vector<std::ui
                 // unchanged, so it keeps the identifier of the first unused history block of
                 // its name and statement; what it reads changing resets it through the
                 // change records all the same.
-                const std::string text = plain_text(b);
+                const std::string text = plain_text_at(b, k);
                 auto it = by_name.find(title);
                 bool matched = false;
                 if (it != by_name.end()) {
@@ -770,7 +773,7 @@ void block_id_manager::reset_at(subprogram& owner, std::size_t position, const s
         block& b = owner.at(p);
         if (was_reset(b))
             return false;
-        const std::string text = named_text(b);
+        const std::string text = named_text_at(b, p);
         b.set_id(static_cast<std::uint16_t>(find_new_id()));
         reset_blocks_.insert(&b);
         const std::uint32_t op = b.algorithm.value();
@@ -812,7 +815,7 @@ void block_id_manager::reset_at(subprogram& owner, std::size_t position, const s
             continue;
         }
         const std::size_t c = list[f.next_reader++];
-        const std::string text = plain_text(owner.at(c));
+        const std::string text = plain_text_at(owner.at(c), c);
         if (text == f.guard)
             continue;
         if (reset_one(c))

@@ -295,7 +295,7 @@ void program_impl::pack_subprograms(bytes& out, program& prog, std::uint32_t& po
                     resolution[ai] = block_position(starts[static_cast<std::size_t>(place.first)]
                                                     + static_cast<std::uint32_t>(place.second));
             }
-            const std::uint32_t hash = name_hash(b.title(false));
+            const std::uint32_t hash = name_hash(b.title_at(bi));
             const auto op = c.algorithm.value();
             if (op == OP_CALL || op == OP_DYN_CALL) {
                 const std::size_t callee = called_subprogram(prog, c);

@@ -1,6 +1,7 @@
 // The road between a subprogram's program text and its blocks, both ways.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class block;
@@ -20,4 +21,8 @@ public:
     // an error; prefix goes with "_" before every block name and names the last block alone.
     static std::string str(const block& b, bool with_name, bool block_numbers, bool strict,
                            std::string prefix);
+    // The same for the block standing at position in its subprogram: a caller walking a whole
+    // subprogram knows it, and finding it again for each block made the walk quadratic.
+    static std::string str_at(const block& b, std::size_t position, bool with_name, bool block_numbers,
+                              bool strict, std::string prefix);
 };

@@ -159,10 +159,16 @@ std::string statement(const subprogram* s, const block& b, std::size_t position,
 std::string program_parser::str(const block& b, bool with_name, bool block_numbers, bool strict,
                                 std::string prefix)
 {
+    return str_at(b, static_cast<std::size_t>(b.index()), with_name, block_numbers, strict, std::move(prefix));
+}
+
+std::string program_parser::str_at(const block& b, std::size_t position, bool with_name, bool block_numbers,
+                                   bool strict, std::string prefix)
+{
     const subprogram* s = dynamic_cast<const subprogram*>(b.parent());
     if (!s)
         THROW_LOGGED(exception("program_parser::str: the block belongs to no subprogram"));
-    return statement(s, b, static_cast<std::size_t>(b.index()), with_name, block_numbers, strict, prefix);
+    return statement(s, b, position, with_name, block_numbers, strict, prefix);
 }
 
 std::string subprogram_text(const subprogram& s, const std::string& separator, const std::string& prefix)
