@@ -375,29 +375,10 @@ struct storage::packed_block {
         return out + value_length;
     }
 
-    static std::uint32_t get_length(const char* data, std::uint32_t& offset)
-    {
-        const auto* p = reinterpret_cast<const unsigned char*>(data);
-        std::uint32_t length = 0;
-        for (unsigned shift = 0;; shift += 7) {
-            const unsigned char b = p[offset++];
-            length |= static_cast<std::uint32_t>(b & 0x7F) << shift;
-            if ((b & 0x80) == 0)
-                return length;
-        }
-    }
-
-    // The entry at offset of the entries at data: its name, and its value or (for an element)
-    // its content; returns the offset of the next one.
     static std::uint32_t entry(const char* data, std::uint32_t offset, std::string_view& name,
                                std::string_view& value)
     {
-        const std::uint32_t name_length = get_length(data, offset) >> 2;
-        const std::uint32_t value_length = get_length(data, offset);
-        const char* text = data + offset;
-        name = std::string_view(text, name_length);
-        value = std::string_view(text + name_length, value_length);
-        return offset + name_length + value_length;
+        return packed_entry(data, offset, name, value);
     }
 
     static bool is_element(const char* data, std::uint32_t offset) { return (data[offset] & 2) != 0; }
@@ -1007,12 +988,8 @@ bool storage::put_packed(std::string_view name, std::string_view text)
 
 void storage::put_leaf(std::string_view name, std::string_view text)
 {
-    if (put_packed(name, text))
-        return;
-    storage& child = children_.emplace_back();
-    child.parent_ = this;
-    child.name_.assign(name.data(), name.size());
-    child.value_.assign(text.data(), text.size());
+    if (!put_packed(name, text))
+        add_child(name).value_.assign(text.data(), text.size());
 }
 
 void storage::put(std::string_view name, const std::string& text, bool keep_empty)

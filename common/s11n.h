@@ -208,6 +208,15 @@ public:
             return !node->children_.empty() || (node->packed_ != nullptr && node->size() != 0);
         }
         bool is_binary() const { return node != nullptr && node->binary_; }
+
+        static child_view of(const storage& node)
+        {
+            child_view view;
+            view.name = node.name_;
+            view.value = node.value_;
+            view.node = &node;
+            return view;
+        }
     };
 
     // The children in list order, packed entries read where they stand; nothing is unpacked.
@@ -223,31 +232,20 @@ public:
         {
             if (offset_ < size_) {
                 const unsigned char first = static_cast<unsigned char>(entries_[offset_]);
-                const std::uint32_t name_length = length(offset_) >> 2;
-                const std::uint32_t value_length = length(offset_);
-                const char* text = entries_ + offset_;
-                offset_ += name_length + value_length;
+                std::string_view value;
+                offset_ = packed_entry(entries_, offset_, child.name, value);
                 // A taken entry is the next of the nodes at the head of the list.
                 if ((first & 1) == 0) {
-                    child.name = std::string_view(text, name_length);
                     child.node = nullptr;
-                    if ((first & 2) != 0) {
-                        child.value = std::string_view();
-                        child.content = std::string_view(text + name_length, value_length);
-                    } else {
-                        child.value = std::string_view(text + name_length, value_length);
-                        child.content = std::string_view();
-                    }
+                    const bool element = (first & 2) != 0;
+                    child.value = element ? std::string_view() : value;
+                    child.content = element ? value : std::string_view();
                     return true;
                 }
             }
             if (list_ == end_)
                 return false;
-            const storage& node = *list_++;
-            child.name = node.name_;
-            child.value = node.value_;
-            child.node = &node;
-            child.content = std::string_view();
+            child = child_view::of(*list_++);
             return true;
         }
 
@@ -256,18 +254,6 @@ public:
             : entries_(content.data()), size_(static_cast<std::uint32_t>(content.size()))
         {
         }
-        // A length of the packed form: seven bits a byte, low bits first.
-        std::uint32_t length(std::uint32_t& offset) const
-        {
-            std::uint32_t value = 0;
-            for (unsigned shift = 0;; shift += 7) {
-                const unsigned char b = static_cast<unsigned char>(entries_[offset++]);
-                value |= static_cast<std::uint32_t>(b & 0x7F) << shift;
-                if ((b & 0x80) == 0)
-                    return value;
-            }
-        }
-
         const char* entries_ = nullptr;
         std::uint32_t size_ = 0;
         std::uint32_t offset_ = 0;
@@ -325,6 +311,31 @@ public:
     static double float_cast(const storage& node);
 
 private:
+    // Reading the packed form (described in s11n.cpp), for the blocks and child_walk alike.
+    // A length: seven bits a byte, low bits first; offset moves past it.
+    static std::uint32_t packed_length(const char* data, std::uint32_t& offset)
+    {
+        std::uint32_t length = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const unsigned char b = static_cast<unsigned char>(data[offset++]);
+            length |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+            if ((b & 0x80) == 0)
+                return length;
+        }
+    }
+    // The entry at offset of the entries at data: its name, and its value or (for an
+    // element) its content; returns the offset of the next one.
+    static std::uint32_t packed_entry(const char* data, std::uint32_t offset, std::string_view& name,
+                                      std::string_view& value)
+    {
+        const std::uint32_t name_length = packed_length(data, offset) >> 2;
+        const std::uint32_t value_length = packed_length(data, offset);
+        const char* text = data + offset;
+        name = std::string_view(text, name_length);
+        value = std::string_view(text + name_length, value_length);
+        return offset + name_length + value_length;
+    }
+
     template <class T>
     auto put_object(std::string_view name, const T& object, int) -> decltype(object.put(*this, name))
     {

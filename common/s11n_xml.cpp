@@ -84,15 +84,6 @@ bool attribute_shape(const storage::child_view& child)
     return true;
 }
 
-storage::child_view view_of(const storage& node)
-{
-    storage::child_view view;
-    view.name = node.name();
-    view.value = node.value();
-    view.node = &node;
-    return view;
-}
-
 // Whether the text is well-formed UTF-8 made only of characters XML 1.0 allows.
 bool is_xml_text(std::string_view text)
 {
@@ -359,7 +350,7 @@ std::string escape(const std::string& text)
 
 bool is_attribute(const storage& node, storage::const_iterator it)
 {
-    if (!attribute_shape(view_of(*it)))
+    if (!attribute_shape(storage::child_view::of(*it)))
         return false;
     for (auto other = node.begin(); other != node.end(); ++other)
         if (other != it && other->name() == it->name())
@@ -371,7 +362,7 @@ void check_tree(const storage& root)
 {
     if (root.name().empty())
         THROW_LOGGED(write_error());
-    tree_checker().check(view_of(root));
+    tree_checker().check(storage::child_view::of(root));
 }
 
 namespace {
@@ -444,7 +435,7 @@ public:
     // With a checker, every node written is checked on the way (write_error).
     explicit text_writer(text_buffer& out, tree_checker* checker = nullptr) : out_(out), checker_(checker) {}
 
-    void element(const storage& node, std::size_t depth) { element(view_of(node), depth); }
+    void element(const storage& node, std::size_t depth) { element(storage::child_view::of(node), depth); }
 
     void element(const storage::child_view& node, std::size_t depth)
     {
