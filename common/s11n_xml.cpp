@@ -441,6 +441,94 @@ public:
     {
         if (node.name.empty())
             return;
+        if (repeats_earlier(node, depth))
+            return;
+        const std::size_t start = out_.size();
+        element_text(node, depth);
+        remember(node, depth, start);
+    }
+
+    // Base64 of the bytes with line_end after each 76 characters and after a shorter last
+    // line.
+    void base64_append(std::string_view bytes, const char* line_end)
+    {
+        const std::size_t size = bytes.size();
+        const std::size_t end_length = std::strlen(line_end);
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        std::size_t on_line = 0;
+        for (std::size_t i = 0; i < size; i += 3) {
+            const std::size_t n = std::min<std::size_t>(3, size - i);
+            std::uint32_t v = static_cast<std::uint32_t>(p[i]) << 16;
+            if (n > 1)
+                v |= static_cast<std::uint32_t>(p[i + 1]) << 8;
+            if (n > 2)
+                v |= p[i + 2];
+            const char group[4] = {base64_alphabet[(v >> 18) & 0x3F], base64_alphabet[(v >> 12) & 0x3F],
+                                   n > 1 ? base64_alphabet[(v >> 6) & 0x3F] : '=',
+                                   n > 2 ? base64_alphabet[v & 0x3F] : '='};
+            out_.append(group, 4);
+            if (++on_line == 19) {
+                out_.append(line_end, end_length);
+                on_line = 0;
+            }
+        }
+        if (on_line != 0)
+            out_.append(line_end, end_length);
+    }
+
+private:
+    // Large elements often repeat an earlier one whole (the block history holds thousands of
+    // records, most of them alike), and equal subtrees at one depth make equal text, which
+    // passed the checks when it was first written. The last few large elements of each depth
+    // are remembered by where their text stands, and an element equal to one of them takes a
+    // copy of that text.
+    struct written {
+        const storage* node;
+        std::size_t offset;
+        std::size_t length;
+    };
+    static constexpr std::size_t remembered_per_depth = 8;
+    static constexpr std::size_t remembered_min_children = 8;
+
+    static bool worth_remembering(const storage::child_view& node)
+    {
+        return node.node != nullptr && node.node->size() >= remembered_min_children;
+    }
+
+    bool repeats_earlier(const storage::child_view& node, std::size_t depth)
+    {
+        if (!worth_remembering(node) || remembered_.size() <= depth)
+            return false;
+        std::vector<written>& earlier = remembered_[depth];
+        for (std::size_t i = 0; i < earlier.size(); ++i) {
+            const written w = earlier[i];
+            if (!node.node->same_as(*w.node))
+                continue;
+            // Making room may move the text; the copy is taken from where it stands then.
+            char* to = out_.room(w.length);
+            std::memcpy(to, out_.data() + w.offset, w.length);
+            out_.commit(to + w.length);
+            std::rotate(earlier.begin(), earlier.begin() + static_cast<std::ptrdiff_t>(i),
+                        earlier.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return true;
+        }
+        return false;
+    }
+
+    void remember(const storage::child_view& node, std::size_t depth, std::size_t start)
+    {
+        if (!worth_remembering(node))
+            return;
+        if (remembered_.size() <= depth)
+            remembered_.resize(depth + 1);
+        std::vector<written>& earlier = remembered_[depth];
+        if (earlier.size() == remembered_per_depth)
+            earlier.pop_back();
+        earlier.insert(earlier.begin(), written {node.node, start, out_.size() - start});
+    }
+
+    void element_text(const storage::child_view& node, std::size_t depth)
+    {
         if (checker_)
             checker_->check_node(node);
         const std::size_t indent = 2 * depth;
@@ -496,35 +584,6 @@ public:
         out_ += ">\r\n";
     }
 
-    // Base64 of the bytes with line_end after each 76 characters and after a shorter last
-    // line.
-    void base64_append(std::string_view bytes, const char* line_end)
-    {
-        const std::size_t size = bytes.size();
-        const std::size_t end_length = std::strlen(line_end);
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-        std::size_t on_line = 0;
-        for (std::size_t i = 0; i < size; i += 3) {
-            const std::size_t n = std::min<std::size_t>(3, size - i);
-            std::uint32_t v = static_cast<std::uint32_t>(p[i]) << 16;
-            if (n > 1)
-                v |= static_cast<std::uint32_t>(p[i + 1]) << 8;
-            if (n > 2)
-                v |= p[i + 2];
-            const char group[4] = {base64_alphabet[(v >> 18) & 0x3F], base64_alphabet[(v >> 12) & 0x3F],
-                                   n > 1 ? base64_alphabet[(v >> 6) & 0x3F] : '=',
-                                   n > 2 ? base64_alphabet[v & 0x3F] : '='};
-            out_.append(group, 4);
-            if (++on_line == 19) {
-                out_.append(line_end, end_length);
-                on_line = 0;
-            }
-        }
-        if (on_line != 0)
-            out_.append(line_end, end_length);
-    }
-
-private:
     // The five markup characters as entity references and every line feed as CR LF; runs
     // of other bytes are copied whole.
     void escaped(std::string_view text)
@@ -636,6 +695,8 @@ private:
     // elements stay in place while deeper ones are added).
     std::deque<std::vector<child>> children_;
     std::vector<std::size_t> sorted_;
+    // Per depth, the large elements written last, most recent first.
+    std::vector<std::vector<written>> remembered_;
 };
 
 // Saves of one configuration follow one another (auto-save among them): a text starts with

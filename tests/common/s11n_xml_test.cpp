@@ -406,6 +406,63 @@ TEST(xml_write, packed_children_are_written_as_nodes_are)
     EXPECT_TRUE(rebuilt.same_children(back));
 }
 
+// A record-like element: leaves, an inner list long enough to be a large element itself, and
+// a leaf whose value differs by variant at the deepest place, optionally binary.
+storage large_element(int variant, bool binary_leaf = false)
+{
+    storage node(nullptr, "rec", "");
+    for (int i = 0; i < 10; ++i)
+        node.put("k" + std::to_string(i), i % 3 == 0 ? std::string("a<b") : std::to_string(i), true);
+    storage& list = node.add_child("list");
+    for (int i = 0; i < 9; ++i) {
+        storage& item = list.add_child("item");
+        item.put("n", i);
+        item.put("v", i == 8 ? "v" + std::to_string(variant) : std::string("same"), true);
+    }
+    if (binary_leaf)
+        node.put_binary("b", {'x', 'y'}, true);
+    else
+        node.add_child("b").set_value("xy");
+    return node;
+}
+
+// Elements that repeat earlier ones (thousands of alike records) come out exactly as each one
+// written alone: equal ones wherever they stand, and ones that differ only deep inside, only
+// in a binary flag, or only in their depth, or that were written long before.
+TEST(xml_write, repeated_large_elements_are_written_as_each_alone)
+{
+    std::vector<storage> children;
+    for (int v : {0, 0, 1, 0, 1})
+        children.push_back(large_element(v));
+    children.push_back(large_element(0, true));
+    children.push_back(large_element(0));
+    storage wrapper(nullptr, "wrap", "");
+    wrapper.add_child("rec") = large_element(0);
+    wrapper.add_child("rec") = large_element(2);
+    children.push_back(wrapper);
+    // More distinct elements than are remembered, then the first and a recent one again.
+    for (int v = 10; v < 22; ++v)
+        children.push_back(large_element(v));
+    children.push_back(large_element(0));
+    children.push_back(large_element(20));
+    children.push_back(large_element(1, true));
+
+    storage root;
+    root.name() = "root";
+    std::string expected = decl + "<root>\r\n";
+    for (const storage& child : children) {
+        root.add_child(child.name()) = child;
+        std::ostringstream alone;
+        xml::write_element(alone, child, 1);
+        expected += alone.str();
+    }
+    expected += "</root>\r\n";
+    EXPECT_EQ(written(root), expected);
+    // The variants really differ in their text.
+    EXPECT_NE(written(large_element(0)), written(large_element(1)));
+    EXPECT_NE(written(large_element(0)), written(large_element(0, true)));
+}
+
 // Long texts are escaped piece by piece; markup characters and line feeds at every place
 // around the pieces' edges must come out as in a short text.
 TEST(xml_write, long_values_escape_as_short_ones_do)

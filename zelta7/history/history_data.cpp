@@ -6,6 +6,7 @@
 #include "zelta7/program/program_records.h"
 #include "zelta7/zelta7.h"
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -153,6 +154,15 @@ bool history_data::load(const s11n::storage& node)
             gen_map.resize(block_store_record::map_size);
         const untouched_entry& plain = untouched();
         block_store_record::rebuilt_formulas rebuilt;
+        // The other entries repeat one another as well (records of alike channels): an entry
+        // equal to one of the last few loaded takes a copy of that one's record. The records
+        // all start as the new map's defaults, so equal entries load into equal records.
+        struct loaded_entry {
+            const s11n::storage* node;
+            std::size_t index;
+        };
+        const std::size_t remembered = 8;
+        std::vector<loaded_entry> recent;
         std::size_t i = 0;
         for (const s11n::storage& flag : *it) {
             if (i >= block_store_record::map_size)
@@ -163,12 +173,22 @@ bool history_data::load(const s11n::storage& node)
                 gen_map[i++] = plain.record;
                 continue;
             }
+            const auto same = std::find_if(recent.begin(), recent.end(),
+                                           [&flag](const loaded_entry& e) { return flag.same_as(*e.node); });
+            if (same != recent.end()) {
+                gen_map[i++] = gen_map[same->index];
+                std::rotate(recent.begin(), same, same + 1);
+                continue;
+            }
             // Loaded from a copy at the same place in the tree (errors name it alike): the
             // keys the record takes out of the packed form as nodes go with the copy, so
             // that the map's thousands of records never hold all their keys as nodes at once.
             s11n::storage scratch(flag.parent(), flag.name(), std::string());
             scratch = flag;
-            gen_map[i++].load(scratch, &rebuilt);
+            gen_map[i].load(scratch, &rebuilt);
+            if (recent.size() == remembered)
+                recent.pop_back();
+            recent.insert(recent.begin(), loaded_entry {&flag, i++});
         }
     }
 

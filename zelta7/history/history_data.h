@@ -63,7 +63,8 @@ public:
     // becomes program (its subprograms rebuilt from their texts, the list of subprogram
     // captions untouched); otherwise program_ref's program serves. The records of each user
     // subprogram then get that program's counted blocks in order. Returns whether the own
-    // "program" child loaded.
+    // "program" child loaded. The map is expected as a new history holds it, all records at
+    // their defaults: an entry of the same text as an earlier one takes a copy of its record.
     bool load(const s11n::storage& node);
 
     // Gives the records of each user subprogram of p, k-th record to k-th counted block, a

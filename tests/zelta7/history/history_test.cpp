@@ -185,6 +185,42 @@ TEST_F(history, a_short_map_fills_only_its_first_records)
     EXPECT_TRUE(h.gen_map[5].enabled);
 }
 
+// Entries of a map repeat one another; each loads as it would alone, whether it repeats the
+// one before it, one a few entries back, or one too far back to be remembered.
+TEST_F(history, alike_entries_load_as_each_alone)
+{
+    std::vector<block_store_record> kinds(12);
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        kinds[k].enabled = k % 2 == 0;
+        kinds[k].modif = static_cast<std::uint32_t>(k);
+        kinds[k].del_on = 0.5f * static_cast<float>(k);
+    }
+    const std::vector<std::size_t> order = {0, 0, 1, 0, 2, 3, 1, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 11, 3, 3};
+    s11n::storage node;
+    s11n::storage& map = node.add_child("gen_map");
+    for (std::size_t k : order)
+        kinds[k].save(map.add_child("flag"));
+    const s11n::storage file = test::through_xml(node);
+
+    const s11n::storage& built = node;
+    for (const s11n::storage* form : {&file, &built}) {
+        history_data h;
+        h.load(*form);
+        std::size_t i = 0;
+        for (const s11n::storage& flag : form->get_child("gen_map")) {
+            block_store_record alone;
+            alone.load(s11n::storage(flag));
+            s11n::storage expected, got;
+            alone.save(expected);
+            h.gen_map[i].save(got);
+            EXPECT_EQ(difference(xml_text(got), xml_text(expected)), "") << "entry " << i;
+            EXPECT_EQ(h.gen_map[i].modif, order[i]) << "entry " << i;
+            ++i;
+        }
+        EXPECT_EQ(i, order.size());
+    }
+}
+
 TEST_F(history, the_store_gets_and_sets_records_within_its_map)
 {
     block_store_record r;
