@@ -162,6 +162,13 @@ public:
     // and elements with no value whose children are all packed themselves.
     class packed_builder {
     public:
+        packed_builder() = default;
+        packed_builder(packed_builder&& other) noexcept;
+        packed_builder& operator=(packed_builder&& other) noexcept;
+        packed_builder(const packed_builder&) = delete;
+        packed_builder& operator=(const packed_builder&) = delete;
+        ~packed_builder();
+
         void add_attribute(const char* name, const char* value);
         // Appends an element of the name holding the children in content, which is emptied.
         void add_element(const std::string& name, packed_builder& content);
@@ -172,7 +179,13 @@ public:
         void clear();
 
     private:
-        std::string bytes_;
+        // Room for n more bytes at the end, which the caller fills at once: the buffer grows
+        // without being filled with zeros first, since every attribute of a file passes here.
+        char* extend(std::size_t n);
+
+        char* bytes_ = nullptr;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = 0;
         std::uint32_t count_ = 0;
     };
     // Appends a binary child holding the bytes, unless they are empty and keep_empty is false.
