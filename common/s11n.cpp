@@ -882,6 +882,25 @@ storage::storage(storage* parent, const std::string& name, const std::string& va
 {
 }
 
+storage::storage(storage* parent, const child_view& child) : parent_(parent), binary_(false)
+{
+    if (child.node != nullptr) {
+        *this = *child.node;
+        return;
+    }
+    const bool element = !child.content.empty();
+    fill_from_entry(child.name, element ? child.content : child.value, element);
+}
+
+bool storage::same_child(const child_view& a, const child_view& b)
+{
+    if ((a.node == nullptr) != (b.node == nullptr))
+        return false;
+    if (a.node != nullptr)
+        return a.node->same_as(*b.node);
+    return a.name == b.name && a.value == b.value && a.content == b.content;
+}
+
 storage::storage(const storage& other)
     : parent_(nullptr),
       name_(other.name_),

@@ -274,6 +274,14 @@ public:
         const_iterator end_;
     };
 
+    // A node holding a copy of the child as a walk shows it, under parent for its error texts
+    // (it is not one of parent's children); a packed element's children stay packed.
+    storage(storage* parent, const child_view& child);
+    // Whether two children as walks show them hold the same: packed entries byte for byte,
+    // nodes as same_as compares them. A packed entry never equals a node (as with same_as, one
+    // content in two forms compares unequal, never the other way round).
+    static bool same_child(const child_view& a, const child_view& b);
+
     // ---- finding ------------------------------------------------------------------------
     // Sets it to the first child of the name and returns true. None: no_child when required,
     // else false with it at end().

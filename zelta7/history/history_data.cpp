@@ -114,23 +114,37 @@ namespace {
 // into. Most of the map's entries are untouched and every project file carries them all, so
 // their loading was most of the time a project took to open; an entry of the same text now
 // takes a copy of the one record. The text is what the writer makes and the reader gives
-// back, so that it compares with a file's entry node for node.
+// back, so that it compares with a file's entry as it stands in the file's map (packed), or
+// node for node where the map's entries are nodes.
 struct untouched_entry {
+    // A map holding the entry as the reader leaves it, and that entry.
+    s11n::storage map;
+    s11n::storage::child_view in_map;
+    // The entry as a node.
     s11n::storage node;
     block_store_record record;
 
     untouched_entry()
     {
         s11n::storage saved;
-        saved.name() = "flag";
-        block_store_record().save(saved);
+        saved.name() = "gen_map";
+        block_store_record().save(saved.add_child("flag"));
         std::stringstream text;
         s11n::xml::write(text, saved);
-        s11n::xml::read(text, node);
+        s11n::xml::read(text, map);
+        s11n::storage::child_walk(map).next(in_map);
+        node = s11n::storage(nullptr, in_map);
         // Loading takes keys out of the packed form as nodes; a file's entries compare with
         // the form as it was read.
         const s11n::storage scratch(node);
         record.load(scratch);
+    }
+
+    bool same(const s11n::storage::child_view& entry) const
+    {
+        if (entry.node != nullptr)
+            return entry.node->same_as(node);
+        return s11n::storage::same_child(entry, in_map);
     }
 };
 
@@ -148,58 +162,80 @@ bool history_data::load(const s11n::storage& node)
     // at the lengths first.
     static const std::string flag_name = "flag";
     static const std::string block_name = "block";
-    s11n::storage::const_iterator it;
-    if (node.find("gen_map", false, it)) {
+    typedef s11n::storage::child_view child_view;
+    // The map and the records are read where they stand in the tree: a file's are packed
+    // entries, and making them all nodes first copied the whole map twice. An entry that
+    // loads is made a node alone, under the node that would be its parent, so that its
+    // errors name it as before.
+    s11n::storage* const self = const_cast<s11n::storage*>(&node);
+    child_view map;
+    bool has_map = false;
+    {
+        s11n::storage::child_walk children(node);
+        while (!has_map && children.next(map))
+            has_map = map.name == "gen_map";
+    }
+    if (has_map) {
         if (gen_map.size() < block_store_record::map_size)
             gen_map.resize(block_store_record::map_size);
         const untouched_entry& plain = untouched();
+        const s11n::storage map_parent(self, "gen_map", std::string());
+        s11n::storage* const entry_parent = map.node != nullptr ? const_cast<s11n::storage*>(map.node)
+                                                                : const_cast<s11n::storage*>(&map_parent);
         block_store_record::rebuilt_formulas rebuilt;
         // The other entries repeat one another as well (records of alike channels): an entry
         // equal to one of the last few loaded takes a copy of that one's record. The records
         // all start as the new map's defaults, so equal entries load into equal records.
         struct loaded_entry {
-            const s11n::storage* node;
+            child_view entry;
             std::size_t index;
         };
         const std::size_t remembered = 8;
         std::vector<loaded_entry> recent;
         std::size_t i = 0;
-        for (const s11n::storage& flag : *it) {
-            if (i >= block_store_record::map_size)
-                break;
-            if (flag.name() != flag_name)
+        s11n::storage::child_walk entries(map);
+        child_view flag;
+        while (i < block_store_record::map_size && entries.next(flag)) {
+            if (flag.name != flag_name)
                 continue;
-            if (flag.same_as(plain.node)) {
+            if (plain.same(flag)) {
                 gen_map[i++] = plain.record;
                 continue;
             }
-            const auto same = std::find_if(recent.begin(), recent.end(),
-                                           [&flag](const loaded_entry& e) { return flag.same_as(*e.node); });
+            const auto same = std::find_if(recent.begin(), recent.end(), [&flag](const loaded_entry& e) {
+                return s11n::storage::same_child(flag, e.entry);
+            });
             if (same != recent.end()) {
                 gen_map[i++] = gen_map[same->index];
                 std::rotate(recent.begin(), same, same + 1);
                 continue;
             }
-            // Loaded from a copy at the same place in the tree (errors name it alike): the
-            // keys the record takes out of the packed form as nodes go with the copy, so
-            // that the map's thousands of records never hold all their keys as nodes at once.
-            s11n::storage scratch(flag.parent(), flag.name(), std::string());
-            scratch = flag;
+            // Loaded from a copy: the keys the record takes out of the packed form as nodes
+            // go with the copy, so that the map's thousands of records never hold all their
+            // keys as nodes at once.
+            const s11n::storage scratch(entry_parent, flag);
             gen_map[i].load(scratch, &rebuilt);
             if (recent.size() == remembered)
                 recent.pop_back();
-            recent.insert(recent.begin(), loaded_entry {&flag, i++});
+            recent.insert(recent.begin(), loaded_entry {flag, i++});
         }
     }
 
     records.clear();
     records.reserve(node.size());
-    for (const s11n::storage& c : node) {
-        if (c.name() != block_name)
-            continue;
-        history_record r;
-        r.load(c);
-        records.push_back(std::move(r));
+    {
+        s11n::storage::child_walk children(node);
+        child_view c;
+        while (children.next(c)) {
+            if (c.name != block_name)
+                continue;
+            history_record r;
+            if (c.node != nullptr)
+                r.load(*c.node);
+            else
+                r.load(s11n::storage(self, c));
+            records.push_back(std::move(r));
+        }
     }
 
     ::program own;
