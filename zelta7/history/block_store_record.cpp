@@ -159,6 +159,17 @@ void get_object(const s11n::storage& node, const char* key, record_part<T>& part
     part.edit().load(*it);
 }
 
+// A default part is saved as its form made once: most of the map's records hold default
+// parts, and a copy costs far less than saving the part again for each of them.
+template <class T>
+void put_object(s11n::storage& node, const char* key, const record_part<T>& part)
+{
+    if (part.is_set())
+        part.get().save(node.add_child(key));
+    else
+        node.add_child(key) = default_form<T>(key);
+}
+
 template <class T>
 void get_u8_flag(const s11n::storage& node, const char* key, T& field)
 {
@@ -291,10 +302,10 @@ void block_store_record::save(s11n::storage& node)
     put_flag(node, "st_infinite", st_infinite);
     for (const stage_param& p : st_param)
         p.save(node.add_child("st_param"));
-    table.get().save(node.add_child("table"));
-    this->node.get().save(node.add_child("node"));
-    module_list.get().save(node.add_child("module_list"));
-    link_list.get().save(node.add_child("link_list"));
+    put_object(node, "table", table);
+    put_object(node, "node", this->node);
+    put_object(node, "module_list", module_list);
+    put_object(node, "link_list", link_list);
     net_param.save(node.add_child("net_param"));
 }
 
