@@ -433,7 +433,11 @@ private:
 class text_writer {
 public:
     // With a checker, every node written is checked on the way (write_error).
-    explicit text_writer(text_buffer& out, tree_checker* checker = nullptr) : out_(out), checker_(checker) {}
+    // With a sink, the text goes there piece by piece as it grows (see send).
+    explicit text_writer(text_buffer& out, tree_checker* checker = nullptr, platform::piece_sink* sink = nullptr)
+        : out_(out), checker_(checker), sink_(sink)
+    {
+    }
 
     void element(const storage& node, std::size_t depth) { element(storage::child_view::of(node), depth); }
 
@@ -446,6 +450,18 @@ public:
         const std::size_t start = out_.size();
         element_text(node, depth);
         remember(node, depth, start);
+        if (sink_ != nullptr && out_.size() - sent_ >= piece_size)
+            send();
+    }
+
+    // Hands the text not yet sent to the sink. The whole text stays in the buffer, since
+    // elements that repeat copy earlier text.
+    void send()
+    {
+        if (sink_ != nullptr && out_.size() > sent_) {
+            sink_->write(out_.data() + sent_, out_.size() - sent_);
+            sent_ = out_.size();
+        }
     }
 
     // Base64 of the bytes with line_end after each 76 characters and after a shorter last
@@ -689,8 +705,13 @@ private:
         return false;
     }
 
+    // The disk gets the text in pieces of about this size, each as soon as it is there.
+    static constexpr std::size_t piece_size = 1 << 20;
+
     text_buffer& out_;
     tree_checker* checker_;
+    platform::piece_sink* sink_;
+    std::size_t sent_ = 0;
     // Per depth, the children of the element open there (a deque: the lists of the open
     // elements stay in place while deeper ones are added).
     std::deque<std::vector<child>> children_;
@@ -703,20 +724,24 @@ private:
 // a little more room than the last one took, so that it is seldom grown.
 std::atomic<std::size_t> last_document_size {0};
 
-// The whole document, the declaration and the tree, into text.
-void document_text(const storage& root, text_buffer& text)
+// The whole document, the declaration and the tree, into text; with a sink, the text also
+// goes there piece by piece as it is made.
+void document_text(const storage& root, text_buffer& text, platform::piece_sink* sink = nullptr)
 {
     if (root.name().empty())
         THROW_LOGGED(write_error());
     // One walk checks and writes: the tree is far larger than the cache, and a walk of its
     // own for the checks cost as much as the writing. Nothing leaves this text before the
-    // whole tree has passed.
+    // whole tree has passed, but for a file's pieces, which go to its new file: a failed
+    // check removes that, and the file itself stays as it was.
     tree_checker checker;
     const std::size_t expected = last_document_size.load(std::memory_order_relaxed);
     text.room(expected + expected / 16);
     text.append(declaration, std::strlen(declaration));
     text += "\r\n";
-    text_writer(text, &checker).element(root, 0);
+    text_writer writer(text, &checker, sink);
+    writer.element(root, 0);
+    writer.send();
     last_document_size.store(text.size(), std::memory_order_relaxed);
 }
 
@@ -751,8 +776,8 @@ void write(std::ostream& out, const storage& root)
 
 void write_file(const boost::filesystem::path& path, const storage& root)
 {
-    text_buffer bytes;
-    document_text(root, bytes);
+    if (root.name().empty())
+        THROW_LOGGED(write_error());
 
     // Renaming over a symbolic link would replace the link; write through it instead.
     boost::filesystem::path target = path;
@@ -763,7 +788,12 @@ void write_file(const boost::filesystem::path& path, const storage& root)
             target = resolved;
     }
 
-    if (platform::replace_file(target, bytes.data(), bytes.size()) != 0)
+    // The text is made while it is written, so that the disk works alongside.
+    const int failed = platform::replace_file_streamed(target, [&root](platform::piece_sink& sink) {
+        text_buffer text;
+        document_text(root, text, &sink);
+    });
+    if (failed != 0)
         THROW_LOGGED(write_error());
 }
 

@@ -4,9 +4,9 @@
 // The writer produces one exact byte layout: the declaration line, two blanks of indentation
 // a level, simple unique leaves as attributes, binary values as base64 in CDATA, and CR LF for
 // every line end (the files have always been Windows text files). It checks the whole tree
-// before it writes the first byte, so a tree whose file could not be read back never leaves a
-// half-written file. The reader is Expat, with no external entities and no entity
-// declarations at all.
+// before a stream gets the first byte, and before a file is replaced, so a tree whose file
+// could not be read back never leaves a half-written file. The reader is Expat, with no
+// external entities and no entity declarations at all.
 #pragma once
 
 #include "common/exception.h"
@@ -49,8 +49,9 @@ void write(std::ostream& out, const storage& root);
 void read(std::istream& in, storage& root);
 
 // Writes the tree to a file so that the file is either the old one or the whole new one: the
-// text goes to a temporary file in the same folder, which is flushed to disk and renamed over
-// the target. Any failure is write_error and leaves the target untouched.
+// text goes to a temporary file in the same folder while it is made, and that file is flushed
+// to disk and renamed over the target. Any failure is write_error and leaves the target
+// untouched, with no temporary file left.
 void write_file(const boost::filesystem::path& path, const storage& root);
 
 // Reads a file as read does; a file that cannot be opened is read_error. root is only

@@ -73,8 +73,35 @@ bool same_file(int fd, const boost::filesystem::path& name)
         && by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
 }
 
+// Writes the pieces to the new file, asking the disk to start on each at once.
+class file_sink : public piece_sink {
+public:
+    explicit file_sink(int fd) : fd_(fd) {}
+
+    bool write(const void* data, std::size_t size) override
+    {
+        if (error_ != 0)
+            return false;
+        if (!write_all(fd_, data, size)) {
+            error_ = errno != 0 ? errno : EIO;
+            return false;
+        }
+        // Only a start: the final fsync waits for the pieces and reports their errors.
+        ::sync_file_range(fd_, static_cast<off64_t>(written_), static_cast<off64_t>(size), SYNC_FILE_RANGE_WRITE);
+        written_ += size;
+        return true;
+    }
+
+    int error() const { return error_; }
+
+private:
+    int fd_;
+    int error_ = 0;
+    std::size_t written_ = 0;
+};
+
 // Gives the new file its permissions and the bytes, and flushes it to disk. 0 or the errno.
-int fill(int fd, const boost::filesystem::path& target, int mode, const void* data, std::size_t size)
+int fill(int fd, const boost::filesystem::path& target, int mode, const std::function<void(piece_sink&)>& produce)
 {
     if (mode != usual_mode) {
         if (::fchmod(fd, static_cast<mode_t>(mode)) != 0)
@@ -84,14 +111,10 @@ int fill(int fd, const boost::filesystem::path& target, int mode, const void* da
         if (::stat(target.c_str(), &st) == 0)
             ::fchmod(fd, st.st_mode & 07777);
     }
-    const char* bytes = static_cast<const char*>(data);
-    const std::size_t part = replace_file_testing::after_part ? size / 2 : size;
-    if (!write_all(fd, bytes, part))
-        return errno;
-    if (replace_file_testing::after_part)
-        replace_file_testing::after_part();
-    if (!write_all(fd, bytes + part, size - part))
-        return errno;
+    file_sink sink(fd);
+    produce(sink);
+    if (sink.error() != 0)
+        return sink.error();
     if (::fsync(fd) != 0)
         return errno;
     return 0;
@@ -188,6 +211,23 @@ void sync_folder(const boost::filesystem::path& folder)
 
 int replace_file(const boost::filesystem::path& target, const void* data, std::size_t size, int mode)
 {
+    return replace_file_streamed(
+        target,
+        [data, size](piece_sink& sink) {
+            const char* bytes = static_cast<const char*>(data);
+            const std::size_t part = replace_file_testing::after_part ? size / 2 : size;
+            if (!sink.write(bytes, part))
+                return;
+            if (replace_file_testing::after_part)
+                replace_file_testing::after_part();
+            sink.write(bytes + part, size - part);
+        },
+        mode);
+}
+
+int replace_file_streamed(const boost::filesystem::path& target, const std::function<void(piece_sink&)>& produce,
+                          int mode)
+{
     const boost::filesystem::path folder = folder_of(target);
     const std::string prefix = temporary_prefix(target);
     const mode_t perm = mode == usual_mode ? 0666 : 0600;
@@ -198,11 +238,22 @@ int replace_file(const boost::filesystem::path& target, const void* data, std::s
     // Unnamed first: a process killed while writing leaves nothing, the kernel frees the
     // file. It gets its name only once it is complete.
     int fd = -1;
+    // A failure of produce takes the new file away, as a failed write does.
+    const auto filled = [&](bool named) {
+        try {
+            return fill(fd, target, mode, produce);
+        } catch (...) {
+            if (named)
+                ::unlink(temporary.c_str());
+            ::close(fd);
+            throw;
+        }
+    };
     if (!replace_file_testing::named_only) {
         fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, perm);
         if (fd >= 0) {
             hold(fd);
-            if (const int rc = fill(fd, target, mode, data, size)) {
+            if (const int rc = filled(false)) {
                 ::close(fd);
                 return rc;
             }
@@ -216,7 +267,7 @@ int replace_file(const boost::filesystem::path& target, const void* data, std::s
         fd = create_named(folder, prefix, perm, random, temporary);
         if (fd < 0)
             return errno;
-        if (const int rc = fill(fd, target, mode, data, size)) {
+        if (const int rc = filled(true)) {
             ::unlink(temporary.c_str());
             ::close(fd);
             return rc;

@@ -4,6 +4,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstddef>
+#include <functional>
 
 namespace platform {
 
@@ -24,6 +25,22 @@ constexpr int usual_mode = -1;
 // save in progress (each save holds an flock on its new file until the rename).
 int replace_file(const boost::filesystem::path& target, const void* data, std::size_t size,
                  int mode = usual_mode);
+
+// Takes the bytes of a new file piece by piece while it is made; the disk starts writing
+// each piece as it comes, so that little is left for the final flush.
+class piece_sink {
+public:
+    virtual ~piece_sink() = default;
+    // False once a write has failed; later pieces are then dropped.
+    virtual bool write(const void* data, std::size_t size) = 0;
+};
+
+// As replace_file, with the bytes handed over by produce, in order, while the new file is
+// written. An exception from produce passes through; the new file is then removed and
+// target is left untouched, as on any other failure. Where an unnamed new file cannot be
+// given its name, produce is called once more, from the start, for a named one.
+int replace_file_streamed(const boost::filesystem::path& target, const std::function<void(piece_sink&)>& produce,
+                          int mode = usual_mode);
 
 // Test-only switches of replace_file; the program leaves them as they are.
 struct replace_file_testing {

@@ -1,5 +1,7 @@
 #include "common/s11n_xml.h"
 
+#include "platform/replace_file.h"
+
 #include "support/build_paths.h"
 #include "support/error_text.h"
 #include "support/temp_dir.h"
@@ -797,4 +799,36 @@ TEST(xml_write_file, replaces_atomically_and_keeps_permissions)
 
     // A folder that does not exist is a write error.
     EXPECT_THROW(xml::write_file(folder.path / "no" / "such.zlt7", other), xml::write_error);
+}
+
+// A large file goes to disk in pieces while its text is made; a tree refused only near its
+// end, after pieces went out, still leaves the old file and nothing else, whether the new file
+// was unnamed or named all along. A good large tree gives the bytes a stream gets.
+TEST(xml_write_file, a_tree_refused_after_pieces_went_out_leaves_the_old_file)
+{
+    temp_folder folder;
+    const fs::path file = folder.path / "project.zlt7";
+    xml::write_file(file, example_tree());
+    const std::string before = file_bytes(file);
+
+    storage large(nullptr, "zelta7", "");
+    for (int i = 0; i < 40000; ++i) {
+        storage& item = large.add_child("item");
+        item.put("n", i);
+        item.put("text", "a value long enough to fill the pieces quickly " + std::to_string(i), true);
+    }
+    storage bad(large);
+    bad.add_child("last").add_child("deep").set_value("x\x02");
+    ASSERT_GT(written(large).size(), 3u << 20);
+
+    for (const bool named : {false, true}) {
+        platform::replace_file_testing::named_only = named;
+        EXPECT_THROW(xml::write_file(file, bad), xml::write_error) << named;
+        EXPECT_EQ(file_bytes(file), before) << named;
+        EXPECT_EQ(folder.names(), std::vector<std::string> {"project.zlt7"}) << named;
+        xml::write_file(file, large);
+        EXPECT_EQ(file_bytes(file), written(large)) << named;
+        xml::write_file(file, example_tree());
+    }
+    platform::replace_file_testing::named_only = false;
 }
