@@ -1,10 +1,11 @@
 // The IPv4 host-address rule shared by the validation of the processor, the network nodes,
-// the module list and the panels.
+// the module list and the panels, and the addresses' text in the project file.
 #pragma once
 
 #include <boost/asio/ip/address_v4.hpp>
 
 #include <cstdint>
+#include <string>
 
 // The address as a number whose most significant byte is the first octet.
 std::uint32_t ip_host_number(const boost::asio::ip::address_v4& address);
@@ -15,3 +16,7 @@ std::uint32_t ip_host_number(const boost::asio::ip::address_v4& address);
 // address while 10.1.255.255 does not; the devices must keep accepting what they accept.
 bool ip_address_check(const boost::asio::ip::address_v4& address,
                       const boost::asio::ip::address_v4& netmask);
+
+// The dotted decimal text address_v4::to_string gives ("10.0.0.9"), made without the C
+// library's formatted printing: a project saves one per link of every history record.
+std::string ip_text(const boost::asio::ip::address_v4& address);

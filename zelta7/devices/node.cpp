@@ -119,7 +119,7 @@ bool node::compare(validator* store, const node& other) const
 
 void node::do_save(s11n::storage& node) const
 {
-    node.put("address", address.to_string());
+    node.put("address", ip_text(address));
     // Kept as UTF-8 whatever the system's narrow encoding, so that a project moves between
     // machines with its node paths intact.
     node.put("config", config.string(), true);

@@ -240,7 +240,7 @@ void panel::do_save(s11n::storage& node) const
     }
     config.net_settings.save(node.add_child("net_settings"));
     config.con_type.put(node, "con_type");
-    node.put("con_650ip", config.con_650ip.to_string());
+    node.put("con_650ip", ip_text(config.con_650ip));
     trends.save(node.add_child("trends"));
     stat.save(node.add_child("stat"));
     screens.save(node.add_child("screens"));

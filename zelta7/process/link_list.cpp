@@ -4,6 +4,7 @@
 #include "common/s11n.h"
 #include "common/translation.h"
 #include "common/validator.h"
+#include "zelta7/devices/ip_address_check.h"
 #include "zelta7/devices/memory_map.h"
 #include "zelta7/devices/module_config.h"
 #include "zelta7/zelta7.h"
@@ -77,7 +78,7 @@ void lnk::unpack(const record& r)
 
 void lnk::do_save(s11n::storage& node) const
 {
-    node.put("addr", addr.to_string());
+    node.put("addr", ip_text(addr));
     node.put("ptype", ptype);
     node.put("net_num", net_num);
 }

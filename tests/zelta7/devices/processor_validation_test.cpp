@@ -43,6 +43,17 @@ TEST(ip_address_check, host_part_rule)
     EXPECT_EQ(ip_host_number(make_address_v4("192.168.0.1")), (192u << 24) + (168u << 16) + 1u);
 }
 
+// The project file keeps the text the address type itself gives.
+TEST(ip_address_check, text_as_the_address_type_writes_it)
+{
+    for (const char* address : {"0.0.0.0", "255.255.255.255", "10.0.0.9", "192.168.100.1", "1.20.3.40",
+                                "100.99.10.9"}) {
+        const auto parsed = make_address_v4(address);
+        EXPECT_EQ(ip_text(parsed), address);
+        EXPECT_EQ(ip_text(parsed), parsed.to_string());
+    }
+}
+
 TEST(processor_versions, letters_by_type)
 {
     EXPECT_EQ(processor_versions(785), std::vector<char>({ 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J',
