@@ -901,6 +901,16 @@ bool storage::same_child(const child_view& a, const child_view& b)
     return a.name == b.name && a.value == b.value && a.content == b.content;
 }
 
+storage::storage(child_tag, storage* parent, std::string_view name)
+    : parent_(parent), name_(name.data(), name.size()), binary_(false)
+{
+}
+
+storage::storage(child_tag, storage* parent, std::string_view name, std::string_view value)
+    : parent_(parent), name_(name.data(), name.size()), value_(value.data(), value.size()), binary_(false)
+{
+}
+
 storage::storage(const storage& other)
     : parent_(nullptr),
       name_(other.name_),
@@ -988,10 +998,7 @@ std::string storage::qualified_name(const storage* node, const std::string& name
 
 storage& storage::add_child(std::string_view name)
 {
-    storage& child = children_.emplace_back();
-    child.parent_ = this;
-    child.name_.assign(name.data(), name.size());
-    return child;
+    return children_.emplace_back(child_tag(), this, name);
 }
 
 bool storage::put_packed(std::string_view name, std::string_view text)
@@ -1050,7 +1057,7 @@ bool storage::put_packed(std::string_view name, std::string_view text)
 void storage::put_leaf(std::string_view name, std::string_view text)
 {
     if (!put_packed(name, text))
-        add_child(name).value_.assign(text.data(), text.size());
+        children_.emplace_back(child_tag(), this, name, text);
 }
 
 void storage::put(std::string_view name, const std::string& text, bool keep_empty)

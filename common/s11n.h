@@ -66,6 +66,9 @@ struct node_allocator {
 } // namespace detail
 
 class storage {
+    // Keeps the constructor of children built in place to the tree's own use.
+    struct child_tag {};
+
 public:
     typedef std::list<storage, detail::node_allocator<storage>> children_type;
     typedef children_type::iterator iterator;
@@ -89,6 +92,9 @@ public:
     // An empty root: no parent, empty name and value, not binary, no children.
     storage();
     storage(storage* parent, const std::string& name, const std::string& value);
+    // A child made in its parent's list with its name (and value), copied once.
+    storage(child_tag, storage* parent, std::string_view name);
+    storage(child_tag, storage* parent, std::string_view name, std::string_view value);
 
     // Copies and moves take the subtree along and re-link its children to the new node. A copy
     // starts as a root, since it may outlive the tree it was copied from (error texts climb the
