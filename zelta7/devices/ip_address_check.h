@@ -18,5 +18,5 @@ bool ip_address_check(const boost::asio::ip::address_v4& address,
                       const boost::asio::ip::address_v4& netmask);
 
 // The dotted decimal text address_v4::to_string gives ("10.0.0.9"), made without the C
-// library's formatted printing: a project saves one per link of every history record.
+// library's formatted printing: a project file holds thousands of them.
 std::string ip_text(const boost::asio::ip::address_v4& address);
