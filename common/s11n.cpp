@@ -264,6 +264,41 @@ void pool_deallocate(void* block, std::size_t size) noexcept
     head = new (block) free_block {head};
 }
 
+byte_buffer::byte_buffer(byte_buffer&& other) noexcept
+    : data_(other.data_), used_(other.used_), capacity_(other.capacity_)
+{
+    other.data_ = nullptr;
+    other.used_ = other.capacity_ = 0;
+}
+
+byte_buffer& byte_buffer::operator=(byte_buffer&& other) noexcept
+{
+    if (this != &other) {
+        std::free(data_);
+        data_ = other.data_;
+        used_ = other.used_;
+        capacity_ = other.capacity_;
+        other.data_ = nullptr;
+        other.used_ = other.capacity_ = 0;
+    }
+    return *this;
+}
+
+byte_buffer::~byte_buffer()
+{
+    std::free(data_);
+}
+
+void byte_buffer::grow(std::size_t n)
+{
+    const std::size_t capacity = std::max({capacity_ + capacity_ / 2, used_ + n, std::size_t(256)});
+    void* block = std::realloc(data_, capacity);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    data_ = static_cast<char*>(block);
+    capacity_ = capacity;
+}
+
 } // namespace detail
 
 // ---- packed children ------------------------------------------------------------------------
@@ -702,62 +737,19 @@ void storage::put_attributes(const char* const* pairs)
 
 // ---- the reader's packed form ---------------------------------------------------------------
 
-storage::packed_builder::packed_builder(packed_builder&& other) noexcept
-    : bytes_(other.bytes_), size_(other.size_), capacity_(other.capacity_), count_(other.count_)
-{
-    other.bytes_ = nullptr;
-    other.size_ = other.capacity_ = 0;
-    other.count_ = 0;
-}
-
-storage::packed_builder& storage::packed_builder::operator=(packed_builder&& other) noexcept
-{
-    if (this != &other) {
-        std::free(bytes_);
-        bytes_ = other.bytes_;
-        size_ = other.size_;
-        capacity_ = other.capacity_;
-        count_ = other.count_;
-        other.bytes_ = nullptr;
-        other.size_ = other.capacity_ = 0;
-        other.count_ = 0;
-    }
-    return *this;
-}
-
-storage::packed_builder::~packed_builder()
-{
-    std::free(bytes_);
-}
-
-char* storage::packed_builder::extend(std::size_t n)
-{
-    if (capacity_ - size_ < n) {
-        const std::size_t capacity = std::max({capacity_ + capacity_ / 2, size_ + n, std::size_t(256)});
-        void* grown = std::realloc(bytes_, capacity);
-        if (grown == nullptr)
-            throw std::bad_alloc();
-        bytes_ = static_cast<char*>(grown);
-        capacity_ = capacity;
-    }
-    char* at = bytes_ + size_;
-    size_ += n;
-    return at;
-}
-
 void storage::packed_builder::add_attribute(const char* name, const char* value)
 {
     const std::size_t name_length = std::strlen(name);
     const std::size_t value_length = std::strlen(value);
-    packed_block::put_entry(extend(packed_block::entry_size(name_length, value_length)), name, name_length, value,
-                            value_length);
+    packed_block::put_entry(bytes_.extend(packed_block::entry_size(name_length, value_length)), name, name_length,
+                            value, value_length);
     ++count_;
 }
 
 void storage::packed_builder::add_element(const std::string& name, packed_builder& content)
 {
-    packed_block::put_entry(extend(packed_block::entry_size(name.size(), content.size_)), name.data(), name.size(),
-                            content.bytes_, content.size_, true);
+    packed_block::put_entry(bytes_.extend(packed_block::entry_size(name.size(), content.bytes_.size())), name.data(),
+                            name.size(), content.bytes_.data(), content.bytes_.size(), true);
     ++count_;
     content.clear();
 }
@@ -766,10 +758,10 @@ bool storage::packed_builder::hand_to(storage& node)
 {
     if (count_ == 0)
         return true;
-    if (!node.children_.empty() || node.packed_ || size_ > 0x7FFFFFF0u)
+    if (!node.children_.empty() || node.packed_ || bytes_.size() > 0x7FFFFFF0u)
         return false;
-    packed_block* block = packed_block::make(static_cast<std::uint32_t>(size_));
-    std::memcpy(block->data(), bytes_, size_);
+    packed_block* block = packed_block::make(static_cast<std::uint32_t>(bytes_.size()));
+    std::memcpy(block->data(), bytes_.data(), bytes_.size());
     block->count = count_;
     node.packed_.reset(block);
     clear();
@@ -778,7 +770,7 @@ bool storage::packed_builder::hand_to(storage& node)
 
 void storage::packed_builder::clear()
 {
-    size_ = 0;
+    bytes_.clear();
     count_ = 0;
 }
 

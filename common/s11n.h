@@ -42,6 +42,46 @@ namespace detail {
 void* pool_allocate(std::size_t size);
 void pool_deallocate(void* block, std::size_t size) noexcept;
 
+// Bytes made by appending, in one block from malloc that grows by realloc: its room is never
+// filled with zeros first, and a large block grows by remapping its pages rather than by a
+// copy. The reader's packed children and the writer's text are built in such buffers.
+class byte_buffer {
+public:
+    byte_buffer() = default;
+    byte_buffer(byte_buffer&& other) noexcept;
+    byte_buffer& operator=(byte_buffer&& other) noexcept;
+    byte_buffer(const byte_buffer&) = delete;
+    byte_buffer& operator=(const byte_buffer&) = delete;
+    ~byte_buffer();
+
+    const char* data() const { return data_; }
+    std::size_t size() const { return used_; }
+    void clear() { used_ = 0; }
+
+    // Room for n more bytes at the end; commit says how far it was filled.
+    char* room(std::size_t n)
+    {
+        if (capacity_ - used_ < n)
+            grow(n);
+        return data_ + used_;
+    }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - data_); }
+    // n more bytes at the end, which the caller fills at once.
+    char* extend(std::size_t n)
+    {
+        char* at = room(n);
+        used_ += n;
+        return at;
+    }
+
+private:
+    void grow(std::size_t n);
+
+    char* data_ = nullptr;
+    std::size_t used_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 template <class T>
 struct node_allocator {
     typedef T value_type;
@@ -168,13 +208,6 @@ public:
     // and elements with no value whose children are all packed themselves.
     class packed_builder {
     public:
-        packed_builder() = default;
-        packed_builder(packed_builder&& other) noexcept;
-        packed_builder& operator=(packed_builder&& other) noexcept;
-        packed_builder(const packed_builder&) = delete;
-        packed_builder& operator=(const packed_builder&) = delete;
-        ~packed_builder();
-
         void add_attribute(const char* name, const char* value);
         // Appends an element of the name holding the children in content, which is emptied.
         void add_element(const std::string& name, packed_builder& content);
@@ -185,13 +218,8 @@ public:
         void clear();
 
     private:
-        // Room for n more bytes at the end, which the caller fills at once: the buffer grows
-        // without being filled with zeros first, since every attribute of a file passes here.
-        char* extend(std::size_t n);
-
-        char* bytes_ = nullptr;
-        std::size_t size_ = 0;
-        std::size_t capacity_ = 0;
+        // Every attribute of a file passes here.
+        detail::byte_buffer bytes_;
         std::uint32_t count_ = 0;
     };
     // Appends a binary child holding the bytes, unless they are empty and keep_empty is false.

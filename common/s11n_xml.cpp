@@ -367,43 +367,17 @@ void check_tree(const storage& root)
 
 namespace {
 
-// The writer's output: one block from malloc that grows by realloc. Its room is never
-// filled with zeros first, and a large block grows by remapping its pages rather than by a
-// copy, so the text of a large project costs little more than writing its bytes once.
-class text_buffer {
+// The writer's output, with the appends of text it uses.
+class text_buffer : public detail::byte_buffer {
 public:
     text_buffer() = default;
-    explicit text_buffer(std::size_t expected) { grow(expected); }
-    ~text_buffer() { std::free(data_); }
-    text_buffer(const text_buffer&) = delete;
-    text_buffer& operator=(const text_buffer&) = delete;
+    explicit text_buffer(std::size_t expected) { room(expected); }
 
-    const char* data() const { return data_; }
-    std::size_t size() const { return used_; }
-
-    // Room for n more characters at the end of the text; commit says how far it was filled.
-    char* room(std::size_t n)
-    {
-        if (capacity_ - used_ < n)
-            grow(std::max({capacity_ + capacity_ / 2, used_ + n, std::size_t(4096)}));
-        return data_ + used_;
-    }
-    void commit(const char* end) { used_ = static_cast<std::size_t>(end - data_); }
-
-    void append(const char* text, std::size_t n)
-    {
-        std::memcpy(room(n), text, n);
-        used_ += n;
-    }
-    void append(std::size_t n, char c)
-    {
-        std::memset(room(n), c, n);
-        used_ += n;
-    }
+    void append(const char* text, std::size_t n) { std::memcpy(extend(n), text, n); }
+    void append(std::size_t n, char c) { std::memset(extend(n), c, n); }
     text_buffer& operator+=(char c)
     {
-        *room(1) = c;
-        ++used_;
+        *extend(1) = c;
         return *this;
     }
     template <std::size_t N>
@@ -412,20 +386,6 @@ public:
         append(literal, N - 1);
         return *this;
     }
-
-private:
-    void grow(std::size_t capacity)
-    {
-        void* block = std::realloc(data_, capacity);
-        if (block == nullptr)
-            throw std::bad_alloc();
-        data_ = static_cast<char*>(block);
-        capacity_ = capacity;
-    }
-
-    char* data_ = nullptr;
-    std::size_t used_ = 0;
-    std::size_t capacity_ = 0;
 };
 
 // The writer renders the whole text into one buffer, which the caller hands to the stream

@@ -179,9 +179,8 @@ bool history_data::load(const s11n::storage& node)
         if (gen_map.size() < block_store_record::map_size)
             gen_map.resize(block_store_record::map_size);
         const untouched_entry& plain = untouched();
-        const s11n::storage map_parent(self, "gen_map", std::string());
-        s11n::storage* const entry_parent = map.node != nullptr ? const_cast<s11n::storage*>(map.node)
-                                                                : const_cast<s11n::storage*>(&map_parent);
+        s11n::storage map_parent(self, "gen_map", std::string());
+        s11n::storage* const entry_parent = map.node != nullptr ? const_cast<s11n::storage*>(map.node) : &map_parent;
         block_store_record::rebuilt_formulas rebuilt;
         // The other entries repeat one another as well (records of alike channels): an entry
         // equal to one of the last few loaded takes a copy of that one's record. The records
