@@ -739,22 +739,38 @@ void storage::put_attributes(const char* const* pairs)
 
 void storage::packed_builder::add_attribute(const char* name, const char* value)
 {
-    const std::size_t name_length = std::strlen(name);
-    const std::size_t value_length = std::strlen(value);
-    packed_block::put_entry(bytes_.extend(packed_block::entry_size(name_length, value_length)), name, name_length,
-                            value, value_length);
+    add_attribute(std::string_view(name), std::string_view(value));
+}
+
+void storage::packed_builder::add_attribute(std::string_view name, std::string_view value)
+{
+    packed_block::put_entry(bytes_.extend(packed_block::entry_size(name.size(), value.size())), name.data(),
+                            name.size(), value.data(), value.size());
     ++count_;
 }
 
-void storage::packed_builder::add_element(const std::string& name, packed_builder& content)
+void storage::packed_builder::add_element(std::string_view name, packed_builder& content)
+{
+    add_element_copy(name, content);
+    content.clear();
+}
+
+void storage::packed_builder::add_element_copy(std::string_view name, const packed_builder& content)
 {
     packed_block::put_entry(bytes_.extend(packed_block::entry_size(name.size(), content.bytes_.size())), name.data(),
                             name.size(), content.bytes_.data(), content.bytes_.size(), true);
     ++count_;
-    content.clear();
 }
 
 bool storage::packed_builder::hand_to(storage& node)
+{
+    if (!copy_to(node))
+        return false;
+    clear();
+    return true;
+}
+
+bool storage::packed_builder::copy_to(storage& node) const
 {
     if (count_ == 0)
         return true;
@@ -764,7 +780,6 @@ bool storage::packed_builder::hand_to(storage& node)
     std::memcpy(block->data(), bytes_.data(), bytes_.size());
     block->count = count_;
     node.packed_.reset(block);
-    clear();
     return true;
 }
 

@@ -209,11 +209,16 @@ public:
     class packed_builder {
     public:
         void add_attribute(const char* name, const char* value);
+        void add_attribute(std::string_view name, std::string_view value);
         // Appends an element of the name holding the children in content, which is emptied.
-        void add_element(const std::string& name, packed_builder& content);
+        void add_element(std::string_view name, packed_builder& content);
+        // The same with a copy of the children, which stay in content.
+        void add_element_copy(std::string_view name, const packed_builder& content);
         // Gives the children to a node that has none yet, and empties this builder; false
         // (and nothing changed) when the node has children already or the form is too long.
         bool hand_to(storage& node);
+        // The same with a copy of the children, which stay in this builder.
+        bool copy_to(storage& node) const;
         bool empty() const { return count_ == 0; }
         void clear();
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -365,6 +366,94 @@ void check_tree(const storage& root)
     tree_checker().check(storage::child_view::of(root));
 }
 
+// Outside the unnamed namespace, since the packer's state holds one.
+// The children of an element as the writer sees them, each marked whether it is written as
+// an attribute. The list of every open depth stays in place while deeper ones are made.
+class child_marker {
+public:
+    struct child {
+        storage::child_view view;
+        bool attribute;
+    };
+
+    // Lists the node's children at its depth; mixed says whether some child is written as an
+    // element. Names are compared among the candidates' siblings pairwise in short lists and
+    // through one reused table of names in long ones, so that neither a hash map per element
+    // nor a quadratic scan of long lists is needed.
+    const std::vector<child>& mark(const storage::child_view& node, std::size_t depth, bool& mixed)
+    {
+        if (children_.size() <= depth)
+            children_.resize(depth + 1);
+        std::vector<child>& children = children_[depth];
+        mixed = mark(node, children);
+        return children;
+    }
+
+private:
+    bool mark(const storage::child_view& node, std::vector<child>& children)
+    {
+        children.clear();
+        std::size_t candidates = 0;
+        storage::child_walk walk(node);
+        child c;
+        while (walk.next(c.view)) {
+            c.attribute = attribute_shape(c.view);
+            candidates += c.attribute ? 1 : 0;
+            children.push_back(c);
+        }
+        const std::size_t n = children.size();
+        if (candidates != 0 && n > 1) {
+            if (n <= 16) {
+                // Each pair once: a name shared makes neither of the two an attribute.
+                for (std::size_t i = 0; i + 1 < n; ++i) {
+                    const std::string_view name = children[i].view.name;
+                    // An unnamed child is no attribute and shares no name with one.
+                    if (name.empty())
+                        continue;
+                    for (std::size_t j = i + 1; j < n; ++j) {
+                        const std::string_view other = children[j].view.name;
+                        if (other.size() == name.size() && other.front() == name.front() && other == name) {
+                            children[i].attribute = false;
+                            children[j].attribute = false;
+                        }
+                    }
+                }
+            } else {
+                // The first child of each name, in a table of open addressing cleared for
+                // each list.
+                std::size_t size = 64;
+                while (size < 2 * n)
+                    size *= 2;
+                first_of_name_.assign(size, 0);
+                const std::size_t mask = size - 1;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::string_view name = children[i].view.name;
+                    for (std::size_t slot = std::hash<std::string_view>()(name) & mask;; slot = (slot + 1) & mask) {
+                        std::uint32_t& first = first_of_name_[slot];
+                        if (first == 0) {
+                            first = static_cast<std::uint32_t>(i + 1);
+                            break;
+                        }
+                        if (children[first - 1].view.name == name) {
+                            children[first - 1].attribute = false;
+                            children[i].attribute = false;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        for (const child& c : children)
+            if (!c.attribute)
+                return true;
+        return false;
+    }
+
+    // A deque: the lists of the open elements stay in place while deeper ones are added.
+    std::deque<std::vector<child>> children_;
+    std::vector<std::uint32_t> first_of_name_;
+};
+
 namespace {
 
 // The writer's output, with the appends of text it uses.
@@ -459,16 +548,20 @@ private:
     // are remembered by where their text stands, and an element equal to one of them takes a
     // copy of that text.
     struct written {
-        const storage* node;
+        storage::child_view node;
         std::size_t offset;
         std::size_t length;
     };
     static constexpr std::size_t remembered_per_depth = 8;
     static constexpr std::size_t remembered_min_children = 8;
+    // A packed element is compared byte for byte, which costs little next to its text.
+    static constexpr std::size_t remembered_min_content = 256;
 
     static bool worth_remembering(const storage::child_view& node)
     {
-        return node.node != nullptr && node.node->size() >= remembered_min_children;
+        if (node.node == nullptr)
+            return node.content.size() >= remembered_min_content;
+        return node.node->size() >= remembered_min_children;
     }
 
     bool repeats_earlier(const storage::child_view& node, std::size_t depth)
@@ -478,7 +571,7 @@ private:
         std::vector<written>& earlier = remembered_[depth];
         for (std::size_t i = 0; i < earlier.size(); ++i) {
             const written w = earlier[i];
-            if (!node.node->same_as(*w.node))
+            if (!storage::same_child(node, w.node))
                 continue;
             // Making room may move the text; the copy is taken from where it stands then.
             char* to = out_.room(w.length);
@@ -500,7 +593,7 @@ private:
         std::vector<written>& earlier = remembered_[depth];
         if (earlier.size() == remembered_per_depth)
             earlier.pop_back();
-        earlier.insert(earlier.begin(), written {node.node, start, out_.size() - start});
+        earlier.insert(earlier.begin(), written {node, start, out_.size() - start});
     }
 
     void element_text(const storage::child_view& node, std::size_t depth)
@@ -512,13 +605,9 @@ private:
         out_ += '<';
         escaped(node.name);
 
-        // The children of every open element stay where they are while the deeper ones are
-        // written, so each depth keeps its own list.
-        if (children_.size() <= depth)
-            children_.resize(depth + 1);
-        std::vector<child>& children = children_[depth];
-        const bool mixed = mark_attributes(node, children);
-        for (const child& c : children) {
+        bool mixed = false;
+        const std::vector<child_marker::child>& children = marker_.mark(node, depth, mixed);
+        for (const child_marker::child& c : children) {
             if (c.attribute) {
                 if (checker_)
                     checker_->check_node(c.view);
@@ -550,7 +639,7 @@ private:
         }
         if (mixed) {
             out_ += "\r\n";
-            for (const child& c : children)
+            for (const child_marker::child& c : children)
                 if (!c.attribute)
                     element(c.view, depth + 1);
             out_.append(indent, ' ');
@@ -604,67 +693,6 @@ private:
         out_.commit(o);
     }
 
-    struct child {
-        storage::child_view view;
-        bool attribute;
-    };
-
-    // Lists the node's children, each marked whether it is written as an attribute; returns
-    // whether some child is written as an element. Names are compared among the candidates'
-    // siblings pairwise in short lists and through a sorted index in long ones, so that
-    // neither a hash map per element nor a quadratic scan of long lists is needed.
-    bool mark_attributes(const storage::child_view& node, std::vector<child>& children)
-    {
-        children.clear();
-        std::size_t candidates = 0;
-        storage::child_walk walk(node);
-        child c;
-        while (walk.next(c.view)) {
-            c.attribute = attribute_shape(c.view);
-            candidates += c.attribute ? 1 : 0;
-            children.push_back(c);
-        }
-        const std::size_t n = children.size();
-        if (candidates != 0 && n > 1) {
-            if (n <= 16) {
-                // Each pair once: a name shared makes neither of the two an attribute.
-                for (std::size_t i = 0; i + 1 < n; ++i) {
-                    const std::string_view name = children[i].view.name;
-                    // An unnamed child is no attribute and shares no name with one.
-                    if (name.empty())
-                        continue;
-                    for (std::size_t j = i + 1; j < n; ++j) {
-                        const std::string_view other = children[j].view.name;
-                        if (other.size() == name.size() && other.front() == name.front() && other == name) {
-                            children[i].attribute = false;
-                            children[j].attribute = false;
-                        }
-                    }
-                }
-            } else {
-                sorted_.clear();
-                for (std::size_t i = 0; i < n; ++i)
-                    sorted_.push_back(i);
-                std::sort(sorted_.begin(), sorted_.end(), [&children](std::size_t a, std::size_t b) {
-                    return children[a].view.name < children[b].view.name;
-                });
-                for (std::size_t k = 0; k < n;) {
-                    std::size_t e = k + 1;
-                    while (e < n && children[sorted_[e]].view.name == children[sorted_[k]].view.name)
-                        ++e;
-                    if (e - k > 1)
-                        for (std::size_t m = k; m < e; ++m)
-                            children[sorted_[m]].attribute = false;
-                    k = e;
-                }
-            }
-        }
-        for (const child& c : children)
-            if (!c.attribute)
-                return true;
-        return false;
-    }
-
     // The disk gets the text in pieces of about this size, each as soon as it is there.
     static constexpr std::size_t piece_size = 1 << 20;
 
@@ -672,13 +700,59 @@ private:
     tree_checker* checker_;
     platform::piece_sink* sink_;
     std::size_t sent_ = 0;
-    // Per depth, the children of the element open there (a deque: the lists of the open
-    // elements stay in place while deeper ones are added).
-    std::deque<std::vector<child>> children_;
-    std::vector<std::size_t> sorted_;
+    child_marker marker_;
     // Per depth, the large elements written last, most recent first.
     std::vector<std::vector<written>> remembered_;
 };
+
+} // namespace
+
+// ---- the reader's packed form, from a tree ---------------------------------------------------
+
+struct packer::state {
+    child_marker marker;
+    // Per depth, the content of the element being packed there.
+    std::deque<storage::packed_builder> contents;
+
+    bool pack_children(const storage::child_view& node, std::size_t depth, storage::packed_builder& out)
+    {
+        bool mixed = false;
+        const std::vector<child_marker::child>& children = marker.mark(node, depth, mixed);
+        for (const child_marker::child& c : children)
+            if (c.attribute)
+                out.add_attribute(c.view.name, c.view.value);
+        if (!mixed)
+            return true;
+        if (contents.size() <= depth)
+            contents.resize(depth + 1);
+        storage::packed_builder& inner = contents[depth];
+        for (const child_marker::child& c : children) {
+            if (c.attribute)
+                continue;
+            if (c.view.name.empty() || !c.view.value.empty() || c.view.is_binary()
+                || !pack_children(c.view, depth + 1, inner))
+                return false;
+            out.add_element(c.view.name, inner);
+        }
+        return true;
+    }
+};
+
+packer::packer() : state_(new state) {}
+packer::~packer() = default;
+
+bool packer::pack(const storage& node, storage::packed_builder& content)
+{
+    if (node.value().empty() && !node.is_binary()
+        && state_->pack_children(storage::child_view::of(node), 0, content))
+        return true;
+    content.clear();
+    for (storage::packed_builder& inner : state_->contents)
+        inner.clear();
+    return false;
+}
+
+namespace {
 
 // Saves of one configuration follow one another (auto-save among them): a text starts with
 // a little more room than the last one took, so that it is seldom grown.

@@ -17,6 +17,7 @@
 
 #include <exception>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,27 @@ void write_element(std::ostream& out, const storage& node, int depth);
 // Throws write_error when a node that write would write has a name that is not an XML name or
 // a text value that XML 1.0 cannot carry.
 void check_tree(const storage& root);
+
+// The packed form the reader gives a node's text, made straight from the node. A long list of
+// records saved one after another is held as one block this way instead of as hundreds of
+// thousands of nodes, and the writer makes the same text of either form.
+class packer {
+public:
+    packer();
+    ~packer();
+    packer(const packer&) = delete;
+    packer& operator=(const packer&) = delete;
+
+    // Appends the node's children to content as the reader packs them from the node's text
+    // (the attributes first, then the elements, each in their order) and returns true. False,
+    // with content emptied, when the reader would need a node for it: the node or a child
+    // written as an element holds a value or is binary, or a child has no name.
+    bool pack(const storage& node, storage::packed_builder& content);
+
+private:
+    struct state;
+    std::unique_ptr<state> state_;
+};
 
 // Base64 with "=" padding, a line feed after every 76 characters and after a shorter last
 // line; empty input gives empty text.

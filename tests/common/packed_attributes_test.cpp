@@ -605,3 +605,94 @@ TEST(packed_attributes, many_records_read_by_turns_and_freed_keep_their_own_keys
         EXPECT_EQ(r.get_child("a").value(), "1");
     }
 }
+
+namespace {
+
+std::string written(const storage& root)
+{
+    std::ostringstream out;
+    s11n::xml::write(out, root);
+    return out.str();
+}
+
+} // namespace
+
+// A tree as the model saves it, packed straight from its nodes: the same text is written of
+// it, and it holds the very bytes the reader makes of that text. Leaves put after elements
+// still go first as attributes; a leaf whose name repeats, or that holds an empty value and
+// repeats, is an element and keeps its place among the elements.
+TEST(packed_attributes, a_tree_packs_as_the_reader_packs_its_text)
+{
+    struct shape {
+        const char* what;
+        void (*build)(storage&);
+    };
+    const shape shapes[] = {
+        {"leaves only", [](storage& r) { r.put("a", "1"); r.put("b", "x<&\"y"); }},
+        {"leaves after elements",
+         [](storage& r) {
+             r.put("a", "1");
+             r.add_child("e").put("k", "v");
+             r.put("b", "2");
+             r.add_child("f");
+             r.put("c", "");
+         }},
+        {"repeated names",
+         [](storage& r) {
+             r.add_child("x").put("k", "1");
+             r.put("l", "");
+             r.put("x", "");
+             r.put("l", "");
+             r.add_child("x").add_child("y").put("z", "2");
+         }},
+        {"many children",
+         [](storage& r) {
+             for (int i = 0; i < 40; ++i) {
+                 r.put("k" + std::to_string(i), std::to_string(i));
+                 storage& e = r.add_child(i % 3 == 0 ? "same" : "e" + std::to_string(i));
+                 e.put("v", std::to_string(i));
+             }
+         }},
+        {"packed children of a read tree", [](storage& r) { r.add_child("in") = parsed("<in a=\"1\"><b c=\"2\"/></in>"); }},
+    };
+    for (const shape& s : shapes) {
+        storage tree;
+        tree.name() = "r";
+        s.build(tree);
+        storage::packed_builder content;
+        s11n::xml::packer packer;
+        ASSERT_TRUE(packer.pack(tree, content)) << s.what;
+        storage packed;
+        packed.name() = "r";
+        ASSERT_TRUE(content.hand_to(packed));
+        const std::string text = written(tree);
+        EXPECT_EQ(written(packed), text) << s.what;
+        EXPECT_TRUE(packed.same_as(parsed(text))) << s.what;
+    }
+}
+
+// What the reader would make a node of is refused, and nothing is left in the content.
+TEST(packed_attributes, a_tree_with_texts_is_not_packed)
+{
+    struct shape {
+        const char* what;
+        void (*build)(storage&);
+    };
+    const shape shapes[] = {
+        {"a value of its own", [](storage& r) { r.value() = "text"; }},
+        {"a leaf with a line break", [](storage& r) { r.add_child("e").put("k", "two\nlines"); }},
+        {"a repeated leaf with a value", [](storage& r) { r.put("l", "1"); r.add_child("l"); }},
+        {"a binary child", [](storage& r) { r.put_binary("b", {1, 2, 3}); }},
+        {"an unnamed child", [](storage& r) { r.add_child("e"); r.add_child(""); }},
+    };
+    for (const shape& s : shapes) {
+        storage tree;
+        tree.name() = "r";
+        tree.put("first", "1");
+        s.build(tree);
+        storage::packed_builder content;
+        s11n::xml::packer packer;
+        EXPECT_FALSE(packer.pack(tree, content)) << s.what;
+        EXPECT_TRUE(content.empty()) << s.what;
+    }
+}

@@ -7,8 +7,11 @@
 #include "zelta7/zelta7.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <sstream>
+#include <vector>
 
 bool is_counted_block(const block& b)
 {
@@ -57,15 +60,74 @@ history_data& history_data::operator=(const history_data&) = default;
 history_data& history_data::operator=(history_data&&) noexcept = default;
 history_data::~history_data() = default;
 
+void history_data::save_map(s11n::storage& map)
+{
+    // The map is most of a project file: its thousands of records saved as nodes were most of
+    // the time a save took. Each record is saved into a scratch node, which stays in the
+    // cache, and kept in the packed form the reader gives its text; the writer makes the same
+    // text of it. The records of one kind of channel are mostly alike: the last few are kept
+    // as saved, and a record equal to one of them takes a copy of its packed form.
+    struct recent {
+        s11n::storage tree;
+        s11n::storage::packed_builder content;
+        bool packed = false;
+    };
+    constexpr std::size_t kept = 16;
+    std::vector<recent> ring;
+    ring.reserve(kept);
+    // Most recent first; the last is the slot the next record is saved into.
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < kept; ++k) {
+        // Under the map, so that error texts name a record where it stands.
+        ring.push_back(recent {s11n::storage(&map, "flag", std::string()), {}, false});
+        order.push_back(k);
+    }
+    s11n::xml::packer packer;
+    s11n::storage::packed_builder flags;
+    // Packed children stand before the others: after a record that cannot be packed (the
+    // first record holds the module and link lists, with texts), the rest are nodes, each
+    // holding its children packed.
+    bool packing = true;
+    block_store_record unused;
+    for (std::size_t i = 0; i < block_store_record::map_size; ++i) {
+        recent& slot = ring[order.back()];
+        slot.tree.clear();
+        slot.content.clear();
+        slot.packed = false;
+        (i < gen_map.size() ? gen_map[i] : unused).save(slot.tree);
+        std::size_t at = 0;
+        while (at + 1 < kept && !(ring[order[at]].packed && ring[order[at]].tree.same_as(slot.tree)))
+            ++at;
+        if (at + 1 == kept)
+            slot.packed = packer.pack(slot.tree, slot.content);
+        std::rotate(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(at),
+                    order.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+        recent& saved = ring[order.front()];
+        if (packing && saved.packed) {
+            flags.add_element_copy("flag", saved.content);
+            continue;
+        }
+        if (packing && !flags.hand_to(map))
+            throw std::bad_alloc();
+        packing = false;
+        // A node holding its children packed, or the record as saved (it is never matched).
+        s11n::storage& added = map.add_child("flag");
+        if (saved.packed) {
+            if (!saved.content.copy_to(added))
+                throw std::bad_alloc();
+        } else {
+            added = std::move(saved.tree);
+            // An assigned node keeps its parent: the slot stays under the map.
+            saved.tree = s11n::storage(nullptr, "flag", std::string());
+        }
+    }
+    if (packing && !flags.hand_to(map))
+        throw std::bad_alloc();
+}
+
 void history_data::save(s11n::storage& node)
 {
-    s11n::storage& map = node.add_child("gen_map");
-    for (std::size_t i = 0; i < block_store_record::map_size; ++i) {
-        if (i < gen_map.size())
-            gen_map[i].save(map.add_child("flag"));
-        else
-            block_store_record().save(map.add_child("flag"));
-    }
+    save_map(node.add_child("gen_map"));
     for (const history_record& r : records)
         r.save(node.add_child("block"));
     // Saved from inside a configuration, so that its references resolve as the root's own.

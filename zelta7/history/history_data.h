@@ -70,4 +70,7 @@ public:
     // Gives the records of each user subprogram of p, k-th record to k-th counted block, a
     // copy of that block; records without a block keep theirs.
     void refill_blocks(const ::program& p);
+
+private:
+    void save_map(s11n::storage& map);
 };

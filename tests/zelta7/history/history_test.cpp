@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -218,6 +219,49 @@ TEST_F(history, alike_entries_load_as_each_alone)
             ++i;
         }
         EXPECT_EQ(i, order.size());
+    }
+}
+
+// The map is saved in a compact form; its text is what each record saved alone gives, and a
+// history loads from the saved tree as from the file. The records repeat one another near and
+// far (more kinds than a save remembers), and one whose table caption holds a line break
+// (written as an element with text) stands first, in the middle or nowhere.
+TEST_F(history, the_map_saves_as_each_record_alone)
+{
+    std::vector<block_store_record> kinds(24);
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        kinds[k].enabled = k % 2 == 0;
+        kinds[k].modif = static_cast<std::uint32_t>(k);
+        kinds[k].limits[k % 6].enabled = true;
+    }
+    block_store_record texted;
+    texted.modif = 99;
+    texted.table.edit().caption = "two\nlines";
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < 60; ++i)
+        order.push_back(i % 3 == 0 ? 0 : (i * 7) % kinds.size());
+    for (const std::size_t texted_at : {std::size_t(0), std::size_t(31), std::size_t(10000)}) {
+        history_data h;
+        for (std::size_t i = 0; i < order.size(); ++i)
+            h.gen_map[i] = i == texted_at ? texted : kinds[order[i]];
+        s11n::storage saved;
+        saved.name() = "history";
+        h.save(saved);
+
+        s11n::storage expected;
+        s11n::storage& map = expected.add_child("gen_map");
+        for (block_store_record& r : h.gen_map)
+            r.save(map.add_child("flag"));
+        EXPECT_EQ(difference(xml_text(saved.get_child("gen_map")), xml_text(map)), "") << texted_at;
+
+        history_data back;
+        back.load(saved);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            s11n::storage want, got;
+            h.gen_map[i].save(want);
+            back.gen_map[i].save(got);
+            ASSERT_EQ(difference(xml_text(got), xml_text(want)), "") << texted_at << " entry " << i;
+        }
     }
 }
 
