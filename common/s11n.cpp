@@ -289,6 +289,14 @@ byte_buffer::~byte_buffer()
     std::free(data_);
 }
 
+char* byte_buffer::release() noexcept
+{
+    char* data = data_;
+    data_ = nullptr;
+    used_ = capacity_ = 0;
+    return data;
+}
+
 void byte_buffer::grow(std::size_t n)
 {
     const std::size_t capacity = std::max({capacity_ + capacity_ / 2, used_ + n, std::size_t(256)});
@@ -338,6 +346,13 @@ struct storage::packed_block {
         void* memory = total <= detail::pool_largest ? detail::pool_allocate(total) : std::malloc(total);
         if (memory == nullptr)
             throw std::bad_alloc();
+        return start(memory, size);
+    }
+
+    // The block in memory that holds its entries after the header already: from malloc, and
+    // past the pool's sizes, as free and capacity take it.
+    static packed_block* start(void* memory, std::uint32_t size)
+    {
         auto* block = static_cast<packed_block*>(memory);
         block->count = 0;
         block->size = size;
@@ -737,19 +752,44 @@ void storage::put_attributes(const char* const* pairs)
 
 // ---- the reader's packed form ---------------------------------------------------------------
 
+namespace {
+
+// From this size on, a builder's entries become its node's block in the memory they were built
+// in, not copied: a project file's large maps pack whole, and copying them into fresh memory
+// cost a load a few per cent.
+constexpr std::size_t packed_kept_from = 64 * 1024;
+
+} // namespace
+
+char* storage::packed_builder::extend(std::size_t n)
+{
+    if (count_ != 0)
+        return bytes_.extend(n);
+    // The room for the header lets hand_to make the memory itself the node's block.
+    return bytes_.extend(sizeof(packed_block) + n) + sizeof(packed_block);
+}
+
+std::string_view storage::packed_builder::entries() const
+{
+    if (count_ == 0)
+        return std::string_view();
+    return std::string_view(bytes_.data() + sizeof(packed_block), bytes_.size() - sizeof(packed_block));
+}
+
 void storage::packed_builder::add_attribute(const char* name, const char* value)
 {
     const std::size_t name_length = std::strlen(name);
     const std::size_t value_length = std::strlen(value);
-    packed_block::put_entry(bytes_.extend(packed_block::entry_size(name_length, value_length)), name, name_length,
-                            value, value_length);
+    packed_block::put_entry(extend(packed_block::entry_size(name_length, value_length)), name, name_length, value,
+                            value_length);
     ++count_;
 }
 
 void storage::packed_builder::add_element(const std::string& name, packed_builder& content)
 {
-    packed_block::put_entry(bytes_.extend(packed_block::entry_size(name.size(), content.bytes_.size())), name.data(),
-                            name.size(), content.bytes_.data(), content.bytes_.size(), true);
+    const std::string_view children = content.entries();
+    packed_block::put_entry(extend(packed_block::entry_size(name.size(), children.size())), name.data(),
+                            name.size(), children.data(), children.size(), true);
     ++count_;
     content.clear();
 }
@@ -758,10 +798,19 @@ bool storage::packed_builder::hand_to(storage& node)
 {
     if (count_ == 0)
         return true;
-    if (!node.children_.empty() || node.packed_ || bytes_.size() > 0x7FFFFFF0u)
+    const std::string_view children = entries();
+    if (!node.children_.empty() || node.packed_ || children.size() > 0x7FFFFFF0u)
         return false;
-    packed_block* block = packed_block::make(static_cast<std::uint32_t>(bytes_.size()));
-    std::memcpy(block->data(), bytes_.data(), bytes_.size());
+    const auto size = static_cast<std::uint32_t>(children.size());
+    packed_block* block;
+    if (size >= packed_kept_from) {
+        // The header goes into the room kept for it, and the memory is the block; this
+        // builder starts its next entries in memory of its own.
+        block = packed_block::start(bytes_.release(), size);
+    } else {
+        block = packed_block::make(size);
+        std::memcpy(block->data(), children.data(), size);
+    }
     block->count = count_;
     node.packed_.reset(block);
     clear();

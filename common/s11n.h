@@ -73,6 +73,8 @@ public:
         used_ += n;
         return at;
     }
+    // Gives the memory up, to be freed by std::free; the buffer is left empty with none.
+    char* release() noexcept;
 
 private:
     void grow(std::size_t n);
@@ -218,7 +220,11 @@ public:
         void clear();
 
     private:
-        // Every attribute of a file passes here.
+        // The entries' bytes, from the first on after room for a block's header (see hand_to).
+        char* extend(std::size_t n);
+        std::string_view entries() const;
+
+        // Every attribute of a file passes here. Empty exactly while count_ is 0.
         detail::byte_buffer bytes_;
         std::uint32_t count_ = 0;
     };
