@@ -414,13 +414,20 @@ struct storage::packed_block {
         return length_size(4 * name_length) + length_size(value_length) + name_length + value_length;
     }
 
-    static char* put_entry(char* out, const char* name, std::size_t name_length, const char* value,
-                           std::size_t value_length, bool element = false)
+    // An entry up to its value: the lengths and the name.
+    static char* put_entry_head(char* out, const char* name, std::size_t name_length, std::size_t value_length,
+                                bool element)
     {
         out = put_length(out, 4 * name_length + (element ? 2 : 0));
         out = put_length(out, value_length);
         std::memcpy(out, name, name_length);
-        out += name_length;
+        return out + name_length;
+    }
+
+    static char* put_entry(char* out, const char* name, std::size_t name_length, const char* value,
+                           std::size_t value_length, bool element = false)
+    {
+        out = put_entry_head(out, name, name_length, value_length, element);
         // An element with no children has no bytes of content to point at.
         if (value_length != 0)
             std::memcpy(out, value, value_length);
@@ -754,9 +761,9 @@ void storage::put_attributes(const char* const* pairs)
 
 namespace {
 
-// From this size on, a builder's entries become its node's block in the memory they were built
-// in, not copied: a project file's large maps pack whole, and copying them into fresh memory
-// cost a load a few per cent.
+// From this size on, a builder's entries are handed on in the memory they were built in, not
+// copied: a project file's large maps pack whole, and copying them twice into fresh memory
+// (into the parent's entries, then into its node's block) cost a load several per cent.
 constexpr std::size_t packed_kept_from = 64 * 1024;
 
 } // namespace
@@ -788,8 +795,19 @@ void storage::packed_builder::add_attribute(const char* name, const char* value)
 void storage::packed_builder::add_element(const std::string& name, packed_builder& content)
 {
     const std::string_view children = content.entries();
-    packed_block::put_entry(extend(packed_block::entry_size(name.size(), children.size())), name.data(),
-                            name.size(), children.data(), children.size(), true);
+    const std::size_t size = children.size();
+    if (count_ == 0 && size >= packed_kept_from) {
+        // The first entry, and a large one: the content's memory becomes this builder's, the
+        // children moved up in place past the entry's lengths and name.
+        const std::size_t head = packed_block::entry_size(name.size(), size) - size;
+        char* const at = content.bytes_.extend(head) - size;
+        std::memmove(at + head, at, size);
+        packed_block::put_entry_head(at, name.data(), name.size(), size, true);
+        std::swap(bytes_, content.bytes_);
+    } else {
+        packed_block::put_entry(extend(packed_block::entry_size(name.size(), size)), name.data(), name.size(),
+                                children.data(), size, true);
+    }
     ++count_;
     content.clear();
 }
