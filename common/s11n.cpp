@@ -768,21 +768,6 @@ constexpr std::size_t packed_kept_from = 64 * 1024;
 
 } // namespace
 
-char* storage::packed_builder::extend(std::size_t n)
-{
-    if (count_ != 0)
-        return bytes_.extend(n);
-    // The room for the header lets hand_to make the memory itself the node's block.
-    return bytes_.extend(sizeof(packed_block) + n) + sizeof(packed_block);
-}
-
-std::string_view storage::packed_builder::entries() const
-{
-    if (count_ == 0)
-        return std::string_view();
-    return std::string_view(bytes_.data() + sizeof(packed_block), bytes_.size() - sizeof(packed_block));
-}
-
 void storage::packed_builder::add_attribute(const char* name, const char* value)
 {
     const std::size_t name_length = std::strlen(name);
@@ -824,6 +809,7 @@ bool storage::packed_builder::hand_to(storage& node)
     if (size >= packed_kept_from) {
         // The header goes into the room kept for it, and the memory is the block; this
         // builder starts its next entries in memory of its own.
+        static_assert(header_room == sizeof(packed_block), "the block's header fills the room kept for it");
         block = packed_block::start(bytes_.release(), size);
     } else {
         block = packed_block::make(size);

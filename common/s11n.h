@@ -220,11 +220,23 @@ public:
         void clear();
 
     private:
-        // The entries' bytes, from the first on after room for a block's header (see hand_to).
-        char* extend(std::size_t n);
-        std::string_view entries() const;
+        // The entries start after room for a block's header, which hand_to may write there.
+        static constexpr std::size_t header_room = 16;
+        // Every attribute of a file passes here.
+        char* extend(std::size_t n)
+        {
+            if (count_ != 0)
+                return bytes_.extend(n);
+            return bytes_.extend(header_room + n) + header_room;
+        }
+        std::string_view entries() const
+        {
+            if (count_ == 0)
+                return std::string_view();
+            return std::string_view(bytes_.data() + header_room, bytes_.size() - header_room);
+        }
 
-        // Every attribute of a file passes here. Empty exactly while count_ is 0.
+        // Empty exactly while count_ is 0.
         detail::byte_buffer bytes_;
         std::uint32_t count_ = 0;
     };
