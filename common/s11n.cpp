@@ -289,6 +289,14 @@ byte_buffer::~byte_buffer()
     std::free(data_);
 }
 
+char* byte_buffer::release() noexcept
+{
+    char* data = data_;
+    data_ = nullptr;
+    used_ = capacity_ = 0;
+    return data;
+}
+
 void byte_buffer::grow(std::size_t n)
 {
     const std::size_t capacity = std::max({capacity_ + capacity_ / 2, used_ + n, std::size_t(256)});
@@ -338,6 +346,13 @@ struct storage::packed_block {
         void* memory = total <= detail::pool_largest ? detail::pool_allocate(total) : std::malloc(total);
         if (memory == nullptr)
             throw std::bad_alloc();
+        return start(memory, size);
+    }
+
+    // The block in memory that holds its entries after the header already: from malloc, and
+    // past the pool's sizes, as free and capacity take it.
+    static packed_block* start(void* memory, std::uint32_t size)
+    {
         auto* block = static_cast<packed_block*>(memory);
         block->count = 0;
         block->size = size;
@@ -399,13 +414,20 @@ struct storage::packed_block {
         return length_size(4 * name_length) + length_size(value_length) + name_length + value_length;
     }
 
-    static char* put_entry(char* out, const char* name, std::size_t name_length, const char* value,
-                           std::size_t value_length, bool element = false)
+    // An entry up to its value: the lengths and the name.
+    static char* put_entry_head(char* out, const char* name, std::size_t name_length, std::size_t value_length,
+                                bool element)
     {
         out = put_length(out, 4 * name_length + (element ? 2 : 0));
         out = put_length(out, value_length);
         std::memcpy(out, name, name_length);
-        out += name_length;
+        return out + name_length;
+    }
+
+    static char* put_entry(char* out, const char* name, std::size_t name_length, const char* value,
+                           std::size_t value_length, bool element = false)
+    {
+        out = put_entry_head(out, name, name_length, value_length, element);
         // An element with no children has no bytes of content to point at.
         if (value_length != 0)
             std::memcpy(out, value, value_length);
@@ -737,6 +759,15 @@ void storage::put_attributes(const char* const* pairs)
 
 // ---- the reader's packed form ---------------------------------------------------------------
 
+namespace {
+
+// From this size on, a builder's entries are handed on in the memory they were built in, not
+// copied: a project file's large maps pack whole, and copying them twice into fresh memory
+// (into the parent's entries, then into its node's block) cost a load several per cent.
+constexpr std::size_t packed_kept_from = 64 * 1024;
+
+} // namespace
+
 void storage::packed_builder::add_attribute(const char* name, const char* value)
 {
     add_attribute(std::string_view(name), std::string_view(value));
@@ -744,43 +775,75 @@ void storage::packed_builder::add_attribute(const char* name, const char* value)
 
 void storage::packed_builder::add_attribute(std::string_view name, std::string_view value)
 {
-    packed_block::put_entry(bytes_.extend(packed_block::entry_size(name.size(), value.size())), name.data(),
-                            name.size(), value.data(), value.size());
+    packed_block::put_entry(extend(packed_block::entry_size(name.size(), value.size())), name.data(), name.size(),
+                            value.data(), value.size());
     ++count_;
 }
 
 void storage::packed_builder::add_element(std::string_view name, packed_builder& content)
 {
-    add_element_copy(name, content);
+    const std::string_view children = content.entries();
+    const std::size_t size = children.size();
+    if (count_ != 0 || size < packed_kept_from) {
+        add_element_copy(name, content);
+    } else {
+        // The first entry, and a large one: the content's memory becomes this builder's, the
+        // children moved up in place past the entry's lengths and name.
+        const std::size_t head = packed_block::entry_size(name.size(), size) - size;
+        char* const at = content.bytes_.extend(head) - size;
+        std::memmove(at + head, at, size);
+        packed_block::put_entry_head(at, name.data(), name.size(), size, true);
+        std::swap(bytes_, content.bytes_);
+        ++count_;
+    }
     content.clear();
 }
 
 void storage::packed_builder::add_element_copy(std::string_view name, const packed_builder& content)
 {
-    packed_block::put_entry(bytes_.extend(packed_block::entry_size(name.size(), content.bytes_.size())), name.data(),
-                            name.size(), content.bytes_.data(), content.bytes_.size(), true);
+    const std::string_view children = content.entries();
+    packed_block::put_entry(extend(packed_block::entry_size(name.size(), children.size())), name.data(), name.size(),
+                            children.data(), children.size(), true);
     ++count_;
 }
 
 bool storage::packed_builder::hand_to(storage& node)
 {
-    if (!copy_to(node))
-        return false;
+    const std::string_view children = entries();
+    if (children.size() < packed_kept_from) {
+        if (!copy_to(node))
+            return false;
+    } else {
+        if (!can_take(node, children.size()))
+            return false;
+        // The header goes into the room kept for it, and the memory is the block; this
+        // builder starts its next entries in memory of its own.
+        static_assert(header_room == sizeof(packed_block), "the block's header fills the room kept for it");
+        packed_block* block = packed_block::start(bytes_.release(), static_cast<std::uint32_t>(children.size()));
+        block->count = count_;
+        node.packed_.reset(block);
+    }
     clear();
     return true;
 }
 
 bool storage::packed_builder::copy_to(storage& node) const
 {
+    const std::string_view children = entries();
     if (count_ == 0)
         return true;
-    if (!node.children_.empty() || node.packed_ || bytes_.size() > 0x7FFFFFF0u)
+    if (!can_take(node, children.size()))
         return false;
-    packed_block* block = packed_block::make(static_cast<std::uint32_t>(bytes_.size()));
-    std::memcpy(block->data(), bytes_.data(), bytes_.size());
+    packed_block* block = packed_block::make(static_cast<std::uint32_t>(children.size()));
+    std::memcpy(block->data(), children.data(), children.size());
     block->count = count_;
     node.packed_.reset(block);
     return true;
+}
+
+bool storage::packed_builder::can_take(const storage& node, std::size_t size)
+{
+    return node.children_.empty() && !node.packed_ && size <= 0x7FFFFFF0u;
 }
 
 void storage::packed_builder::clear()

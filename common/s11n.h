@@ -73,6 +73,8 @@ public:
         used_ += n;
         return at;
     }
+    // Gives the memory up, to be freed by std::free; the buffer is left empty with none.
+    char* release() noexcept;
 
 private:
     void grow(std::size_t n);
@@ -223,7 +225,25 @@ public:
         void clear();
 
     private:
+        // Whether a node without children can be given entries of the size.
+        static bool can_take(const storage& node, std::size_t size);
+        // The entries start after room for a block's header, which hand_to may write there.
+        static constexpr std::size_t header_room = 16;
         // Every attribute of a file passes here.
+        char* extend(std::size_t n)
+        {
+            if (count_ != 0)
+                return bytes_.extend(n);
+            return bytes_.extend(header_room + n) + header_room;
+        }
+        std::string_view entries() const
+        {
+            if (count_ == 0)
+                return std::string_view();
+            return std::string_view(bytes_.data() + header_room, bytes_.size() - header_room);
+        }
+
+        // Empty exactly while count_ is 0.
         detail::byte_buffer bytes_;
         std::uint32_t count_ = 0;
     };

@@ -608,6 +608,48 @@ TEST(packed_attributes, many_records_read_by_turns_and_freed_keep_their_own_keys
 
 namespace {
 
+// A map of many flags, as a project file's history holds: an element that packs whole.
+struct large_map {
+    int flags;    // <flag n=".." v=".."/>
+    int empties;  // <f/> after them, three bytes of entries each
+    bool history_attribute; // history's own entries start before the map's
+    bool node_after;        // a child with a value after the map: history becomes a node
+};
+
+std::string flag_value(int i)
+{
+    return "value " + std::to_string(i * 7919 % 100003) + std::string(static_cast<std::size_t>(i % 23), 'x');
+}
+
+std::string map_text(const large_map& map)
+{
+    std::string text = map.history_attribute ? "<r><history a=\"1\"><gen_map>" : "<r><history><gen_map>";
+    for (int i = 0; i < map.flags; ++i)
+        text += "<flag n=\"" + std::to_string(i) + "\" v=\"" + flag_value(i) + "\"/>";
+    for (int i = 0; i < map.empties; ++i)
+        text += "<f/>";
+    return text + (map.node_after ? "</gen_map><x>t</x></history></r>" : "</gen_map></history></r>");
+}
+
+storage map_built(const large_map& map)
+{
+    storage r(nullptr, "r", "");
+    storage& history = r.add_child("history");
+    if (map.history_attribute)
+        history.put("a", "1", true);
+    storage& gen_map = history.add_child("gen_map");
+    for (int i = 0; i < map.flags; ++i) {
+        storage& flag = gen_map.add_child("flag");
+        flag.put("n", std::to_string(i), true);
+        flag.put("v", flag_value(i), true);
+    }
+    for (int i = 0; i < map.empties; ++i)
+        gen_map.add_child("f");
+    if (map.node_after)
+        history.put("x", "t", true);
+    return r;
+}
+
 std::string written(const storage& root)
 {
     std::ostringstream out;
@@ -695,4 +737,65 @@ TEST(packed_attributes, a_tree_with_texts_is_not_packed)
         EXPECT_FALSE(packer.pack(tree, content)) << s.what;
         EXPECT_TRUE(content.empty()) << s.what;
     }
+}
+
+// A large packed element is handed on in the memory it was read into: into its parent's
+// entries when they start with it, and from there as the parent's node's block. Whichever way
+// it goes, the tree holds what the same elements put one by one hold.
+TEST(packed_attributes, large_packed_elements_read_as_the_elements_put)
+{
+    std::vector<large_map> maps = {
+        {100, 0, false, true},    // small: copied
+        {2000, 0, false, true},   // past the size handed on whole
+        {2000, 0, true, true},    // into entries that hold an attribute already
+        {2000, 0, false, false},  // on into the root's entries, then the root's block
+        {60000, 0, false, true},  // lengths of four bytes
+    };
+    // Counts about where the map's buffer is full, so that the room for the entry's lengths
+    // and name is found in place for some and by growing (moving) the buffer for others.
+    for (int empties = 24895; empties <= 24906; ++empties)
+        maps.push_back({0, empties, false, true});
+    for (const large_map& map : maps) {
+        const std::string label = std::to_string(map.flags) + " " + std::to_string(map.empties) + " "
+                                  + std::to_string(map.history_attribute) + std::to_string(map.node_after);
+        const storage built = map_built(map);
+        const storage r = parsed(map_text(map));
+        EXPECT_TRUE(r.same_children(built)) << label;
+        EXPECT_TRUE(built.same_children(r)) << label;
+        EXPECT_EQ(written(r), written(built)) << label;
+        // Taken out as nodes, the last children read as they were put.
+        const storage& gen_map = r.get_child("history").get_child("gen_map");
+        ASSERT_EQ(gen_map.size(), static_cast<std::size_t>(map.flags + map.empties)) << label;
+        storage::const_iterator last = gen_map.begin();
+        std::advance(last, gen_map.size() - 1);
+        EXPECT_EQ(last->name(), map.empties != 0 ? "f" : "flag") << label;
+        if (map.empties == 0) {
+            EXPECT_EQ(last->get_child("v").value(), flag_value(map.flags - 1)) << label;
+        }
+    }
+
+    // A node's own large attributes become its block too, which takes further leaves in the
+    // room it has.
+    std::string text = "<r><e";
+    storage built(nullptr, "r", "");
+    storage& e = built.add_child("e");
+    for (int i = 0; i < 4000; ++i) {
+        text += " k" + std::to_string(i) + "=\"" + flag_value(i) + "\"";
+        e.put("k" + std::to_string(i), flag_value(i), true);
+    }
+    text += ">text</e></r>";
+    e.set_value("text");
+    storage r = parsed(text);
+    storage& read_e = *r.begin();
+    for (int i = 4000; i < 4100; ++i) {
+        read_e.put("k" + std::to_string(i), flag_value(i), true);
+        e.put("k" + std::to_string(i), flag_value(i), true);
+    }
+    EXPECT_TRUE(r.same_children(built));
+    EXPECT_EQ(written(r), written(built));
+    std::string value;
+    EXPECT_TRUE(read_e.get("k3999", value));
+    EXPECT_EQ(value, flag_value(3999));
+    EXPECT_TRUE(read_e.get("k4099", value));
+    EXPECT_EQ(value, flag_value(4099));
 }
