@@ -763,7 +763,7 @@ namespace {
 
 // From this size on, a builder's entries are handed on in the memory they were built in, not
 // copied: a project file's large maps pack whole, and copying them twice into fresh memory
-// (into the parent's entries, then into its node's block) cost a load several per cent.
+// (into the parent's entries, then into its node's block) cost a load about two per cent.
 constexpr std::size_t packed_kept_from = 64 * 1024;
 
 } // namespace

@@ -225,7 +225,8 @@ public:
         void clear();
 
     private:
-        // Whether a node without children can be given entries of the size.
+        // Whether the node can be given entries of the size: it has no children yet, and the
+        // size fits a block.
         static bool can_take(const storage& node, std::size_t size);
         // The entries start after room for a block's header, which hand_to may write there.
         static constexpr std::size_t header_room = 16;
