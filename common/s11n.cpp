@@ -768,11 +768,6 @@ constexpr std::size_t packed_kept_from = 64 * 1024;
 
 } // namespace
 
-void storage::packed_builder::add_attribute(const char* name, const char* value)
-{
-    add_attribute(std::string_view(name), std::string_view(value));
-}
-
 void storage::packed_builder::add_attribute(std::string_view name, std::string_view value)
 {
     packed_block::put_entry(extend(packed_block::entry_size(name.size(), value.size())), name.data(), name.size(),

@@ -210,8 +210,12 @@ public:
     // and elements with no value whose children are all packed themselves.
     class packed_builder {
     public:
-        void add_attribute(const char* name, const char* value);
         void add_attribute(std::string_view name, std::string_view value);
+        // Expat's texts, measured here so that the reader calls one function per attribute.
+        void add_attribute(const char* name, const char* value)
+        {
+            add_attribute(std::string_view(name), std::string_view(value));
+        }
         // Appends an element of the name holding the children in content, which is emptied.
         void add_element(std::string_view name, packed_builder& content);
         // The same with a copy of the children, which stay in content.

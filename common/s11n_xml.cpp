@@ -1,5 +1,6 @@
 #include "common/s11n_xml.h"
 
+#include "common/recent_list.h"
 #include "platform/replace_file.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -366,9 +367,9 @@ void check_tree(const storage& root)
     tree_checker().check(storage::child_view::of(root));
 }
 
-// Outside the unnamed namespace, since the packer's state holds one.
 // The children of an element as the writer sees them, each marked whether it is written as
 // an attribute. The list of every open depth stays in place while deeper ones are made.
+// Outside the unnamed namespace, since the packer's state holds one.
 class child_marker {
 public:
     struct child {
@@ -552,7 +553,6 @@ private:
         std::size_t offset;
         std::size_t length;
     };
-    static constexpr std::size_t remembered_per_depth = 8;
     static constexpr std::size_t remembered_min_children = 8;
     // A packed element is compared byte for byte, which costs little next to its text.
     static constexpr std::size_t remembered_min_content = 256;
@@ -568,20 +568,15 @@ private:
     {
         if (!worth_remembering(node) || remembered_.size() <= depth)
             return false;
-        std::vector<written>& earlier = remembered_[depth];
-        for (std::size_t i = 0; i < earlier.size(); ++i) {
-            const written w = earlier[i];
-            if (!storage::same_child(node, w.node))
-                continue;
-            // Making room may move the text; the copy is taken from where it stands then.
-            char* to = out_.room(w.length);
-            std::memcpy(to, out_.data() + w.offset, w.length);
-            out_.commit(to + w.length);
-            std::rotate(earlier.begin(), earlier.begin() + static_cast<std::ptrdiff_t>(i),
-                        earlier.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            return true;
-        }
-        return false;
+        const written* w = remembered_[depth].find(
+            [&node](const written& earlier) { return storage::same_child(node, earlier.node); });
+        if (w == nullptr)
+            return false;
+        // Making room may move the text; the copy is taken from where it stands then.
+        char* to = out_.room(w->length);
+        std::memcpy(to, out_.data() + w->offset, w->length);
+        out_.commit(to + w->length);
+        return true;
     }
 
     void remember(const storage::child_view& node, std::size_t depth, std::size_t start)
@@ -590,10 +585,7 @@ private:
             return;
         if (remembered_.size() <= depth)
             remembered_.resize(depth + 1);
-        std::vector<written>& earlier = remembered_[depth];
-        if (earlier.size() == remembered_per_depth)
-            earlier.pop_back();
-        earlier.insert(earlier.begin(), written {node, start, out_.size() - start});
+        remembered_[depth].add(written {node, start, out_.size() - start});
     }
 
     void element_text(const storage::child_view& node, std::size_t depth)
@@ -701,8 +693,8 @@ private:
     platform::piece_sink* sink_;
     std::size_t sent_ = 0;
     child_marker marker_;
-    // Per depth, the large elements written last, most recent first.
-    std::vector<std::vector<written>> remembered_;
+    // Per depth, the large elements written last.
+    std::vector<recent_list<written, 8>> remembered_;
 };
 
 } // namespace
@@ -710,6 +702,13 @@ private:
 // ---- the reader's packed form, from a tree ---------------------------------------------------
 
 struct packer::state {
+    // Whether an element written of the child holds no text of its own, as a packed element
+    // does not: no value, nothing binary, and a name to be written under.
+    static bool packs(const storage::child_view& child)
+    {
+        return !child.name.empty() && child.value.empty() && !child.is_binary();
+    }
+
     child_marker marker;
     // Per depth, the content of the element being packed there.
     std::deque<storage::packed_builder> contents;
@@ -729,8 +728,7 @@ struct packer::state {
         for (const child_marker::child& c : children) {
             if (c.attribute)
                 continue;
-            if (c.view.name.empty() || !c.view.value.empty() || c.view.is_binary()
-                || !pack_children(c.view, depth + 1, inner))
+            if (!packs(c.view) || !pack_children(c.view, depth + 1, inner))
                 return false;
             out.add_element(c.view.name, inner);
         }
@@ -743,8 +741,8 @@ packer::~packer() = default;
 
 bool packer::pack(const storage& node, storage::packed_builder& content)
 {
-    if (node.value().empty() && !node.is_binary()
-        && state_->pack_children(storage::child_view::of(node), 0, content))
+    const storage::child_view whole = storage::child_view::of(node);
+    if (state::packs(whole) && state_->pack_children(whole, 0, content))
         return true;
     content.clear();
     for (storage::packed_builder& inner : state_->contents)

@@ -90,7 +90,7 @@ public:
     // Appends the node's children to content as the reader packs them from the node's text
     // (the attributes first, then the elements, each in their order) and returns true. False,
     // with content emptied, when the reader would need a node for it: the node or a child
-    // written as an element holds a value or is binary, or a child has no name.
+    // written as an element holds a value or is binary, or has no name.
     bool pack(const storage& node, storage::packed_builder& content);
 
 private:

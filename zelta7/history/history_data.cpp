@@ -1,12 +1,12 @@
 #include "zelta7/history/history_data.h"
 
+#include "common/recent_list.h"
 #include "common/s11n.h"
 #include "common/s11n_xml.h"
 #include "zelta7/program/block_type.h"
 #include "zelta7/program/program_records.h"
 #include "zelta7/zelta7.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -67,21 +67,15 @@ void history_data::save_map(s11n::storage& map)
     // cache, and kept in the packed form the reader gives its text; the writer makes the same
     // text of it. The records of one kind of channel are mostly alike: the last few are kept
     // as saved, and a record equal to one of them takes a copy of its packed form.
-    struct recent {
+    struct saved_record {
         s11n::storage tree;
         s11n::storage::packed_builder content;
-        bool packed = false;
+        bool packed;
     };
-    constexpr std::size_t kept = 16;
-    std::vector<recent> ring;
-    ring.reserve(kept);
-    // Most recent first; the last is the slot the next record is saved into.
-    std::vector<std::size_t> order;
-    for (std::size_t k = 0; k < kept; ++k) {
-        // Under the map, so that error texts name a record where it stands.
-        ring.push_back(recent {s11n::storage(&map, "flag", std::string()), {}, false});
-        order.push_back(k);
-    }
+    recent_list<std::unique_ptr<saved_record>, 16> recent;
+    // Under the map, so that error texts name a record where it stands. An assigned node
+    // keeps its parent, so the scratch stays there when it is made afresh.
+    s11n::storage scratch(&map, "flag", std::string());
     s11n::xml::packer packer;
     s11n::storage::packed_builder flags;
     // Packed children stand before the others: after a record that cannot be packed (the
@@ -90,19 +84,19 @@ void history_data::save_map(s11n::storage& map)
     bool packing = true;
     block_store_record unused;
     for (std::size_t i = 0; i < block_store_record::map_size; ++i) {
-        recent& slot = ring[order.back()];
-        slot.tree.clear();
-        slot.content.clear();
-        slot.packed = false;
-        (i < gen_map.size() ? gen_map[i] : unused).save(slot.tree);
-        std::size_t at = 0;
-        while (at + 1 < kept && !(ring[order[at]].packed && ring[order[at]].tree.same_as(slot.tree)))
-            ++at;
-        if (at + 1 == kept)
-            slot.packed = packer.pack(slot.tree, slot.content);
-        std::rotate(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(at),
-                    order.begin() + static_cast<std::ptrdiff_t>(at) + 1);
-        recent& saved = ring[order.front()];
+        scratch.clear();
+        (i < gen_map.size() ? gen_map[i] : unused).save(scratch);
+        std::unique_ptr<saved_record>* found = recent.find([&scratch](const std::unique_ptr<saved_record>& r) {
+            return r->packed && r->tree.same_as(scratch);
+        });
+        if (found == nullptr) {
+            auto made = std::make_unique<saved_record>();
+            made->packed = packer.pack(scratch, made->content);
+            made->tree = std::move(scratch);
+            scratch = s11n::storage(nullptr, "flag", std::string());
+            found = &recent.add(std::move(made));
+        }
+        saved_record& saved = **found;
         if (packing && saved.packed) {
             flags.add_element_copy("flag", saved.content);
             continue;
@@ -117,8 +111,6 @@ void history_data::save_map(s11n::storage& map)
                 throw std::bad_alloc();
         } else {
             added = std::move(saved.tree);
-            // An assigned node keeps its parent: the slot stays under the map.
-            saved.tree = s11n::storage(nullptr, "flag", std::string());
         }
     }
     if (packing && !flags.hand_to(map))
@@ -251,8 +243,7 @@ bool history_data::load(const s11n::storage& node)
             child_view entry;
             std::size_t index;
         };
-        const std::size_t remembered = 8;
-        std::vector<loaded_entry> recent;
+        recent_list<loaded_entry, 8> recent;
         std::size_t i = 0;
         s11n::storage::child_walk entries(map);
         child_view flag;
@@ -263,12 +254,10 @@ bool history_data::load(const s11n::storage& node)
                 gen_map[i++] = plain.record;
                 continue;
             }
-            const auto same = std::find_if(recent.begin(), recent.end(), [&flag](const loaded_entry& e) {
-                return s11n::storage::same_child(flag, e.entry);
-            });
-            if (same != recent.end()) {
+            if (const loaded_entry* same = recent.find([&flag](const loaded_entry& e) {
+                    return s11n::storage::same_child(flag, e.entry);
+                })) {
                 gen_map[i++] = gen_map[same->index];
-                std::rotate(recent.begin(), same, same + 1);
                 continue;
             }
             // Loaded from a copy: the keys the record takes out of the packed form as nodes
@@ -276,9 +265,7 @@ bool history_data::load(const s11n::storage& node)
             // keys as nodes at once.
             const s11n::storage scratch(entry_parent, flag);
             gen_map[i].load(scratch, &rebuilt);
-            if (recent.size() == remembered)
-                recent.pop_back();
-            recent.insert(recent.begin(), loaded_entry {flag, i++});
+            recent.add(loaded_entry {flag, i++});
         }
     }
 
