@@ -775,6 +775,46 @@ void storage::packed_builder::add_attribute(std::string_view name, std::string_v
     ++count_;
 }
 
+void storage::packed_builder::add_attribute(const char* name, const char* value)
+{
+    // Nearly every name and value of a file is a few bytes long, just written by Expat: a
+    // strlen of each read them back in wide loads that wait for those writes to land. They
+    // are measured byte by byte as they are copied instead, into room for an entry whose
+    // lengths take a byte each; a longer one takes the general way.
+    constexpr std::size_t longest_name = 31;
+    constexpr std::size_t longest_value = 127;
+    if (count_ == 0)
+        bytes_.extend(header_room);
+    char* const entry = bytes_.room(2 + longest_name + longest_value);
+    char* const name_out = entry + 2;
+    std::size_t name_length = 0;
+    for (; name[name_length] != 0; ++name_length) {
+        if (name_length == longest_name)
+            return add_attribute_measured(name, value);
+        name_out[name_length] = name[name_length];
+    }
+    char* const value_out = name_out + name_length;
+    std::size_t value_length = 0;
+    for (; value[value_length] != 0; ++value_length) {
+        if (value_length == longest_value)
+            return add_attribute_measured(name, value);
+        value_out[value_length] = value[value_length];
+    }
+    // The lengths as put_entry_head writes them, each short enough for one byte.
+    entry[0] = static_cast<char>(4 * name_length);
+    entry[1] = static_cast<char>(value_length);
+    bytes_.commit(value_out + value_length);
+    ++count_;
+}
+
+void storage::packed_builder::add_attribute_measured(const char* name, const char* value)
+{
+    // Nothing of the entry is kept: the room taken for the header goes with it.
+    if (count_ == 0)
+        bytes_.clear();
+    add_attribute(std::string_view(name), std::string_view(value));
+}
+
 void storage::packed_builder::add_element(std::string_view name, packed_builder& content)
 {
     const std::string_view children = content.entries();

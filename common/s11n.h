@@ -211,11 +211,9 @@ public:
     class packed_builder {
     public:
         void add_attribute(std::string_view name, std::string_view value);
-        // Expat's texts, measured here so that the reader calls one function per attribute.
-        void add_attribute(const char* name, const char* value)
-        {
-            add_attribute(std::string_view(name), std::string_view(value));
-        }
+        // Expat's texts, which end in a zero and come with no lengths: measured as they are
+        // copied.
+        void add_attribute(const char* name, const char* value);
         // Appends an element of the name holding the children in content, which is emptied.
         void add_element(std::string_view name, packed_builder& content);
         // The same with a copy of the children, which stay in content.
@@ -229,6 +227,8 @@ public:
         void clear();
 
     private:
+        // add_attribute of texts too long for its short way.
+        void add_attribute_measured(const char* name, const char* value);
         // Whether the node can be given entries of the size: it has no children yet, and the
         // size fits a block.
         static bool can_take(const storage& node, std::size_t size);

@@ -799,3 +799,33 @@ TEST(packed_attributes, large_packed_elements_read_as_the_elements_put)
     EXPECT_TRUE(read_e.get("k4099", value));
     EXPECT_EQ(value, flag_value(4099));
 }
+
+// The reader measures Expat's texts while it copies them, the short way for names and values
+// whose lengths fit one byte each: texts at and past those lengths, in an element's first
+// attribute and in later ones, read back as the same packed children that puts make.
+TEST(packed_attributes, attribute_texts_of_every_length_read_back_whole)
+{
+    const char* const characters = "ab&<\"'x";
+    for (const std::size_t name_length : {1, 30, 31, 32, 33, 200}) {
+        for (const std::size_t value_length : {0, 1, 126, 127, 128, 129, 5000}) {
+            for (const bool first : {true, false}) {
+                const std::string name(name_length, 'n');
+                std::string value;
+                for (std::size_t i = 0; i < value_length; ++i)
+                    value += characters[i % 7];
+                storage built(nullptr, "r", "");
+                if (!first)
+                    built.put("a", "1");
+                built.put(name, value);
+                built.put("z", value);
+                const storage read = parsed(written(built));
+                const std::string shown = std::to_string(name_length) + "/" + std::to_string(value_length)
+                    + (first ? " first" : " later");
+                EXPECT_TRUE(read.same_as(built)) << shown;
+                std::string got;
+                EXPECT_TRUE(read.get(name, got)) << shown;
+                EXPECT_EQ(got, value) << shown;
+            }
+        }
+    }
+}
