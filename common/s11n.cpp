@@ -777,10 +777,10 @@ void storage::packed_builder::add_attribute(std::string_view name, std::string_v
 
 void storage::packed_builder::add_attribute(const char* name, const char* value)
 {
-    // Nearly every name and value of a file is a few bytes long, just written by Expat: a
-    // strlen of each read them back in wide loads that wait for those writes to land. They
-    // are measured byte by byte as they are copied instead, into room for an entry whose
-    // lengths take a byte each; a longer one takes the general way.
+    // Nearly every name and value of a file is a few bytes long: a strlen of each before the
+    // copy read them twice and cost more than the copy. They are measured byte by byte as
+    // they are copied instead, into room for an entry whose lengths take a byte each; a
+    // longer one takes the general way.
     constexpr std::size_t longest_name = 31;
     constexpr std::size_t longest_value = 127;
     if (count_ == 0)
