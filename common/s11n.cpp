@@ -800,9 +800,8 @@ void storage::packed_builder::add_attribute(const char* name, const char* value)
             return add_attribute_measured(name, value);
         value_out[value_length] = value[value_length];
     }
-    // The lengths as put_entry_head writes them, each short enough for one byte.
-    entry[0] = static_cast<char>(4 * name_length);
-    entry[1] = static_cast<char>(value_length);
+    // The lengths, each short enough for one byte, before the name copied in its place.
+    packed_block::put_length(packed_block::put_length(entry, 4 * name_length), value_length);
     bytes_.commit(value_out + value_length);
     ++count_;
 }

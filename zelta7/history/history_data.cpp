@@ -70,7 +70,6 @@ void history_data::save_map(s11n::storage& map)
     struct saved_record {
         s11n::storage tree;
         s11n::storage::packed_builder content;
-        bool packed;
     };
     recent_list<std::unique_ptr<saved_record>, 16> recent;
     // Under the map, so that error texts name a record where it stands. An assigned node
@@ -82,39 +81,40 @@ void history_data::save_map(s11n::storage& map)
     // first record holds the module and link lists, with texts), the rest are nodes, each
     // holding its children packed.
     bool packing = true;
+    const auto stop_packing = [&] {
+        if (packing && !flags.hand_to(map))
+            throw std::bad_alloc();
+        packing = false;
+    };
     block_store_record unused;
     for (std::size_t i = 0; i < block_store_record::map_size; ++i) {
         scratch.clear();
         (i < gen_map.size() ? gen_map[i] : unused).save(scratch);
-        std::unique_ptr<saved_record>* found = recent.find([&scratch](const std::unique_ptr<saved_record>& r) {
-            return r->packed && r->tree.same_as(scratch);
-        });
+        std::unique_ptr<saved_record>* found = recent.find(
+            [&scratch](const std::unique_ptr<saved_record>& r) { return r->tree.same_as(scratch); });
         if (found == nullptr) {
             auto made = std::make_unique<saved_record>();
-            made->packed = packer.pack(scratch, made->content);
+            if (!packer.pack(scratch, made->content)) {
+                // The record goes into the map as saved.
+                stop_packing();
+                map.add_child("flag") = std::move(scratch);
+                scratch = s11n::storage(nullptr, "flag", std::string());
+                continue;
+            }
             made->tree = std::move(scratch);
             scratch = s11n::storage(nullptr, "flag", std::string());
             found = &recent.add(std::move(made));
         }
-        saved_record& saved = **found;
-        if (packing && saved.packed) {
+        const saved_record& saved = **found;
+        if (packing) {
             flags.add_element_copy("flag", saved.content);
             continue;
         }
-        if (packing && !flags.hand_to(map))
+        // A node holding its children packed.
+        if (!saved.content.copy_to(map.add_child("flag")))
             throw std::bad_alloc();
-        packing = false;
-        // A node holding its children packed, or the record as saved (it is never matched).
-        s11n::storage& added = map.add_child("flag");
-        if (saved.packed) {
-            if (!saved.content.copy_to(added))
-                throw std::bad_alloc();
-        } else {
-            added = std::move(saved.tree);
-        }
     }
-    if (packing && !flags.hand_to(map))
-        throw std::bad_alloc();
+    stop_packing();
 }
 
 void history_data::save(s11n::storage& node)
