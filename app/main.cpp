@@ -1,3 +1,4 @@
+#include "gui/pages/editor_pages.h"
 #include "gui/shell/application.h"
 #include "gui/shell/crash_report.h"
 #include "gui/shell/main_window.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     crashrpt::install();
     application app(argc, argv);
     init_resources();
+    register_editor_pages();
     return run_main_window([] { return std::make_unique<main_window>(QCoreApplication::arguments()); },
         [](main_window&) { return QApplication::exec(); });
 }

@@ -3,6 +3,7 @@
 #include "ui_cond_watch_dlg.h"
 
 #include "common/translation.h"
+#include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/user_input.h"
 #include "gui/models/cond_watch_model.h"
@@ -53,8 +54,7 @@ template <class E>
 QComboBox* cond_combo(QWidget* parent)
 {
     auto* combo = new QComboBox(parent);
-    for (const auto& r : E::definitions())
-        combo->addItem(to_qstring(r.caption), r.value);
+    fill_combo<E>(combo, E::definitions().begin(), E::definitions().end());
     return combo;
 }
 
@@ -109,19 +109,6 @@ bool cond_operand_valid(std::uint32_t kind, const std::string& text, std::uint32
 }
 
 } // namespace
-
-void combo_select_data(QComboBox* combo, int value)
-{
-    for (int i = 0; i < combo->count(); ++i) {
-        bool ok = false;
-        const qlonglong v = combo->itemData(i, Qt::UserRole).toLongLong(&ok);
-        if (ok && v == value) {
-            combo->setCurrentIndex(i);
-            return;
-        }
-    }
-    combo->setCurrentIndex(-1);
-}
 
 // ---- cond_delegate ---------------------------------------------------------------------------
 
@@ -183,7 +170,7 @@ void cond_delegate::setEditorData(QWidget* editor, const QModelIndex& index) con
         if (ok)
             time->setTime(QTime(s / 3600, (s % 3600) / 60, s % 60));
     } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-        combo_select_data(combo, index.data(Qt::UserRole).toInt());
+        select_combo_data(combo, index.data(Qt::UserRole).toInt());
     } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         line->setText(index.data(Qt::DisplayRole).toString());
     }
@@ -223,9 +210,8 @@ cond_watch_dlg::cond_watch_dlg(QWidget* parent, const break_point& point, zelta7
 {
     ui_->setupUi(this);
 
-    for (const auto& r : dbg_operator::definitions())
-        ui_->oper->addItem(to_qstring(r.caption), r.value);
-    combo_select_data(ui_->oper, static_cast<int>(point_.join.value()));
+    fill_combo<dbg_operator>(ui_->oper, dbg_operator::definitions().begin(), dbg_operator::definitions().end());
+    select_combo_data(ui_->oper, static_cast<int>(point_.join.value()));
 
     auto* editors = new cond_delegate(this);
     for (int column : { operator_col, type1_col, operand1_col, type2_col, operand2_col })

@@ -19,10 +19,6 @@ class QComboBox;
 class cond_watch_model;
 class zelta7;
 
-// Makes current the entry whose user-role data is the integer value; none is current when no
-// entry holds it.
-void combo_select_data(QComboBox* combo, int value);
-
 // The editors of the condition table, one kind per column; the last column's editor follows
 // the row's object and property.
 class cond_delegate : public delegate {

@@ -2,6 +2,7 @@
 // The conditions dialog: its form, the editors of each column, adding and deleting
 // conditions, the checks on OK with their messages, and what the caller gets back.
 #include "gui/dialogs/cond_watch_dlg.h"
+#include "gui/framework/combo_helpers.h"
 
 #include "device_dialog_support.h"
 
@@ -239,7 +240,7 @@ TEST(cond_watch_dlg, editors_write_back_into_the_copy)
 
     // A new object kind starts the compared value again: 0 is no block state, so the first.
     auto type1 = editor_for(dlg, 0, 0);
-    combo_select_data(qobject_cast<QComboBox*>(type1.get()), operand::block);
+    select_combo_data(qobject_cast<QComboBox*>(type1.get()), operand::block);
     commit(dlg, type1.get(), 0, 0);
     EXPECT_EQ(conds[0], condition(operand::block, operand::state, oper::equal, "AI1.1", "64"));
     // The same kind chosen again keeps it.
@@ -253,10 +254,10 @@ TEST(cond_watch_dlg, editors_write_back_into_the_copy)
     EXPECT_EQ(conds[2], original.conds[2]);
 
     auto op = editor_for(dlg, 0, 2);
-    combo_select_data(qobject_cast<QComboBox*>(op.get()), oper::not_equal);
+    select_combo_data(qobject_cast<QComboBox*>(op.get()), oper::not_equal);
     commit(dlg, op.get(), 0, 2);
     auto state = editor_for(dlg, 0, 4);
-    combo_select_data(qobject_cast<QComboBox*>(state.get()), dbg_block_state_definition::norm);
+    select_combo_data(qobject_cast<QComboBox*>(state.get()), dbg_block_state_definition::norm);
     commit(dlg, state.get(), 0, 4);
     auto object = editor_for(dlg, 0, 1);
     qobject_cast<QLineEdit*>(object.get())->setText(QStringLiteral("PID_3"));
@@ -270,7 +271,7 @@ TEST(cond_watch_dlg, editors_write_back_into_the_copy)
     EXPECT_EQ(conds[1].right, "7230");
 
     auto property = editor_for(dlg, 2, 3);
-    combo_select_data(qobject_cast<QComboBox*>(property.get()), operand::state);
+    select_combo_data(qobject_cast<QComboBox*>(property.get()), operand::state);
     commit(dlg, property.get(), 2, 3);
     EXPECT_EQ(conds[2].rtype, operand::state);
     auto value = editor_for(dlg, 2, 4);
@@ -282,7 +283,7 @@ TEST(cond_watch_dlg, editors_write_back_into_the_copy)
     view->edit(view->model()->index(1, 2));
     auto* open = qobject_cast<QComboBox*>(view->indexWidget(view->model()->index(1, 2)));
     ASSERT_NE(open, nullptr);
-    combo_select_data(open, oper::less);
+    select_combo_data(open, oper::less);
     emit open->activated(open->currentIndex());
     EXPECT_EQ(conds[1].op, oper::less);
 }

@@ -1,0 +1,18 @@
+#include "gui/pages/editor_pages.h"
+
+#include "gui/shell/editor_registry.h"
+
+#include <typeindex>
+
+// The main window creates the pages in the order of the rows, and the order is part of what
+// it shows (the pages' state is saved and restored in it). The pages, in that order: modules,
+// node, node list, channels, channel group, discrete input, analog input, discrete output,
+// analog output, program, subprogram, subprogram group, cyclogram, stage, programmed tasks,
+// programmed task, tables, table, regulators, regulator, panels, panel, trends, trend,
+// screens, trend screen, bar screen, info screen, state screen, statistics, scheme screen,
+// links, link, valves, valve.
+void register_editor_pages()
+{
+    auto& rows = editor_registry();
+    (void)rows;
+}
