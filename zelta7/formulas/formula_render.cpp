@@ -171,20 +171,44 @@ std::string without_trailing_zeros(const std::string& text)
 
 } // namespace
 
-std::string render_number(float value)
+std::string render_number(float value, constant_place place)
 {
-    // Nine significant digits always read back; fewer often do, in a shorter text.
-    std::string text;
-    for (int precision = 9; precision >= 1; --precision) {
-        std::ostringstream out;
-        out.precision(precision);
-        out << static_cast<double>(value);
-        const std::string candidate = out.str();
-        float back = 0;
-        const bool same = read_formula_number(candidate, back) && same_float(back, value);
-        if (text.empty() || (same && candidate.size() <= text.size()))
-            text = candidate;
-    }
+    // The compiler rounds an operation's constants to the five-decimal grid, which moves
+    // many short decimals off the float they parse to: the text is judged by the value its
+    // compilation gives, so that "0,3" comes back as typed and not as the float's noise.
+    // A value no text compiles to (an image written by other means) keeps the shortest text
+    // that reads as it; nine significant digits always do.
+    const auto compiled = [place](float read) {
+        return place == constant_place::operand ? block::value_arg(read) : read;
+    };
+    std::string compiles_to;
+    std::string reads_as;
+    std::string nine;
+    // Near the float's last digits the value's own digits can round to a text of the
+    // neighbouring grid point; the five-decimal numbers of its grid point and the two beside
+    // it give the text the user typed.
+    std::vector<double> sources {static_cast<double>(value)};
+    const double point = std::floor(static_cast<double>(value) / static_cast<double>(block::value_step) + 0.5);
+    if (place == constant_place::operand && std::isfinite(point))
+        for (const double near : {point - 1, point, point + 1})
+            sources.push_back(near / 100000.0);
+    for (const double source : sources)
+        for (int precision = 9; precision >= 1; --precision) {
+            std::ostringstream out;
+            out.precision(precision);
+            out << source;
+            const std::string candidate = out.str();
+            if (nine.empty())
+                nine = candidate;
+            float back = 0;
+            if (!read_formula_number(candidate, back))
+                continue;
+            if (same_float(compiled(back), value) && (compiles_to.empty() || candidate.size() <= compiles_to.size()))
+                compiles_to = candidate;
+            if (same_float(back, value) && (reads_as.empty() || candidate.size() <= reads_as.size()))
+                reads_as = candidate;
+        }
+    std::string text = !compiles_to.empty() ? compiles_to : !reads_as.empty() ? reads_as : nine;
     std::replace(text.begin(), text.end(), '.', ',');
     return text;
 }
@@ -211,7 +235,9 @@ std::string render(const subprogram& blocks)
             } else if (a.is_ref()) {
                 arg.text = a.ref().to_text();
             } else if (a.is_number()) {
-                arg.text = render_number(a.number());
+                // Only a formula that is one operand alone compiles to an ADD of one argument.
+                const bool alone = type == OP_ADD && b.args.size() == 1;
+                arg.text = render_number(a.number(), alone ? constant_place::whole_formula : constant_place::operand);
                 arg.number = true;
             }
             args.push_back(arg);

@@ -12,6 +12,12 @@ class subprogram;
 // check accepts.
 std::string render(const subprogram& blocks);
 
-// A constant in the shortest text that the language reads back as the same float, with ","
-// for the point.
-std::string render_number(float value);
+// Where a constant stands decides what the compiler makes of its text: an operand of an
+// operation is rounded to the five-decimal grid (block::value_arg), a formula that is a
+// constant alone keeps the float its text reads as.
+enum class constant_place { operand, whole_formula };
+
+// A constant in the shortest text that the compiler turns back into the same float at that
+// place, with "," for the point; a value no text compiles to gets the shortest text that reads
+// as it.
+std::string render_number(float value, constant_place place);

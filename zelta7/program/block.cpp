@@ -59,7 +59,12 @@ block::~block() = default;
 
 void block::add_value_arg(float value, bool inverted)
 {
-    args.push_back(block_arg(round_to_step(value, 1.0f / 100000.0f), inverted));
+    args.push_back(block_arg(value_arg(value), inverted));
+}
+
+float block::value_arg(float value)
+{
+    return round_to_step(value, value_step);
 }
 
 void block::add_ref_arg(const cnumber& ref, bool inverted)

@@ -77,9 +77,12 @@ public:
     block& operator=(block&&) noexcept = default;
     ~block() override;
 
-    // Appends a number, rounded to five decimal places. A 33rd argument is refused with
-    // std::out_of_range.
+    // Appends a number, rounded to five decimal places (value_arg). A 33rd argument is
+    // refused with std::out_of_range.
     void add_value_arg(float value, bool inverted = false);
+    // The number that add_value_arg stores for value: the nearest multiple of value_step.
+    static float value_arg(float value);
+    static constexpr float value_step = 1.0f / 100000.0f;
     void add_ref_arg(const cnumber& ref, bool inverted = false);
 
     // No algorithm (NONE) or no argument.

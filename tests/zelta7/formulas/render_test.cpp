@@ -3,6 +3,7 @@
 #include "formula_test_support.h"
 
 #include "zelta7/formulas/formula_block_types.h"
+#include "zelta7/formulas/aout_formula_grammar.h"
 #include "zelta7/formulas/formula_render.h"
 #include "zelta7/program/name_hash.h"
 #include "zelta7/program/program_records.h"
@@ -135,7 +136,119 @@ TEST(render, constants_read_back_as_the_same_float)
         EXPECT_TRUE(same_float(back.at(0).args[0].number(), v)) << text << " " << back.at(0).args[0].number();
         EXPECT_EQ(text.find('.'), std::string::npos) << text;
     }
-    EXPECT_EQ(render_number(0.12346f), "0,12346");
+    EXPECT_EQ(render_number(0.12346f, constant_place::operand), "0,12346");
+}
+
+// The one number of the compiled formula.
+float compiled_constant(const subprogram& blocks)
+{
+    for (const block& b : blocks)
+        for (std::size_t i = 0; i < b.args.size(); ++i)
+            if (b.args[i].is_number())
+                return b.args[i].number();
+    ADD_FAILURE() << describe(blocks);
+    return 0;
+}
+
+// A constant typed into a formula comes back as typed once its blocks are rendered (after a
+// device read, after the program text is regenerated), and the rendered text compiles to the
+// same float: as an operand, which the compiler rounds to its five-decimal grid, and as a
+// formula of its own, which it does not round.
+TEST(render, constants_on_the_grid_come_back_as_typed)
+{
+    const struct {
+        const char* typed;
+        const char* rendered; // null: as typed
+    } cases[] = {
+        // One to five decimals; many short decimals are not floats the grid keeps.
+        {"0,1", nullptr}, {"0,3", nullptr}, {"0,7", nullptr}, {"2,3", nullptr}, {"12,7", nullptr},
+        {"99,9", nullptr}, {"0,05", nullptr}, {"1,25", nullptr}, {"47,83", nullptr}, {"0,125", nullptr},
+        {"123,456", nullptr}, {"0,0001", nullptr}, {"9,8765", nullptr}, {"1,23456", nullptr},
+        {"0,99999", nullptr}, {"99,99999", nullptr},
+        // Negative.
+        {"-0,3", nullptr}, {"-7,7", nullptr}, {"-0,01", nullptr}, {"-0,12345", nullptr}, {"-250000", nullptr},
+        // Large, up to where floats hold no more decimals.
+        {"65535", nullptr}, {"99999,99", nullptr}, {"123456,7", nullptr}, {"16777216", nullptr},
+        {"1e+20", nullptr}, {"-3e+38", nullptr},
+        // The grid's ends: its step and the half steps around it, in the stream's short form.
+        {"0,00001", "1e-05"}, {"0,00002", "2e-05"}, {"0,000015", "2e-05"}, {"0,000004", "0"},
+        {"-0,000004", "0"}, {"0,123456", "0,12346"}, {"1000000", "1e+06"},
+        // Texts saved long by earlier programs keep their value and come back short.
+        {"0,29999998", "0,3"}, {"0,69999999", "0,7"},
+    };
+    for (const auto& c : cases) {
+        const std::string rendered = c.rendered ? c.rendered : c.typed;
+        for (const bool alone : {false, true}) {
+            // "-0,3" alone reads as the constant, as an operand after "*" as well.
+            const std::string typed = alone ? c.typed : std::string("AI1.1 * ") + c.typed;
+            SCOPED_TRACE(typed);
+            subprogram blocks(true);
+            aout_formula(typed).to_subprogram(blocks, nullptr);
+            ASSERT_EQ(blocks.size(), 1u);
+            aout_formula back;
+            back.set_from_subprogram(blocks);
+            if (!alone) {
+                EXPECT_EQ(back.text, "AI1.1 * " + rendered);
+            } else if (!c.rendered) {
+                EXPECT_EQ(back.text, rendered + " ");
+            }
+            subprogram again(true);
+            back.to_subprogram(again, nullptr);
+            ASSERT_EQ(again.size(), 1u) << back.text;
+            EXPECT_TRUE(same_float(compiled_constant(again), compiled_constant(blocks))) << back.text;
+        }
+    }
+}
+
+// Every constant of one to five decimals over a range: its rendering is no longer than the
+// shortest decimal text of it and compiles to the same float.
+TEST(render, no_constant_of_the_grid_renders_longer_than_typed)
+{
+    const struct {
+        long from;
+        long to;
+        long step;
+        int decimals;
+    } ranges[] = {
+        {-10000, 10000, 1, 1}, {0, 10000, 3, 2}, {0, 100000, 17, 3}, {0, 100000, 19, 4}, {0, 100000, 23, 5},
+        {9900000, 10000000, 7, 5}, {12345600, 12365600, 5, 5}, {99900000, 100000000, 97, 5},
+    };
+    int checked = 0;
+    for (const auto& r : ranges)
+        for (long k = r.from; k <= r.to; k += r.step) {
+            std::string typed = std::to_string(k < 0 ? -k : k);
+            if (typed.size() <= static_cast<std::size_t>(r.decimals))
+                typed.insert(0, static_cast<std::size_t>(r.decimals) + 1 - typed.size(), '0');
+            typed.insert(typed.size() - static_cast<std::size_t>(r.decimals), ",");
+            while (typed.back() == '0')
+                typed.pop_back();
+            if (typed.back() == ',')
+                typed.pop_back();
+            if (k < 0)
+                typed.insert(0, "-");
+            float read = 0;
+            ASSERT_TRUE(read_formula_number(typed, read)) << typed;
+            const float value = block::value_arg(read);
+            const std::string text = render_number(value, constant_place::operand);
+            float back = 0;
+            ASSERT_TRUE(read_formula_number(text, back)) << typed << " -> " << text;
+            EXPECT_TRUE(same_float(block::value_arg(back), value)) << typed << " -> " << text;
+            EXPECT_LE(text.size(), typed.size()) << typed << " -> " << text;
+            ++checked;
+        }
+    EXPECT_GT(checked, 40000);
+}
+
+// A constant no text compiles to, as another writer may leave it in a device's image, keeps
+// the text that reads as it.
+TEST(render, constants_off_the_grid_keep_the_text_that_reads_as_them)
+{
+    for (const float v : {0.123456789f, -2.5e-7f, 1e30f, -0.0f}) {
+        const std::string text = render_number(v, constant_place::operand);
+        float back = 0;
+        ASSERT_TRUE(read_formula_number(text, back)) << text;
+        EXPECT_TRUE(same_float(back, v)) << text;
+    }
 }
 
 // A formula read back from a device is the blocks written: rendering and compiling again
