@@ -236,7 +236,17 @@ void block_store_record::save(s11n::storage& node)
     put_flag(node, "dout_is_dsc_reg", dout_is_dsc_reg);
     put_flag(node, "dout_is_off_priority", dout_is_off_priority);
     put_args(node, "off_arg", off_arg);
-    // The first subprogram's own keys stand among the record's, with its text as it was.
+    // Texts are rendered afresh from the blocks before anything is written: a record built
+    // from blocks alone holds no text yet, and its first save must write what every later
+    // save of the same record writes.
+    if (subprogram.is_set()) {
+        for (::subprogram& s : subprogram.edit()) {
+            if (s.empty())
+                continue;
+            s.set_text(subprogram_text(s, "\n"), false, false);
+        }
+    }
+    // The first subprogram's own keys stand among the record's.
     formula_blocks().save(node);
     put_flag(node, "aout_arch", aout_arch);
     node.put("aout_m", static_cast<int>(aout_m));
@@ -246,14 +256,6 @@ void block_store_record::save(s11n::storage& node)
     node.put("aout_init_value", aout_init_value);
     put_flag(node, "aout_phy", aout_phy);
     node.put("zero_value", zero_value);
-    // The "subprogram" children carry texts rendered afresh from their blocks.
-    if (subprogram.is_set()) {
-        for (::subprogram& s : subprogram.edit()) {
-            if (s.empty())
-                continue;
-            s.set_text(subprogram_text(s, "\n"), false, false);
-        }
-    }
     for (const ::subprogram& s : subprogram.get())
         s.save(node.add_child("subprogram"));
     put_flag(node, "reg_is_ext", is_ext);

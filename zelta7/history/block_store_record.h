@@ -200,7 +200,7 @@ struct block_store_record {
     ::subprogram& edit_formula_blocks();
 
     // Appends the record's keys to node. Regenerates the texts of the record's subprograms
-    // on the way, as the file form asks.
+    // first, so that both places the file keeps a text hold the same one.
     void save(s11n::storage& node);
     // Formula blocks rebuilt from their text while loading many records. Each pair is a
     // formula as read and as rebuilt: the rebuild reads nothing but the formula itself (it

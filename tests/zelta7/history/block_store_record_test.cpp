@@ -3,6 +3,7 @@
 #include "zelta7/history/block_store_record.h"
 
 #include "common/s11n.h"
+#include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/discrete_input.h"
 #include "zelta7/zelta7.h"
 
@@ -108,7 +109,8 @@ TEST(block_store_record, load_reads_the_keys_back_with_their_particulars)
     source.limits[limit_definition::H].enabled = true;
     source.limits[limit_definition::H].value = 12.5f;
     source.edit_formula_blocks().set_text("x = add(1;2)\n", true, true);
-    s11n::storage node = test::through_xml(saved(source));
+    const s11n::storage written = saved(source);
+    s11n::storage node = test::through_xml(written);
 
     {
         block_store_record r;
@@ -123,16 +125,8 @@ TEST(block_store_record, load_reads_the_keys_back_with_their_particulars)
         EXPECT_FLOAT_EQ(r.limits[limit_definition::H].value, 12.5f);
         // The formula comes back with its blocks.
         EXPECT_EQ(r.formula_blocks().size(), 1u);
-        // Saved again, the same node.
-        s11n::storage again = saved(r);
-        again.name() = node.name();
-        // The same keys; the inline text, refreshed by the first save, may now be a child
-        // element rather than an attribute.
-        std::vector<std::string> a = child_names(test::through_xml(again));
-        std::vector<std::string> b = child_names(node);
-        std::sort(a.begin(), a.end());
-        std::sort(b.begin(), b.end());
-        EXPECT_TRUE(a == b);
+        // Saved again, the same file.
+        EXPECT_EQ(test::xml_text(saved(r)), test::xml_text(written));
     }
 
     // "reg_is_ext" is read after "is_ext": the later read wins.
@@ -160,6 +154,37 @@ TEST(block_store_record, load_reads_the_keys_back_with_their_particulars)
         block_store_record r;
         EXPECT_THROW(r.load(edited), s11n::storage::no_child);
     }
+}
+
+// A record built from an analog output holds its formula as blocks alone: its first save
+// writes the same bytes as every later one, and as the save of the record read back.
+TEST(block_store_record, the_first_save_writes_what_every_later_save_writes)
+{
+    analog_output ch;
+    ch.formula.text = "AI1.1 * 2 + 0,3";
+    block_store_record r = make_ao_record(ch, nullptr, false, 0);
+    ASSERT_EQ(r.formula_blocks().size(), 2u);
+    ASSERT_TRUE(r.formula_blocks().get_text().empty());
+
+    const auto save_kept = [&r] {
+        s11n::storage node;
+        node.name() = "flag";
+        r.save(node);
+        return node;
+    };
+    const s11n::storage first = save_kept();
+    EXPECT_EQ(test::xml_text(save_kept()), test::xml_text(first));
+    // Both places the record keeps its text hold the blocks' text.
+    std::string inline_text;
+    ASSERT_TRUE(first.get("str", inline_text));
+    EXPECT_NE(inline_text.find("add("), std::string::npos) << inline_text;
+    std::string child_text;
+    ASSERT_TRUE(first.get_child("subprogram").get("str", child_text));
+    EXPECT_EQ(inline_text, child_text);
+
+    block_store_record back;
+    back.load(test::through_xml(first));
+    EXPECT_EQ(test::xml_text(saved(back)), test::xml_text(first));
 }
 
 TEST(block_store_record, lists_are_capped_and_extra_coefficient_sets_ignored)

@@ -20,15 +20,7 @@
 
 namespace {
 
-std::string xml_text(const s11n::storage& tree)
-{
-    s11n::storage named(tree);
-    if (named.name().empty())
-        named.name() = "node";
-    std::ostringstream out;
-    s11n::xml::write(out, named);
-    return out.str();
-}
+using test::xml_text;
 
 // A root with two subprograms written once (cold): the store holds their history.
 std::unique_ptr<zelta7> written_root()
@@ -51,18 +43,7 @@ std::unique_ptr<zelta7> written_root()
     return root;
 }
 
-// Empty when equal; otherwise both texts around their first difference (a diff of two whole
-// project files would not fit any report).
-std::string difference(const std::string& a, const std::string& b)
-{
-    if (a == b)
-        return std::string();
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
-    const std::size_t from = i > 200 ? i - 200 : 0;
-    return "at " + std::to_string(i) + ":\n" + a.substr(from, 400) + "\n----\n" + b.substr(from, 400);
-}
+using test::text_difference;
 
 class history : public ::testing::Test {
 protected:
@@ -118,7 +99,7 @@ TEST_F(history, save_load_save_gives_the_same_bytes)
     s11n::storage second;
     second.name() = "history";
     loaded.save(second);
-    EXPECT_EQ(difference(xml_text(second), xml_text(first)), "");
+    EXPECT_EQ(text_difference(xml_text(second), xml_text(first)), "");
     // Entries read from a file compare with an untouched entry's text and take its record;
     // loaded from the tree as built (no entry in the file's form) every entry loads field by
     // field: both give the same history.
@@ -128,7 +109,7 @@ TEST_F(history, save_load_save_gives_the_same_bytes)
     s11n::storage third;
     third.name() = "history";
     field_by_field.save(third);
-    EXPECT_EQ(difference(xml_text(third), xml_text(second)), "");
+    EXPECT_EQ(text_difference(xml_text(third), xml_text(second)), "");
     // The history's own program came back with its blocks, and the records with theirs.
     ASSERT_EQ(loaded.program.size(), 2u);
     EXPECT_EQ(loaded.program.at(0).size(), 2u);
@@ -214,7 +195,7 @@ TEST_F(history, alike_entries_load_as_each_alone)
             s11n::storage expected, got;
             alone.save(expected);
             h.gen_map[i].save(got);
-            EXPECT_EQ(difference(xml_text(got), xml_text(expected)), "") << "entry " << i;
+            EXPECT_EQ(text_difference(xml_text(got), xml_text(expected)), "") << "entry " << i;
             EXPECT_EQ(h.gen_map[i].modif, order[i]) << "entry " << i;
             ++i;
         }
@@ -252,7 +233,7 @@ TEST_F(history, the_map_saves_as_each_record_alone)
         s11n::storage& map = expected.add_child("gen_map");
         for (block_store_record& r : h.gen_map)
             r.save(map.add_child("flag"));
-        EXPECT_EQ(difference(xml_text(saved.get_child("gen_map")), xml_text(map)), "") << texted_at;
+        EXPECT_EQ(text_difference(xml_text(saved.get_child("gen_map")), xml_text(map)), "") << texted_at;
 
         history_data back;
         back.load(saved);
@@ -260,7 +241,7 @@ TEST_F(history, the_map_saves_as_each_record_alone)
             s11n::storage want, got;
             h.gen_map[i].save(want);
             back.gen_map[i].save(got);
-            ASSERT_EQ(difference(xml_text(got), xml_text(want)), "") << texted_at << " entry " << i;
+            ASSERT_EQ(text_difference(xml_text(got), xml_text(want)), "") << texted_at << " entry " << i;
         }
     }
 }
@@ -367,7 +348,7 @@ TEST_F(history, the_hot_load_check_lists_physical_outputs_and_leaves_the_store)
     EXPECT_EQ(result[0], root->chans.find_channel(cnumber(80, 0)));
     s11n::storage after;
     block_store::instance().save(after);
-    EXPECT_EQ(difference(xml_text(after), xml_text(before)), "");
+    EXPECT_EQ(text_difference(xml_text(after), xml_text(before)), "");
     EXPECT_EQ(real_mode(), 1);
 
     // An interrupted check leaves the store and the mode as they were.
@@ -379,7 +360,7 @@ TEST_F(history, the_hot_load_check_lists_physical_outputs_and_leaves_the_store)
     }
     s11n::storage interrupted;
     block_store::instance().save(interrupted);
-    EXPECT_EQ(difference(xml_text(interrupted), xml_text(before)), "");
+    EXPECT_EQ(text_difference(xml_text(interrupted), xml_text(before)), "");
     EXPECT_EQ(real_mode(), 1);
 }
 
