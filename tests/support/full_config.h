@@ -12,7 +12,8 @@ class zelta7;
 
 namespace test {
 
-// A new root filled by fill_full_config.
+// A new root filled by fill_full_config. The process-wide block store then holds this
+// configuration's history alone, so every build is equal to the last and saves alike.
 std::unique_ptr<zelta7> make_full_config();
 
 // Fills every part of root; expects a new root.

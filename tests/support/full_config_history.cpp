@@ -17,8 +17,9 @@ void fill_history(zelta7& root)
         if (s.empty() && (!s.get_text().empty() || !s.poses.empty()))
             s.rebuild_blocks();
     program::generate_blocks(*written, written->prog.generated());
+    // The history starts empty, not from the store: what an earlier build (or test) left
+    // there would take identifiers from this one, so two builds would differ.
     auto manager = std::make_unique<block_id_manager>();
-    manager->history = block_store::instance();
     manager->cold_update(written->prog);
     manager->feed(written->prog);
     manager->history.program_ref = &root.prog;

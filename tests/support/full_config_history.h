@@ -7,8 +7,9 @@ class zelta7;
 
 namespace test {
 
-// Puts the history of a cold write of the root's program into the process-wide block store.
-// Call it last: it records the configuration as it stands.
+// Replaces the process-wide block store with the history of a cold write of the root's
+// program, whatever the store held: the store then holds this configuration's records alone,
+// as after opening its project file. Call it last: it records the configuration as it stands.
 void fill_history(zelta7& root);
 
 } // namespace test

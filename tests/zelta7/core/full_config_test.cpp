@@ -3,6 +3,7 @@
 // bytes again.
 #include "common/s11n.h"
 #include "common/s11n_xml.h"
+#include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/loaded_file_version.h"
 #include "zelta7/program/program.h"
@@ -10,10 +11,13 @@
 #include "zelta7/zelta7.h"
 
 #include "support/full_config.h"
+#include "support/full_config_history.h"
 #include "support/project_text.h"
+#include "support/through_xml.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,4 +105,63 @@ TEST_F(full_config_test, loaded_parts_are_linked_to_the_root_that_took_them)
         EXPECT_EQ(bad, nullptr) << round << ": " << (bad ? bad->display_name() : std::string());
         EXPECT_EQ(test::project_text(root), test::project_text(*original)) << round;
     }
+}
+
+namespace {
+
+// A configuration as a user starts one: an analog output with a formula, written to the
+// processor once, so that the block store holds its formula as blocks.
+std::unique_ptr<zelta7> new_written_config()
+{
+    auto root = std::make_unique<zelta7>();
+    analog_output& out = root->chans.analog_outputs().item(0).item(0);
+    out.enabled = true;
+    out.formula.text = "AI1.1 * 0,3 + 2";
+    test::fill_history(*root);
+    return root;
+}
+
+std::unique_ptr<zelta7> loaded_full_config()
+{
+    const std::string file = test::project_text(*test::make_full_config());
+    auto root = std::make_unique<zelta7>();
+    test::load_project_text(*root, file);
+    return root;
+}
+
+} // namespace
+
+// Saving is repeatable: the first save writes what every later save of the same configuration
+// writes, and what the file's configuration reloaded saves again.
+TEST_F(full_config_test, saves_without_an_edit_write_the_same_bytes)
+{
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<zelta7>()> make;
+    } cases[] = {
+        {"a new configuration", new_written_config},
+        {"the most complete configuration", test::make_full_config},
+        {"a configuration loaded from a file", loaded_full_config},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<zelta7> root = c.make();
+        const std::string first = test::project_text(*root);
+        EXPECT_EQ(test::text_difference(test::project_text(*root), first), "");
+        zelta7 reloaded;
+        test::load_project_text(reloaded, first);
+        EXPECT_EQ(test::text_difference(test::project_text(reloaded), first), "");
+    }
+}
+
+// The builder leaves nothing behind that a second build would take in: two builds in one
+// process are equal and save the same file, and the first saves as it did before the second.
+TEST_F(full_config_test, two_builds_are_equal_and_save_alike)
+{
+    const std::unique_ptr<zelta7> first = test::make_full_config();
+    const std::string first_file = test::project_text(*first);
+    const std::unique_ptr<zelta7> second = test::make_full_config();
+    EXPECT_TRUE(*first == *second);
+    EXPECT_EQ(test::text_difference(test::project_text(*second), first_file), "");
+    EXPECT_EQ(test::text_difference(test::project_text(*first), first_file), "");
 }
