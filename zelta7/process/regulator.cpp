@@ -372,7 +372,10 @@ bool regulator::compare(validator* store, const regulator& o) const
     check(valve.value() == o.valve.value(), tr_utf8("regulator", "Valve"));
     if (valve.value() != regulator_valve_definition::diff && !device_slave)
         check(output == o.output, tr_utf8("regulator", "Output"));
-    check(signal.value() == o.signal.value(), tr_utf8("regulator", "Signal"));
+    // The device's record holds no signal and no read restores one: a verification would
+    // report every reverse signal against the default its copy keeps.
+    if (!store)
+        check(signal.value() == o.signal.value(), tr_utf8("regulator", "Signal"));
 
     const validator::scope groups(store, this, tr_utf8("coeff_group", "Coeff groups"));
     for (std::size_t g = 0; g < cgroup.size(); ++g) {

@@ -139,8 +139,9 @@ public:
 
     // Field by field, each difference a message about this regulator in the store (null:
     // plain equality). With a store the device-only rules hold: a disabled regulator, and
-    // every regulator in the debug mode, is compared by its enabled flag alone, and a cascade
-    // slave leaves out what its master decides.
+    // every regulator in the debug mode, is compared by its enabled flag alone, a cascade
+    // slave leaves out what its master decides, and the signal, which the device does not
+    // hold, is left out.
     bool compare(validator* store, const regulator& other) const;
     friend bool operator==(const regulator& a, const regulator& b) { return a.compare(nullptr, b); }
 

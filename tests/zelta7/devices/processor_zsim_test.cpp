@@ -7,6 +7,7 @@
 #include "common/validator.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/image/program_impl.h"
+#include "zelta7/process/regulator.h"
 #include "zelta7/program/program_records.h"
 #include "zelta7/zelta7.h"
 
@@ -48,25 +49,6 @@ std::set<const unit*> parts_reported(const zelta7& root, const validator& v)
     std::set<const unit*> out;
     for (const validator_message& m : v.messages)
         out.insert(part_of(root, m.object));
-    return out;
-}
-
-// What a clean verification of the maximal configuration still reports, each for a reason of
-// the part concerned: the regulator records carry no signal, and the device read restores it
-// nowhere, so every regulator with a reverse signal differs.
-bool known_difference(const validator_message& m)
-{
-    if (m.text == "Signal")
-        return dynamic_cast<const regulator*>(m.object) != nullptr;
-    return false;
-}
-
-std::string unexpected_texts(const validator& v)
-{
-    std::string out;
-    for (const validator_message& m : v.messages)
-        if (!known_difference(m))
-            out += (m.object ? m.object->display_name() + ": " : std::string()) + m.text + "\n";
     return out;
 }
 
@@ -154,8 +136,7 @@ TEST_P(processor_zsim, whole_installation_writes_reads_and_verifies)
 
     validator clean(root.get());
     root->cpu.verify(clean, *link);
-    EXPECT_EQ(unexpected_texts(clean), "");
-    EXPECT_LT(clean.messages.size(), root->regs.size());
+    EXPECT_EQ(all_texts(clean), "");
     EXPECT_EQ(link->root, root.get());
     EXPECT_EQ(zelta7::device_copy(), nullptr);
 
@@ -174,13 +155,15 @@ TEST_P(processor_zsim, a_device_with_another_configuration_reports_each_part)
     wired_processor wired(GetParam(), root->cpu);
     const std::unique_ptr<comm::zelbus>& link = wired.link;
 
-    // The device gets a configuration that differs in a module, a node, a channel and a
-    // subprogram.
+    // The device gets a configuration that differs in a module, a node, a channel, a
+    // subprogram and a regulator's output.
     zelta7 device(*root);
     device.modules.at(1).address = 7;
     device.nodes.at(0).address = boost::asio::ip::make_address_v4("192.168.0.99");
     device.chans.find_channel(cnumber(40, 3))->enabled = false;
     device.prog.at(0).set_text(device.prog.at(0).get_text() + "\nextra = MUL(AI1.1; 7)", true, true);
+    ASSERT_FALSE(root->regs.at(0).is_cascade_slave());
+    device.regs.at(0).output = cnumber(120, 7);
     link->root = &device;
     device.cpu.write(*link);
 
@@ -192,6 +175,11 @@ TEST_P(processor_zsim, a_device_with_another_configuration_reports_each_part)
     EXPECT_EQ(parts.count(&root->nodes), 1u) << all_texts(report);
     EXPECT_EQ(parts.count(&root->chans), 1u) << all_texts(report);
     EXPECT_EQ(parts.count(&root->prog), 1u) << all_texts(report);
+    std::vector<std::string> regulator_texts;
+    for (const validator_message& m : report.messages)
+        if (dynamic_cast<const regulator*>(m.object))
+            regulator_texts.push_back(m.object->display_name() + ": " + m.text);
+    EXPECT_EQ(regulator_texts, std::vector<std::string> {root->regs.at(0).display_name() + ": Output"});
     EXPECT_EQ(link->root, root.get());
     EXPECT_EQ(zelta7::device_copy(), nullptr);
 }
@@ -240,8 +228,7 @@ TEST_F(processor_datfile, whole_installation_into_a_data_file)
         comm::datfile file(root.get(), location);
         validator clean(root.get());
         root->cpu.verify(clean, file);
-        EXPECT_EQ(unexpected_texts(clean), "");
-    EXPECT_LT(clean.messages.size(), root->regs.size());
+        EXPECT_EQ(all_texts(clean), "");
         EXPECT_EQ(file.root, root.get());
 
         zelta7 read;

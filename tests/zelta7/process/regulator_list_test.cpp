@@ -426,4 +426,15 @@ TEST(regulator_checks, device_comparison_gates)
     EXPECT_FALSE(root.regulators().at(0).compare(&coeffs, other));
     EXPECT_EQ(test::texts_of(coeffs),
               (std::vector<std::string> {"Coeff groups: Td", "Spec coeffs: K0"}));
+
+    // The device holds no signal: a verification leaves it out, the comparison of two
+    // projects does not.
+    regulator reverse = pid;
+    reverse.signal = regulator_signal(regulator_signal_definition::reverse);
+    validator signal(&root);
+    EXPECT_TRUE(root.regulators().at(0).compare(&signal, reverse)) << test::texts_of(signal).front();
+    EXPECT_FALSE(root.regulators().at(0) == reverse);
+    zelta7 other_project(root);
+    other_project.regulators().at(0) = reverse;
+    EXPECT_FALSE(root == other_project);
 }
