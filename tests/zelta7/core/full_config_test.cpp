@@ -46,7 +46,7 @@ TEST_F(full_config_test, survives_the_project_file)
         s.rebuild_blocks();
 
     EXPECT_TRUE(loaded == *original);
-    EXPECT_EQ(test::project_text(loaded), test::project_text(*original));
+    EXPECT_EQ(test::text_difference(test::project_text(loaded), test::xml_text(saved)), "");
     // The generated blocks depend on nothing but what the file keeps: names, object texts
     // and arguments come back alike.
     subprogram generated(true);

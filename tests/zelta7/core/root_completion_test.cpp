@@ -79,6 +79,6 @@ TEST_F(root_completion_test, the_maximal_configuration_is_at_every_cap_and_survi
     for (subprogram& s : loaded.prog)
         s.rebuild_blocks();
     EXPECT_TRUE(loaded == *original);
-    // A save rebuilds what it derives first: the second save is the one a loaded copy gives.
-    EXPECT_TRUE(test::project_text(loaded) == test::project_text(*original));
+    // The loaded copy saves the very file it came from.
+    EXPECT_TRUE(test::project_text(loaded) == text);
 }
