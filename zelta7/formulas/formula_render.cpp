@@ -192,9 +192,10 @@ std::string render_number(float value, constant_place place)
     if (place == constant_place::operand && std::isfinite(point))
         for (const double near : {point - 1, point, point + 1})
             sources.push_back(near / 100000.0);
+    std::ostringstream out;
     for (const double source : sources)
         for (int precision = 9; precision >= 1; --precision) {
-            std::ostringstream out;
+            out.str(std::string());
             out.precision(precision);
             out << source;
             const std::string candidate = out.str();
