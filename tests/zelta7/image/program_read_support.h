@@ -196,7 +196,8 @@ inline void build_rich_configuration(zelta7& root, char letter = 'S')
     // module, a limit.
     analog_output& ao1 = gen::ao(root, 0, 0);
     ao1.enabled = true;
-    ao1.formula.text = "AI1.1 * 2 + AI1.2";
+    // A one-decimal constant the compiler moves off the float its text reads as.
+    ao1.formula.text = "AI1.1 * 0,3 + AI1.2";
     ao1.has_init_value = true;
     ao1.init_value = 4.0f;
     ao1.limits[limit_definition::L].enabled = true;
