@@ -186,11 +186,12 @@ std::string render_number(float value, constant_place place)
     std::string nine;
     // Near the float's last digits the value's own digits can round to a text of the
     // neighbouring grid point; the five-decimal numbers of its grid point and the two beside
-    // it give the text the user typed.
+    // it give the text the user typed. Of two texts alike in length the later is kept, so
+    // its own grid point comes last.
     std::vector<double> sources {static_cast<double>(value)};
     const double point = std::floor(static_cast<double>(value) / static_cast<double>(block::value_step) + 0.5);
     if (place == constant_place::operand && std::isfinite(point))
-        for (const double near : {point - 1, point, point + 1})
+        for (const double near : {point - 1, point + 1, point})
             sources.push_back(near / 100000.0);
     std::ostringstream out;
     for (const double source : sources)
