@@ -155,6 +155,8 @@ struct block_type_definition {
     static range valid_values();
 };
 
+typedef tagged_enum<block_type_definition> block_type;
+
 // Shapes of blocks in the diagram view.
 struct block_diagram_type_definition {
     TAGGED_ENUM_NAME(block_diagram_type_definition);

@@ -13,8 +13,6 @@
 
 namespace {
 
-typedef tagged_enum<block_type_definition> block_type;
-
 struct expected_row {
     std::uint32_t opcode;
     const char* name;
