@@ -15,6 +15,7 @@
 #include <QPolygonF>
 #include <QStyleOptionGraphicsItem>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -79,6 +80,15 @@ QPainterPath program_arrow::shape() const
     QPainterPathStroker stroker;
     stroker.setWidth(20);
     return stroker.createStroke(base_path()).simplified();
+}
+
+QRectF program_arrow::boundingRect() const
+{
+    // The base class would derive the rectangle from the hit area alone: a jump's curve, drawn
+    // away from the link it stands for, would be cut off by the item's cache.
+    const QRectF hit = base_path().controlPointRect().adjusted(-10, -10, 10, 10);
+    const double margin = std::max(pen().widthF() / 2, 5.0) + 1;
+    return hit.united(path().controlPointRect().adjusted(-margin, -margin, margin, margin));
 }
 
 void program_arrow::hoverEnterEvent(QGraphicsSceneHoverEvent* event)

@@ -31,6 +31,8 @@ public:
 
     // 20 units wide around the route or the straight segment (never around a drawn curve).
     QPainterPath shape() const override;
+    // The hit area and what the last paint drew (a jump's curve, heads and halo).
+    QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     // The head at q of a last segment from p to q, drawn only when the segment runs exactly
