@@ -3,7 +3,6 @@
 // to their new owner, and the defaults of a new program and watch. One typed table over every
 // class; a whole configuration copied into another root and through its project file last.
 #include "common/s11n.h"
-#include "common/s11n_xml.h"
 #include "zelta7/debugger/debug_data.h"
 #include "zelta7/image/program_header.h"
 #include "zelta7/process/table.h"
@@ -13,12 +12,12 @@
 
 #include "support/full_config.h"
 #include "support/project_text.h"
+#include "support/through_xml.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -551,12 +550,8 @@ TEST(program_object_defaults, a_copied_root_survives_the_project_file)
 
     s11n::storage saved;
     copy->save(saved);
-    std::stringstream file;
-    s11n::xml::write(file, saved);
-    s11n::storage read;
-    s11n::xml::read(file, read);
     zelta7 loaded;
-    loaded.load(read);
+    loaded.load(test::through_xml(saved));
     for (subprogram& s : loaded.prog)
         s.rebuild_blocks();
     EXPECT_TRUE(loaded == *original);

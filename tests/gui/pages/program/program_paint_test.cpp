@@ -176,6 +176,124 @@ TEST_F(program_paint_test, inverted_inputs_and_labels)
     EXPECT_FALSE(inked(QRectF(996, 1022, 2, 14)));
 }
 
+// The leftmost column of the scene rectangle r with ink in it; r.right() when none.
+int leftmost_ink(const QImage& image, const QRectF& window, const QRectF& r)
+{
+    for (int x = static_cast<int>(r.left()); x < static_cast<int>(r.right()); ++x)
+        for (int y = static_cast<int>(r.top()); y < static_cast<int>(r.bottom()); ++y)
+            if (image.pixelColor(static_cast<int>(x - window.x()), static_cast<int>(y - window.y())).lightness() < 140)
+                return x;
+    return static_cast<int>(r.right());
+}
+
+TEST_F(program_paint_test, labels_are_cut_before_a_neighbour_and_names_are_bold)
+{
+    program_block* b = add(OP_ADD, "adder");
+    b->inputs[0].text = "pressure_after_the_pump";
+    const QRectF band(801, 1018, 195, 18);
+    paint();
+    const int alone = leftmost_ink(image_, window_rect, band);
+    EXPECT_LT(alone, 860);
+
+    // A block whose area (80 beyond its body) reaches x = 860: the label now starts after it.
+    add(OP_ADD, "left", QPointF(700, 1000));
+    paint();
+    const int cut = leftmost_ink(image_, window_rect, band);
+    EXPECT_GE(cut, 860);
+    EXPECT_LT(cut, 990);
+    // A comment is no neighbour.
+    scene->clear();
+    b = add(OP_ADD, "adder");
+    b->inputs[0].text = "pressure_after_the_pump";
+    add(OP_EXCEPTION_RUN, "Comment1", QPointF(600, 1000));
+    paint();
+    EXPECT_EQ(leftmost_ink(image_, window_rect, band), alone);
+
+    // A public name of the program is written bold, in dark green.
+    root->prog.register_name("level", "", false);
+    b->inputs[0].text = "level";
+    paint();
+    EXPECT_TRUE(shows(QRectF(940, 1018, 55, 20), QColor(Qt::darkGreen), 40));
+    b->inputs[0].text = "other";
+    paint();
+    EXPECT_FALSE(shows(QRectF(940, 1018, 55, 20), QColor(Qt::darkGreen), 40));
+}
+
+TEST_F(program_paint_test, the_caption_of_the_input_under_the_mouse)
+{
+    program_block* b = add(OP_ADD, "adder");
+    const QColor hint(240, 240, 240);
+    // Right of the name, inside the hint's frame.
+    const QRectF place(1060, 991, 20, 8);
+    paint();
+    EXPECT_FALSE(shows(place, hint, 2));
+    b->hover_input = 0;
+    b->hover_kind = program_block::region_label;
+    paint();
+    EXPECT_TRUE(shows(place, hint, 2));
+    // The label under the mouse is highlighted too.
+    EXPECT_TRUE(shows(QRectF(962, 1022, 26, 16), QColor(222, 232, 255), 2));
+    // While a link is drawn the labels are not highlighted.
+    program_arrow rubber(b, QPointF(), QPointF(), 0);
+    scene->new_arrow = &rubber;
+    paint();
+    EXPECT_FALSE(shows(QRectF(962, 1022, 26, 16), QColor(222, 232, 255), 2));
+    scene->new_arrow = nullptr;
+}
+
+TEST(program_paint, heads_at_the_four_exact_angles)
+{
+    struct head_case {
+        const char* what;
+        QPointF p;
+        // A point inside the head's triangle, relative to q.
+        QPointF inside;
+        bool drawn;
+    };
+    const head_case cases[] = {
+        {"rightwards", QPointF(-50, 0), QPointF(-7, 2), true},
+        {"leftwards", QPointF(50, 0), QPointF(7, -2), true},
+        {"downwards", QPointF(0, -50), QPointF(2, -7), true},
+        {"upwards", QPointF(0, 50), QPointF(-2, 7), true},
+        {"slanted", QPointF(-50, -1), QPointF(-7, 2), false},
+        {"nowhere", QPointF(0, 0), QPointF(-7, 2), false},
+    };
+    for (const head_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage image(100, 100, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setBrush(Qt::black);
+        const QPointF q(50, 50);
+        program_arrow::draw_head(&painter, q + c.p, q);
+        painter.end();
+        const QPointF at = q + c.inside;
+        EXPECT_EQ(image.pixelColor(at.toPoint()) == QColor(Qt::black), c.drawn);
+    }
+}
+
+TEST_F(program_paint_test, the_preview_is_the_body_and_the_pin_lines)
+{
+    program_block* b = add(OP_TBL_SEL, "sel");
+    b->is_public = true;
+    b->has_point = true;
+    QImage image(300, 300, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(100, 100);
+    b->paint_preview(&painter);
+    painter.end();
+    // Outline (one unit above the body), white inside, no key or number, the pin lines.
+    EXPECT_EQ(image.pixelColor(100, 99), QColor(Qt::black));
+    for (int y = 102; y < 178; ++y)
+        for (int x = 102; x < 178; ++x)
+            ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::white)) << x << " " << y;
+    EXPECT_EQ(image.pixelColor(70, 140), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(70, 180), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(210, 140), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(80, 100).alpha(), 0) << "no marker";
+}
+
 TEST_F(program_paint_test, keys_are_written_in_parts_with_dots_for_debug_values)
 {
     program_block* b = add(OP_TBL_SEL, "sel");
