@@ -628,9 +628,13 @@ float program_block::read_debug_value(comm::zelbus& link)
 {
     const ::subprogram* sub = shown_subprogram();
     watch w;
-    w.type_s = 3000 + (sub ? sub->index() : -1);
-    w.str_f = name;
-    comm::read_watch(link, w);
+    // Without a subprogram there is no block number to ask for: kind 3000 - 1 would read a
+    // value table instead.
+    if (sub && sub->index() >= 0) {
+        w.type_s = 3000 + sub->index();
+        w.str_f = name;
+        comm::read_watch(link, w);
+    }
     debug_watch = w;
     return w.value;
 }

@@ -109,4 +109,11 @@ TEST_F(program_block_debug_test, the_output_value_is_read_into_the_blocks_watch)
     program_block* missing = add(OP_ADD, "Heater");
     EXPECT_EQ(missing->read_debug_value(*link_), watch::not_read_value);
     EXPECT_FALSE(missing->debug_watch.is_readed);
+
+    // An item on no scene has no block number: nothing is asked of the device.
+    program_block loose(nullptr, block_type(OP_ADD), "Pump");
+    const unsigned long before = sim_.count();
+    EXPECT_EQ(loose.read_debug_value(*link_), watch::not_read_value);
+    EXPECT_FALSE(loose.debug_watch.is_readed);
+    EXPECT_EQ(sim_.count(), before);
 }
