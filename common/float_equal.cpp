@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 bool float_equal(float a, float b)
 {
@@ -11,12 +12,20 @@ bool float_equal(float a, float b)
         return std::isnan(a) && std::isnan(b);
     if (!std::isfinite(a) || !std::isfinite(b))
         return a == b;
-    const double m = std::max(std::fabs(static_cast<double>(a)), std::fabs(static_cast<double>(b)));
+    // Single precision wherever the device's own comparison uses it: values on either side of
+    // a half step agree or differ as they do there.
+    const float m = std::max(std::fabs(a), std::fabs(b));
     if (m == 0)
         return true;
-    const double n = 5.0 - std::trunc(std::log10(m));
-    const double step = 1.0 / std::pow(10.0, n);
-    return std::floor(a / step + 0.5) == std::floor(b / step + 0.5);
+    const auto e = static_cast<std::int32_t>(static_cast<float>(std::log10(static_cast<double>(m))));
+    const std::int32_t n = 5 - e;
+    const float step = 1.0f / static_cast<float>(std::pow(10.0, n));
+    const auto ra = static_cast<float>(std::floor(static_cast<double>(a / step) + 0.5));
+    const auto rb = static_cast<float>(std::floor(static_cast<double>(b / step) + 0.5));
+    // Where the step underflows to 0 the quotients are infinite or NaN; a NaN difference is
+    // neither below nor above 0 and counts as equal.
+    const float d = ra - rb;
+    return !(d < 0) && !(d > 0);
 }
 
 float round_to_step(float value, float step)

@@ -9,7 +9,9 @@
 // A definition type D provides:
 //   - type_name: the type's own name, for the error text (TAGGED_ENUM_NAME below);
 //   - build(): the rows in table order, captions already translated;
-//   - optionally row: a row type derived from tagged_enum_row with fields of its own.
+//   - optionally row: a row type derived from tagged_enum_row with fields of its own;
+//   - optionally default_value: the value of a default-constructed enumeration, when that is
+//     not the first row's.
 #pragma once
 
 #include "common/exception.h"
@@ -46,6 +48,11 @@ template <class D>
 struct row_of<D, std::void_t<typename D::row>> {
     using type = typename D::row;
 };
+
+template <class D, class = void>
+struct has_default_value : std::false_type {};
+template <class D>
+struct has_default_value<D, std::void_t<decltype(D::default_value)>> : std::true_type {};
 } // namespace tagged_enum_detail
 
 // The table and the failure policy of D.
@@ -80,8 +87,8 @@ public:
     using row = typename Traits::row;
     using table = typename Traits::table;
 
-    // The first row's value.
-    tagged_enum() : value_(definitions().front().value) {}
+    // The definition's default value, or else the first row's.
+    tagged_enum() : tagged_enum(default_raw_value()) {}
 
     // A value that no row holds becomes the first row's value; the miss is logged.
     tagged_enum(value_type value) : value_(value)
@@ -140,6 +147,14 @@ public:
     void put(s11n::storage& node, std::string_view name) const { node.put(name, key(), true); }
 
 private:
+    static value_type default_raw_value()
+    {
+        if constexpr (tagged_enum_detail::has_default_value<D>::value)
+            return D::default_value;
+        else
+            return definitions().front().value;
+    }
+
     value_type value_;
 };
 

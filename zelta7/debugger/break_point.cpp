@@ -45,6 +45,35 @@ break_point::break_point(std::uint32_t type_, std::uint32_t snum_, std::uint32_t
 {
 }
 
+break_point::break_point(break_point&& other) noexcept
+    : type(other.type),
+      snum(other.snum),
+      hash(other.hash),
+      str(std::move(other.str)),
+      bname(std::move(other.bname)),
+      join(other.join),
+      conds(std::move(other.conds))
+{
+    other.conds.clear();
+}
+
+break_point& break_point::operator=(break_point&& other) noexcept
+{
+    type = other.type;
+    snum = other.snum;
+    hash = other.hash;
+    if (this != &other) {
+        str = std::move(other.str);
+        bname = std::move(other.bname);
+    }
+    join = other.join;
+    if (this != &other) {
+        conds = std::move(other.conds);
+        other.conds.clear();
+    }
+    return *this;
+}
+
 bool break_point::add_condition(const dbg_condition& c)
 {
     if (conds.full())

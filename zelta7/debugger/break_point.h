@@ -55,6 +55,11 @@ struct break_point {
     break_point() = default;
     break_point(std::uint32_t type_, std::uint32_t snum_, std::uint32_t hash_, std::string str_,
                 std::string bname_);
+    break_point(const break_point&) = default;
+    break_point& operator=(const break_point&) = default;
+    // A moved-from point keeps its numbers and join; its texts and conditions go with the move.
+    break_point(break_point&& other) noexcept;
+    break_point& operator=(break_point&& other) noexcept;
 
     // Appends a condition; false, leaving the list as it was, when it already holds max_conds.
     bool add_condition(const dbg_condition& c);

@@ -39,6 +39,9 @@ public:
     // default_watches default watches, no break points, not running, no target.
     debug_data();
 
+    // A copy of the point where the program stopped, for the diagrams to mark it.
+    break_point current_break_point() const { return stop_point; }
+
     // A "watches" child per watch, then a "break_pnts" child per break point.
     void save(s11n::storage& node) const;
     // Replaces both lists by the first max_watches "watches" and the first max_break_points

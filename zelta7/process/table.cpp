@@ -45,6 +45,27 @@ table& table::operator=(const table& other)
     return *this;
 }
 
+table::table(table&& other) noexcept
+    : leaf_unit(other),
+      item_array(other),
+      caption(std::move(other.caption)),
+      descr(std::move(other.descr)),
+      is_load(other.is_load)
+{
+}
+
+table& table::operator=(table&& other) noexcept
+{
+    if (this != &other) {
+        leaf_unit::operator=(other);
+        items_ = other.items_;
+        caption = std::move(other.caption);
+        descr = std::move(other.descr);
+        is_load = other.is_load;
+    }
+    return *this;
+}
+
 table::~table() = default;
 
 std::string table::format_id(std::uint32_t index)

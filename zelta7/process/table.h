@@ -35,6 +35,9 @@ public:
     table();
     table(const table& other);
     table& operator=(const table& other);
+    // A moved-from table keeps its values and flag; caption and description go with the move.
+    table(table&& other) noexcept;
+    table& operator=(table&& other) noexcept;
     ~table() override;
 
     // "TBL%d" with index + 1; an object outside a list (index -1)

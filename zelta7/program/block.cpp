@@ -51,9 +51,38 @@ bool block_arg::equals(const block_arg& other) const
 
 // ---- block ----------------------------------------------------------------------------------
 
-block::block() = default;
+block::block() : algorithm(OP_AND) {}
 
 block::block(std::uint32_t opcode, std::uint16_t id) : algorithm(opcode), id_(id) {}
+
+block::block(block&& other) noexcept
+    : leaf_unit(other),
+      args(other.args),
+      name(std::move(other.name)),
+      comment(std::move(other.comment)),
+      algorithm(other.algorithm),
+      id_(other.id_),
+      aux_text_(std::move(other.aux_text_)),
+      object_text_(std::move(other.object_text_))
+{
+}
+
+block& block::operator=(block&& other) noexcept
+{
+    leaf_unit::operator=(other);
+    args = other.args;
+    if (this != &other) {
+        name = std::move(other.name);
+        comment = std::move(other.comment);
+    }
+    algorithm = other.algorithm;
+    id_ = other.id_;
+    if (this != &other) {
+        aux_text_ = std::move(other.aux_text_);
+        object_text_ = std::move(other.object_text_);
+    }
+    return *this;
+}
 
 block::~block() = default;
 

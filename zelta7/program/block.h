@@ -72,9 +72,11 @@ public:
     // An opcode missing from the catalogue becomes the first row's (AND).
     explicit block(std::uint32_t opcode, std::uint16_t id = 0);
     block(const block&) = default;
-    block(block&&) noexcept = default;
     block& operator=(const block&) = default;
-    block& operator=(block&&) noexcept = default;
+    // A moved-from block keeps its arguments, algorithm and identifier; its four texts go
+    // with the move. The target keeps its own parent link.
+    block(block&& other) noexcept;
+    block& operator=(block&& other) noexcept;
     ~block() override;
 
     // Appends a number, rounded to five decimal places (value_arg). A 33rd argument is

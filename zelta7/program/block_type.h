@@ -144,6 +144,8 @@ struct block_info : tagged_enum_row {
 struct block_type_definition {
     TAGGED_ENUM_NAME(block_type_definition);
     typedef block_info row;
+    // A block type made without a value is the comment box of the diagrams.
+    static constexpr std::uint32_t default_value = OP_EXCEPTION_RUN;
     typedef boost::iterator_range<std::vector<block_info>::const_iterator> range;
 
     static std::vector<block_info> build();
@@ -152,6 +154,8 @@ struct block_type_definition {
     // The catalogue without RETURN, NONE and END: the 100 rows the editors offer.
     static range valid_values();
 };
+
+typedef tagged_enum<block_type_definition> block_type;
 
 // Shapes of blocks in the diagram view.
 struct block_diagram_type_definition {

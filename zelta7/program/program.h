@@ -30,8 +30,8 @@ public:
     std::vector<prog_id> ids;
     // Public block names with the hashes of their names and declaring subprograms.
     std::vector<name_hash_record> names;
-    // An editor option saved with the program.
-    bool insert_id = false;
+    // An editor option saved with the program; on in a new program.
+    bool insert_id = true;
     // The header of the program's device image; copies of a program share it. Set by the
     // image code of the processor write.
     std::shared_ptr<program_header> header;

@@ -91,7 +91,7 @@ struct schema_block {
     // The algorithm the diagram editor gives comment records.
     static constexpr std::uint32_t comment_algorithm = 112;
 
-    tagged_enum<block_type_definition> algorithm;
+    tagged_enum<block_type_definition> algorithm {OP_AND};
     float x = 0;
     float y = 0;
     std::uint32_t is_new = 0;

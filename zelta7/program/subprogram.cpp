@@ -66,6 +66,65 @@ std::vector<std::uint16_t> parse_block_ids(const std::string& text)
 
 subprogram::subprogram(bool generated) : generated_(generated) {}
 
+subprogram::subprogram(subprogram&& other)
+    : unit_list(other),
+      description(std::move(other.description)),
+      called(other.called),
+      dyn(other.dyn),
+      poses(std::move(other.poses)),
+      comments(std::move(other.comments)),
+      scheme_settings(other.scheme_settings),
+      view_settings(other.view_settings),
+      type(other.type),
+      view(other.view),
+      wraps(std::move(other.wraps)),
+      is_lock(other.is_lock),
+      marker(other.marker),
+      valid(other.valid),
+      caption_(std::move(other.caption_)),
+      text_(std::move(other.text_)),
+      generated_(other.generated_),
+      pending_ids_(std::move(other.pending_ids_))
+{
+    other.poses.clear();
+    other.comments.clear();
+    other.wraps.clear();
+    other.pending_ids_.clear();
+}
+
+subprogram& subprogram::operator=(subprogram&& other)
+{
+    unit_list::operator=(static_cast<const unit_list&>(other));
+    if (this != &other) {
+        caption_ = std::move(other.caption_);
+        description = std::move(other.description);
+        text_ = std::move(other.text_);
+        pending_ids_ = std::move(other.pending_ids_);
+        other.pending_ids_.clear();
+    }
+    generated_ = other.generated_;
+    called = other.called;
+    dyn = other.dyn;
+    if (this != &other) {
+        poses = std::move(other.poses);
+        comments = std::move(other.comments);
+        other.poses.clear();
+        other.comments.clear();
+    }
+    scheme_settings = other.scheme_settings;
+    view_settings = other.view_settings;
+    type = other.type;
+    view = other.view;
+    if (this != &other) {
+        wraps = std::move(other.wraps);
+        other.wraps.clear();
+    }
+    is_lock = other.is_lock;
+    marker = other.marker;
+    valid = other.valid;
+    return *this;
+}
+
 subprogram::~subprogram() = default;
 
 void subprogram::set_caption(const std::string& text)
@@ -259,7 +318,12 @@ void subprogram::do_load(const s11n::storage& node)
     // The parser finds the program through the parent; the copy is not among its children.
     loaded.set_parent(parent());
     loaded.load_fields(node);
+    // A move leaves the source its blocks; the loaded ones are handed over whole instead.
+    std::deque<block> blocks;
+    blocks.swap(loaded.items_);
     *this = std::move(loaded);
+    items_.swap(blocks);
+    link_children();
 }
 
 void subprogram::load_fields(const s11n::storage& node)

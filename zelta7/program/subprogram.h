@@ -50,9 +50,12 @@ public:
     // generated: built by the program itself (generated blocks, formulas); never saved.
     explicit subprogram(bool generated = false);
     subprogram(const subprogram&) = default;
-    subprogram(subprogram&&) = default;
     subprogram& operator=(const subprogram&) = default;
-    subprogram& operator=(subprogram&&) = default;
+    // A moved-from subprogram keeps its blocks (copied into the target), flags, view
+    // settings, type, view and words; its texts and its layout, comment and fold lists go
+    // with the move.
+    subprogram(subprogram&& other);
+    subprogram& operator=(subprogram&& other);
     ~subprogram() override;
 
     bool is_generated() const { return generated_; }

@@ -134,7 +134,8 @@ std::vector<list_case> list_cases()
              r.prog.at(1).set_caption("Main");
              r.prog.at(1).description = "Loop";
              r.prog.ids.push_back(prog_id(cnumber(cnumber::regulator_code, 0), "REGA"));
-             r.prog.insert_id = true;
+             // Off, against a new program's default.
+             r.prog.insert_id = false;
          },
          [](zelta7& r) {
              ASSERT_EQ(r.prog.size(), 3u);
@@ -142,7 +143,7 @@ std::vector<list_case> list_cases()
              EXPECT_EQ(r.prog.at(1).description, "Loop");
              ASSERT_FALSE(r.prog.ids.empty());
              EXPECT_TRUE(r.prog.ids.back() == prog_id(cnumber(cnumber::regulator_code, 0), "REGA"));
-             EXPECT_FALSE(r.prog.insert_id);
+             EXPECT_TRUE(r.prog.insert_id);
              EXPECT_EQ(r.prog.at(2).parent(), &r.prog);
          }},
         {"nodes",

@@ -1,6 +1,7 @@
 #include "common/string_case.h"
 #include "zelta7/program/block.h"
 #include "zelta7/program/block_type.h"
+#include "zelta7/program/schema_data.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-typedef tagged_enum<block_type_definition> block_type;
 
 struct expected_row {
     std::uint32_t opcode;
@@ -257,6 +256,50 @@ TEST(block_catalogue, lookups)
         EXPECT_STREQ(e.what(), "struct block_type_definition: out_of_range");
     }
     EXPECT_EQ(block(7).algorithm.value(), 1u);
+}
+
+// Values of both enumerations never fail to construct: a raw value without a row becomes the
+// first row's; a block type made without a value is the diagrams' comment box.
+TEST(block_catalogue, values_without_a_row_and_defaults)
+{
+    struct value_case {
+        std::uint32_t raw;
+        std::uint32_t type;
+        std::uint32_t shape;
+        const char* shape_key;
+    };
+    const value_case cases[] = {
+        {0, 0, 0, "none"},       {1, 1, 1, "init"},           {2, 2, 2, "rect_any"},
+        {3, 3, 3, "DYNGOTO"},    {4, 4, 4, "ROMB_IF"},        {5, 5, 5, "ROMB_DYNIFGOTO"},
+        {6, 6, 6, "ROMB_TIMEOUT"}, {7, 1, 0, "none"},         {112, 112, 0, "none"},
+        {3000, 1, 0, "none"},    {0xFFFFFFFFu, 1, 0, "none"},
+    };
+    for (const value_case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(block_type(c.raw).value(), c.type);
+        EXPECT_EQ(block_diagram_type(c.raw).value(), c.shape);
+        EXPECT_EQ(block_diagram_type(c.raw).key(), c.shape_key);
+        // With no translation installed a shape's caption is its key.
+        EXPECT_EQ(block_diagram_type(c.raw).caption(), c.shape_key);
+    }
+    EXPECT_EQ(block_type().value(), 112u);
+    EXPECT_EQ(block_type().definition().key, "exception_run");
+    EXPECT_EQ(block_diagram_type().value(), 0u);
+    const block_info& add = block_type(OP_ADD).definition();
+    EXPECT_EQ(add.min_args, 1u);
+    EXPECT_EQ(add.max_args, 32u);
+    EXPECT_EQ(add.arg_captions.front(), "Adding1");
+    // Blocks and diagram records keep the catalogue's first algorithm.
+    EXPECT_EQ(block().algorithm.value(), 1u);
+    EXPECT_EQ(schema_block().algorithm.value(), 1u);
+    EXPECT_EQ(block_type_definition::values().size(), 103);
+    EXPECT_EQ(block_diagram_type_definition::values().size(), 7);
+    try {
+        block_diagram_type::find(9);
+        FAIL();
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "struct block_diagram_type_definition: out_of_range");
+    }
 }
 
 TEST(block_catalogue, groups_shapes_and_subprogram_kinds)

@@ -42,7 +42,7 @@ TEST(program, empty_program_saves_only_the_option)
     s11n::storage node;
     p.save(node);
     EXPECT_EQ(child_names(node), std::vector<std::string> {"insert_id"});
-    EXPECT_EQ(node.get_child("insert_id").value(), "0");
+    EXPECT_EQ(node.get_child("insert_id").value(), "1");
     EXPECT_EQ(p.display_name(), "Program");
 }
 
@@ -72,7 +72,8 @@ program sample_program()
     p.set_prog_id(cnumber(160, 4), "level");
     p.register_name("a", "Main", false);
     p.register_name("pin1", "", true);
-    p.insert_id = true;
+    // Off, against a new program's default, so that the load is seen to read it.
+    p.insert_id = false;
     return p;
 }
 
@@ -93,7 +94,7 @@ TEST(program, round_trip_keeps_subprograms_identifiers_and_names)
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back.ids, p.ids);
     EXPECT_EQ(back.names, p.names);
-    EXPECT_TRUE(back.insert_id);
+    EXPECT_FALSE(back.insert_id);
     EXPECT_EQ(back.at(0).caption(), "Main");
     EXPECT_EQ(back.at(0).get_text(), p.at(0).get_text());
     EXPECT_EQ(back.at(0).poses, p.at(0).poses);
