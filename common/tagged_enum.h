@@ -87,8 +87,9 @@ public:
     using row = typename Traits::row;
     using table = typename Traits::table;
 
-    // The definition's default value, or else the first row's.
-    tagged_enum() : tagged_enum(default_raw_value()) {}
+    // The definition's default value, or else the first row's; either is a row of the table,
+    // so no lookup is needed.
+    tagged_enum() : value_(default_raw_value()) {}
 
     // A value that no row holds becomes the first row's value; the miss is logged.
     tagged_enum(value_type value) : value_(value)
