@@ -1,0 +1,50 @@
+#include "gui/pages/channels/channel_fields.h"
+
+#include "gui/framework/edited_fields.h"
+#include "zelta7/channels/channel.h"
+#include "zelta7/channels/channel_environment.h"
+#include "zelta7/devices/scale.h"
+#include "zelta7/zelta7.h"
+
+channel_context context_of(const channel& ch)
+{
+    const channel_environment& env = channel_environment::current();
+    channel_context c;
+    c.root = ch.root();
+    c.prog = c.root ? &c.root->prog : nullptr;
+    c.letter = env.processor_letter(c.root);
+    c.cpu_type = env.processor_type_code(c.root);
+    c.table_count = c.root ? c.root->tables.size() : 0;
+    return c;
+}
+
+void take_edited(edited_fields& fields, channel& target, const channel& shown, const channel& edited)
+{
+    fields.take(target.enabled, shown.enabled, edited.enabled);
+    fields.take(target.descr, shown.descr, edited.descr);
+    fields.take(target.del_on, shown.del_on, edited.del_on);
+    fields.take(target.del_off, shown.del_off, edited.del_off);
+    fields.take(target.arch, shown.arch, edited.arch);
+}
+
+void take_edited(edited_fields& fields, scale& target, const scale& shown, const scale& edited)
+{
+    fields.take(target.low, shown.low, edited.low);
+    fields.take(target.high, shown.high, edited.high);
+}
+
+void take_edited(edited_fields& fields, analog_limits& target, const analog_limits& shown,
+                 const analog_limits& edited)
+{
+    for (std::size_t code = 0; code < target.size(); ++code) {
+        limit_param& t = target[code];
+        const limit_param& s = shown[code];
+        const limit_param& e = edited[code];
+        fields.take(t.enabled, s.enabled, e.enabled);
+        fields.take(t.value, s.value, e.value);
+        fields.take(t.editable, s.editable, e.editable);
+        fields.take(t.is_hand, s.is_hand, e.is_hand);
+        fields.take(t.tbl_num, s.tbl_num, e.tbl_num);
+        fields.take(t.cell_num, s.cell_num, e.cell_num);
+    }
+}

@@ -1,0 +1,34 @@
+// What the channel pages share: the configuration around their channel, and the fields they
+// show on their own forms, taken into a channel where the user edited them (edited_fields):
+// the part every channel has, the scale and the six limits of the analog channels. The
+// sub-forms take their own parts.
+#pragma once
+
+#include "zelta7/channels/analog_checks.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class channel;
+class edited_fields;
+class program;
+class zelta7;
+struct scale;
+
+// What a channel page reads of the configuration around its channel.
+struct channel_context {
+    zelta7* root = nullptr;   // null outside a configuration
+    program* prog = nullptr;  // the configuration's program; null outside one
+    char letter = 0;          // the processor's version letter
+    std::uint32_t cpu_type = 0;
+    std::size_t table_count = 0;
+};
+channel_context context_of(const channel& ch);
+
+// Enabled flag, description, delays and archive flag.
+void take_edited(edited_fields& fields, channel& target, const channel& shown, const channel& edited);
+void take_edited(edited_fields& fields, scale& target, const scale& shown, const scale& edited);
+// Field by field: a limit whose value comes from its table cell keeps the stored value until
+// the user types one.
+void take_edited(edited_fields& fields, analog_limits& target, const analog_limits& shown,
+                 const analog_limits& edited);
