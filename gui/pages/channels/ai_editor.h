@@ -46,14 +46,17 @@ public:
     // 0 scale low, 1 scale high, 2 zero value.
     QWidget* field_widget(int n) override;
 
+    // Handlers of the widgets, connected by the constructor. Not Qt slots: the form's
+    // connection by name would take their "on_" names for its own.
+    void on_id_changed(const QString&);
+    void on_tbl_ref_finished(const QString&);
+    void on_edit_id();
+
 public slots:
     void type_changed(int);
     // The control update; the argument is not used.
     void calibr_changed(int);
     void checkbox_toggled(bool on);
-    void on_id_changed(const QString&);
-    void on_tbl_ref_finished(const QString&);
-    void on_edit_id();
 
 private:
     analog_input* input() const;

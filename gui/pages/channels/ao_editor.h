@@ -64,14 +64,17 @@ public:
     enum class drive { none, voltage, current };
     static drive drive_of(std::uint32_t module, std::uint32_t out_type);
 
-public slots:
-    void checkbox_toggled(bool on);
-    void edit_formula(bool);
-    void update_ctrls();
+    // Handlers of the widgets, connected by the constructor. Not Qt slots: the form's
+    // connection by name would take their "on_" names for its own.
     void on_id_changed(const QString&);
     void on_tbl_ref_finished(const QString&);
     void on_edit_id();
     void on_out_type_changed(int);
+
+public slots:
+    void checkbox_toggled(bool on);
+    void edit_formula(bool);
+    void update_ctrls();
 
 private:
     analog_output* output() const;

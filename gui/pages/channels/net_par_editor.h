@@ -36,10 +36,12 @@ public:
     // The fields the user changed since set_params, into target.
     void take_edited(edited_fields& fields, net_par& target) const;
 
-public slots:
     // Choosing an IP link writes the user's changes into the channel at once and shows the
-    // channel again (the link decides the protocol, and with it the fields).
+    // channel again (the link decides the protocol, and with it the fields). Not a Qt slot:
+    // the form's connection by name would take its "on_" name for its own.
     void on_ip_link(int);
+
+public slots:
     void update_ctrls(int);
 
 private:

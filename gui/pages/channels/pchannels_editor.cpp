@@ -109,10 +109,6 @@ void pchannels_editor::set_channel(channel* ch, zelta7* root)
     if (row < 0 || row >= panel_count) {
         shown_row_ = -1;
         ui_->panels->setCurrentRow(0);
-        // A panel without its module cannot become current; its record is shown all the same
-        // (and cannot be edited), rather than the controls keeping another channel's.
-        if (ui_->panels->currentRow() != 0)
-            show_panel(0);
         update_enabled(0);
     } else {
         show_panel(row);

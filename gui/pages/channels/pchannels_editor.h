@@ -49,6 +49,10 @@ public:
     // The units every unit list starts with: the empty text and 16 common ones, translated.
     static const QStringList& default_units();
 
+    // Handlers of the widgets, connected by the constructor. Not Qt slots: the form's
+    // connection by name would take their "on_" names for its own.
+    void on_cap_changed(const QString& text);
+
 signals:
     void nameChanged(const QString& text);
 
@@ -57,7 +61,6 @@ public slots:
     void enabled_toggled(bool on);
     void copy_toggled(bool);
     void copy_toggled();
-    void on_cap_changed(const QString& text);
 
 private:
     bool panel_present(int i) const;
