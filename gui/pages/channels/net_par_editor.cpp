@@ -27,11 +27,6 @@ bool is_network_module(std::uint32_t type)
     return type == device_code::qx310 || type == device_code::qx320 || type == device_code::qx410;
 }
 
-QString tr_net(const char* text)
-{
-    return QCoreApplication::translate("net_par_editor", text);
-}
-
 } // namespace
 
 net_par_editor::net_par_editor(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::net_editor>())
@@ -79,7 +74,7 @@ void net_par_editor::update_ranges(std::uint32_t link_number)
 void net_par_editor::fill_links(const link_list& links, int index)
 {
     ui_->ip_link->clear();
-    ui_->ip_link->addItem(tr_net("None"));
+    ui_->ip_link->addItem(QCoreApplication::translate("net_par_editor", "None"));
     for (std::size_t i = 0; i < links.size(); ++i)
         ui_->ip_link->addItem(to_qstring(links.at(i).display_name()));
     ui_->ip_link->setCurrentIndex(index);
@@ -156,9 +151,11 @@ void net_par_editor::update_ctrls(channel* ch)
     const bool analog = ref.is_ai() || ref.is_ao();
     const bool discrete = ref.is_di() || ref.is_do();
 
-    ui_->groupBox->setTitle(modbus ? tr_net("Modbus params") : tr_net("Zelbus params"));
-    ui_->dev_addr_label->setText(tr_net("MDevice address"));
-    ui_->param_addr_label->setText(modbus ? tr_net("MParametr address") : tr_net("Extern device channel"));
+    ui_->groupBox->setTitle(modbus ? QCoreApplication::translate("net_par_editor", "Modbus params")
+                                   : QCoreApplication::translate("net_par_editor", "Zelbus params"));
+    ui_->dev_addr_label->setText(QCoreApplication::translate("net_par_editor", "MDevice address"));
+    ui_->param_addr_label->setText(modbus ? QCoreApplication::translate("net_par_editor", "MParametr address")
+                                          : QCoreApplication::translate("net_par_editor", "Extern device channel"));
 
     ui_->data_size->setVisible(modbus && analog);
     ui_->data_size_label->setVisible(modbus && analog);

@@ -76,11 +76,28 @@ pchannels_editor::~pchannels_editor() = default;
 const QStringList& pchannels_editor::default_units()
 {
     static const QStringList units = [] {
-        static const char* const texts[] = {"",   "grad", "m",     "cm",   "mm",     "gram",  "kg",  "t",  "ch",
-                                            "%",  "A",    "l",     "kG/ch", "t/ch",  "kG/cm2", "m3/ch", "m3"};
+        static const char* const texts[] = {
+            "",
+            QT_TRANSLATE_NOOP("general", "grad"),
+            QT_TRANSLATE_NOOP("general", "m"),
+            QT_TRANSLATE_NOOP("general", "cm"),
+            QT_TRANSLATE_NOOP("general", "mm"),
+            QT_TRANSLATE_NOOP("general", "gram"),
+            QT_TRANSLATE_NOOP("general", "kg"),
+            QT_TRANSLATE_NOOP("general", "t"),
+            QT_TRANSLATE_NOOP("general", "ch"),
+            QT_TRANSLATE_NOOP("general", "%"),
+            QT_TRANSLATE_NOOP("general", "A"),
+            QT_TRANSLATE_NOOP("general", "l"),
+            QT_TRANSLATE_NOOP("general", "kG/ch"),
+            QT_TRANSLATE_NOOP("general", "t/ch"),
+            QT_TRANSLATE_NOOP("general", "kG/cm2"),
+            QT_TRANSLATE_NOOP("general", "m3/ch"),
+            QT_TRANSLATE_NOOP("general", "m3"),
+        };
         QStringList list;
         for (const char* t : texts)
-            list << QCoreApplication::translate("general", t);
+            list << (*t ? QCoreApplication::translate("general", t) : QString());
         return list;
     }();
     return units;

@@ -79,6 +79,15 @@ inline std::string file_text(const unit& u)
     return out.str();
 }
 
+// The texts of a combo's items in order.
+inline QStringList combo_texts(const QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
 // A page in a host window, which owns it.
 template <class Page>
 class hosted {

@@ -34,14 +34,6 @@ W* part(QWidget& form, const char* name)
     return w;
 }
 
-QStringList items(QComboBox* c)
-{
-    QStringList out;
-    for (int i = 0; i < c->count(); ++i)
-        out << c->itemText(i);
-    return out;
-}
-
 void choose_index(QComboBox* c, int i)
 {
     c->setCurrentIndex(i);
@@ -126,7 +118,7 @@ TEST(net_par_editor, fields_by_the_kind_of_channel_under_modbus)
         EXPECT_EQ(part(form, "single_poll")->isEnabled(), c.single_poll_on) << c.channel;
         EXPECT_EQ(part(form, "addr_space")->isEnabled(), ch.type() == channel_type_definition::di
                                                               || ch.type() == channel_type_definition::ai);
-        EXPECT_EQ(items(part<QComboBox>(form, "addr_space")), c.spaces) << c.channel;
+        EXPECT_EQ(test::combo_texts(part<QComboBox>(form, "addr_space")), c.spaces) << c.channel;
     }
 }
 
