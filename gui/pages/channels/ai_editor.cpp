@@ -7,7 +7,6 @@
 #include "gui/framework/edited_fields.h"
 #include "gui/framework/event_filters.h"
 #include "gui/framework/gui_helpers.h"
-#include "gui/framework/identifiers.h"
 #include "gui/framework/number_validators.h"
 #include "gui/pages/channels/channel_fields.h"
 #include "gui/pages/channels/net_par_editor.h"
@@ -15,7 +14,6 @@
 #include "gui/pages/channels/pulse_editor.h"
 #include "zelta7/channels/channel_environment.h"
 #include "zelta7/channels/channels.h"
-#include "zelta7/cnumber.h"
 #include "zelta7/zelta7.h"
 
 #include <QIntValidator>
@@ -166,7 +164,7 @@ void ai_editor::fill(analog_input& ch)
     module_ = channel_environment::current().group_module_type(ch);
 
     ui_->enabled->setChecked(ch.enabled);
-    ui_->prog_id->setText(c.prog ? to_qstring(c.prog->get_prog_id(cnumber::from_channel(ch), false).id) : QString());
+    ui_->prog_id->setText(channel_id_text(ch));
     ui_->prog_id_descr->set_text(to_qstring(ch.descr));
     ui_->arch->setChecked(ch.arch);
     ui_->brk->setChecked(ch.break_);
@@ -392,11 +390,10 @@ void ai_editor::store(unit& u)
     analog_input& ch = dynamic_cast<analog_input&>(u);
     bool edited = false;
     const analog_input result = edited_input(ch, edited);
-    const channel_context c = context_of(ch);
-    if (c.prog)
-        store_id(*c.prog, cnumber::from_channel(ch), ui_->prog_id->text(), c.letter);
-    if (edited && c.root && channel_environment::current().group_module_type(ch) == pulse_pair_module)
-        copy_to_pair_partner(ch, c.root->chans.analog_inputs(), result);
+    store_channel_id(ch, ui_->prog_id->text());
+    zelta7* root = ch.root();
+    if (edited && root && channel_environment::current().group_module_type(ch) == pulse_pair_module)
+        copy_to_pair_partner(ch, root->chans.analog_inputs(), result);
     if (edited)
         ch = result;
 }
@@ -413,9 +410,7 @@ unit* ai_editor::copy()
         return nullptr;
     bool edited = false;
     auto out = std::make_unique<analog_input>(edited_input(*ch, edited));
-    const channel_context c = context_of(*ch);
-    if (c.prog)
-        store_id(*c.prog, cnumber::from_channel(*ch), ui_->prog_id->text(), c.letter);
+    store_channel_id(*ch, ui_->prog_id->text());
     return out.release();
 }
 
@@ -432,9 +427,7 @@ void ai_editor::paste(const unit& u)
     *ch = dynamic_cast<const analog_input&>(u);
     fill(*ch);
     ch->enabled = ui_->enabled->isChecked();
-    emitter().notify(*ch, 1);
-    if (unit* group = ch->parent())
-        emitter().notify(*group, 1);
+    announce_with_group(emitter(), *ch);
 }
 
 QWidget* ai_editor::field_widget(int n)
@@ -454,9 +447,7 @@ void ai_editor::checkbox_toggled(bool on)
         return;
     if (sender() == ui_->enabled) {
         ch->enabled = on;
-        emitter().notify(*ch, 1);
-        if (unit* group = ch->parent())
-            emitter().notify(*group, 1);
+        announce_with_group(emitter(), *ch);
     }
     store(*ch);
     load(*ch);
@@ -469,9 +460,7 @@ void ai_editor::on_id_changed(const QString&)
     analog_input* ch = input();
     if (!ch)
         return;
-    const channel_context c = context_of(*ch);
-    if (c.prog)
-        store_id(*c.prog, cnumber::from_channel(*ch), ui_->prog_id->text(), c.letter);
+    store_channel_id(*ch, ui_->prog_id->text());
     emitter().notify(*ch, 1);
 }
 
@@ -489,8 +478,6 @@ void ai_editor::on_edit_id()
     analog_input* ch = input();
     if (!ch)
         return;
-    const channel_context c = context_of(*ch);
-    if (c.prog)
-        edit_id(this, *c.prog, cnumber::from_channel(*ch), ui_->prog_id, c.letter);
+    rename_channel_id(this, *ch, ui_->prog_id);
     emitter().notify(*ch, 1);
 }

@@ -8,13 +8,11 @@
 #include "gui/framework/edited_fields.h"
 #include "gui/framework/event_filters.h"
 #include "gui/framework/gui_helpers.h"
-#include "gui/framework/identifiers.h"
 #include "gui/framework/number_validators.h"
 #include "gui/pages/channels/channel_fields.h"
 #include "gui/pages/channels/net_par_editor.h"
 #include "gui/pages/channels/pchannels_editor.h"
 #include "zelta7/channels/channel_environment.h"
-#include "zelta7/cnumber.h"
 #include "zelta7/zelta7.h"
 
 #include <QIntValidator>
@@ -158,7 +156,7 @@ void ao_editor::fill(analog_output& out)
     module_ = channel_environment::current().output_module_type_of(out);
 
     ui_->enabled->setChecked(out.enabled);
-    ui_->prog_id->setText(c.prog ? to_qstring(c.prog->get_prog_id(cnumber::from_channel(out), false).id) : QString());
+    ui_->prog_id->setText(channel_id_text(out));
     ui_->prog_id_descr->set_text(to_qstring(out.descr));
     select_combo_data(ui_->break_value, static_cast<int>(out.break_value.value()));
     ui_->is_arch->setChecked(out.arch);
@@ -322,9 +320,7 @@ void ao_editor::store(unit& u)
 {
     analog_output& out = dynamic_cast<analog_output&>(u);
     const analog_output result = edited_output(out);
-    const channel_context c = context_of(out);
-    if (c.prog)
-        store_id(*c.prog, cnumber::from_channel(out), ui_->prog_id->text(), c.letter);
+    store_channel_id(out, ui_->prog_id->text());
     out = result;
 }
 
@@ -334,9 +330,7 @@ unit* ao_editor::copy()
     if (!out)
         return nullptr;
     auto copied = std::make_unique<analog_output>(edited_output(*out));
-    const channel_context c = context_of(*out);
-    if (c.prog)
-        store_id(*c.prog, cnumber::from_channel(*out), ui_->prog_id->text(), c.letter);
+    store_channel_id(*out, ui_->prog_id->text());
     return copied.release();
 }
 
@@ -353,9 +347,7 @@ void ao_editor::paste(const unit& u)
     *out = dynamic_cast<const analog_output&>(u);
     fill(*out);
     out->enabled = ui_->enabled->isChecked();
-    emitter().notify(*out, 1);
-    if (unit* group = out->parent())
-        emitter().notify(*group, 1);
+    announce_with_group(emitter(), *out);
 }
 
 QWidget* ao_editor::field_widget(int n)
@@ -376,9 +368,7 @@ void ao_editor::checkbox_toggled(bool on)
         return;
     if (sender() == ui_->enabled) {
         out->enabled = on;
-        emitter().notify(*out, 1);
-        if (unit* group = out->parent())
-            emitter().notify(*group, 1);
+        announce_with_group(emitter(), *out);
     }
     store(*out);
     load(*out);
@@ -404,9 +394,7 @@ void ao_editor::on_id_changed(const QString&)
     analog_output* out = output();
     if (!out)
         return;
-    const channel_context c = context_of(*out);
-    if (c.prog)
-        store_id(*c.prog, cnumber::from_channel(*out), ui_->prog_id->text(), c.letter);
+    store_channel_id(*out, ui_->prog_id->text());
     emitter().notify(*out, 1);
 }
 
@@ -424,9 +412,7 @@ void ao_editor::on_edit_id()
     analog_output* out = output();
     if (!out)
         return;
-    const channel_context c = context_of(*out);
-    if (c.prog)
-        edit_id(this, *c.prog, cnumber::from_channel(*out), ui_->prog_id, c.letter);
+    rename_channel_id(this, *out, ui_->prog_id);
     emitter().notify(*out, 1);
 }
 

@@ -1,8 +1,12 @@
 #include "gui/pages/channels/channel_fields.h"
 
 #include "gui/framework/edited_fields.h"
+#include "gui/framework/editor.h"
+#include "gui/framework/gui_helpers.h"
+#include "gui/framework/identifiers.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/channels/channel_environment.h"
+#include "zelta7/cnumber.h"
 #include "zelta7/devices/scale.h"
 #include "zelta7/zelta7.h"
 
@@ -16,6 +20,33 @@ channel_context context_of(const channel& ch)
     c.cpu_type = env.processor_type_code(c.root);
     c.table_count = c.root ? c.root->tables.size() : 0;
     return c;
+}
+
+QString channel_id_text(const channel& ch)
+{
+    const channel_context c = context_of(ch);
+    return c.prog ? to_qstring(c.prog->get_prog_id(cnumber::from_channel(ch), false).id) : QString();
+}
+
+void store_channel_id(const channel& ch, const QString& text)
+{
+    const channel_context c = context_of(ch);
+    if (c.prog)
+        store_id(*c.prog, cnumber::from_channel(ch), text, c.letter);
+}
+
+void rename_channel_id(QWidget* parent, const channel& ch, QLineEdit* id_edit)
+{
+    const channel_context c = context_of(ch);
+    if (c.prog)
+        edit_id(parent, *c.prog, cnumber::from_channel(ch), id_edit, c.letter);
+}
+
+void announce_with_group(unit_changed_emitter& emitter, const channel& ch)
+{
+    emitter.notify(ch, 1);
+    if (const unit* group = ch.parent())
+        emitter.notify(*group, 1);
 }
 
 void take_edited(edited_fields& fields, channel& target, const channel& shown, const channel& edited)

@@ -9,9 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 
+class QLineEdit;
+class QString;
+class QWidget;
 class channel;
 class edited_fields;
 class program;
+class unit_changed_emitter;
 class zelta7;
 struct scale;
 
@@ -24,6 +28,15 @@ struct channel_context {
     std::size_t table_count = 0;
 };
 channel_context context_of(const channel& ch);
+
+// The channel's identifier as the table holds it; empty without one.
+QString channel_id_text(const channel& ch);
+// The page's identifier text for ch, checked and written when it changed (store_id).
+void store_channel_id(const channel& ch, const QString& text);
+// Renames ch's identifier through the "Editing id" dialog (edit_id).
+void rename_channel_id(QWidget* parent, const channel& ch, QLineEdit* id_edit);
+// Announces ch, then its group: what a change of the enabled flag or a paste touches.
+void announce_with_group(unit_changed_emitter& emitter, const channel& ch);
 
 // Enabled flag, description, delays and archive flag.
 void take_edited(edited_fields& fields, channel& target, const channel& shown, const channel& edited);

@@ -34,35 +34,13 @@ namespace {
 using test::ai;
 using kind = analog_input_definition;
 
-class ai_page : public ::testing::Test {
+class ai_page : public test::page_test<ai_editor> {
 protected:
-    void SetUp() override
-    {
-        saved_ = QLocale();
-        QLocale::setDefault(QLocale::c());
-        root_ = test::page_config();
-    }
-    void TearDown() override
-    {
-        install_dialog_runner(nullptr);
-        QLocale::setDefault(saved_);
-    }
-
     analog_input& show(const char* ref)
     {
         analog_input& ch = ai(*root_, ref);
         page_.show(ch);
         return ch;
-    }
-    template <class W = QWidget>
-    W* w(const char* name)
-    {
-        return page_.child<W>(name);
-    }
-    QWidget* in(const char* form, const char* name)
-    {
-        QWidget* f = w(form);
-        return f ? f->findChild<QWidget*>(QLatin1String(name)) : nullptr;
     }
     void type_text(const char* edit, const QString& text)
     {
@@ -70,10 +48,6 @@ protected:
         e->selectAll();
         QTest::keyClicks(e, text);
     }
-
-    QLocale saved_;
-    std::unique_ptr<zelta7> root_;
-    test::hosted<ai_editor> page_;
 };
 
 // ---- what the page shows and enables ------------------------------------------------------

@@ -33,20 +33,8 @@ using test::ao;
 const QStringList volt_ranges {"v0_10", "v2_10", "v0_5", "v1_5"};
 const QStringList curr_ranges {"m4_20", "m0_20", "m1_5", "m0_5"};
 
-class ao_page : public ::testing::Test {
+class ao_page : public test::page_test<ao_editor> {
 protected:
-    void SetUp() override
-    {
-        saved_ = QLocale();
-        QLocale::setDefault(QLocale::c());
-        root_ = test::page_config();
-    }
-    void TearDown() override
-    {
-        install_dialog_runner(nullptr);
-        QLocale::setDefault(saved_);
-    }
-
     // The output of the group, in use, on a module of the type (0: none).
     analog_output& show(const char* ref, std::uint32_t module = 0)
     {
@@ -57,15 +45,6 @@ protected:
         page_.show(out);
         return out;
     }
-    template <class W = QWidget>
-    W* w(const char* name)
-    {
-        return page_.child<W>(name);
-    }
-
-    QLocale saved_;
-    std::unique_ptr<zelta7> root_;
-    test::hosted<ao_editor> page_;
 };
 
 TEST_F(ao_page, calibration_and_output_type_by_module_and_version)

@@ -6,6 +6,7 @@
 #include "common/s11n.h"
 #include "common/s11n_xml.h"
 #include "gui/framework/editor.h"
+#include "gui/framework/user_input.h"
 #include "support/gui_host_window.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
@@ -20,6 +21,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLocale>
 #include <QTest>
 #include <QWidget>
 
@@ -134,6 +136,35 @@ public:
 private:
     host_window host_;
     Page* page_;
+};
+
+// The frame of a page's tests: the C locale (numbers with a point), a configuration of an
+// 801 processor of the newest letter, the page in a host window, and no dialog player left
+// behind.
+template <class Page>
+class page_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = QLocale();
+        QLocale::setDefault(QLocale::c());
+        root_ = page_config();
+    }
+    void TearDown() override
+    {
+        install_dialog_runner(nullptr);
+        QLocale::setDefault(saved_);
+    }
+
+    template <class W = QWidget>
+    W* w(const char* name)
+    {
+        return page_.template child<W>(name);
+    }
+
+    QLocale saved_;
+    std::unique_ptr<zelta7> root_;
+    hosted<Page> page_;
 };
 
 } // namespace test
