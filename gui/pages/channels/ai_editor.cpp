@@ -7,7 +7,6 @@
 #include "gui/framework/edited_fields.h"
 #include "gui/framework/event_filters.h"
 #include "gui/framework/gui_helpers.h"
-#include "gui/framework/number_validators.h"
 #include "gui/pages/channels/channel_fields.h"
 #include "gui/pages/channels/net_par_editor.h"
 #include "gui/pages/channels/pchannels_editor.h"
@@ -16,7 +15,6 @@
 #include "zelta7/channels/channels.h"
 #include "zelta7/zelta7.h"
 
-#include <QIntValidator>
 #include <QStandardItemModel>
 
 #include <algorithm>
@@ -98,16 +96,11 @@ ai_editor::ai_editor(QWidget* parent)
     ui_->delay_on->setMaximum(100);
     ui_->delay_off->setMaximum(100);
 
-    auto* focuser = new Focuser(this);
-    auto* numbers = new rx_validator(this, decimal_regexp(3, 5), 5, -99999.0f, 99999.0f);
     std::vector<QLineEdit*> number_fields {ui_->scale_low, ui_->scale_hi, ui_->zero_value};
     for (const limit_row& row : rows_)
         number_fields.push_back(row.value);
     number_fields.push_back(ui_->hyster_val);
-    for (QLineEdit* edit : number_fields) {
-        edit->setValidator(numbers);
-        edit->installEventFilter(focuser);
-    }
+    make_number_fields(this, number_fields);
 
     ui_->prog_id->setMaxLength(20);
     ui_->prog_id->setReadOnly(true);
@@ -121,21 +114,8 @@ ai_editor::ai_editor(QWidget* parent)
     connect(ui_->enabled, &QGroupBox::clicked, this, &ai_editor::checkbox_toggled);
     for (QAbstractButton* box : {static_cast<QAbstractButton*>(ui_->square), static_cast<QAbstractButton*>(ui_->filter)})
         connect(box, &QAbstractButton::clicked, this, &ai_editor::checkbox_toggled);
-    for (const limit_row& row : rows_) {
-        connect(row.enable, &QAbstractButton::clicked, this, &ai_editor::checkbox_toggled);
-        connect(row.lock, &QAbstractButton::clicked, this, &ai_editor::checkbox_toggled);
-    }
     connect(ui_->hyster, &QAbstractButton::clicked, this, &ai_editor::checkbox_toggled);
-    for (const limit_row& row : rows_)
-        connect(row.hand, &QAbstractButton::clicked, this, &ai_editor::checkbox_toggled);
-    auto* tables = new QIntValidator(1, 256, this);
-    auto* cells = new QIntValidator(1, 256, this);
-    for (const limit_row& row : rows_) {
-        row.tbl_num->setValidator(tables);
-        row.cell_num->setValidator(cells);
-        connect(row.tbl_num, &QLineEdit::textEdited, this, &ai_editor::on_tbl_ref_finished);
-        connect(row.cell_num, &QLineEdit::textEdited, this, &ai_editor::on_tbl_ref_finished);
-    }
+    connect_limit_rows(rows_, this, &ai_editor::checkbox_toggled, &ai_editor::on_tbl_ref_finished);
     connect(ui_->prog_id, &QLineEdit::textEdited, this, &ai_editor::on_id_changed);
     connect(pchannels_, &pchannels_editor::nameChanged, this, &ai_editor::on_id_changed);
     connect(ui_->edit_id, &QPushButton::clicked, this, &ai_editor::on_edit_id);

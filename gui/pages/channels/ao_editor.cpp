@@ -8,14 +8,12 @@
 #include "gui/framework/edited_fields.h"
 #include "gui/framework/event_filters.h"
 #include "gui/framework/gui_helpers.h"
-#include "gui/framework/number_validators.h"
 #include "gui/pages/channels/channel_fields.h"
 #include "gui/pages/channels/net_par_editor.h"
 #include "gui/pages/channels/pchannels_editor.h"
 #include "zelta7/channels/channel_environment.h"
 #include "zelta7/zelta7.h"
 
-#include <QIntValidator>
 #include <QMouseEvent>
 
 #include <optional>
@@ -79,18 +77,13 @@ ao_editor::ao_editor(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
     ui_->delay_off->setMaximum(100);
     pchannels_ = new pchannels_editor(ui_->enabled, true);
 
-    auto* focuser = new Focuser(this);
-    auto* numbers = new rx_validator(this, decimal_regexp(3, 5), 5, -99999.0f, 99999.0f);
     std::vector<QLineEdit*> number_fields {ui_->scale_low, ui_->scale_hi, ui_->zero_value};
     for (std::uint32_t code : {limit_definition::LL, limit_definition::L, limit_definition::LT, limit_definition::H,
                                limit_definition::HT, limit_definition::HH})
         number_fields.push_back(rows_[code].value);
     number_fields.push_back(ui_->hyster_val);
     number_fields.push_back(ui_->init_value);
-    for (QLineEdit* edit : number_fields) {
-        edit->setValidator(numbers);
-        edit->installEventFilter(focuser);
-    }
+    make_number_fields(this, number_fields);
 
     ui_->prog_id->setMaxLength(20);
     ui_->prog_id->setReadOnly(true);
@@ -102,22 +95,9 @@ ao_editor::ao_editor(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
     fill_combo<aout_out_type_definition>(ui_->out_type);
 
     connect(ui_->enabled, &QGroupBox::clicked, this, &ao_editor::checkbox_toggled);
-    for (const limit_row& row : rows_)
-        connect(row.enable, &QAbstractButton::clicked, this, &ao_editor::checkbox_toggled);
-    for (const limit_row& row : rows_)
-        connect(row.lock, &QAbstractButton::clicked, this, &ao_editor::checkbox_toggled);
     connect(ui_->hyster, &QAbstractButton::clicked, this, &ao_editor::checkbox_toggled);
     connect(ui_->edit_formula, &QPushButton::clicked, this, &ao_editor::edit_formula);
-    for (const limit_row& row : rows_)
-        connect(row.hand, &QAbstractButton::clicked, this, &ao_editor::checkbox_toggled);
-    auto* tables = new QIntValidator(1, 256, this);
-    auto* cells = new QIntValidator(1, 256, this);
-    for (const limit_row& row : rows_) {
-        row.tbl_num->setValidator(tables);
-        row.cell_num->setValidator(cells);
-        connect(row.tbl_num, &QLineEdit::textEdited, this, &ao_editor::on_tbl_ref_finished);
-        connect(row.cell_num, &QLineEdit::textEdited, this, &ao_editor::on_tbl_ref_finished);
-    }
+    connect_limit_rows(rows_, this, &ao_editor::checkbox_toggled, &ao_editor::on_tbl_ref_finished);
     connect(ui_->is_hand, &QAbstractButton::clicked, this, &ao_editor::update_ctrls);
     connect(ui_->use_phys, &QAbstractButton::clicked, this, &ao_editor::update_ctrls);
     connect(ui_->prog_id, &QLineEdit::textEdited, this, &ao_editor::on_id_changed);

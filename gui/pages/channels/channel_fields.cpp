@@ -2,13 +2,17 @@
 
 #include "gui/framework/edited_fields.h"
 #include "gui/framework/editor.h"
+#include "gui/framework/event_filters.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/identifiers.h"
+#include "gui/framework/number_validators.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/channels/channel_environment.h"
 #include "zelta7/cnumber.h"
 #include "zelta7/devices/scale.h"
 #include "zelta7/zelta7.h"
+
+#include <QLineEdit>
 
 channel_context context_of(const channel& ch)
 {
@@ -40,6 +44,16 @@ void rename_channel_id(QWidget* parent, const channel& ch, QLineEdit* id_edit)
     const channel_context c = context_of(ch);
     if (c.prog)
         edit_id(parent, *c.prog, cnumber::from_channel(ch), id_edit, c.letter);
+}
+
+void make_number_fields(QObject* owner, const std::vector<QLineEdit*>& fields)
+{
+    auto* focuser = new Focuser(owner);
+    auto* numbers = new rx_validator(owner, decimal_regexp(3, 5), 5, -99999.0f, 99999.0f);
+    for (QLineEdit* edit : fields) {
+        edit->setValidator(numbers);
+        edit->installEventFilter(focuser);
+    }
 }
 
 void announce_with_group(unit_changed_emitter& emitter, const channel& ch)

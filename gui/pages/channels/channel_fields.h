@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class QLineEdit;
+class QObject;
 class QString;
 class QWidget;
 class channel;
@@ -35,6 +37,9 @@ QString channel_id_text(const channel& ch);
 void store_channel_id(const channel& ch, const QString& text);
 // Renames ch's identifier through the "Editing id" dialog (edit_id).
 void rename_channel_id(QWidget* parent, const channel& ch, QLineEdit* id_edit);
+// The number fields of a channel page: the pages' number validator (five digits, -99999 to
+// 99999) and a focus keeper that puts back a text a click left empty, both owned by owner.
+void make_number_fields(QObject* owner, const std::vector<QLineEdit*>& fields);
 // Announces ch, then its group: what a change of the enabled flag or a paste touches.
 void announce_with_group(unit_changed_emitter& emitter, const channel& ch);
 

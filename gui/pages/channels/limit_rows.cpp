@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,6 +172,11 @@ void update_limit_table_widgets(char letter, const limit_row& row)
     row.cell_num->setVisible(places && typed);
     row.tbl_place->setVisible(places && !typed);
     row.cell_place->setVisible(places && !typed);
+}
+
+QValidator* make_place_validator(QObject* owner)
+{
+    return new QIntValidator(1, 256, owner);
 }
 
 limit_rows find_limit_rows(const QWidget& form)

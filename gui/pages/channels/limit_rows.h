@@ -6,16 +6,17 @@
 #include "zelta7/channels/analog_checks.h"
 #include "zelta7/channels/channel_limits.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-class QCheckBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
+class QValidator;
 class QWidget;
 class channel;
 class table_list;
@@ -83,6 +84,9 @@ bool lock_in_use(const limit_row& row);
 // Enables and shows the hand box, the typed place and the default place.
 void update_limit_table_widgets(char letter, const limit_row& row);
 
+// The validator of a table or cell number: 1 to 256.
+QValidator* make_place_validator(QObject* owner);
+
 // The six rows of a page, by limit code.
 using limit_rows = std::array<limit_row, 6>;
 limit_rows find_limit_rows(const QWidget& form);
@@ -98,3 +102,22 @@ bool any_limit_checked(const limit_rows& rows);
 // "Edited hot" applies: some lock is in use for a limit the device keeps at its default place
 // (from 'P' on, not placed by hand).
 bool hot_edit_applies(const limit_rows& rows, char letter);
+
+// Gives the table and cell fields their 1 to 256 validators (owned by page) and connects the
+// rows: a click on a check box, lock or hand box to toggled, a typed table or cell to typed.
+template <class Page>
+void connect_limit_rows(const limit_rows& rows, Page* page, void (Page::*toggled)(bool),
+                        void (Page::*typed)(const QString&))
+{
+    QValidator* tables = make_place_validator(page);
+    QValidator* cells = make_place_validator(page);
+    for (const limit_row& row : rows) {
+        for (QAbstractButton* button : {static_cast<QAbstractButton*>(row.enable),
+                                        static_cast<QAbstractButton*>(row.lock), static_cast<QAbstractButton*>(row.hand)})
+            QObject::connect(button, &QAbstractButton::clicked, page, toggled);
+        row.tbl_num->setValidator(tables);
+        row.cell_num->setValidator(cells);
+        QObject::connect(row.tbl_num, &QLineEdit::textEdited, page, typed);
+        QObject::connect(row.cell_num, &QLineEdit::textEdited, page, typed);
+    }
+}
