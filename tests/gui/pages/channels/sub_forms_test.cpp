@@ -3,6 +3,7 @@
 #include "gui/framework/edited_fields.h"
 #include "gui/framework/hex_spin.h"
 #include "gui/framework/multi_line_edit.h"
+#include "gui/framework/tree_box.h"
 #include "gui/pages/channels/net_par_editor.h"
 #include "gui/pages/channels/pchannels_editor.h"
 #include "gui/pages/channels/pulse_editor.h"
@@ -11,6 +12,12 @@
 #include "zelta7/channels/discrete_input.h"
 #include "zelta7/channels/discrete_output.h"
 #include "zelta7/devices/node.h"
+#include "zelta7/panels/bar_screen.h"
+#include "zelta7/panels/info_screen.h"
+#include "zelta7/panels/state_screen.h"
+#include "zelta7/panels/trend_screen.h"
+#include "zelta7/schemes/msch_screen.h"
+#include "zelta7/panels/panel_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +30,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -460,6 +468,36 @@ TEST_F(panel_settings_form, visiting_changes_no_record)
     EXPECT_GE(eu->findText(QStringLiteral("kPa")), 0);
     form_->take_edited(fields, taken);
     EXPECT_EQ(taken.items[0].eu, "kPa");
+}
+
+TEST_F(panel_settings_form, the_alarm_screen_is_one_of_the_panels_screens)
+{
+    make({41, 42});
+    root_->panels[1].screens.bars().push_back(bar_screen());
+    root_->panels[1].screens.bars().push_back(bar_screen());
+    const std::string second = root_->panels[1].screens.bars().at(1).id_text();
+    analog_input& ch = test::ai(*root_, "AI1.1");
+    ch.psettings.items[1].enabled = true;
+    ch.psettings.items[1].alarm = true;
+    ch.psettings.items[1].screen = second;
+    form_->set_channel(&ch, root_.get());
+    panels()->setCurrentRow(1);
+    auto* screen = w<TreeBox>("screen");
+    EXPECT_EQ(screen->pattern(),
+              QString::fromStdString("(" + bar_screen::id_pattern() + ")|(" + info_screen::id_pattern() + ")|("
+                                     + state_screen::id_pattern() + ")|(" + msch_screen::id_pattern() + ")|("
+                                     + trend_screen::id_pattern() + ")"));
+    // The box lists the panel's own screens and shows the chosen one.
+    ASSERT_NE(screen->tree()->model(), nullptr);
+    EXPECT_EQ(screen->tree()->model()->rowCount(), static_cast<int>(root_->panels[1].screens.child_count()));
+    EXPECT_EQ(screen->current_text(), QString::fromStdString(second));
+
+    const std::string first = root_->panels[1].screens.bars().at(0).id_text();
+    screen->set_value(QString::fromStdString(first), Qt::UserRole);
+    panels_settings taken = ch.psettings;
+    edited_fields fields;
+    form_->take_edited(fields, taken);
+    EXPECT_EQ(taken.items[1].screen, first);
 }
 
 TEST_F(panel_settings_form, pulse_outputs_are_neither_archived_nor_alarmed)
