@@ -69,13 +69,15 @@ struct tagged_enum_traits {
         return rows;
     }
 
-    // An unknown value or key: std::out_of_range "struct D: out_of_range", logged.
+    // An unknown value or key: std::out_of_range "struct D: out_of_range", logged. The record
+    // names a fixed place ("common/tagged_enum", line 101) rather than this header's path and
+    // line, so that it reads the same from every build and wherever the sources were built.
     [[noreturn]] static void handle_invalid()
     {
         const std::string name = std::string("struct ") + D::type_name;
         ::throw_logged(std::out_of_range(name + ": out_of_range"),
-                       boost::format("%s > %s > line %d") % __FILE__
-                           % ("tagged_enum_traits<" + name + ">::handle_invalid") % __LINE__);
+                       boost::format("%s > %s > line %d") % "common/tagged_enum"
+                           % ("tagged_enum_traits<" + name + ">::handle_invalid") % 101);
     }
 };
 

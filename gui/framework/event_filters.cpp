@@ -19,6 +19,13 @@ bool Focuser::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+bool mouse_press_flt::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        emit clicked();
+    return QObject::eventFilter(watched, event);
+}
+
 bool Wheelfilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Wheel) {

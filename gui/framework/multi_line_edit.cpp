@@ -75,8 +75,11 @@ void MultiLineEdit::set_max_length(int n)
 void MultiLineEdit::set_text(const QString& text)
 {
     const int len = line_size();
-    for (int i = 0; i < enabled_lines_ && i < lines(); ++i)
+    for (int i = 0; i < enabled_lines_ && i < lines(); ++i) {
         line(i)->setText(right_trimmed(text.mid(i * len, len)));
+        // A line wider than its field shows its beginning, where the text starts.
+        line(i)->setCursorPosition(0);
+    }
 }
 
 QString MultiLineEdit::text() const

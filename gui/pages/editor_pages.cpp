@@ -1,6 +1,10 @@
 #include "gui/pages/editor_pages.h"
 
+#include "gui/pages/channels/ai_editor.h"
+#include "gui/pages/channels/ao_editor.h"
 #include "gui/shell/editor_registry.h"
+#include "zelta7/channels/analog_input.h"
+#include "zelta7/channels/analog_output.h"
 
 #include <typeindex>
 
@@ -14,5 +18,8 @@
 void register_editor_pages()
 {
     auto& rows = editor_registry();
-    (void)rows;
+    rows.push_back({[](QWidget* parent) -> view_editor* { return new ai_editor(parent); },
+                    {std::type_index(typeid(analog_input))}});
+    rows.push_back({[](QWidget* parent) -> view_editor* { return new ao_editor(parent); },
+                    {std::type_index(typeid(analog_output))}});
 }

@@ -1,6 +1,7 @@
 #include "common/tagged_enum.h"
 
 #include "common/s11n.h"
+#include "zelta7/channels/channel_limits.h"
 #include "zelta7/channels/channel_type_definition.h"
 
 #include "support/exceptions_log.h"
@@ -149,6 +150,32 @@ TEST(tagged_enum, raw_value_missing_from_table_becomes_first_row)
 
     EXPECT_EQ(sample(3).value(), 3u);
     EXPECT_EQ(sample(3).definition().weight, 30);
+}
+
+// The failed lookup's record names one fixed place, whatever enumeration failed: the message,
+// then the location "common/tagged_enum > <the instance's function> > line 101".
+TEST(tagged_enum, failed_lookup_logs_a_fixed_location)
+{
+    const auto tail_of = [](auto lookup) {
+        const std::string before = read_log();
+        EXPECT_THROW(lookup(), std::out_of_range);
+        return read_log().substr(before.size());
+    };
+    struct row {
+        std::string log;
+        const char* name;
+    };
+    const row rows[] = {
+        {tail_of([] { limit_code::find(6); }), "limit_definition"},
+        {tail_of([] { channel_type::key(7); }), "channel_type_definition"},
+        {tail_of([] { sample::find(8); }), "sample_definition"},
+    };
+    for (const row& r : rows) {
+        const std::string record = std::string(": struct ") + r.name + ": out_of_range -- common/tagged_enum > "
+                                   + "tagged_enum_traits<struct " + r.name + ">::handle_invalid > line 101\r\n";
+        EXPECT_EQ(count(r.log, record), 1u) << r.log;
+        EXPECT_EQ(count(r.log, "\n"), 1u) << "one record: " << r.log;
+    }
 }
 
 TEST(tagged_enum, invalid_value_has_no_key)

@@ -117,6 +117,11 @@ std::pair<formula_status, std::string> aout_formula::status(const program* prog)
     return {formula_status(ok), std::string()};
 }
 
+std::string aout_formula_status_text(const std::pair<formula_status, std::string>& status)
+{
+    return status.first.caption() + status.second;
+}
+
 void aout_formula::check_text(std::string& message, const std::string& source, const program* prog,
                               bool inline_mode) const
 {

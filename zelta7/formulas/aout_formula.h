@@ -110,3 +110,7 @@ public:
     }
     friend bool operator!=(const aout_formula& a, const aout_formula& b) { return !(a == b); }
 };
+
+// The status line of a formula: the status caption, followed directly by the message (which
+// only an invalid formula has).
+std::string aout_formula_status_text(const std::pair<formula_status, std::string>& status);

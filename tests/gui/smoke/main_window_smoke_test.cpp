@@ -724,3 +724,103 @@ TEST(main_window_smoke, the_emulator_shortcut_starts_debugging_and_the_watch_doc
 }
 
 } // namespace
+
+namespace {
+
+// The editor area: between the project dock on the left and the docks on the right.
+QRect editor_area(const QImage& window)
+{
+    return QRect(window.width() * 28 / 100, 62, window.width() * 46 / 100, window.height() - 62 - 24);
+}
+
+// The fields of the page in the area that show a value: white boxes of a line's height with
+// text in them. The empty page has none.
+int filled_fields(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    for (const white_area& a : white_areas(image))
+        if (area.contains(a.box) && a.box.width() >= 16 && a.box.height() >= 12 && a.box.height() <= 40
+            && ink_rows(image, a.box) > 0)
+            ++n;
+    return n;
+}
+
+// Types query into the find field and presses Return, which goes to the first object that
+// holds it; a click that came before the window took input is repeated.
+bool find_with_field(const running_program& program, const x_window& window, QScreen* screen, const QString& query)
+{
+    QImage picture = grab(screen, window);
+    const QRect field = find_field_area(picture);
+    if (field.isNull())
+        return false;
+    const QPoint centre = field.center();
+    QElapsedTimer clock;
+    clock.start();
+    bool typed = false;
+    while (!typed && clock.elapsed() < 60000 && program.running()) {
+        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(centre.x()),
+            QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1") });
+        xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a") });
+        xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), query });
+        QElapsedTimer wait;
+        wait.start();
+        while (!typed && wait.elapsed() < 10000 && program.running()) {
+            QThread::msleep(200);
+            typed = ink_columns(grab(screen, window), field, 80) >= 8;
+        }
+    }
+    return typed && xdotool({ QStringLiteral("key"), QStringLiteral("Return") });
+}
+
+TEST(main_window_smoke, the_analog_channel_pages_show_the_projects_values)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // An analog input found by its identifier, an analog output by its description.
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    ASSERT_EQ(collect_search_hits(*config, "pressure_after_pump").front().object,
+              config->chans.find_channel(cnumber::parse("AI3.4")));
+    ASSERT_EQ(collect_search_hits(*config, "Channel 12000:").front().object,
+              config->chans.find_channel(cnumber::parse("AO1.1")));
+    const QString project = save_project(QStringLiteral("smoke channel pages.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = editor_area(shown.picture);
+    EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
+
+    const struct {
+        const char* query;
+        const char* picture;
+    } pages[] = {
+        {"pressure_after_pump", "ai_editor.png"},
+        {"Channel 12000:", "ao_editor.png"},
+    };
+    for (const auto& page : pages) {
+        ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromUtf8(page.query))) << page.query;
+        QImage picture;
+        int filled = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000 && program.running()) {
+            QThread::msleep(300);
+            picture = grab(screen, shown.window);
+            filled = filled_fields(picture, area);
+            if (filled >= 4)
+                break;
+        }
+        const QString path = picture_path(QLatin1String(page.picture));
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
+        // The page's number and text fields show the channel's values (scale, limits,
+        // identifier, description).
+        EXPECT_GE(filled, 4) << "the page shows too few values: " << path.toStdString();
+    }
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+} // namespace

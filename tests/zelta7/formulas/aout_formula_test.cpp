@@ -46,6 +46,21 @@ TEST(aout_formula, status_values)
     EXPECT_EQ(aout_formula("ai1.1 2").status(nullptr).second, " : unknown param \"2\"");
 }
 
+TEST(aout_formula, status_text)
+{
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"", "Formula is empty"},
+        {"ai1.1 * 2", "Formula is OK"},
+        {"ai1.1 +", "Formula is invalid : expected <Operand> in end"},
+        {"ai1.1 2", "Formula is invalid : unknown param \"2\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(aout_formula_status_text(aout_formula(c.text).status(nullptr)), c.shown) << c.text;
+}
+
 TEST(aout_formula, rewriting_for_compilation)
 {
     const struct {
