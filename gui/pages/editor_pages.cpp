@@ -1,6 +1,8 @@
 #include "gui/pages/editor_pages.h"
 
+#include "gui/pages/panels/panel_editor.h"
 #include "gui/shell/editor_registry.h"
+#include "zelta7/panels/panel.h"
 
 #include <typeindex>
 
@@ -14,5 +16,5 @@
 void register_editor_pages()
 {
     auto& rows = editor_registry();
-    (void)rows;
+    rows.push_back({ [](QWidget* parent) { return new panel_editor(parent); }, { std::type_index(typeid(panel)) } });
 }
