@@ -28,9 +28,6 @@
 namespace {
 
 constexpr int user_count = static_cast<int>(rig_list::capacity);
-// Below these software versions (minor) a panel keeps no logon, logoff and timeout.
-constexpr std::uint8_t full_users_1601 = 77;
-constexpr std::uint8_t full_users_other = 75;
 constexpr int longest_timeout = 86399;
 
 const QString settings_group = QStringLiteral("right_dlg");
@@ -39,16 +36,15 @@ const QString settings_group = QStringLiteral("right_dlg");
 struct screen_area {
     const char* text;
     int area;
-    std::size_t capacity;
     const unit& (*screens)(const panel&);
 };
 
 const screen_area screen_areas[] = {
-    { QT_TRANSLATE_NOOP("rigs_dlg", "Mnemos"), rig_area_mnemos, 8, [](const panel& p) -> const unit& { return p.screens.mschs(); } },
-    { QT_TRANSLATE_NOOP("rigs_dlg", "Trend groups"), rig_area_trends, 24, [](const panel& p) -> const unit& { return p.screens.trends(); } },
-    { QT_TRANSLATE_NOOP("rigs_dlg", "Bar groups"), rig_area_bars, 24, [](const panel& p) -> const unit& { return p.screens.bars(); } },
-    { QT_TRANSLATE_NOOP("rigs_dlg", "Info groups"), rig_area_infos, 16, [](const panel& p) -> const unit& { return p.screens.infos(); } },
-    { QT_TRANSLATE_NOOP("rigs_dlg", "State groups"), rig_area_states, 4, [](const panel& p) -> const unit& { return p.screens.states(); } },
+    { QT_TRANSLATE_NOOP("rigs_dlg", "Mnemos"), rig_area_mnemos, [](const panel& p) -> const unit& { return p.screens.mschs(); } },
+    { QT_TRANSLATE_NOOP("rigs_dlg", "Trend groups"), rig_area_trends, [](const panel& p) -> const unit& { return p.screens.trends(); } },
+    { QT_TRANSLATE_NOOP("rigs_dlg", "Bar groups"), rig_area_bars, [](const panel& p) -> const unit& { return p.screens.bars(); } },
+    { QT_TRANSLATE_NOOP("rigs_dlg", "Info groups"), rig_area_infos, [](const panel& p) -> const unit& { return p.screens.infos(); } },
+    { QT_TRANSLATE_NOOP("rigs_dlg", "State groups"), rig_area_states, [](const panel& p) -> const unit& { return p.screens.states(); } },
 };
 
 struct single_area {
@@ -146,10 +142,11 @@ void rigs_dlg::build_tree()
         auto* cell = new QStandardItem();
         cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         model_->appendRow({ row, cell });
-        // A user keeps levels for as many screens of a kind as the panel can have.
+        // A user keeps levels for as many screens of a kind as a panel can have; a screen
+        // beyond them (from a damaged file) gets no row.
         const unit& screens = a.screens(*panel_);
-        const std::size_t n = std::min(screens.child_count(), a.capacity);
-        for (std::size_t k = 0; k < n; ++k) {
+        const rig probe;
+        for (std::size_t k = 0; k < screens.child_count() && probe.level(a.area, k) != nullptr; ++k) {
             auto* child = new rig_item(rig_item::child_type, to_qstring(screens.child(k).display_name()));
             auto* child_cell = new QStandardItem();
             row->appendRow({ child, child_cell });
@@ -255,10 +252,8 @@ void rigs_dlg::store_user(int i)
 
 void rigs_dlg::update_ctrls()
 {
-    const std::uint32_t code = panel_->type_code();
-    const std::uint8_t minor = panel_->ver.modpo;
-    const bool old = (code == device_code::panel_1601 && minor < full_users_1601)
-        || ((code == device_code::panel_1585 || code == device_code::panel_1553) && minor < full_users_other);
+    // A panel whose users' records have no room for them keeps no logon, logoff or timeout.
+    const bool old = rig_layout_of(panel_->ver) == rig_layout::short_form;
     for (QWidget* w : { static_cast<QWidget*>(ui_->logoff), static_cast<QWidget*>(ui_->logoff_lb),
              static_cast<QWidget*>(ui_->logon), static_cast<QWidget*>(ui_->logon_lb),
              static_cast<QWidget*>(ui_->timeout), static_cast<QWidget*>(ui_->timeout_lb) })
