@@ -45,16 +45,6 @@ void clear_password(QLineEdit& edit)
 
 } // namespace
 
-password_digits_validator::password_digits_validator(QObject* parent) : QIntValidator(0, 99999999, parent) {}
-
-QValidator::State password_digits_validator::validate(QString& input, int& pos) const
-{
-    for (const QChar c : input)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return Invalid;
-    return QIntValidator::validate(input, pos);
-}
-
 void set_password_limits(QLineEdit& pass, QLineEdit& admin_pass, unsigned length, const QValidator* digits)
 {
     const QValidator* validator = length == 8 ? digits : nullptr;

@@ -7,7 +7,6 @@
 #include "gui/dialogs/export_usb_types.h"
 
 #include <QDialog>
-#include <QIntValidator>
 #include <QString>
 
 #include <memory>
@@ -52,16 +51,6 @@ private:
     zelta7* root_;
     // Owned by the dialog; set on both fields while the device has 8-character passwords.
     QValidator* digits_;
-};
-
-// A panel password of 8 characters is a whole number of up to eight digits: no sign, no group
-// separators, which an integer validator of the locale would let through and which no such
-// panel can store.
-class password_digits_validator : public QIntValidator {
-    Q_OBJECT
-public:
-    explicit password_digits_validator(QObject* parent);
-    State validate(QString& input, int& pos) const override;
 };
 
 // The password limits of one device on a user and an admin field: its maximum length, and for

@@ -93,6 +93,16 @@ password_field empty_panel_password(const version& ver)
     return ver.modpo < 'N' ? password_filler_field() : password_field {};
 }
 
+password_digits_validator::password_digits_validator(QObject* parent) : QIntValidator(0, 99999999, parent) {}
+
+QValidator::State password_digits_validator::validate(QString& input, int& pos) const
+{
+    for (const QChar c : input)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return Invalid;
+    return QIntValidator::validate(input, pos);
+}
+
 bool same_password(const password_field& a, const password_field& b, std::size_t n)
 {
     n = std::min(n, a.size());

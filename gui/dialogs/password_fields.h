@@ -1,10 +1,13 @@
 // The 16-byte password field that panels and the processor keep, to and from a line edit. Its
 // form depends on the device: the processor's text then zero bytes, a numeric panel's digits
-// over a fixed filler, a text panel's characters in the panel's character set.
+// over a fixed filler, a text panel's characters in the panel's character set. The password
+// edits of 8-character devices take digits only.
 //
 // Password bytes are secrets: they are compared without an early exit, overwritten once used,
 // and never written into a log, an exception or a validator text.
 #pragma once
+
+#include <QIntValidator>
 
 #include <array>
 #include <cstddef>
@@ -31,6 +34,16 @@ password_field empty_panel_password(const version& ver);
 // looked at whatever the earlier ones hold, so the time taken tells nothing about where two
 // passwords part.
 bool same_password(const password_field& a, const password_field& b, std::size_t n);
+
+// A password of 8 characters is a whole number of up to eight digits: no sign, no group
+// separators, which an integer validator of the locale would let through and which no such
+// device can store.
+class password_digits_validator : public QIntValidator {
+    Q_OBJECT
+public:
+    explicit password_digits_validator(QObject* parent);
+    State validate(QString& input, int& pos) const override;
+};
 
 // Overwrites size bytes with zeros through volatile stores, which the compiler may not drop
 // as dead even when the buffer is about to go.

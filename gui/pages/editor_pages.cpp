@@ -2,9 +2,11 @@
 
 #include "gui/pages/channels/ai_editor.h"
 #include "gui/pages/channels/ao_editor.h"
+#include "gui/pages/panels/panel_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
+#include "zelta7/panels/panel.h"
 
 #include <typeindex>
 
@@ -18,8 +20,10 @@
 void register_editor_pages()
 {
     auto& rows = editor_registry();
-    rows.push_back({[](QWidget* parent) -> view_editor* { return new ai_editor(parent); },
-                    {std::type_index(typeid(analog_input))}});
-    rows.push_back({[](QWidget* parent) -> view_editor* { return new ao_editor(parent); },
-                    {std::type_index(typeid(analog_output))}});
+    rows.push_back({ [](QWidget* parent) -> view_editor* { return new ai_editor(parent); },
+        { std::type_index(typeid(analog_input)) } });
+    rows.push_back({ [](QWidget* parent) -> view_editor* { return new ao_editor(parent); },
+        { std::type_index(typeid(analog_output)) } });
+    rows.push_back({ [](QWidget* parent) -> view_editor* { return new panel_editor(parent); },
+        { std::type_index(typeid(panel)) } });
 }

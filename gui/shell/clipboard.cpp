@@ -65,7 +65,7 @@ bool clipboard_within_limits(unit& loaded, QWidget* parent)
         return true;
     if (dynamic_cast<trend*>(&loaded) != nullptr) {
         if (100.0 - p->trends.memory_percent(p->ver) < -clipboard_trend_tolerance) {
-            show_trends_memory_exceeded(parent);
+            show_trends_memory_exceeded();
             return false;
         }
         return true;
@@ -167,11 +167,10 @@ void show_mnemo_blocks_exceeded(QWidget* parent)
         tr_utf8("main_window", "Mnemo block counts exceeded"));
 }
 
-void show_trends_memory_exceeded(QWidget* parent)
+void show_trends_memory_exceeded()
 {
-    ask(parent, QMessageBox::Warning, QString::fromStdString(tr_utf8("trend_editor", "Checking memory")),
-        QString::fromStdString(tr_utf8("trend_editor", "Memory of trends exceeded")),
-        QStringList { QString::fromStdString(tr_utf8("trend_editor", "Cancel")) }, 0, 0);
+    show_clipboard_refusal(nullptr, QMessageBox::Critical, tr_utf8("main_window", "Checking memory"),
+        tr_utf8("main_window", "Memory of trends exceeded"));
 }
 
 void copy_to_clipboard(const unit& object, const std::string& key, const panel* version_panel)

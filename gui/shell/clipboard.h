@@ -30,7 +30,10 @@ panel* panel_of(unit* object);
 // The refusals of a paste that would overfill a panel, through the prompt.
 void show_total_blocks_exceeded(QWidget* parent);
 void show_mnemo_blocks_exceeded(QWidget* parent);
-void show_trends_memory_exceeded(QWidget* parent);
+// The refusal of every change that would make a panel's trends outgrow its flash (a paste, a
+// flash size, a panel type, a trend): one critical box without a parent window, so each of
+// those places shows the same box whatever window it comes from.
+void show_trends_memory_exceeded();
 
 // Writes what the object saves under a root node named key, followed by the version record of
 // version_panel when one is given, replacing the key's file as a whole. Errors of the writer

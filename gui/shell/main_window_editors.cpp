@@ -5,8 +5,10 @@
 #include "gui/framework/editor.h"
 #include "gui/framework/empty_editor.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/user_input.h"
 #include "gui/models/project_model.h"
 #include "gui/models/proxy_model.h"
+#include "gui/pages/panels/panel_chan_copy_dlg.h"
 #include "gui/shell/editor_registry.h"
 #include "gui/shell/prompt.h"
 #include "gui/shell/validator_editor.h"
@@ -15,6 +17,7 @@
 #include "zelta7/image/program_impl.h"
 #include "zelta7/process/prog_task.h"
 #include "zelta7/process/regulator_list.h"
+#include "zelta7/process/stage.h"
 #include "zelta7/process/table.h"
 #include "zelta7/zelta7.h"
 
@@ -72,7 +75,10 @@ void main_window::copy_panel_chan()
     idle_scope idle(*this);
     const QModelIndex current = project_tree_ ? project_tree_->currentIndex() : QModelIndex();
     const unit* u = current_unit();
-    const bool stored = u && (dynamic_cast<const channel*>(u) || dynamic_cast<const regulator*>(u));
+    // A stage's page holds the stage's panel records, which the copy may change: left after
+    // the copy without a reload, it would write the old records back.
+    const bool stored = u
+        && (dynamic_cast<const channel*>(u) || dynamic_cast<const regulator*>(u) || dynamic_cast<const stage*>(u));
     if (stored)
         commit_editor(current);
     run_panel_chan_copy();
@@ -332,7 +338,13 @@ void main_window::create_editors()
 
 void main_window::connect_subprogram_pages() {}
 
-void main_window::run_panel_chan_copy() {}
+void main_window::run_panel_chan_copy()
+{
+    if (!root_)
+        return;
+    panel_chan_copy_dlg dialog(this, root_.get());
+    run_dialog(dialog);
+}
 
 void main_window::show_current_editor(const QModelIndex& index)
 {

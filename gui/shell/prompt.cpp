@@ -20,6 +20,8 @@ QString prompt::library_image(QWidget*, const QString&, panel*)
     return QString();
 }
 
+void prompt::manage_library(QWidget*, panel*) {}
+
 prompt& prompt::current()
 {
     static dialog_prompt dialogs;

@@ -48,6 +48,9 @@ public:
     // The name of an image of the panel's library, chosen in the library dialog; empty when
     // cancelled. Until that dialog exists, every choice is cancelled.
     virtual QString library_image(QWidget* parent, const QString& current, panel* library_panel);
+    // The panel's image library dialog, to add, replace and remove its images. Until that
+    // dialog exists, it opens nothing and the library stays as it is.
+    virtual void manage_library(QWidget* parent, panel* library_panel);
 
     // The prompt in use: the dialog prompt unless a test installed its own.
     static prompt& current();

@@ -1,5 +1,7 @@
 #include "support/gui_scripted_prompt.h"
 
+#include "zelta7/panels/panel.h"
+
 #include <gtest/gtest.h>
 
 namespace test {
@@ -60,6 +62,13 @@ QString scripted_prompt::library_image(QWidget*, const QString& current, panel*)
     QString answer = images_.front();
     images_.pop_front();
     return answer;
+}
+
+void scripted_prompt::manage_library(QWidget*, panel* library_panel)
+{
+    asked_.push_back("manage_library: " + (library_panel ? library_panel->display_name() : std::string()));
+    if (while_open)
+        while_open();
 }
 
 int scripted_prompt::message(QWidget* parent, const prompt_box& box)

@@ -36,14 +36,17 @@ public:
     // Runs inside each question, as if the user were looking at the dialog.
     std::function<void()> while_open;
 
-    // "open_file_name: caption", "colour: title", "library_image: current", "message: title:
-    // text", "save_file_name: caption" and "existing_directory: caption", in order.
+    // "open_file_name: caption", "colour: title", "library_image: current", "manage_library:
+    // panel", "message: title: text", "save_file_name: caption" and "existing_directory:
+    // caption", in order.
     const std::vector<std::string>& asked() const { return asked_; }
 
     QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
         const QString& filter) override;
     QColor colour(QWidget* parent, const QColor& initial, const QString& title) override;
     QString library_image(QWidget* parent, const QString& current, panel* library_panel) override;
+    // Recorded with the panel's display name; the library is left as it is.
+    void manage_library(QWidget* parent, panel* library_panel) override;
     int message(QWidget* parent, const prompt_box& box) override;
     QString save_file_name(QWidget* parent, const QString& caption, const QString& dir,
         const QString& filter) override;

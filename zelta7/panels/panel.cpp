@@ -43,6 +43,11 @@ std::vector<tagged_enum_row> connection_type_definition::build()
     };
 }
 
+void panel_text_field::assign(std::string& field, const std::string& text)
+{
+    field = to_panel_text(text);
+}
+
 panel_config::panel_config()
 {
     buttons[0].mode = button_mode_definition::dscreen;

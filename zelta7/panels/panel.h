@@ -34,11 +34,19 @@ struct connection_type_definition {
     static std::vector<tagged_enum_row> build();
 };
 
+// A text the panel shows on a button. Every way a button text enters a panel (the panel page,
+// the device-image readers) goes through assign, so the panel never holds a character it
+// cannot draw and what is saved is what the panel shows.
+struct panel_text_field {
+    static void assign(std::string& field, const std::string& text);
+};
+
 // One custom function button (A, B, V).
 struct panel_button {
     bool enabled = false;
     tagged_enum<button_mode_definition> mode { button_mode_definition::custom };
     bool tumbler = false;
+    // Set through panel_text_field::assign.
     std::string text;
 };
 

@@ -187,7 +187,7 @@ void unpack_header(panel& p, const std::uint8_t* b, bool long_form, bool convert
             button.tumbler = (b[14] >> tumbler_bit[i] & 1) != 0;
             button.mode = i == 0 && (b[14] & 0x20) == 0 ? button_mode_definition::dscreen
                                                         : button_mode_definition::custom;
-            button.text = panel_text_decode(&b[button_caption_at[i]], button_caption_size);
+            panel_text_field::assign(button.text, panel_text_decode(&b[button_caption_at[i]], button_caption_size));
         }
     }
     if (long_form && p.ver.modpo >= 71) {

@@ -294,7 +294,9 @@ TEST_F(clipboard, trend_memory_beyond_the_panel_is_refused)
     EXPECT_EQ(paste_onto(target).result, paste_outcome::refused);
     EXPECT_TRUE(saved(p).same_as(before));
     ASSERT_EQ(prompt_.boxes().size(), 1u);
-    EXPECT_EQ(prompt_.boxes()[0].icon, QMessageBox::Warning);
+    // The shared trend memory box: critical, and over no window.
+    EXPECT_EQ(prompt_.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(prompt_.parents()[0], nullptr);
     EXPECT_EQ(prompt_.boxes()[0].title, QStringLiteral("Checking memory"));
     EXPECT_EQ(prompt_.boxes()[0].text, QStringLiteral("Memory of trends exceeded"));
     EXPECT_EQ(prompt_.boxes()[0].buttons, QStringList { QStringLiteral("Cancel") });

@@ -2,6 +2,7 @@
 
 #include "common/exception.h"
 #include "gui/framework/editor.h"
+#include "gui/framework/user_input.h"
 #include "gui/models/proxy_model.h"
 #include "gui/models/unit_model.h"
 #include "gui/shell/editor_registry.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -524,6 +526,12 @@ TEST_F(main_window_editors, clear_panel_acts_on_the_panel_page_and_keeps_model_a
 
 TEST_F(main_window_editors, panel_chan_copy_stores_and_reloads_a_channel_page)
 {
+    // The copy dialog is closed as soon as it opens.
+    std::vector<std::string> dialogs;
+    install_dialog_runner([&dialogs](QDialog& d) {
+        dialogs.push_back(d.windowTitle().toStdString());
+        return static_cast<int>(QDialog::Rejected);
+    });
     select(root().tables);
     const std::size_t stores = registered_lists_page->stored.size();
     const std::size_t loads = registered_lists_page->loaded.size();
@@ -546,6 +554,8 @@ TEST_F(main_window_editors, panel_chan_copy_stores_and_reloads_a_channel_page)
     ASSERT_EQ(registered_lists_page->loaded.size(), loads_before + 1);
     EXPECT_EQ(registered_lists_page->loaded.back(), &r);
     EXPECT_TRUE(w().idle());
+    install_dialog_runner(nullptr);
+    EXPECT_EQ(dialogs, (std::vector<std::string>(2, "Copy panel channel settings")));
 }
 
 TEST_F(main_window_editors, a_changed_program_shows_its_rows)

@@ -14,6 +14,8 @@
 #include "zelta7/channels/channels.h"
 #include "zelta7/cnumber.h"
 #include "zelta7/debugger/watch.h"
+#include "zelta7/devices/modules.h"
+#include "zelta7/panels/panel.h"
 #include "zelta7/program/subprogram.h"
 #include "zelta7/process/table.h"
 #include "zelta7/zelta7.h"
@@ -721,6 +723,100 @@ TEST(main_window_smoke, the_emulator_shortcut_starts_debugging_and_the_watch_doc
     ASSERT_FALSE(cell.isNull()) << "no tinted value cell in the watch dock: " << after.toStdString();
     EXPECT_GT(ink, 0) << "the value cell is empty: " << after.toStdString();
     EXPECT_LT(ink, unread_ink) << "the value cell still shows no value read: " << after.toStdString();
+}
+
+// The editor area between the project tree and the docks on the right: from the tree's white
+// area to the highest wide white area right of the middle (the Elements tree).
+QRect editor_area(const QImage& image)
+{
+    const white_area* tree = nullptr;
+    const white_area* elements = nullptr;
+    const std::vector<white_area> areas = white_areas(image);
+    for (const white_area& a : areas) {
+        if (a.box.left() < image.width() * 2 / 5 && (tree == nullptr || a.size > tree->size))
+            tree = &a;
+        if (a.box.left() > image.width() / 2 && a.box.width() >= 100 && (elements == nullptr || a.box.top() < elements->box.top()))
+            elements = &a;
+    }
+    if (tree == nullptr || elements == nullptr || elements->box.left() <= tree->box.right() + 40)
+        return QRect();
+    return QRect(QPoint(tree->box.right() + 12, tree->box.top()), QPoint(elements->box.left() - 12, tree->box.bottom()));
+}
+
+// The fields a page draws inside the editor area: white boxes of at least a short line edit's
+// size. The empty page has none.
+int page_fields(const QImage& image, const QRect& area)
+{
+    int fields = 0;
+    for (const white_area& a : white_areas(image.copy(area)))
+        if (a.box.width() >= 20 && a.box.height() >= 10)
+            ++fields;
+    return fields;
+}
+
+TEST(main_window_smoke, a_panel_of_each_family_shows_its_page)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // The full configuration's second panel, a 1601, is put on the bus, so that the tree
+    // shows a panel of each family first: "Panel 1" a 1553, "Panel 2" a 1601.
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    module* spare = config->modules.find_by_address(1);
+    ASSERT_NE(spare, nullptr);
+    spare->address = 42;
+    spare->modif = config->panels[1].type_code();
+    spare->status_modif = spare->modif;
+    config->modules.sort_by_address();
+    ASSERT_EQ(config->panels[0].type_code(), 1553u);
+    ASSERT_EQ(config->panels[1].type_code(), 1601u);
+
+    const QString project = save_project(QStringLiteral("smoke panel project.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    QThread::msleep(1000);
+    QImage picture = grab(screen, shown.window);
+    const QRect area = editor_area(picture);
+    ASSERT_FALSE(area.isNull()) << "no editor area between the tree and the docks";
+
+    // A click on the tree's first row gives it the keyboard. Letters are the debugger's
+    // shortcuts, so the tree is walked by the arrows: "Panels" is the fourth row from the end
+    // of the closed tree, Right opens it, Down walks on.
+    const QString id = shown.window.id;
+    const QPoint first_row(area.left() - 100, area.top() + 8);
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(first_row.x()),
+        QString::number(first_row.y()), QStringLiteral("click"), QStringLiteral("1") }));
+    QThread::msleep(300);
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Up"),
+        QStringLiteral("Up"), QStringLiteral("Right") }));
+
+    QImage pages[2];
+    const char* names[2] = { "panel_editor_1553.png", "panel_editor_1601.png" };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down") }));
+        QElapsedTimer clock;
+        clock.start();
+        int fields = 0;
+        while (clock.elapsed() < 30000 && program.running()) {
+            QThread::msleep(300);
+            picture = grab(screen, shown.window);
+            fields = page_fields(picture, area);
+            if (fields >= 4 && (i == 0 || picture.copy(area) != pages[0].copy(area)))
+                break;
+        }
+        pages[i] = picture;
+        const QString path = picture_path(QLatin1String(names[i]));
+        EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
+        EXPECT_GE(fields, 4) << "the panel page does not show: " << path.toStdString();
+    }
+    const bool still_running = program.running();
+    program.stop();
+    EXPECT_TRUE(still_running) << "the program ended while showing the panels";
+    // The two families' pages show different fields and values.
+    EXPECT_NE(pages[0].copy(area), pages[1].copy(area)) << "both panels show the same page";
 }
 
 } // namespace

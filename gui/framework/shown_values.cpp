@@ -1,0 +1,45 @@
+#include "gui/framework/shown_values.h"
+
+#include "gui/framework/multi_line_edit.h"
+#include "gui/framework/tree_box.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
+void shown_values::remember(const QList<QWidget*>& widgets)
+{
+    values_.clear();
+    for (const QWidget* w : widgets)
+        values_.insert(w, value_of(w));
+}
+
+bool shown_values::edited(const QWidget* widget) const
+{
+    const auto found = values_.constFind(widget);
+    return found == values_.constEnd() || found.value() != value_of(widget);
+}
+
+QVariant shown_values::value_of(const QWidget* widget)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->currentIndex();
+    if (const auto* spin = qobject_cast<const QSpinBox*>(widget))
+        return spin->value();
+    if (const auto* spin = qobject_cast<const QDoubleSpinBox*>(widget))
+        return spin->value();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->isChecked();
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+        return group->isChecked();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text();
+    if (const auto* lines = qobject_cast<const MultiLineEdit*>(widget))
+        return lines->text();
+    if (const auto* box = qobject_cast<const TreeBox*>(widget))
+        return box->current_text();
+    return QVariant();
+}

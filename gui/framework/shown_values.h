@@ -1,0 +1,29 @@
+// What a page or dialog showed right after it loaded its object, field by field. Its store
+// writes back only the fields whose widgets now show something else: a stored value that a
+// widget cannot show exactly (clamped by a range, cut by a length, missing from a combo's
+// items) stays as the object holds it until the user edits that field, so looking at an
+// object never changes it.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QVariant>
+
+class QWidget;
+
+class shown_values {
+public:
+    // Remembers what each widget shows now, forgetting every widget remembered before.
+    void remember(const QList<QWidget*>& widgets);
+    // True when the widget shows something other than what was remembered for it, and for a
+    // widget never remembered.
+    bool edited(const QWidget* widget) const;
+
+    // What a field widget shows: a combo's current index, a spin box's value, a check box's or
+    // checkable group box's state, a line edit's or multi-line edit's text, a reference
+    // picker's text. Invalid for any other widget.
+    static QVariant value_of(const QWidget* widget);
+
+private:
+    QHash<const QWidget*, QVariant> values_;
+};

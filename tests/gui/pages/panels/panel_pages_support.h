@@ -1,0 +1,97 @@
+// Helpers of the panel page and dialog tests: panels of a type and version on the bus, whole
+// objects compared through what they save, widgets found by object name, and the user of
+// modal dialogs played in the test.
+#pragma once
+
+#include "common/s11n.h"
+#include "gui/framework/user_input.h"
+#include "zelta7/devices/modules.h"
+#include "zelta7/panels/panel.h"
+#include "zelta7/zelta7.h"
+
+#include "support/project_text.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QSettings>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace panel_test {
+
+// Panel slot of root given a version record; with a module, the module list carries the
+// panel's type code at its bus address.
+inline panel& set_panel(zelta7& root, std::size_t slot, std::uint32_t code, std::uint8_t verpo, std::uint8_t modpo,
+                        bool with_module = true)
+{
+    panel& p = root.panels[slot];
+    version v {module_modif(code)};
+    v.verpo = verpo;
+    v.modpo = modpo;
+    p.set_version(v);
+    if (with_module)
+        root.modules.make_module(code, false).address = static_cast<std::uint32_t>(41 + slot);
+    return p;
+}
+
+// What the object saves: two objects that save alike are alike to the project file.
+inline s11n::storage saved(const unit& u)
+{
+    s11n::storage tree;
+    tree.name() = "saved";
+    u.save(tree);
+    return tree;
+}
+
+inline ::testing::AssertionResult same(const unit& a, const unit& b)
+{
+    if (saved(a).same_as(saved(b)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the objects save differently";
+}
+
+// A widget by object name (a test failure when there is none).
+template <class W>
+W* child(const QWidget& parent, const char* name)
+{
+    W* w = parent.findChild<W*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+// Plays the user of every modal dialog run through run_dialog while it lives; the answer
+// function gets the dialog, shown, and returns its result.
+class dialog_script {
+public:
+    explicit dialog_script(std::function<int(QDialog&)> answer)
+    {
+        install_dialog_runner([this, answer](QDialog& d) {
+            titles.push_back(d.windowTitle().toStdString());
+            d.show();
+            return answer(d);
+        });
+    }
+    ~dialog_script() { install_dialog_runner(nullptr); }
+    dialog_script(const dialog_script&) = delete;
+    dialog_script& operator=(const dialog_script&) = delete;
+
+    std::vector<std::string> titles;
+};
+
+// Each test its own registry and its own per-user settings; the state a project load leaves
+// behind is put back.
+class fixture : public test::project_file_test {
+protected:
+    void SetUp() override
+    {
+        test::project_file_test::SetUp();
+        QSettings(QStringLiteral("zcfg7"), QString()).clear();
+    }
+};
+
+} // namespace panel_test
