@@ -823,12 +823,6 @@ TEST(main_window_smoke, a_panel_of_each_family_shows_its_page)
 
 namespace {
 
-// The editor area: between the project dock on the left and the docks on the right.
-QRect editor_area(const QImage& window)
-{
-    return QRect(window.width() * 28 / 100, 62, window.width() * 46 / 100, window.height() - 62 - 24);
-}
-
 // The fields of the page in the area that show a value: white boxes of a line's height with
 // text in them. The empty page has none.
 int filled_fields(const QImage& image, const QRect& area)
