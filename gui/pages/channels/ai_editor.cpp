@@ -376,6 +376,14 @@ void ai_editor::store(unit& u)
         copy_to_pair_partner(ch, root->chans.analog_inputs(), result);
     if (edited)
         ch = result;
+    if (&u == bound_) {
+        // What was stored is the base of the next store: an edit made after it, even back to
+        // the value shown at load, is the user's change.
+        shown_ = read_form();
+        pchannels_->mark_stored();
+        net_->mark_stored();
+        pulse_->mark_stored();
+    }
 }
 
 bool ai_editor::can_copy()

@@ -302,6 +302,13 @@ void ao_editor::store(unit& u)
     const analog_output result = edited_output(out);
     store_channel_id(out, ui_->prog_id->text());
     out = result;
+    if (&u == bound_) {
+        // What was stored is the base of the next store: an edit made after it, even back to
+        // the value shown at load, is the user's change.
+        shown_ = read_form();
+        pchannels_->mark_stored();
+        net_->mark_stored();
+    }
 }
 
 unit* ao_editor::copy()
