@@ -157,17 +157,13 @@ discrete_input di_editor::edited_input(const discrete_input& stored) const
 
 void di_editor::store(unit& u)
 {
-    discrete_input& in = dynamic_cast<discrete_input&>(u);
-    const discrete_input result = edited_input(in);
-    store_channel_id(in, ui_->prog_id->text());
-    in = result;
-    if (&u == bound_) {
-        // What was stored is the base of the next store: an edit made after it, even back to
-        // the value shown at load, is the user's change.
-        shown_ = read_form();
-        pchannels_->mark_stored();
-        net_->mark_stored();
-    }
+    store_channel_page<discrete_input>(
+        u, bound_, ui_->prog_id->text(), [this](const discrete_input& in) { return edited_input(in); },
+        [this] {
+            shown_ = read_form();
+            pchannels_->mark_stored();
+            net_->mark_stored();
+        });
 }
 
 unit* di_editor::copy()
@@ -183,12 +179,7 @@ bool di_editor::can_paste(const unit& u)
 
 void di_editor::paste(const unit& u)
 {
-    discrete_input* in = input();
-    if (!in)
-        return;
-    *in = dynamic_cast<const discrete_input&>(u);
-    fill(*in);
-    announce_with_group(emitter(), *in);
+    paste_channel<discrete_input>(bound_, u, emitter(), [this](discrete_input& in) { fill(in); });
 }
 
 void di_editor::checkbox_toggled(bool on)
@@ -216,18 +207,10 @@ void di_editor::on_limit()
 
 void di_editor::on_id_changed(const QString&)
 {
-    discrete_input* in = input();
-    if (!in)
-        return;
-    store_channel_id(*in, ui_->prog_id->text());
-    emitter().notify(*in, 1);
+    take_channel_id(emitter(), bound_, ui_->prog_id);
 }
 
 void di_editor::on_edit_id()
 {
-    discrete_input* in = input();
-    if (!in)
-        return;
-    rename_channel_id(this, *in, ui_->prog_id);
-    emitter().notify(*in, 1);
+    rename_and_announce(this, emitter(), bound_, ui_->prog_id);
 }

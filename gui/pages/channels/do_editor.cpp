@@ -328,17 +328,13 @@ discrete_output do_editor::edited_output(const discrete_output& stored) const
 
 void do_editor::store(unit& u)
 {
-    discrete_output& out = dynamic_cast<discrete_output&>(u);
-    const discrete_output result = edited_output(out);
-    store_channel_id(out, ui_->prog_id->text());
-    out = result;
-    if (&u == bound_) {
-        // What was stored is the base of the next store: an edit made after it, even back to
-        // the value shown at load, is the user's change.
-        shown_ = read_form();
-        pchannels_->mark_stored();
-        net_->mark_stored();
-    }
+    store_channel_page<discrete_output>(
+        u, bound_, ui_->prog_id->text(), [this](const discrete_output& out) { return edited_output(out); },
+        [this] {
+            shown_ = read_form();
+            pchannels_->mark_stored();
+            net_->mark_stored();
+        });
 }
 
 unit* do_editor::copy()
@@ -354,12 +350,7 @@ bool do_editor::can_paste(const unit& u)
 
 void do_editor::paste(const unit& u)
 {
-    discrete_output* out = output();
-    if (!out)
-        return;
-    *out = dynamic_cast<const discrete_output&>(u);
-    fill(*out);
-    announce_with_group(emitter(), *out);
+    paste_channel<discrete_output>(bound_, u, emitter(), [this](discrete_output& out) { fill(out); });
 }
 
 QWidget* do_editor::field_widget(int n)
@@ -440,18 +431,10 @@ void do_editor::on_set_mem()
 
 void do_editor::on_id_changed(const QString&)
 {
-    discrete_output* out = output();
-    if (!out)
-        return;
-    store_channel_id(*out, ui_->prog_id->text());
-    emitter().notify(*out, 1);
+    take_channel_id(emitter(), bound_, ui_->prog_id);
 }
 
 void do_editor::on_edit_id()
 {
-    discrete_output* out = output();
-    if (!out)
-        return;
-    rename_channel_id(this, *out, ui_->prog_id);
-    emitter().notify(*out, 1);
+    rename_and_announce(this, emitter(), bound_, ui_->prog_id);
 }

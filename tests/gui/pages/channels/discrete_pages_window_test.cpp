@@ -7,12 +7,16 @@
 #include "gui/pages/channels/di_editor.h"
 #include "gui/pages/channels/do_editor.h"
 
+#include "gui/framework/tree_box.h"
+#include "gui/shell/validator_editor.h"
+
 #include "channel_window_support.h"
 #include "support/full_config.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -102,6 +106,41 @@ TEST_F(discrete_pages_window, activated_rows_show_their_objects_and_captions_rea
     const QModelIndex row = w().project_proxy()->index_of(&group("DI4"));
     EXPECT_TRUE(row.data().toString().contains(QStringLiteral("Dampers"))) << row.data().toString().toStdString();
     EXPECT_EQ(group("DI4").caption, "Dampers");
+}
+
+TEST_F(discrete_pages_window, a_validation_message_focuses_the_outputs_field)
+{
+    // A supervised output without a break signal: "Break chan is invalid", field 2.
+    test::serve(root(), 530, "DO1");
+    discrete_output& out = test::dout(root(), "DO1.2");
+    out.enabled = true;
+    out.use_phys = true;
+    out.fml.set_str("AND(DI1.1)");
+    out.break_chan = cnumber();
+    w().rebuild_models();
+    w().activateWindow();
+    prompt_.answer_button(QString());
+    w().validate(true);
+    auto* view = w().findChild<validator_editor*>();
+    ASSERT_NE(view, nullptr);
+    auto* table = view->findChild<QTreeView*>();
+    const validator* store = view->store();
+    ASSERT_NE(store, nullptr);
+    bool picked = false;
+    for (std::size_t i = 0; i < store->size() && !picked; ++i) {
+        if (store->messages[i].object != &out || store->messages[i].field != 2)
+            continue;
+        const QModelIndex index = table->model()->index(static_cast<int>(i), 1);
+        table->setCurrentIndex(index);
+        emit table->clicked(index);
+        picked = true;
+    }
+    ASSERT_TRUE(picked) << "no message about the break signal";
+    QApplication::processEvents();
+    EXPECT_EQ(w().current_page(), w().page_for(typeid(discrete_output)));
+    auto* box = field<TreeBox>("break_chan");
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused == box || (focused && box->isAncestorOf(focused)));
 }
 
 TEST_F(discrete_pages_window, a_group_copy_pastes_onto_groups_of_its_kind)
