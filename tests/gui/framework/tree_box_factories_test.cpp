@@ -124,6 +124,8 @@ TEST_F(tree_box_factories, a_group_picker_ends_at_the_groups_of_its_kinds)
 {
     std::unique_ptr<TreeBox> box(create_channels_tree_box(&window, &root.chans, QStringLiteral("DO7"), proxy_model::do_groups, 0));
     const QAbstractItemModel& m = *box->tree()->model();
+    EXPECT_EQ(dynamic_cast<const proxy_model&>(m).mode(), 0);
+    EXPECT_EQ(dynamic_cast<const proxy_model&>(m).kind_mask(), proxy_model::do_groups);
     ASSERT_EQ(m.rowCount(), 1);
     const QModelIndex list = m.index(0, 0);
     const QStringList groups = rows_under(m, list);
@@ -132,6 +134,11 @@ TEST_F(tree_box_factories, a_group_picker_ends_at_the_groups_of_its_kinds)
     EXPECT_EQ(m.rowCount(m.index(0, 0, list)), 0) << "a group has no channel rows";
     EXPECT_EQ(box->current_text(), QStringLiteral("DO7"));
     EXPECT_EQ(treebox_get_signal(*box), cnumber::parse("DO7"));
+
+    // The module group delegate's mode reaches the proxy.
+    std::unique_ptr<TreeBox> delegate_box(create_channels_tree_box(&window, &root.chans, QString(), proxy_model::ai_groups, 2));
+    EXPECT_EQ(dynamic_cast<const proxy_model&>(*delegate_box->tree()->model()).mode(), 2);
+    EXPECT_TRUE(delegate_box->line()->text().isEmpty());
 }
 
 TEST_F(tree_box_factories, cascade_heads_are_shown_but_not_picked)
