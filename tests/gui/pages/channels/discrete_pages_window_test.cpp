@@ -166,6 +166,31 @@ TEST_F(discrete_pages_window, a_group_copy_pastes_onto_groups_of_its_kind)
     EXPECT_FALSE(paste_action()->isEnabled()) << "the lists have no clipboard";
 }
 
+TEST_F(discrete_pages_window, copy_and_paste_of_channels_keep_the_targets_identifier)
+{
+    test::di(root(), "DI1.1").bounce = 0.7f;
+    test::dout(root(), "DO1.1").mem_cell = 44;
+    const struct {
+        const char* source;
+        const char* target;
+        std::function<double(zelta7&, const char*)> field;
+    } cases[] = {
+        {"DI1.1", "DI5.9", [](zelta7& r, const char* ref) { return test::di(r, ref).bounce; }},
+        {"DO1.1", "DO5.9", [](zelta7& r, const char* ref) { return test::dout(r, ref).mem_cell; }},
+    };
+    for (const auto& c : cases) {
+        root().prog.set_prog_id(cnumber::parse(c.target), "Target");
+        w().rebuild_models();
+        select(*root().chans.find_channel(cnumber::parse(c.source)));
+        w().copy();
+        select(*root().chans.find_channel(cnumber::parse(c.target)));
+        w().paste();
+        EXPECT_DOUBLE_EQ(c.field(root(), c.target), c.field(root(), c.source)) << c.target;
+        EXPECT_EQ(root().prog.get_prog_id(cnumber::parse(c.target), false).id, "Target") << c.target;
+        EXPECT_EQ(field<QLineEdit>("prog_id")->text(), QStringLiteral("Target")) << c.target;
+    }
+}
+
 TEST_F(discrete_pages_window, edits_made_on_the_pages_survive_the_file)
 {
     root().cpu.ver.modpo = 'Q';
