@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QModelIndex>
 
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ public slots:
     void on_unit_changed(const unit& u);
     void on_unit_pasted(const unit& u);
     void navigate(const QString& text);
+    // Records "activate" with the unit behind the index (an item model over the
+    // configuration), as the main window would show it.
+    void on_activate(const QModelIndex& index);
 
 private:
     std::vector<call> calls_;
