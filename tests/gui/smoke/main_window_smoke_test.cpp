@@ -823,6 +823,13 @@ TEST(main_window_smoke, a_panel_of_each_family_shows_its_page)
 
 namespace {
 
+// Where a page's fields lie: between the project dock on the left and the docks on the right,
+// from the dock titles down (a page's first line stands above the tree's white area).
+QRect page_area(const QImage& window)
+{
+    return QRect(window.width() * 28 / 100, 62, window.width() * 46 / 100, window.height() - 62 - 24);
+}
+
 // The fields of the page in the area that show a value: white boxes of a line's height with
 // text in them. The empty page has none.
 int filled_fields(const QImage& image, const QRect& area)
@@ -879,7 +886,7 @@ TEST(main_window_smoke, the_analog_channel_pages_show_the_projects_values)
     ASSERT_TRUE(program.started());
     const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
     ASSERT_TRUE(project_shown(shown));
-    const QRect area = editor_area(shown.picture);
+    const QRect area = page_area(shown.picture);
     EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
 
     const struct {
@@ -970,7 +977,7 @@ TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_v
     ASSERT_TRUE(program.started());
     const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
     ASSERT_TRUE(project_shown(shown));
-    const QRect area = editor_area(shown.picture);
+    const QRect area = page_area(shown.picture);
     EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
 
     const auto save = [](const QImage& picture, const char* name) {
