@@ -1,6 +1,5 @@
 #include "gui/pages/program/diagram_scene.h"
 
-#include "common/basic_real.h"
 #include "common/exception.h"
 #include "common/translation.h"
 #include "gui/pages/program/program_arrow.h"
@@ -40,11 +39,6 @@ int needed_exit(std::uint32_t shape)
     case node_dyn_if: return 1;
     default: return -1;
     }
-}
-
-double node_value(float v)
-{
-    return basic_real<double, 5>::round(static_cast<double>(v));
 }
 
 ::subprogram& statements(program_block* b)
@@ -214,7 +208,7 @@ void diagram_scene::do_load(::subprogram& source)
             if (r.dtype.value() != 0)
                 b->set_diagram_type(r.dtype);
             b->name = r.name;
-            b->setPos(node_value(r.x), node_value(r.y));
+            b->setPos(program_scene::from_record(r.x), program_scene::from_record(r.y));
             b->is_new = r.is_new != 0;
             b->color = r.color;
             b->is_public = r.is_public;
@@ -225,9 +219,9 @@ void diagram_scene::do_load(::subprogram& source)
             b->comment2 = r.comment2;
             b->comment3 = r.comment3;
             if (r.width > 0)
-                b->set_width(node_value(r.width));
+                b->set_width(program_scene::from_record(r.width));
             if (r.height > 0)
-                b->set_height(node_value(r.height));
+                b->set_height(program_scene::from_record(r.height));
             if (b->is_comment())
                 b->setZValue(-5000);
             if (!r.prog.empty()) {

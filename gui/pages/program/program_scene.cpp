@@ -400,10 +400,8 @@ void program_scene::remove_arrow(program_arrow* arrow, bool clear_input)
         return;
     program_block* target = arrow->target;
     if (clear_input && arrow->input >= 0 && static_cast<std::size_t>(arrow->input) < target->inputs.size()) {
-        block_pin& pin = target->inputs[static_cast<std::size_t>(arrow->input)];
-        pin.source_output = 0;
-        pin.inv = false;
-        pin.text.clear();
+        // The input reads 0 again, as a new one does: an empty argument would not parse.
+        target->inputs[static_cast<std::size_t>(arrow->input)] = block_pin();
         target->update();
     }
     const std::vector<int> cells = arrow->route_cells;

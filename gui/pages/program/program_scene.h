@@ -167,6 +167,9 @@ public:
     schema_block item_to_block(const program_block* item) const;
     // The records of the items, in the given order.
     std::vector<schema_block> save(const std::vector<program_block*>& items) const;
+    // A number of a record as the scene takes it: put on the 0.00001 grid, so that what was
+    // stored in single precision comes back alike.
+    static double from_record(float v);
     // The program line of a block item: "//" comment and a line break, "public ", then
     // name = KEY(pins); empty for comments and blocks of no algorithm.
     static std::string block_body(const program_block* item);

@@ -5,6 +5,15 @@
 #include "gui/pages/program/program_block.h"
 #include "zelta7/program/subprogram.h"
 
+#include <cmath>
+
+double program_scene::from_record(float v)
+{
+    // Scaled up rather than multiplied by the step, which has no exact binary form: whole
+    // numbers stay whole.
+    return std::floor(static_cast<double>(v) * 100000.0 + 0.5) / 100000.0;
+}
+
 std::string program_scene::block_body(const program_block* item)
 {
     if (item->is_comment() || item->type.value() == OP_NONE)

@@ -1,6 +1,5 @@
 #include "gui/pages/program/schema_scene.h"
 
-#include "common/basic_real.h"
 #include "common/exception.h"
 #include "common/translation.h"
 #include "gui/framework/gui_helpers.h"
@@ -21,13 +20,6 @@
 #include <tuple>
 
 namespace {
-
-// Records keep single-precision numbers: a position or size read back is put on the 0.00001
-// grid, so that what was stored comes back alike.
-double record_value(float v)
-{
-    return basic_real<double, 5>::round(static_cast<double>(v));
-}
 
 bool valid_reference(const std::string& text)
 {
@@ -167,7 +159,7 @@ void schema_scene::do_load(::subprogram& source)
     const load_scope quiet(*this);
     clear_items();
     grid.reset();
-    const bool new_format = restoring || loaded_file_version >= record_layout_version;
+    const bool new_format = restoring || loaded_file_version >= first_unparsed_text_build;
     build_items(source, new_format);
     const schema_settings& view = (subprogram() ? *subprogram() : source).scheme_settings;
     snap_to_grid(effective_grid_step(view.grid_step), view.is_magn);
@@ -275,7 +267,7 @@ namespace {
 // What a record gives its block besides the pins and the routes.
 void apply_record(program_block* b, const schema_block& r)
 {
-    b->setPos(record_value(r.x), record_value(r.y));
+    b->setPos(program_scene::from_record(r.x), program_scene::from_record(r.y));
     b->is_new = r.is_new != 0;
     b->color = r.color;
     b->is_public = r.is_public;
@@ -286,8 +278,8 @@ void apply_record(program_block* b, const schema_block& r)
     b->comment2 = r.comment2;
     b->comment3 = r.comment3;
     if (b->is_comment()) {
-        b->set_width(record_value(r.width));
-        b->set_height(record_value(r.height));
+        b->set_width(program_scene::from_record(r.width));
+        b->set_height(program_scene::from_record(r.height));
     }
 }
 
@@ -369,7 +361,7 @@ void schema_scene::apply_routes(const std::vector<schema_route>& routes, const s
                 continue;
             QPainterPath path;
             for (std::size_t k = 0; k < route.points.size(); ++k) {
-                const QPointF p(record_value(route.points[k].x), record_value(route.points[k].y));
+                const QPointF p(program_scene::from_record(route.points[k].x), program_scene::from_record(route.points[k].y));
                 if (k == 0)
                     path.moveTo(p);
                 else

@@ -15,9 +15,6 @@
 class schema_scene : public program_scene {
     Q_OBJECT
 public:
-    // The first file version whose records describe the schema whole.
-    static constexpr std::uint32_t record_layout_version = 8835;
-
     explicit schema_scene(QObject* parent);
     ~schema_scene() override;
 
