@@ -4,6 +4,7 @@
 #include "gui/framework/gui_helpers.h"
 #include "gui/pages/program/program_block.h"
 #include "gui/pages/program/program_scene.h"
+#include "gui/pages/program/scene_order.h"
 #include "zelta7/debugger/watch_texts.h"
 #include "zelta7/program/subprogram.h"
 #include "zelta7/zelta7.h"
@@ -89,6 +90,13 @@ QRectF program_arrow::boundingRect() const
     const QRectF hit = base_path().controlPointRect().adjusted(-10, -10, 10, 10);
     const double margin = std::max(pen().widthF() / 2, 5.0) + 1;
     return hit.united(path().controlPointRect().adjusted(-margin, -margin, margin, margin));
+}
+
+QVariant program_arrow::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemSceneHasChanged && scene())
+        stamp_scene_order(*this);
+    return QGraphicsPathItem::itemChange(change, value);
 }
 
 void program_arrow::hoverEnterEvent(QGraphicsSceneHoverEvent* event)

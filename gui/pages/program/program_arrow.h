@@ -62,6 +62,8 @@ public:
     bool hovered = false;
 
 protected:
+    // An arrow joining a scene takes the next number of the scene order.
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;

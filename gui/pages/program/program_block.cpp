@@ -5,6 +5,7 @@
 #include "gui/framework/gui_helpers.h"
 #include "gui/pages/program/block_description.h"
 #include "gui/pages/program/program_scene.h"
+#include "gui/pages/program/scene_order.h"
 #include "zelta7/cnumber.h"
 #include "zelta7/debugger/watch_texts.h"
 #include "zelta7/program/block.h"
@@ -153,6 +154,13 @@ void program_block::set_diagram_type(block_diagram_type shape)
         break;
     }
     update_tooltip();
+}
+
+QVariant program_block::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemSceneHasChanged && scene())
+        stamp_scene_order(*this);
+    return QGraphicsItem::itemChange(change, value);
 }
 
 // ---- size and geometry ----------------------------------------------------------------------

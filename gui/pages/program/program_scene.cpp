@@ -9,6 +9,7 @@
 #include "gui/pages/program/program_arrow.h"
 #include "gui/pages/program/program_block.h"
 #include "gui/pages/program/program_lasso.h"
+#include "gui/pages/program/scene_order.h"
 #include "gui/shell/error_box.h"
 #include "gui/shell/prompt.h"
 #include "zelta7/cnumber.h"
@@ -163,10 +164,18 @@ QGraphicsView* program_scene::first_view() const
 
 // ---- item lists ------------------------------------------------------------------------------
 
+QList<QGraphicsItem*> program_scene::items_in_order() const
+{
+    QList<QGraphicsItem*> all = items(Qt::DescendingOrder);
+    std::stable_sort(all.begin(), all.end(),
+                     [](const QGraphicsItem* a, const QGraphicsItem* b) { return scene_order(*a) < scene_order(*b); });
+    return all;
+}
+
 std::vector<program_block*> program_scene::blocks() const
 {
     std::vector<program_block*> out;
-    for (QGraphicsItem* item : items(Qt::DescendingOrder))
+    for (QGraphicsItem* item : items_in_order())
         if (auto* b = dynamic_cast<program_block*>(item))
             out.push_back(b);
     return out;
@@ -176,7 +185,7 @@ std::vector<program_arrow*> program_scene::arrows(const program_block* to_block,
                                                   int to_pin, int from_pin) const
 {
     std::vector<program_arrow*> out;
-    for (QGraphicsItem* item : items(Qt::DescendingOrder)) {
+    for (QGraphicsItem* item : items_in_order()) {
         auto* a = dynamic_cast<program_arrow*>(item);
         if (a == nullptr)
             continue;
@@ -540,7 +549,7 @@ void program_scene::on_update_timer()
         return;
     try {
         link_source_->lend([&](comm::zelbus& link) {
-            const QList<QGraphicsItem*> all = items();
+            const QList<QGraphicsItem*> all = items_in_order();
             for (QGraphicsItem* item : all) {
                 if (auto* b = dynamic_cast<program_block*>(item)) {
                     if (is_block_visible(view, b)) {

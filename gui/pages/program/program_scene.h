@@ -79,6 +79,8 @@ public:
     debug_link_source* link_source() const { return link_source_; }
 
     // ---- item lists ----------------------------------------------------------------------------
+    // Every item, those of the scene order in the order in which they were added.
+    QList<QGraphicsItem*> items_in_order() const;
     // The block items in the order in which they were added.
     std::vector<program_block*> blocks() const;
     // The arrows in the order in which they were added: all of them when both blocks are null;
