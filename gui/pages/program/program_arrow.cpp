@@ -4,7 +4,6 @@
 #include "gui/framework/gui_helpers.h"
 #include "gui/pages/program/program_block.h"
 #include "gui/pages/program/program_scene.h"
-#include "gui/pages/program/scene_order.h"
 #include "zelta7/debugger/watch_texts.h"
 #include "zelta7/program/subprogram.h"
 #include "zelta7/zelta7.h"
@@ -52,7 +51,12 @@ program_arrow::program_arrow(program_block* block, QPointF from, QPointF to, int
     setAcceptHoverEvents(true);
 }
 
-program_arrow::~program_arrow() = default;
+program_arrow::~program_arrow()
+{
+    // Deleted while on a scene, the arrow leaves it without a scene change.
+    if (auto* s = dynamic_cast<program_scene*>(scene()))
+        s->item_left(this);
+}
 
 QPainterPath program_arrow::straight_path() const
 {
@@ -94,8 +98,13 @@ QRectF program_arrow::boundingRect() const
 
 QVariant program_arrow::itemChange(GraphicsItemChange change, const QVariant& value)
 {
-    if (change == ItemSceneHasChanged && scene())
-        stamp_scene_order(*this);
+    if (change == ItemSceneChange) {
+        if (auto* s = dynamic_cast<program_scene*>(scene()))
+            s->item_left(this);
+    } else if (change == ItemSceneHasChanged) {
+        if (auto* s = dynamic_cast<program_scene*>(scene()))
+            s->item_joined(this);
+    }
     return QGraphicsPathItem::itemChange(change, value);
 }
 

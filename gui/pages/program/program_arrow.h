@@ -62,7 +62,7 @@ public:
     bool hovered = false;
 
 protected:
-    // An arrow joining a scene takes the next number of the scene order.
+    // The scene keeps its arrows in the order they joined it.
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;

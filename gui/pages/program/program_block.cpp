@@ -5,7 +5,6 @@
 #include "gui/framework/gui_helpers.h"
 #include "gui/pages/program/block_description.h"
 #include "gui/pages/program/program_scene.h"
-#include "gui/pages/program/scene_order.h"
 #include "zelta7/cnumber.h"
 #include "zelta7/debugger/watch_texts.h"
 #include "zelta7/program/block.h"
@@ -106,7 +105,12 @@ program_block::program_block(const program_block& other)
     setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 }
 
-program_block::~program_block() = default;
+program_block::~program_block()
+{
+    // Deleted while on a scene, the item leaves it without a scene change.
+    if (program_scene* s = owner_scene())
+        s->item_left(this);
+}
 
 void program_block::assign_properties(const program_block& other)
 {
@@ -158,8 +162,13 @@ void program_block::set_diagram_type(block_diagram_type shape)
 
 QVariant program_block::itemChange(GraphicsItemChange change, const QVariant& value)
 {
-    if (change == ItemSceneHasChanged && scene())
-        stamp_scene_order(*this);
+    if (change == ItemSceneChange) {
+        if (program_scene* s = owner_scene())
+            s->item_left(this);
+    } else if (change == ItemSceneHasChanged) {
+        if (program_scene* s = owner_scene())
+            s->item_joined(this);
+    }
     return QGraphicsItem::itemChange(change, value);
 }
 

@@ -155,7 +155,7 @@ public:
     // Reads the block's output value into debug_watch and returns it. Device errors pass on.
     float read_debug_value(comm::zelbus& link);
 
-    // An item joining a scene takes the next number of the scene order.
+    // The scene keeps its blocks in the order they joined it.
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
     // ---- painting --------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 #include "gui/pages/program/program_arrow.h"
 #include "gui/pages/program/program_block.h"
 #include "gui/pages/program/program_lasso.h"
-#include "gui/pages/program/scene_order.h"
 #include "gui/shell/error_box.h"
 #include "gui/shell/prompt.h"
 #include "zelta7/cnumber.h"
@@ -164,35 +163,38 @@ QGraphicsView* program_scene::first_view() const
 
 // ---- item lists ------------------------------------------------------------------------------
 
-QList<QGraphicsItem*> program_scene::items_in_order() const
+void program_scene::item_joined(program_block* block)
 {
-    QList<QGraphicsItem*> all = items(Qt::DescendingOrder);
-    std::stable_sort(all.begin(), all.end(),
-                     [](const QGraphicsItem* a, const QGraphicsItem* b) { return scene_order(*a) < scene_order(*b); });
-    return all;
+    blocks_.push_back(block);
+}
+
+void program_scene::item_joined(program_arrow* arrow)
+{
+    arrows_.push_back(arrow);
+}
+
+void program_scene::item_left(program_block* block)
+{
+    blocks_.erase(std::remove(blocks_.begin(), blocks_.end(), block), blocks_.end());
+}
+
+void program_scene::item_left(program_arrow* arrow)
+{
+    arrows_.erase(std::remove(arrows_.begin(), arrows_.end(), arrow), arrows_.end());
 }
 
 std::vector<program_block*> program_scene::blocks() const
 {
-    std::vector<program_block*> out;
-    for (QGraphicsItem* item : items_in_order())
-        if (auto* b = dynamic_cast<program_block*>(item))
-            out.push_back(b);
-    return out;
+    return blocks_;
 }
 
 std::vector<program_arrow*> program_scene::arrows(const program_block* to_block, const program_block* from_block,
                                                   int to_pin, int from_pin) const
 {
+    if (to_block == nullptr && from_block == nullptr)
+        return arrows_;
     std::vector<program_arrow*> out;
-    for (QGraphicsItem* item : items_in_order()) {
-        auto* a = dynamic_cast<program_arrow*>(item);
-        if (a == nullptr)
-            continue;
-        if (to_block == nullptr && from_block == nullptr) {
-            out.push_back(a);
-            continue;
-        }
+    for (program_arrow* a : arrows_) {
         if (to_block && a->target == to_block && (to_pin == -1 || to_pin == a->input))
             out.push_back(a);
         if (from_block && a->source == from_block && (from_pin == -1 || from_pin == a->output))
@@ -549,19 +551,17 @@ void program_scene::on_update_timer()
         return;
     try {
         link_source_->lend([&](comm::zelbus& link) {
-            const QList<QGraphicsItem*> all = items_in_order();
-            for (QGraphicsItem* item : all) {
-                if (auto* b = dynamic_cast<program_block*>(item)) {
-                    if (is_block_visible(view, b)) {
-                        b->read_debug_value(link);
-                        b->update();
-                    }
-                } else if (auto* a = dynamic_cast<program_arrow*>(item)) {
-                    // A block out of view whose link is in view is read too.
-                    if (is_arrow_visible(view, a)) {
-                        a->source->read_debug_value(link);
-                        a->source->update();
-                    }
+            for (program_block* b : blocks()) {
+                if (is_block_visible(view, b)) {
+                    b->read_debug_value(link);
+                    b->update();
+                }
+            }
+            // A block out of view whose link is in view is read too.
+            for (program_arrow* a : arrows()) {
+                if (is_arrow_visible(view, a)) {
+                    a->source->read_debug_value(link);
+                    a->source->update();
                 }
             }
         });

@@ -79,8 +79,13 @@ public:
     debug_link_source* link_source() const { return link_source_; }
 
     // ---- item lists ----------------------------------------------------------------------------
-    // Every item, those of the scene order in the order in which they were added.
-    QList<QGraphicsItem*> items_in_order() const;
+    // Called by the items: a block or an arrow joined the scene or leaves it. Qt's own item
+    // list sorts itself by address at the first removal, so the scene keeps the order of
+    // adding, on which its records rely, itself.
+    void item_joined(program_block* block);
+    void item_joined(program_arrow* arrow);
+    void item_left(program_block* block);
+    void item_left(program_arrow* arrow);
     // The block items in the order in which they were added.
     std::vector<program_block*> blocks() const;
     // The arrows in the order in which they were added: all of them when both blocks are null;
@@ -154,6 +159,8 @@ public:
 
     // ---- junctions of routes -------------------------------------------------------------------
     static triple junction_triple(const program_arrow* arrow, int cell);
+    // The triple of the cell at position i of a route.
+    static triple route_triple(const std::vector<int>& cells, std::size_t i);
     // The triples of cell in every arrow whose route passes it, in list order.
     static std::vector<triple> route_triples(int cell, const std::vector<program_arrow*>& arrows);
     // The triples of cell in every arrow that has it as a junction.
@@ -314,6 +321,9 @@ private:
     QGraphicsView* first_view() const;
     void align(QAction* action, bool relative);
 
+    // The blocks and arrows in the order they joined the scene.
+    std::vector<program_block*> blocks_;
+    std::vector<program_arrow*> arrows_;
     debug_link_source* link_source_ = nullptr;
     bool loading_ = false;
     // A failed refresh was reported; quiet until debugging ends.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -106,24 +108,31 @@ void program_scene::on_route_current()
 
 // ---- junctions ---------------------------------------------------------------------------------
 
-program_scene::triple program_scene::junction_triple(const program_arrow* arrow, int cell)
+program_scene::triple program_scene::route_triple(const std::vector<int>& cells, std::size_t i)
 {
     triple t {-1, -1, -1};
-    if (arrow == nullptr)
-        return t;
-    const std::vector<int>& cells = arrow->route_cells;
-    const auto last = std::find(cells.rbegin(), cells.rend(), cell);
     std::size_t n = 0;
-    if (last != cells.rend()) {
-        const std::size_t i = static_cast<std::size_t>(cells.rend() - last) - 1;
-        if (i >= 1)
-            t[n++] = cells[i - 1];
-        if (i + 1 < cells.size())
-            t[n++] = cells[i + 1];
-    }
-    t[n] = cell;
+    if (i >= 1)
+        t[n++] = cells[i - 1];
+    if (i + 1 < cells.size())
+        t[n++] = cells[i + 1];
+    t[n] = cells[i];
     std::sort(t.begin(), t.end());
     return t;
+}
+
+program_scene::triple program_scene::junction_triple(const program_arrow* arrow, int cell)
+{
+    if (arrow == nullptr)
+        return triple {-1, -1, -1};
+    const std::vector<int>& cells = arrow->route_cells;
+    const auto last = std::find(cells.rbegin(), cells.rend(), cell);
+    if (last == cells.rend()) {
+        triple t {-1, -1, cell};
+        std::sort(t.begin(), t.end());
+        return t;
+    }
+    return route_triple(cells, static_cast<std::size_t>(cells.rend() - last) - 1);
 }
 
 std::vector<program_scene::triple> program_scene::route_triples(int cell, const std::vector<program_arrow*>& arrows)
@@ -154,9 +163,22 @@ void program_scene::drop_junctions(const std::vector<int>& cells)
 {
     if (cells.empty())
         return;
-    const std::vector<program_arrow*> all = arrows();
+    const std::vector<program_arrow*>& all = arrows_;
+    // The triples of each cell of the list among the arrows that mark it, in arrow order,
+    // gathered in one walk over the arrows rather than one per cell.
+    std::unordered_map<int, std::vector<triple>> marked;
+    for (int c : cells)
+        marked.emplace(c, std::vector<triple>());
+    for (const program_arrow* a : all) {
+        std::unordered_set<int> once;
+        for (int c : a->junctions) {
+            const auto it = marked.find(c);
+            if (it != marked.end() && once.insert(c).second)
+                it->second.push_back(junction_triple(a, c));
+        }
+    }
     for (int c : cells) {
-        const std::vector<triple> triples = junction_triples(c, all);
+        const std::vector<triple>& triples = marked[c];
         if (!triples.empty()
             && std::all_of(triples.begin(), triples.end(), [&](const triple& t) { return t == triples.front(); }))
             forget_junction(c, all);

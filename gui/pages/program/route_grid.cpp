@@ -479,9 +479,43 @@ void route_grid::mark_route(program_arrow* arrow, const std::vector<int>& list, 
     arrow->route_last = list.back();
 
     // A point where this route and another share the point and one neighbour of it is where
-    // they part: a junction.
+    // they part: a junction. The triples of each point of the route among all routes that pass
+    // it, in arrow order, are gathered in one walk over the routes.
+    if (route_stamp_.size() != cells.size()) {
+        route_stamp_.assign(cells.size(), 0);
+        arrow_stamp_.assign(cells.size(), 0);
+        route_slot_.assign(cells.size(), 0);
+        marking_ = 0;
+        arrow_marking_ = 0;
+    }
+    if (++marking_ == 0) {
+        std::fill(route_stamp_.begin(), route_stamp_.end(), 0);
+        marking_ = 1;
+    }
+    std::vector<std::vector<program_scene::triple>> passing;
+    for (int c : arrow->route_cells)
+        if (route_stamp_[static_cast<std::size_t>(c)] != marking_) {
+            route_stamp_[static_cast<std::size_t>(c)] = marking_;
+            route_slot_[static_cast<std::size_t>(c)] = static_cast<int>(passing.size());
+            passing.emplace_back();
+        }
+    for (const program_arrow* a : arrows) {
+        if (++arrow_marking_ == 0) {
+            std::fill(arrow_stamp_.begin(), arrow_stamp_.end(), 0);
+            arrow_marking_ = 1;
+        }
+        const std::vector<int>& route = a->route_cells;
+        // From the end: each point's last occurrence in the route counts.
+        for (std::size_t i = route.size(); i-- > 0;) {
+            const auto c = static_cast<std::size_t>(route[i]);
+            if (c >= cells.size() || route_stamp_[c] != marking_ || arrow_stamp_[c] == arrow_marking_)
+                continue;
+            arrow_stamp_[c] = arrow_marking_;
+            passing[static_cast<std::size_t>(route_slot_[c])].push_back(program_scene::route_triple(route, i));
+        }
+    }
     for (int c : arrow->route_cells) {
-        const std::vector<program_scene::triple> triples = program_scene::route_triples(c, arrows);
+        const std::vector<program_scene::triple>& triples = passing[static_cast<std::size_t>(route_slot_[static_cast<std::size_t>(c)])];
         for (std::size_t i = 0; i < triples.size(); ++i)
             for (std::size_t j = 0; j < triples.size(); ++j) {
                 if (i == j)

@@ -119,4 +119,11 @@ private:
     std::vector<std::uint32_t> visited_stamp_;
     std::vector<std::uint32_t> approach_stamp_;
     std::uint32_t search_ = 0;
+    // The same for finding junctions: the points of the route being entered, where each one's
+    // triples go, and the points one other route has passed already.
+    std::vector<std::uint32_t> route_stamp_;
+    std::vector<std::uint32_t> arrow_stamp_;
+    std::vector<int> route_slot_;
+    std::uint32_t marking_ = 0;
+    std::uint32_t arrow_marking_ = 0;
 };
