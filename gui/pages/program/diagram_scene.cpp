@@ -1,6 +1,7 @@
 #include "gui/pages/program/diagram_scene.h"
 
 #include "common/exception.h"
+#include "common/s11n_xml.h"
 #include "common/translation.h"
 #include "gui/pages/program/program_arrow.h"
 #include "gui/pages/program/program_block.h"
@@ -177,6 +178,12 @@ void diagram_scene::do_save(::subprogram& target, bool)
     std::string text;
     std::vector<std::string> visited;
     generate_diagram_text(*this, visited, text, start->name);
+    // The project file keeps texts without the white space around them: a text that says
+    // what the diagram writes stays as the subprogram holds it, so that storing an unchanged
+    // diagram changes nothing.
+    const std::string stored = target.get_text();
+    if (s11n::xml::trim_text(stored) == s11n::xml::trim_text(text))
+        text = stored;
     // The parse is the last step that can fail; a failure leaves the subprogram's blocks,
     // text and records as they were.
     target.set_text(text, true, true);

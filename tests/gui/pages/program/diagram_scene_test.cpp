@@ -8,6 +8,7 @@
 #include "zelta7/program/program.h"
 
 #include "support/project_text.h"
+#include "support/through_xml.h"
 
 #include <functional>
 #include <string>
@@ -275,9 +276,16 @@ TEST_F(diagram_test, a_diagram_is_drawn_again_from_its_records)
     // Saved again, the same text and records.
     subprogram& sub = back.prog.at(1);
     const std::vector<schema_block> records = sub.poses;
+    // The file kept the text without the line breaks it began with: saved again, the text
+    // stays as the file gave it, records alike.
+    const std::string from_file = sub.get_text();
+    EXPECT_EQ(from_file, std::string(example_text).substr(2));
+    const std::string loaded = test::project_text(back);
     again->do_save(sub, false);
-    EXPECT_EQ(sub.get_text(), example_text);
+    EXPECT_EQ(sub.get_text(), from_file);
+    EXPECT_EQ(sub.size(), 5u);
     EXPECT_TRUE(sub.poses == records);
+    EXPECT_EQ(test::text_difference(test::project_text(back), loaded), "");
 }
 
 TEST_F(diagram_test, undo_and_redo_give_the_diagram_back_without_checking_it)

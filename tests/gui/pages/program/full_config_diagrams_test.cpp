@@ -109,3 +109,27 @@ TEST_F(full_config_diagrams, the_configuration_holds_them_with_their_blocks)
     EXPECT_GT(flow->size(), 5u);
     EXPECT_NE(root->prog.find_name_record("pump", test::full_config::schema_caption), nullptr);
 }
+
+// Showing the configuration's diagrams and storing them as the subprogram page does, without
+// an edit, leaves the project file as it was.
+TEST_F(full_config_diagrams, a_visit_without_an_edit_changes_nothing)
+{
+    const std::unique_ptr<zelta7> root = test::make_full_config();
+    const std::string before = test::project_text(*root);
+    test::host_window window;
+    test::page<> page(&window);
+    for (subprogram& s : root->prog) {
+        if (s.caption() == test::full_config::schema_caption) {
+            window.show_page(page, s);
+            schema_scene scene(&page);
+            scene.load_subprogram(&s);
+            scene.store(s);
+        } else if (s.caption() == test::full_config::flow_caption) {
+            window.show_page(page, s);
+            diagram_scene scene(&page);
+            scene.load_subprogram(&s);
+            scene.do_save(s, false);
+        }
+    }
+    EXPECT_EQ(test::text_difference(test::project_text(*root), before), "");
+}

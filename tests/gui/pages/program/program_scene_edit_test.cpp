@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QGraphicsSceneWheelEvent>
+#include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -131,6 +132,47 @@ TEST_F(scene_edit_test, items_keep_the_order_they_were_added_in_after_removals)
     expected.push_back("later");
     EXPECT_EQ(names(false), expected);
     EXPECT_EQ(scene->blocks().back(), later);
+}
+
+TEST_F(scene_edit_test, the_copy_and_paste_keys_are_the_scenes_before_the_windows_shortcuts)
+{
+    struct shortcut_case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool taken;
+    };
+    const shortcut_case cases[] = {
+        {Qt::Key_C, Qt::ControlModifier, true},
+        {Qt::Key_Insert, Qt::ControlModifier, true},
+        {Qt::Key_V, Qt::ControlModifier, true},
+        {Qt::Key_Insert, Qt::ShiftModifier, true},
+        {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {Qt::Key_V, Qt::NoModifier, false},
+        {Qt::Key_Z, Qt::ControlModifier, false},
+    };
+    for (const shortcut_case& c : cases) {
+        QKeyEvent e(QEvent::ShortcutOverride, c.key, c.mods);
+        e.ignore();
+        const bool filtered = QCoreApplication::sendEvent(scene, &e);
+        EXPECT_EQ(filtered && e.isAccepted(), c.taken) << c.key << " " << c.mods;
+    }
+}
+
+TEST_F(scene_edit_test, showing_a_subprogram_starts_its_history_and_its_coordinates_label)
+{
+    add(OP_AND, "a", QPointF(400, 400));
+    scene->store(shown());
+    scene->press_point = QPointF(120, 80);
+    scene->load_subprogram(&shown());
+    EXPECT_EQ(scene->press_point, QPointF());
+    ASSERT_NE(scene->coords_label, nullptr);
+    EXPECT_EQ(scene->coords_label->scene(), scene);
+    EXPECT_EQ(scene->history.entries.size(), 1u);
+    EXPECT_EQ(scene->history.entries[0].owner, shown().identity());
+    EXPECT_EQ(scene->history.entries[0].content.caption(), "Pumps");
+    EXPECT_TRUE(scene->history.entries[0].content.poses == shown().poses);
+    EXPECT_TRUE(scene->update_timer.isActive());
+    EXPECT_EQ(scene->update_timer.interval(), 250);
 }
 
 TEST_F(scene_edit_test, delete_removes_a_selected_arrow_and_its_input_reads_zero_again)
