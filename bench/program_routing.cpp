@@ -38,8 +38,22 @@ protected:
 };
 
 // The schema: blocks 320 apart across and 280 down, each reading its left and upper
-// neighbours.
-void draw(program_scene& scene)
+// neighbours, on a scene of a page bound to a subprogram.
+struct schema {
+    zelta7 root;
+    test::page<> page;
+    routing_scene scene {&page, true};
+
+    schema()
+    {
+        root.prog.push_back(subprogram());
+        page.bind(&root.prog.at(0));
+        draw(scene);
+    }
+    static void draw(program_scene& scene);
+};
+
+void schema::draw(program_scene& scene)
 {
     std::vector<program_block*> blocks;
     for (int r = 0; r < rows; ++r)
@@ -56,12 +70,8 @@ void draw(program_scene& scene)
 
 void route_schema(benchmark::State& state)
 {
-    zelta7 root;
-    root.prog.push_back(subprogram());
-    test::page<> page;
-    page.bind(&root.prog.at(0));
-    routing_scene scene(&page, true);
-    draw(scene);
+    schema drawn;
+    routing_scene& scene = drawn.scene;
     std::size_t routed = 0;
     for (auto _ : state) {
         scene.on_route();
@@ -76,12 +86,8 @@ void route_schema(benchmark::State& state)
 // The same pin pairs and closed bodies, each pair searched breadth first over the lattice.
 void plain_breadth_first(benchmark::State& state)
 {
-    zelta7 root;
-    root.prog.push_back(subprogram());
-    test::page<> page;
-    page.bind(&root.prog.at(0));
-    routing_scene scene(&page, true);
-    draw(scene);
+    schema drawn;
+    routing_scene& scene = drawn.scene;
     route_grid& grid = scene.grid;
     grid.reset();
     grid.mark_blocks(scene.blocks());

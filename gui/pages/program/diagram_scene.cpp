@@ -215,16 +215,7 @@ void diagram_scene::do_load(::subprogram& source)
             if (r.dtype.value() != 0)
                 b->set_diagram_type(r.dtype);
             b->name = r.name;
-            b->setPos(program_scene::from_record(r.x), program_scene::from_record(r.y));
-            b->is_new = r.is_new != 0;
-            b->color = r.color;
-            b->is_public = r.is_public;
-            b->is_small = r.is_small;
-            b->has_point = r.has_point;
-            b->bpoint = r.bpoint;
-            b->comment = r.comment;
-            b->comment2 = r.comment2;
-            b->comment3 = r.comment3;
+            apply_record(b, r);
             if (r.width > 0)
                 b->set_width(program_scene::from_record(r.width));
             if (r.height > 0)

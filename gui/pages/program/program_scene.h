@@ -176,6 +176,9 @@ public:
     schema_block item_to_block(const program_block* item) const;
     // The records of the items, in the given order.
     std::vector<schema_block> save(const std::vector<program_block*>& items) const;
+    // What a record gives its block besides its kind, name, pins, size and routes: place,
+    // flags, colour, break point and comment lines.
+    static void apply_record(program_block* block, const schema_block& record);
     // A number of a record as the scene takes it: put on the 0.00001 grid, so that what was
     // stored in single precision comes back alike.
     static double from_record(float v);

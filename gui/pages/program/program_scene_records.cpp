@@ -14,6 +14,20 @@ double program_scene::from_record(float v)
     return std::floor(static_cast<double>(v) * 100000.0 + 0.5) / 100000.0;
 }
 
+void program_scene::apply_record(program_block* b, const schema_block& r)
+{
+    b->setPos(from_record(r.x), from_record(r.y));
+    b->is_new = r.is_new != 0;
+    b->color = r.color;
+    b->is_public = r.is_public;
+    b->is_small = r.is_small;
+    b->has_point = r.has_point;
+    b->bpoint = r.bpoint;
+    b->comment = r.comment;
+    b->comment2 = r.comment2;
+    b->comment3 = r.comment3;
+}
+
 std::string program_scene::block_body(const program_block* item)
 {
     if (item->is_comment() || item->type.value() == OP_NONE)

@@ -264,19 +264,10 @@ void schema_scene::build_items(::subprogram& source, bool new_format)
 
 namespace {
 
-// What a record gives its block besides the pins and the routes.
-void apply_record(program_block* b, const schema_block& r)
+// A comment also takes its stored size.
+void apply_schema_record(program_block* b, const schema_block& r)
 {
-    b->setPos(program_scene::from_record(r.x), program_scene::from_record(r.y));
-    b->is_new = r.is_new != 0;
-    b->color = r.color;
-    b->is_public = r.is_public;
-    b->is_small = r.is_small;
-    b->has_point = r.has_point;
-    b->bpoint = r.bpoint;
-    b->comment = r.comment;
-    b->comment2 = r.comment2;
-    b->comment3 = r.comment3;
+    program_scene::apply_record(b, r);
     if (b->is_comment()) {
         b->set_width(program_scene::from_record(r.width));
         b->set_height(program_scene::from_record(r.height));
@@ -290,7 +281,7 @@ void schema_scene::apply_positions(const std::vector<schema_block>& records)
     const std::vector<program_block*> all = blocks();
     for (std::size_t i = 0; i < all.size() && i < records.size(); ++i) {
         program_block* b = all[i];
-        apply_record(b, records[i]);
+        apply_schema_record(b, records[i]);
         if (b->is_comment())
             b->setZValue(-5000);
         apply_routes(records[i].routes, arrows(nullptr, b));
@@ -341,7 +332,7 @@ void schema_scene::apply_old_positions(const ::subprogram& source, const std::ve
             found->is_new = true;
             continue;
         }
-        apply_record(found, *record);
+        apply_schema_record(found, *record);
         apply_routes(record->routes, arrows(nullptr, found));
         const std::size_t pins = std::min({static_cast<std::size_t>(record->pin_count), found->inputs.size(),
                                            record->pins.size()});

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace scene_test;
@@ -15,6 +16,16 @@ namespace {
 
 class route_grid_test : public scene_fixture {
 protected:
+    // a at (400, 400) feeding input 0 of b and of c, every arrow routed: a's arrows to b and c.
+    std::pair<program_arrow*, program_arrow*> fan_out(QPointF b_at, QPointF c_at)
+    {
+        program_block* a = add(OP_AND, "a", QPointF(400, 400));
+        program_arrow* x = link(a, add(OP_AND, "b", b_at), 0);
+        program_arrow* y = link(a, add(OP_AND, "c", c_at), 0);
+        scene->on_route();
+        return {x, y};
+    }
+
     // The route's corners as "column,row".
     static std::vector<std::string> nodes(const program_arrow* a)
     {
@@ -142,12 +153,7 @@ TEST_F(route_grid_test, the_lattice_after_a_route_shows_its_runs_owned_by_its_ne
 
 TEST_F(route_grid_test, routes_of_one_net_share_their_trunk_and_mark_where_they_part)
 {
-    program_block* a = add(OP_AND, "a", QPointF(400, 400));
-    program_block* b = add(OP_AND, "b", QPointF(800, 560));
-    program_block* c = add(OP_AND, "c", QPointF(800, 720));
-    program_arrow* x = link(a, b, 0);
-    program_arrow* y = link(a, c, 0);
-    scene->on_route();
+    const auto [x, y] = fan_out(QPointF(800, 560), QPointF(800, 720));
     EXPECT_EQ(points(x->route_path), (strings {"520,440", "520,600", "760,600"}));
     EXPECT_EQ(points(y->route_path), (strings {"520,440", "520,760", "760,760"}));
     // y runs down x's trunk to row 15, where x turns: the part, found once for each order of
@@ -165,12 +171,7 @@ TEST_F(route_grid_test, routes_of_one_net_share_their_trunk_and_mark_where_they_
 
 TEST_F(route_grid_test, a_route_that_meets_a_sibling_later_follows_the_siblings_trunk_to_there)
 {
-    program_block* a = add(OP_AND, "a", QPointF(400, 400));
-    program_block* b = add(OP_AND, "b", QPointF(760, 80));
-    program_block* c = add(OP_AND, "c", QPointF(1080, 240));
-    program_arrow* x = link(a, b, 0);
-    program_arrow* y = link(a, c, 0);
-    scene->on_route();
+    const auto [x, y] = fan_out(QPointF(760, 80), QPointF(1080, 240));
     EXPECT_EQ(points(x->route_path), (strings {"520,440", "720,440", "720,120"}));
     // y's own route went up and then right across x's trunk; it is drawn along x's cells up
     // to that crossing and its own from there, every point listed.
@@ -342,12 +343,7 @@ TEST_F(route_grid_test, moving_blocks_reroutes_their_arrows_and_the_arrows_acros
 
 TEST_F(route_grid_test, dropping_a_routes_junctions_keeps_those_other_routes_still_part_at)
 {
-    program_block* a = add(OP_AND, "a", QPointF(400, 400));
-    program_block* b = add(OP_AND, "b", QPointF(800, 560));
-    program_block* c = add(OP_AND, "c", QPointF(800, 720));
-    program_arrow* x = link(a, b, 0);
-    program_arrow* y = link(a, c, 0);
-    scene->on_route();
+    const auto [x, y] = fan_out(QPointF(800, 560), QPointF(800, 720));
     ASSERT_EQ(y->junctions.size(), 2u);
     // x's cells dropped: the junction that only y marked, from one side, goes.
     scene->drop_junctions(x->route_cells);
