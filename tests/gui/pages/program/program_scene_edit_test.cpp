@@ -360,6 +360,22 @@ TEST_F(scene_edit_test, blocks_are_numbered_by_x_then_y_without_comments_and_ref
         EXPECT_FALSE(program_scene::is_reference_name(name)) << name;
 }
 
+TEST_F(scene_edit_test, a_dragged_groups_blocks_keep_their_distances_to_the_groups_box)
+{
+    program_block* a = add(OP_AND, "a", QPointF(400, 400));
+    program_block* b = add(OP_AND, "b", QPointF(800, 600));
+    b->inputs.resize(3);
+    program_block* c = add(OP_AND, "c", QPointF(1200, 200));
+    // The box spans the bodies: 400 to 1280 across, 200 to 760 down (b is 160 high).
+    scene->store_group_margins({a, b, c, link(a, b, 0)});
+    EXPECT_EQ(a->group_margins, (std::array<double, 4> {0, 200, 800, 280}));
+    EXPECT_EQ(b->group_margins, (std::array<double, 4> {400, 400, 400, 0}));
+    EXPECT_EQ(c->group_margins, (std::array<double, 4> {800, 0, 0, 480}));
+    // Without blocks nothing changes.
+    scene->store_group_margins({});
+    EXPECT_EQ(c->group_margins, (std::array<double, 4> {800, 0, 0, 480}));
+}
+
 TEST_F(scene_edit_test, routing_needs_two_blocks_and_an_input_that_names_something)
 {
     EXPECT_FALSE(scene->has_links());
