@@ -9,6 +9,7 @@
 //   main_window_later.cpp     slots whose operations come with later parts of the shell
 #pragma once
 
+#include "gui/framework/debug_link_source.h"
 #include "gui/shell/search.h"
 
 #include <QDateTime>
@@ -565,6 +566,10 @@ public:
     // The process id of the emulator this window started; -1 when none.
     long emulator_pid() const { return emulator_pid_; }
     watch_editor* watch_view() const { return watch_view_; }
+    // Lends the debug session's link to the editors for one pass (the program scenes, the code
+    // editor): kept open over TCP, opened and let go around the pass over a serial line, as the
+    // window's own ticks do; none while nothing is debugged or a device operation runs.
+    ::debug_link_source* debug_link_source();
 
 public slots:
     // Starts or goes on; the action's on_deb_start() is on_deb_start(true).
@@ -598,6 +603,8 @@ private:
     void write_debug_image(protocol& file);
 
     std::unique_ptr<debug_session> debugger_;
+    class window_link_source;
+    std::unique_ptr<::debug_link_source> link_source_;
     long emulator_pid_ = -1;
     watch_editor* watch_view_ = nullptr;
     // The root whose watches the table shows; null before the first fill.
