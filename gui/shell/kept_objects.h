@@ -1,0 +1,75 @@
+// The window's lists whose entries name configuration objects (the messages of a validation
+// or a verification, the hits of a search), kept in step with the edits made after they were
+// filled: an entry names its object at its new place when a list shifted it, and goes when
+// its object goes. The entries keep their plain pointers, which the window reads only after
+// bringing them up to date.
+#pragma once
+
+#include "zelta7/unit_ref.h"
+
+#include <cstddef>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+class unit;
+
+class kept_objects {
+public:
+    // Takes a handle on each entry's object, which must be an object of the configuration
+    // below root: an entry that names anything else (an object already gone, a temporary)
+    // names nothing from now on.
+    template <class Entries>
+    void keep(Entries& entries, const unit* root)
+    {
+        const std::unordered_set<const unit*> present = units_below(root);
+        refs_.clear();
+        for (auto& e : entries) {
+            if (e.object != nullptr && present.count(e.object) == 0)
+                e.object = nullptr;
+            refs_.emplace_back(e.object);
+        }
+    }
+
+    // Removes the entries whose object is gone and names the others' objects where they are
+    // now. Entries that changed without being kept are kept anew, as far as their objects
+    // are in the configuration. True when any entry changed.
+    template <class Entries>
+    bool refresh(Entries& entries, const unit* root)
+    {
+        if (refs_.size() != entries.size()) {
+            keep(entries, root);
+            return true;
+        }
+        bool changed = false;
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < refs_.size(); ++i) {
+            unit* now = refs_[i].get();
+            if (entries[i].object != nullptr && now == nullptr) {
+                changed = true;
+                continue;
+            }
+            if (entries[i].object != now) {
+                entries[i].object = now;
+                changed = true;
+            }
+            if (out != i) {
+                entries[out] = std::move(entries[i]);
+                refs_[out] = std::move(refs_[i]);
+            }
+            ++out;
+        }
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(out), entries.end());
+        refs_.resize(out);
+        return changed;
+    }
+
+    // The object of entry i as it is now; null when it is gone or was none.
+    unit* object(std::size_t i) const { return i < refs_.size() ? refs_[i].get() : nullptr; }
+
+private:
+    // Every object of the configuration below root, root included; empty for null.
+    static std::unordered_set<const unit*> units_below(const unit* root);
+
+    std::vector<unit_ref> refs_;
+};
