@@ -8,38 +8,32 @@
 #include "zelta7/unit_ref.h"
 
 #include <cstddef>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
-class unit;
-
 class kept_objects {
 public:
-    // Takes a handle on each entry's object, which must be an object of the configuration
-    // below root: an entry that names anything else (an object already gone, a temporary)
-    // names nothing from now on.
+    // Takes a handle on each entry's object. Called right after the entries were filled,
+    // while every object they name exists.
     template <class Entries>
-    void keep(Entries& entries, const unit* root)
+    void keep(const Entries& entries)
     {
-        const std::unordered_set<const unit*> present = units_below(root);
         refs_.clear();
-        for (auto& e : entries) {
-            if (e.object != nullptr && present.count(e.object) == 0)
-                e.object = nullptr;
+        for (const auto& e : entries)
             refs_.emplace_back(e.object);
-        }
     }
 
     // Removes the entries whose object is gone and names the others' objects where they are
-    // now. Entries that changed without being kept are kept anew, as far as their objects
-    // are in the configuration. True when any entry changed.
+    // now. Entries that changed without being kept are not vouched for: they name nothing from
+    // now on. True when any entry changed.
     template <class Entries>
-    bool refresh(Entries& entries, const unit* root)
+    bool refresh(Entries& entries)
     {
         if (refs_.size() != entries.size()) {
-            keep(entries, root);
-            return true;
+            for (auto& e : entries)
+                e.object = nullptr;
+            keep(entries);
+            return !entries.empty();
         }
         bool changed = false;
         std::size_t out = 0;
@@ -68,8 +62,5 @@ public:
     unit* object(std::size_t i) const { return i < refs_.size() ? refs_[i].get() : nullptr; }
 
 private:
-    // Every object of the configuration below root, root included; empty for null.
-    static std::unordered_set<const unit*> units_below(const unit* root);
-
     std::vector<unit_ref> refs_;
 };

@@ -13,6 +13,7 @@
 #include "gui/shell/search.h"
 #include "zelta7/unit_ref.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QMainWindow>
 #include <QModelIndex>
@@ -74,6 +75,8 @@ public:
     ~main_window() override;
 
     // ---- change tracking ----------------------------------------------------------------
+    // Modified means that a save now would write another configuration than the last save
+    // wrote: every change the project file keeps counts, whether devices receive it or not.
     void remember_saved();
     bool is_modified();
     void remember_written();
@@ -373,8 +376,9 @@ private:
     kept_objects validation_objects_;
     kept_objects verification_objects_;
 
-    // The saved and the written copy of the configuration.
-    std::unique_ptr<zelta7> saved_;
+    // The digest of what the last save wrote (taken at New and Open too, of what a save would
+    // have written then), and the copy of the configuration last written to a device.
+    std::optional<QByteArray> saved_digest_;
     std::unique_ptr<zelta7> written_;
 
     std::function<QDateTime()> clock_;
@@ -440,6 +444,10 @@ private:
     // Puts the path at the front of the last-files list unless it is there, and rebuilds the
     // submenu.
     void record_last_file(const QString& path);
+    // The digest of what the configuration saves into the project file, in the order the
+    // writer walks it. The two filter switches that a save puts beside it are a view of the
+    // tree, not a change of the project: toggling them alone asks no question.
+    QByteArray project_digest() const;
 
     // ---- device image files (main_window_dat.cpp) ----------------------------------------
 public:

@@ -449,7 +449,7 @@ int main_window::verify(bool is_debug)
     }
     // Differences: the report is an operation of its own, open after this one has ended.
     verification_->unique();
-    verification_objects_.keep(verification_->messages, root_.get());
+    verification_objects_.keep(verification_->messages);
     show_verification_report();
     update_actions();
     return -1;
@@ -532,6 +532,9 @@ int main_window::verify_device(bool is_debug)
         file.set_hook(&ex.dialog());
         device->verify(store, file);
     });
+    // While the compared objects exist for sure: ending the operation refreshes the actions,
+    // which bring these messages up to date.
+    verification_objects_.keep(store.messages);
     if (interrupted || no_file)
         return -1;
 

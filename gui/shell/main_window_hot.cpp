@@ -125,7 +125,7 @@ bool main_window::hot_blocks_dlg(std::vector<unit*> objects, bool show_go_on, bo
         if (u != nullptr)
             store.add(false, tr_utf8("hot_blocks", "May be Cold restart"), u, -1, validator::warning);
     kept_objects kept;
-    kept.keep(store.messages, root_.get());
+    kept.keep(store.messages);
 
     validator_dlg dlg(this, &store, show_go_on, show_select);
     dlg.setWindowTitle(tr("Hot blocks check"));

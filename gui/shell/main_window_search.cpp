@@ -41,7 +41,7 @@ void main_window::on_find_new_line()
     search_text_ = to_std_string(text);
     hits_.clear();
     hits_ = collect_search_hits(*root_, search_text_);
-    hit_objects_.keep(hits_, root_.get());
+    hit_objects_.keep(hits_);
     search_dock_->setWindowTitle(tr("Search results for '%1'").arg(text));
     if (search_view_ != nullptr)
         search_view_->set_results(root_.get(), hits_);
@@ -83,7 +83,7 @@ void main_window::on_navigate(std::uint32_t position)
     idle_scope idle(*this);
     // A hit whose object went since the search is no longer in the list; the row chosen may
     // have been such a one.
-    if (hit_objects_.refresh(hits_, root_.get())) {
+    if (hit_objects_.refresh(hits_)) {
         show_search_hits();
         return;
     }
@@ -98,7 +98,7 @@ void main_window::on_navigate(std::uint32_t position)
 
 const std::vector<search_hit>& main_window::search_hits()
 {
-    if (hit_objects_.refresh(hits_, root_.get()))
+    if (hit_objects_.refresh(hits_))
         show_search_hits();
     return hits_;
 }
@@ -114,7 +114,7 @@ void main_window::show_search_hits()
 void main_window::clear_search()
 {
     hits_.clear();
-    hit_objects_.keep(hits_, nullptr);
+    hit_objects_.keep(hits_);
     hit_ = 0;
     search_text_.clear();
     if (search_view_ != nullptr)

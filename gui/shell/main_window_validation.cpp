@@ -83,7 +83,7 @@ bool main_window::validate(bool is_interactive)
     }
 
     validation_->unique();
-    validation_objects_.keep(validation_->messages, root_.get());
+    validation_objects_.keep(validation_->messages);
     validator_dock_->show();
     validator_view_->set_validator(validation_.get());
 
@@ -136,7 +136,7 @@ void main_window::on_validator_select()
     // A message whose object went since the validation is no longer in the dock; the row
     // clicked may have been such a one.
     if (validator_view_->store() == validation_.get() && validation_
-        && validation_objects_.refresh(validation_->messages, root_.get())) {
+        && validation_objects_.refresh(validation_->messages)) {
         validator_view_->update_model();
         update_actions();
         return;
@@ -249,7 +249,7 @@ void main_window::on_go_to(const unit& src, const std::string& sym, const std::s
 
 validator* main_window::validation()
 {
-    if (validation_ && validation_objects_.refresh(validation_->messages, root_.get())
+    if (validation_ && validation_objects_.refresh(validation_->messages)
         && validator_view_->store() == validation_.get())
         validator_view_->update_model();
     return validation_.get();
@@ -258,7 +258,7 @@ validator* main_window::validation()
 validator* main_window::verification()
 {
     if (verification_)
-        verification_objects_.refresh(verification_->messages, root_.get());
+        verification_objects_.refresh(verification_->messages);
     return verification_.get();
 }
 

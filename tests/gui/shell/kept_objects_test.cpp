@@ -188,7 +188,7 @@ void remove_on_the_page(main_window& w, regulator_list& list, int row)
     ASSERT_TRUE(model.removeRow(row));
 }
 
-const edit_case edits[] = {
+const edit_case regulator_edits[] = {
     { "a regulator before it removed on its page",
         [](main_window& w, regulator_list& l) { remove_on_the_page(w, l, 0); }, fate::moved, 1, false, 6 },
     { "a regulator after it removed on its page",
@@ -320,7 +320,7 @@ TEST_P(kept_window, every_holder_follows_its_object_or_lets_it_go)
     EXPECT_TRUE(w().idle());
 }
 
-INSTANTIATE_TEST_SUITE_P(edits, kept_window, testing::ValuesIn(edits), case_name);
+INSTANTIATE_TEST_SUITE_P(edits, kept_window, testing::ValuesIn(regulator_edits), case_name);
 
 // The hot-block chooser is modal; an object that goes while it is open is not gone to, and
 // one that moves is found at its new place.

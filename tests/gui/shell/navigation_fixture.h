@@ -38,6 +38,7 @@ public:
     static void put_verification(main_window& w, std::unique_ptr<validator> store)
     {
         w.verification_ = std::move(store);
+        w.verification_objects_.keep(w.verification_->messages);
     }
 };
 

@@ -1,0 +1,110 @@
+// The question whether the most complete project holds unsaved changes, which every close,
+// New and Open asks, beside a save of the same project to its file in the same window. After
+// the runs it prints the ratio.
+#include "gui/shell/main_window.h"
+
+#include "common/s11n.h"
+#include "common/s11n_xml.h"
+#include "zelta7/zelta7.h"
+
+#include "support/full_config.h"
+
+#include "gui_bench_home.h"
+#include "median_reporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+static void init_resources()
+{
+    Q_INIT_RESOURCE(zcfg7);
+}
+
+namespace {
+
+QString project_path;
+
+// One window with the project open for both benchmarks, as the user has it; main makes it
+// after the application and destroys it before.
+main_window* the_window = nullptr;
+
+main_window& window()
+{
+    return *the_window;
+}
+
+void check_for_changes(benchmark::State& state)
+{
+    main_window& w = window();
+    for (auto _ : state) {
+        const bool modified = w.is_modified();
+        if (modified) {
+            state.SkipWithError("the project just opened counts as changed");
+            break;
+        }
+        benchmark::DoNotOptimize(modified);
+    }
+}
+
+void save_the_project(benchmark::State& state)
+{
+    main_window& w = window();
+    for (auto _ : state) {
+        if (!w.save_config(project_path)) {
+            state.SkipWithError("the window did not save the project");
+            break;
+        }
+    }
+}
+
+BENCHMARK(check_for_changes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(save_the_project)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    isolate_user_folders(home);
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("zcfg7"));
+    init_resources();
+
+    project_path = home.filePath(QStringLiteral("full.zlt7"));
+    {
+        s11n::storage tree;
+        test::make_full_config()->save(tree);
+        s11n::xml::write_file(QFile::encodeName(project_path).toStdString(), tree);
+    }
+
+    QSettings(QStringLiteral("zcfg7"), QString()).clear();
+    auto w = std::make_unique<main_window>();
+    if (!w->open_file(project_path))
+        return 1;
+    the_window = w.get();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    median_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double check = reporter.median["check_for_changes"];
+    const double save = reporter.median["save_the_project"];
+    if (check > 0 && save > 0)
+        std::printf("checking the full project for changes: %.2fx a save (%.3f ms against %.3f ms)\n", check / save,
+            check, save);
+    else
+        std::printf("checking the full project for changes: not measured\n");
+    the_window = nullptr;
+    w.reset();
+    return 0;
+}
