@@ -3,19 +3,12 @@
 // the runs it prints the ratio.
 #include "gui/shell/main_window.h"
 
-#include "common/s11n.h"
-#include "common/s11n_xml.h"
-#include "zelta7/zelta7.h"
-
-#include "support/full_config.h"
-
 #include "gui_bench_home.h"
 #include "median_reporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -79,12 +72,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("zcfg7"));
     init_resources();
 
-    project_path = home.filePath(QStringLiteral("full.zlt7"));
-    {
-        s11n::storage tree;
-        test::make_full_config()->save(tree);
-        s11n::xml::write_file(QFile::encodeName(project_path).toStdString(), tree);
-    }
+    project_path = write_full_project(home);
 
     QSettings(QStringLiteral("zcfg7"), QString()).clear();
     auto w = std::make_unique<main_window>();

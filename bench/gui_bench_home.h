@@ -1,9 +1,17 @@
 // Benchmarks that make windows keep their settings, registry and runtime files in a folder of
-// their own run, never the user's, and draw offscreen unless the caller chose a platform.
+// their own run, never the user's, and draw offscreen unless the caller chose a platform; and
+// the project file of the most complete configuration the window benchmarks open there.
 #pragma once
+
+#include "common/s11n.h"
+#include "common/s11n_xml.h"
+#include "zelta7/zelta7.h"
+
+#include "support/full_config.h"
 
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
 
 // Call before the QApplication exists.
@@ -16,4 +24,14 @@ inline void isolate_user_folders(const QTemporaryDir& home)
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The most complete configuration as the project file "full.zlt7" in home; its path.
+inline QString write_full_project(const QTemporaryDir& home)
+{
+    const QString path = home.filePath(QStringLiteral("full.zlt7"));
+    s11n::storage tree;
+    test::make_full_config()->save(tree);
+    s11n::xml::write_file(QFile::encodeName(path).toStdString(), tree);
+    return path;
 }
