@@ -15,11 +15,6 @@
 #include <cstdio>
 #include <memory>
 
-static void init_resources()
-{
-    Q_INIT_RESOURCE(zcfg7);
-}
-
 namespace {
 
 QString project_path;
@@ -64,13 +59,11 @@ BENCHMARK(save_the_project)->Unit(benchmark::kMillisecond)->Repetitions(5)->Repo
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
+    // Settings, registry and runtime files go to a folder of this run, never the user's.
+    gui_bench_app bench_app(argc, argv);
+    if (!bench_app.valid())
         return 1;
-    isolate_user_folders(home);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("zcfg7"));
-    init_resources();
+    const QTemporaryDir& home = bench_app.home;
 
     project_path = write_full_project(home);
 

@@ -9,6 +9,7 @@
 
 #include "support/full_config.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -35,3 +36,30 @@ inline QString write_full_project(const QTemporaryDir& home)
     s11n::xml::write_file(QFile::encodeName(path).toStdString(), tree);
     return path;
 }
+
+// What a window benchmark's main makes first, in this order: the folder of its run, the
+// application, and the program's resources. Nothing is to run when valid() is false.
+class gui_bench_app {
+public:
+    gui_bench_app(int& argc, char** argv) : isolated_(isolate(home)), app_(argc, argv)
+    {
+        QApplication::setOrganizationName(QStringLiteral("zcfg7"));
+        Q_INIT_RESOURCE(zcfg7);
+    }
+
+    bool valid() const { return isolated_; }
+
+    QTemporaryDir home;
+
+private:
+    static bool isolate(const QTemporaryDir& dir)
+    {
+        if (!dir.isValid())
+            return false;
+        isolate_user_folders(dir);
+        return true;
+    }
+
+    bool isolated_;
+    QApplication app_;
+};

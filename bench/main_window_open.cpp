@@ -24,11 +24,6 @@
 #include <memory>
 #include <vector>
 
-static void init_resources()
-{
-    Q_INIT_RESOURCE(zcfg7);
-}
-
 namespace {
 
 QString project_path;
@@ -100,14 +95,11 @@ BENCHMARK(bare_tree_of_as_many_rows)->Unit(benchmark::kMillisecond)->Repetitions
 
 int main(int argc, char** argv)
 {
-    // Settings and runtime files of the window go to a folder of this run, never the user's.
-    QTemporaryDir home;
-    if (!home.isValid())
+    // Settings, registry and runtime files go to a folder of this run, never the user's.
+    gui_bench_app bench_app(argc, argv);
+    if (!bench_app.valid())
         return 1;
-    isolate_user_folders(home);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("zcfg7"));
-    init_resources();
+    const QTemporaryDir& home = bench_app.home;
 
     project_path = write_full_project(home);
 
