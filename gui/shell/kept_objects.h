@@ -13,6 +13,10 @@
 
 class kept_objects {
 public:
+    // What a refresh did: nothing, only named objects at their new places, or also removed
+    // entries (the later ones then stand at other positions).
+    enum class change { none, moved, removed };
+
     // Takes a handle on each entry's object. Called right after the entries were filled,
     // while every object they name exists.
     template <class Entries>
@@ -25,27 +29,25 @@ public:
 
     // Removes the entries whose object is gone and names the others' objects where they are
     // now. Entries that changed without being kept are not vouched for: they name nothing from
-    // now on. True when any entry changed.
+    // now on.
     template <class Entries>
-    bool refresh(Entries& entries)
+    change refresh(Entries& entries)
     {
         if (refs_.size() != entries.size()) {
             for (auto& e : entries)
                 e.object = nullptr;
             keep(entries);
-            return !entries.empty();
+            return entries.empty() ? change::none : change::moved;
         }
-        bool changed = false;
+        bool moved = false;
         std::size_t out = 0;
         for (std::size_t i = 0; i < refs_.size(); ++i) {
             unit* now = refs_[i].get();
-            if (entries[i].object != nullptr && now == nullptr) {
-                changed = true;
+            if (entries[i].object != nullptr && now == nullptr)
                 continue;
-            }
             if (entries[i].object != now) {
                 entries[i].object = now;
-                changed = true;
+                moved = true;
             }
             if (out != i) {
                 entries[out] = std::move(entries[i]);
@@ -53,9 +55,10 @@ public:
             }
             ++out;
         }
+        const bool removed = out != entries.size();
         entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(out), entries.end());
         refs_.resize(out);
-        return changed;
+        return removed ? change::removed : moved ? change::moved : change::none;
     }
 
     // The object of entry i as it is now; null when it is gone or was none.

@@ -221,7 +221,7 @@ void main_window::forget_gone_objects()
 {
     history_.erase(std::remove_if(history_.begin(), history_.end(), [](const auto& entry) { return !entry.first.get(); }),
         history_.end());
-    if (hit_objects_.refresh(hits_))
+    if (hit_objects_.refresh(hits_) != kept_objects::change::none)
         show_search_hits();
     validation();
     verification();

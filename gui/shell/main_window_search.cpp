@@ -83,10 +83,11 @@ void main_window::on_navigate(std::uint32_t position)
     idle_scope idle(*this);
     // A hit whose object went since the search is no longer in the list; the row chosen may
     // have been such a one.
-    if (hit_objects_.refresh(hits_)) {
+    const kept_objects::change change = hit_objects_.refresh(hits_);
+    if (change != kept_objects::change::none)
         show_search_hits();
+    if (change == kept_objects::change::removed)
         return;
-    }
     if (position >= hits_.size() || !hits_[position].object)
         return;
     // A copy: going to the object may run code that starts another search.
@@ -98,7 +99,7 @@ void main_window::on_navigate(std::uint32_t position)
 
 const std::vector<search_hit>& main_window::search_hits()
 {
-    if (hit_objects_.refresh(hits_))
+    if (hit_objects_.refresh(hits_) != kept_objects::change::none)
         show_search_hits();
     return hits_;
 }

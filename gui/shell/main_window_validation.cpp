@@ -135,11 +135,13 @@ void main_window::on_validator_select()
 {
     // A message whose object went since the validation is no longer in the dock; the row
     // clicked may have been such a one.
-    if (validator_view_->store() == validation_.get() && validation_
-        && validation_objects_.refresh(validation_->messages)) {
-        validator_view_->update_model();
-        update_actions();
-        return;
+    if (validator_view_->store() == validation_.get() && validation_) {
+        const kept_objects::change change = validation_objects_.refresh(validation_->messages);
+        if (change == kept_objects::change::removed) {
+            validator_view_->update_model();
+            update_actions();
+            return;
+        }
     }
     const validator_message& m = validator_view_->current_message();
     if (!m.object || !root_)
@@ -249,7 +251,7 @@ void main_window::on_go_to(const unit& src, const std::string& sym, const std::s
 
 validator* main_window::validation()
 {
-    if (validation_ && validation_objects_.refresh(validation_->messages)
+    if (validation_ && validation_objects_.refresh(validation_->messages) != kept_objects::change::none
         && validator_view_->store() == validation_.get())
         validator_view_->update_model();
     return validation_.get();
