@@ -50,7 +50,8 @@ void bar_screen_editor::focus_field(const validator_message& m)
         fixed_screen_editor::focus_field(m);
         return;
     }
-    ui_->data->selectRow(m.field);
+    // One column: the row is its one cell.
+    ui_->data->setCurrentIndex(model_->index(m.field, 0));
 }
 
 void bar_screen_editor::orientation_changed(int)
