@@ -7,6 +7,8 @@
 #include "zelta7/schemes/msch_screen.h"
 #include "zelta7/zelta7.h"
 
+#include "support/scheme_buttons.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,26 +19,7 @@ namespace {
 
 using K = msch_element_definition;
 using numbers = std::vector<std::uint32_t>;
-
-// Switch modes of msch_button_move_mode_definition.
-enum : std::uint32_t { to_scheme = 0, to_trend = 1, to_bar = 2, to_info = 3, to_state = 4, to_warn = 5 };
-
-msch_element& face_button(msch_screen& s, std::uint32_t face)
-{
-    msch_element& e = s.add_element(K::button);
-    e.mnemo_button = true;
-    e.butt_mnemo_num = face;
-    return e;
-}
-
-msch_element& switch_button(msch_screen& s, std::uint32_t mode, std::uint32_t screen)
-{
-    msch_element& e = s.add_element(K::button);
-    e.move_button = true;
-    e.butt_move_mode = mode;
-    e.butt_move_num = screen;
-    return e;
-}
+using namespace test;
 
 // Panel 1 with two schemes of one caption and a faceplate without one, their buttons watched;
 // panel 2 with buttons of the same numbers.

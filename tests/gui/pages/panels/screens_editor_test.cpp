@@ -11,6 +11,7 @@
 
 #include "support/gui_host_window.h"
 #include "support/gui_scripted_prompt.h"
+#include "support/scheme_buttons.h"
 
 #include "panel_pages_support.h"
 
@@ -24,8 +25,9 @@
 
 namespace {
 
-using K = msch_element_definition;
 using panel_test::set_panel;
+using test::face_button;
+using test::switch_button;
 
 class screens_page : public panel_test::fixture {
 protected:
@@ -63,23 +65,6 @@ protected:
     screens_editor* page_ = nullptr;
     test::scripted_prompt prompt_;
 };
-
-msch_element& face_button(msch_screen& s, std::uint32_t face)
-{
-    msch_element& e = s.add_element(K::button);
-    e.mnemo_button = true;
-    e.butt_mnemo_num = face;
-    return e;
-}
-
-msch_element& switch_button(msch_screen& s, std::uint32_t mode, std::uint32_t screen)
-{
-    msch_element& e = s.add_element(K::button);
-    e.move_button = true;
-    e.butt_move_mode = mode;
-    e.butt_move_num = screen;
-    return e;
-}
 
 // The numbers of the panel's buttons marked 1 to 4 (by their left edge), wherever their
 // schemes went.
@@ -289,9 +274,9 @@ TEST_F(screens_page, buttons_of_the_panel_keep_and_follow_their_screens)
             s.mschs().at(2).caption = "";
             msch_screen& first = s.mschs().at(0);
             face_button(first, 2).left = 1;
-            switch_button(s.mschs().at(2), 2, 1).left = 2;
-            switch_button(first, 1, 3).left = 3;
-            switch_button(first, 0, 1).left = 4;
+            switch_button(s.mschs().at(2), test::to_bar, 1).left = 2;
+            switch_button(first, test::to_trend, 3).left = 3;
+            switch_button(first, test::to_scheme, 1).left = 4;
         }
         show(panels[0]->screens.child(static_cast<std::size_t>(c.item)));
         make_current(c.row);
