@@ -79,7 +79,6 @@ extern template class screen_list_model_of<msch_faces>;
 class trend_screens_model : public screen_list_model_of<trend_screens> {
     Q_OBJECT
 public:
-    static constexpr int max_screens = 24;
     trend_screens_model(QObject* parent, trend_screens* group);
 
 protected:
