@@ -6,7 +6,11 @@
 #include "gui/pages/channels/channels_group_editor.h"
 #include "gui/pages/channels/di_editor.h"
 #include "gui/pages/channels/do_editor.h"
+#include "gui/pages/panels/bar_screen_editor.h"
+#include "gui/pages/panels/info_screen_editor.h"
 #include "gui/pages/panels/panel_editor.h"
+#include "gui/pages/panels/screens_editor.h"
+#include "gui/pages/panels/state_screen_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
@@ -14,6 +18,7 @@
 #include "zelta7/channels/discrete_input.h"
 #include "zelta7/channels/discrete_output.h"
 #include "zelta7/panels/panel.h"
+#include "zelta7/panels/panel_screens.h"
 
 #include <typeindex>
 
@@ -47,4 +52,9 @@ void register_editor_pages()
     add_page<do_editor, discrete_output>();
     add_page<ao_editor, analog_output>();
     add_page<panel_editor, panel>();
+    add_page<screens_editor, panel_screens, trend_screens, bar_screens, info_screens, msch_screens, msch_faces,
+        state_screens>();
+    add_page<bar_screen_editor, bar_screen>();
+    add_page<info_screen_editor, info_screen>();
+    add_page<state_screen_editor, state_screen>();
 }
