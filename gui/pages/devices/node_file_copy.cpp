@@ -19,34 +19,23 @@
 
 namespace {
 
-// Outputs take everything of their external twins but what drives them here.
-void assign_keeping_drive(discrete_output& target, const discrete_output& source)
-{
-    const dout_formula formula = target.fml;
-    const bool hand = target.is_hand;
-    target = source;
-    target.fml = formula;
-    target.is_hand = hand;
-}
-
-void assign_keeping_drive(analog_output& target, const analog_output& source)
-{
-    const aout_formula formula = target.formula;
-    const bool hand = target.is_hand;
-    target = source;
-    target.formula = formula;
-    target.is_hand = hand;
-}
-
-template <class Group>
-void assign_outputs(channel_group& target, const channel_group& source)
+// Outputs take everything of their external twins but what drives them here: their formula
+// and their hand flag.
+template <class Group, class Formula, class Output = typename Group::value_type>
+void assign_outputs(channel_group& target, const channel_group& source, Formula Output::*formula)
 {
     auto* to = dynamic_cast<Group*>(&target);
     const auto* from = dynamic_cast<const Group*>(&source);
     if (to == nullptr || from == nullptr)
         return;
-    for (std::size_t i = 0; i < Group::channel_count; ++i)
-        assign_keeping_drive(to->item(i), from->item(i));
+    for (std::size_t i = 0; i < Group::channel_count; ++i) {
+        Output& out = to->item(i);
+        const Formula kept = out.*formula;
+        const bool hand = out.is_hand;
+        out = from->item(i);
+        out.*formula = kept;
+        out.is_hand = hand;
+    }
 }
 
 template <class Group>
@@ -114,8 +103,8 @@ std::vector<const channel_group*> copy_node_groups(zelta7& root, const node_proj
         switch (own->type()) {
         case channel_type_definition::di: assign_whole<discrete_input_group>(*own, *ext); break;
         case channel_type_definition::ai: assign_whole<analog_input_group>(*own, *ext); break;
-        case channel_type_definition::do_: assign_outputs<discrete_output_group>(*own, *ext); break;
-        case channel_type_definition::ao: assign_outputs<analog_output_group>(*own, *ext); break;
+        case channel_type_definition::do_: assign_outputs<discrete_output_group>(*own, *ext, &discrete_output::fml); break;
+        case channel_type_definition::ao: assign_outputs<analog_output_group>(*own, *ext, &analog_output::formula); break;
         default: break;
         }
         if (!before.same_as(group_state(*own, match.own.group, root.prog))

@@ -6,6 +6,7 @@
 #include "common/translation.h"
 #include "gui/framework/confirm_remove.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/list_pages.h"
 #include "gui/framework/units_toolbar.h"
 #include "gui/models/nodes_model.h"
 #include "gui/shell/error_box.h"
@@ -77,18 +78,6 @@ node_list_model* node_list_editor::model() const
     return qobject_cast<node_list_model*>(ui_->nodes->model());
 }
 
-int node_list_editor::current_row() const
-{
-    const QModelIndex current = ui_->nodes->currentIndex();
-    return current.isValid() ? current.row() : -1;
-}
-
-void node_list_editor::set_current_row(int row)
-{
-    if (node_list_model* m = model())
-        ui_->nodes->setCurrentIndex(m->index(row, 0));
-}
-
 void node_list_editor::load(unit& u)
 {
     auto& nodes = dynamic_cast<node_list&>(u);
@@ -111,22 +100,17 @@ void node_list_editor::announce_row(const QModelIndex& first, const QModelIndex&
 void node_list_editor::on_clicked()
 {
     const node_list_model* m = model();
-    const int n = m != nullptr ? m->rowCount() : 0;
-    const int row = current_row();
     const zelta7* r = root();
-    const std::size_t limit = node_list::capacity(r != nullptr ? r->cpu.type_code() : 0);
-    toolbar_->insert_action->setEnabled(static_cast<std::size_t>(n) < limit);
-    toolbar_->remove_action->setEnabled(n != 0);
-    toolbar_->move_up_action->setEnabled(n > 1 && row != 0);
-    toolbar_->move_down_action->setEnabled(n > 1 && row >= 0 && row < n - 1);
+    enable_list_actions(*toolbar_, m != nullptr ? m->rowCount() : 0,
+        node_list::capacity(r != nullptr ? r->cpu.type_code() : 0), current_row(*ui_->nodes));
 }
 
 void node_list_editor::insert_unit_clicked()
 {
     if (node_list_model* m = model()) {
-        const int row = std::max(current_row(), 0);
+        const int row = std::max(current_row(*ui_->nodes), 0);
         m->insertRow(m->rowCount());
-        set_current_row(row);
+        set_current_row(*ui_->nodes, row);
     }
     on_clicked();
 }
@@ -134,13 +118,13 @@ void node_list_editor::insert_unit_clicked()
 void node_list_editor::remove_unit_clicked()
 {
     node_list_model* m = model();
-    const int row = current_row();
+    const int row = current_row(*ui_->nodes);
     if (m != nullptr && row >= 0 && static_cast<std::size_t>(row) < m->nodes().size()) {
         const node& n = m->nodes().at(static_cast<std::size_t>(row));
         // A node nobody has set up goes without a question.
         if (n == node() || confirm_remove(this, node_caption(row))) {
             m->removeRow(row);
-            set_current_row(std::max(row - 1, 0));
+            set_current_row(*ui_->nodes, std::max(row - 1, 0));
         }
     }
     on_clicked();
@@ -148,20 +132,14 @@ void node_list_editor::remove_unit_clicked()
 
 void node_list_editor::move_up_unit_clicked()
 {
-    const int row = current_row();
-    if (node_list_model* m = model(); m != nullptr && row >= 0) {
-        m->move_up(row);
-        set_current_row(std::max(row - 1, 0));
-    }
+    if (node_list_model* m = model())
+        move_current_row(*ui_->nodes, *m, -1);
     on_clicked();
 }
 
 void node_list_editor::move_down_unit_clicked()
 {
-    const int row = current_row();
-    if (node_list_model* m = model(); m != nullptr && row >= 0) {
-        m->move_down(row);
-        set_current_row(row + 1 < m->rowCount() ? row + 1 : row);
-    }
+    if (node_list_model* m = model())
+        move_current_row(*ui_->nodes, *m, 1);
     on_clicked();
 }

@@ -57,8 +57,6 @@ public slots:
 
 private:
     node_list_model* model() const;
-    int current_row() const;
-    void set_current_row(int row);
     // An address edited in the table: the node announced.
     void announce_row(const QModelIndex& first, const QModelIndex& last);
 

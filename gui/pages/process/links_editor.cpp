@@ -3,6 +3,7 @@
 #include "ui_links_editor.h"
 
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/list_pages.h"
 #include "gui/framework/units_toolbar.h"
 #include "gui/models/links_valves_model.h"
 #include "zelta7/devices/module_catalogue.h"
@@ -34,18 +35,6 @@ links_model* links_editor::model() const
     return qobject_cast<links_model*>(ui_->links->model());
 }
 
-int links_editor::current_row() const
-{
-    const QModelIndex current = ui_->links->currentIndex();
-    return current.isValid() ? current.row() : -1;
-}
-
-void links_editor::set_current_row(int row)
-{
-    if (links_model* m = model())
-        ui_->links->setCurrentIndex(m->index(row, 0));
-}
-
 void links_editor::load(unit& u)
 {
     auto& links = dynamic_cast<link_list&>(u);
@@ -64,12 +53,7 @@ void links_editor::store(unit&)
 void links_editor::on_clicked()
 {
     const links_model* m = model();
-    const int n = m ? m->rowCount() : 0;
-    const int row = current_row();
-    toolbar_->insert_action->setEnabled(n < static_cast<int>(link_list::capacity));
-    toolbar_->remove_action->setEnabled(n != 0);
-    toolbar_->move_up_action->setEnabled(n > 1 && row != 0);
-    toolbar_->move_down_action->setEnabled(n > 1 && row >= 0 && row < n - 1);
+    enable_list_actions(*toolbar_, m ? m->rowCount() : 0, link_list::capacity, current_row(*ui_->links));
     const zelta7* r = root();
     ui_->links->setVisible(r != nullptr && r->modules.count_of_kind(module_type_definition::link) > 0);
 }
@@ -77,39 +61,33 @@ void links_editor::on_clicked()
 void links_editor::insert_unit_clicked()
 {
     if (links_model* m = model()) {
-        const int row = std::max(current_row(), 0);
+        const int row = std::max(current_row(*ui_->links), 0);
         m->insertRow(row);
-        set_current_row(row);
+        set_current_row(*ui_->links, row);
     }
     on_clicked();
 }
 
 void links_editor::remove_unit_clicked()
 {
-    const int row = current_row();
+    const int row = current_row(*ui_->links);
     if (links_model* m = model(); m && row >= 0) {
         m->removeRow(row);
-        set_current_row(std::max(row - 1, 0));
+        set_current_row(*ui_->links, std::max(row - 1, 0));
     }
     on_clicked();
 }
 
 void links_editor::move_up_unit_clicked()
 {
-    const int row = current_row();
-    if (links_model* m = model(); m && row >= 0) {
-        m->move_up(row);
-        set_current_row(std::max(row - 1, 0));
-    }
+    if (links_model* m = model())
+        move_current_row(*ui_->links, *m, -1);
     on_clicked();
 }
 
 void links_editor::move_down_unit_clicked()
 {
-    const int row = current_row();
-    if (links_model* m = model(); m && row >= 0) {
-        m->move_down(row);
-        set_current_row(row + 1 < m->rowCount() ? row + 1 : row);
-    }
+    if (links_model* m = model())
+        move_current_row(*ui_->links, *m, 1);
     on_clicked();
 }

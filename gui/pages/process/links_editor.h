@@ -44,8 +44,6 @@ public slots:
 
 private:
     links_model* model() const;
-    int current_row() const;
-    void set_current_row(int row);
 
     std::unique_ptr<Ui::links_editor> ui_;
     units_toolbar* toolbar_ = nullptr;

@@ -72,16 +72,29 @@ std::vector<std::uint32_t> marks(const list_case& c, const zelta7& root)
     return out;
 }
 
+// A full list of a case under a model with its tester, in a host window that records what the
+// model tells the main window.
+struct shown_list {
+    explicit shown_list(const list_case& c)
+    {
+        c.fill(root, 32);
+        model = c.make(new QWidget(&window), root);
+        test::attach_model_tester(model);
+    }
+
+    test::host_window window;
+    zelta7 root;
+    named_list_model* model = nullptr;
+};
+
 } // namespace
 
 TEST(links_valves_model, one_read_only_column_of_names_by_position)
 {
     for (const list_case& c : cases()) {
-        test::host_window window;
-        zelta7 root;
-        c.fill(root, 32);
-        named_list_model* model = c.make(new QWidget(&window), root);
-        test::attach_model_tester(model);
+        shown_list shown(c);
+        test::host_window& window = shown.window;
+        named_list_model* model = shown.model;
         ASSERT_EQ(model->rowCount(), 32) << c.name;
         EXPECT_EQ(model->columnCount(), 1) << c.name;
         EXPECT_EQ(model->columnCount(model->index(0, 0)), 0) << c.name;
@@ -101,11 +114,10 @@ TEST(links_valves_model, one_read_only_column_of_names_by_position)
 TEST(links_valves_model, append_only_up_to_32_and_remove_one_row)
 {
     for (const list_case& c : cases()) {
-        test::host_window window;
-        zelta7 root;
-        c.fill(root, 32);
-        named_list_model* model = c.make(new QWidget(&window), root);
-        test::attach_model_tester(model);
+        shown_list shown(c);
+        test::host_window& window = shown.window;
+        zelta7& root = shown.root;
+        named_list_model* model = shown.model;
 
         // Full: refused without a signal.
         EXPECT_FALSE(model->insertRows(0, 1)) << c.name;
@@ -145,11 +157,10 @@ TEST(links_valves_model, append_only_up_to_32_and_remove_one_row)
 TEST(links_valves_model, moves_swap_neighbours_and_names_stay_by_position)
 {
     for (const list_case& c : cases()) {
-        test::host_window window;
-        zelta7 root;
-        c.fill(root, 32);
-        named_list_model* model = c.make(new QWidget(&window), root);
-        test::attach_model_tester(model);
+        shown_list shown(c);
+        test::host_window& window = shown.window;
+        zelta7& root = shown.root;
+        named_list_model* model = shown.model;
         const std::vector<std::uint32_t> before = marks(c, root);
 
         EXPECT_FALSE(c.move_up(*model, 0)) << c.name;

@@ -290,6 +290,15 @@ QString picture_path(const QString& name)
     return QDir(output).filePath(name);
 }
 
+// Keeps a grab under build/smoke for a look after the run; answers its path.
+std::string save_picture(const QImage& picture, const char* name)
+{
+    const QString path = picture_path(QLatin1String(name));
+    EXPECT_FALSE(picture.isNull()) << name;
+    EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
+    return path.toStdString();
+}
+
 // Real key presses and clicks, through the X server's test extension, as a user's would come.
 bool xdotool(const QStringList& arguments)
 {
@@ -980,12 +989,6 @@ TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_v
     const QRect area = page_area(shown.picture);
     EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
 
-    const auto save = [](const QImage& picture, const char* name) {
-        const QString path = picture_path(QLatin1String(name));
-        EXPECT_FALSE(picture.isNull()) << name;
-        EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
-        return path.toStdString();
-    };
     const auto to_parent = [&] {
         xdotool({ QStringLiteral("windowfocus"), shown.window.id });
         return xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+shift+Up") });
@@ -994,7 +997,7 @@ TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_v
     // The input's identifier, description, panel list and panel caption.
     ASSERT_TRUE(find_with_field(program, shown.window, screen, QStringLiteral("pump_on")));
     QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) >= 4; });
-    std::string path = save(picture, "di_editor.png");
+    std::string path = save_picture(picture, "di_editor.png");
     EXPECT_GE(inked_areas(picture, area), 4) << "the input page shows too few values: " << path;
 
     // The group: its caption and its sixteen inputs in the table.
@@ -1002,20 +1005,20 @@ TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_v
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
         return page_view_rows(p, area) >= 12 && filled_fields(p, area) >= 1;
     });
-    path = save(picture, "channels_group_editor.png");
+    path = save_picture(picture, "channels_group_editor.png");
     EXPECT_GE(page_view_rows(picture, area), 12) << "the group's table shows too few inputs: " << path;
     EXPECT_GE(filled_fields(picture, area), 1) << "no caption: " << path;
 
     // The forty groups of the list, then the four kinds of the channels.
     ASSERT_TRUE(to_parent());
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return page_view_rows(p, area) >= 20; });
-    save(picture, "channels_editor_list.png");
+    save_picture(picture, "channels_editor_list.png");
     ASSERT_TRUE(to_parent());
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
         const int rows = page_view_rows(p, area);
         return rows >= 4 && rows <= 6;
     });
-    path = save(picture, "channels_editor.png");
+    path = save_picture(picture, "channels_editor.png");
     EXPECT_GE(page_view_rows(picture, area), 4) << "the channel tree shows too few kinds: " << path;
     EXPECT_LE(page_view_rows(picture, area), 6) << "not the channels: " << path;
 
@@ -1024,7 +1027,7 @@ TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_v
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
         return inked_areas(p, area) >= 3 && page_view_rows(p, area) < 12;
     });
-    path = save(picture, "do_editor.png");
+    path = save_picture(picture, "do_editor.png");
     EXPECT_GE(inked_areas(picture, area), 3) << "the output page shows too few values: " << path;
     EXPECT_TRUE(program.running());
     program.stop();
@@ -1067,17 +1070,11 @@ TEST(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_val
         xdotool({ QStringLiteral("windowfocus"), id });
         return xdotool(QStringList { QStringLiteral("key") } + names);
     };
-    const auto save = [](const QImage& picture, const char* name) {
-        const QString path = picture_path(QLatin1String(name));
-        EXPECT_FALSE(picture.isNull()) << name;
-        EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
-        return path.toStdString();
-    };
 
     // The links: a table of the 32 links, each name in a cell of its own.
     ASSERT_TRUE(keys({ QStringLiteral("End"), QStringLiteral("Up") }));
     QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) >= 12; });
-    std::string path = save(picture, "links_editor.png");
+    std::string path = save_picture(picture, "links_editor.png");
     EXPECT_GE(inked_areas(picture, area), 12) << "the links table shows too few links: " << path;
 
     // The first link: its address and device address.
@@ -1086,26 +1083,26 @@ TEST(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_val
         const int filled = inked_areas(p, area);
         return filled >= 2 && filled <= 3;
     });
-    path = save(picture, "link_editor.png");
+    path = save_picture(picture, "link_editor.png");
     EXPECT_GE(filled_fields(picture, area), 2) << "the link page shows too few values: " << path;
     EXPECT_LE(inked_areas(picture, area), 3) << "not the link page: " << path;
 
     // The nodes: the eight nodes with their names, addresses and interfaces, a cell each.
     ASSERT_TRUE(keys({ QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Up") }));
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) == 24; });
-    path = save(picture, "node_list_editor.png");
+    path = save_picture(picture, "node_list_editor.png");
     EXPECT_EQ(inked_areas(picture, area), 24) << "the node table: " << path;
 
     // The first node: its address and its two lines of two groups.
     ASSERT_TRUE(keys({ QStringLiteral("Right"), QStringLiteral("Down") }));
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) == 5; });
-    path = save(picture, "node_editor.png");
+    path = save_picture(picture, "node_editor.png");
     EXPECT_EQ(inked_areas(picture, area), 5) << "the node's address and lines: " << path;
 
     // The panels: the eight panels by caption.
     ASSERT_TRUE(keys({ QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Up") }));
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return page_view_rows(p, area) == 8; });
-    path = save(picture, "panels_editor.png");
+    path = save_picture(picture, "panels_editor.png");
     EXPECT_EQ(page_view_rows(picture, area), 8) << "the panel list: " << path;
 
     EXPECT_TRUE(program.running());

@@ -86,29 +86,12 @@ TEST_F(device_pages_window, a_validation_message_focuses_its_line)
     auto config = small_config();
     config->nodes.at(1).push_back(line("AO5", "AO4"));
     open(*config);
-    w().activateWindow();
-    prompt_.answer_button(QString());
-    w().validate(true);
-    auto* view = w().findChild<validator_editor*>();
-    ASSERT_NE(view, nullptr);
-    auto* table = view->findChild<QTreeView*>();
-    const validator* store = view->store();
-    ASSERT_NE(store, nullptr);
-    bool picked = false;
-    for (std::size_t i = 0; i < store->size() && !picked; ++i) {
-        if (store->messages[i].object != &root().nodes.at(1) || store->messages[i].field != 162)
-            continue;
-        const QModelIndex index = table->model()->index(static_cast<int>(i), 1);
-        table->setCurrentIndex(index);
-        emit table->clicked(index);
-        picked = true;
-    }
-    ASSERT_TRUE(picked) << "no message about the external group used twice";
-    QApplication::processEvents();
+    ASSERT_TRUE(click_message(root().nodes.at(1), 162)) << "no message about the external group used twice";
     EXPECT_EQ(w().current_page(), w().page_for(typeid(node)));
-    const QModelIndex current = field<QTableView>("items")->currentIndex();
-    EXPECT_EQ(current.row(), 1);
-    EXPECT_EQ(current.column(), 1);
+    auto* items = field<QTableView>("items");
+    EXPECT_EQ(items->currentIndex().row(), 1);
+    EXPECT_EQ(items->currentIndex().column(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), items);
 }
 
 TEST_F(device_pages_window, copy_and_paste_of_a_node_keep_the_targets_address_and_path)

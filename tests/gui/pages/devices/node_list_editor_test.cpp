@@ -52,14 +52,7 @@ public:
         page->on_clicked();
     }
     // Add, remove, up, down.
-    std::string states() const
-    {
-        std::string s;
-        for (const QAction* a : { toolbar->insert_action, toolbar->remove_action, toolbar->move_up_action,
-                 toolbar->move_down_action })
-            s += a->isEnabled() ? '1' : '0';
-        return s;
-    }
+    std::string states() const { return test::toolbar_states(*toolbar); }
     std::vector<std::string> addresses() const
     {
         std::vector<std::string> out;

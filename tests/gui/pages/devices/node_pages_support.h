@@ -7,10 +7,9 @@
 #include "zelta7/zelta7.h"
 
 #include "support/gui_dialog_script.h"
+#include "support/gui_widgets.h"
 
 #include <gtest/gtest.h>
-
-#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -58,14 +57,7 @@ inline std::vector<std::string> lines_of(const node& n)
     return out;
 }
 
-template <class W>
-W* child(const QWidget& parent, const char* name)
-{
-    W* w = parent.findChild<W*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
+using test::child;
 using test::dialog_script;
 
 } // namespace node_test

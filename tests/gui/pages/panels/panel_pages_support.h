@@ -10,6 +10,7 @@
 #include "zelta7/zelta7.h"
 
 #include "support/gui_dialog_script.h"
+#include "support/gui_widgets.h"
 #include "support/project_text.h"
 
 #include <gtest/gtest.h>
@@ -56,15 +57,7 @@ inline ::testing::AssertionResult same(const unit& a, const unit& b)
     return ::testing::AssertionFailure() << "the objects save differently";
 }
 
-// A widget by object name (a test failure when there is none).
-template <class W>
-W* child(const QWidget& parent, const char* name)
-{
-    W* w = parent.findChild<W*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
+using test::child;
 using test::dialog_script;
 
 // Each test its own registry and its own per-user settings; the state a project load leaves

@@ -11,6 +11,7 @@
 #include "zelta7/zelta7.h"
 
 #include "support/gui_host_window.h"
+#include "support/gui_widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,7 @@ boost::asio::ip::address_v4 ip(const char* text)
     return boost::asio::ip::make_address_v4(text);
 }
 
-template <class W>
-W* child(const QWidget& parent, const char* name)
-{
-    W* w = parent.findChild<W*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
+using test::child;
 
 // Each link told apart by its device address.
 void mark_links(zelta7& root)
@@ -66,14 +61,7 @@ protected:
     }
 
     int current_row() const { return table->currentIndex().isValid() ? table->currentIndex().row() : -1; }
-    std::string states() const
-    {
-        std::string s;
-        for (const QAction* a : { toolbar->insert_action, toolbar->remove_action, toolbar->move_up_action,
-                 toolbar->move_down_action })
-            s += a->isEnabled() ? '1' : '0';
-        return s;
-    }
+    std::string states() const { return test::toolbar_states(*toolbar); }
 
     test::host_window host;
     zelta7 root;
