@@ -88,7 +88,7 @@ node_editor::node_editor(QWidget* parent) : QWidget(parent), ui_(std::make_uniqu
     make_emitter(this);
     ui_->setupUi(this);
     ui_->address->setInputMask(QStringLiteral("000.000.000.000;"));
-    ui_->clear->setIcon(QIcon(QStringLiteral(":/images/clear_tree_box.png")));
+    ui_->clear->setIcon(QIcon(QStringLiteral(":images/clear_tree_box.png")));
     fill_combo<ether_lan_type_definition>(ui_->lan);
 
     toolbar_ = new QToolBar(this);

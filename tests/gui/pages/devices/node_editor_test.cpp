@@ -83,6 +83,7 @@ TEST_F(node_page, the_form_shows_the_node)
     EXPECT_EQ(lan->currentIndex(), 1);
     EXPECT_EQ(child<QGroupBox>(*page, "groupBox")->title(), QStringLiteral("Channel groups match"));
     EXPECT_EQ(child<QToolButton>(*page, "path_button")->text(), QStringLiteral("..."));
+    EXPECT_FALSE(child<QToolButton>(*page, "clear")->icon().isNull());
     ASSERT_EQ(items->model()->rowCount(), 2);
     EXPECT_EQ(items->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("External Group"));
     EXPECT_EQ(items->model()->index(1, 0).data().toString(), QStringLiteral("AO8"));
