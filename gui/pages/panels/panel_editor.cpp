@@ -9,6 +9,7 @@
 #include "gui/dialogs/device_protocol.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/ip_fields.h"
 #include "gui/framework/user_input.h"
 #include "gui/pages/panels/rigs_dlg.h"
 #include "gui/shell/clipboard.h"
@@ -17,7 +18,6 @@
 #include "zelta7/zelta7.h"
 
 #include <boost/asio/ip/address_v4.hpp>
-#include <boost/system/error_code.hpp>
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -63,13 +63,11 @@ std::string field_name(const QLabel* label)
 
 boost::asio::ip::address_v4 address_in(const QLineEdit* edit, const QLabel* label)
 {
-    const QString text = normalize_ip_text(edit->text());
-    boost::system::error_code error;
-    const boost::asio::ip::address_v4 address = boost::asio::ip::make_address_v4(to_std_string(text), error);
-    if (error)
+    const std::optional<boost::asio::ip::address_v4> address = ip_address_of(edit->text());
+    if (!address)
         THROW_LOGGED(exception(tr_format("panel_editor", "%s: \"%s\" is not an IP address", field_name(label),
                                          to_std_string(edit->text()))));
-    return address;
+    return *address;
 }
 
 // An empty field is no MAC (zero bytes); anything else must be six groups of hexadecimal
@@ -85,11 +83,6 @@ mac_address mac_in(const QLineEdit* edit, const QLabel* label)
         THROW_LOGGED(exception(
             tr_format("panel_editor", "%s: \"%s\" is not a MAC address", field_name(label), to_std_string(text))));
     return comm::parse_mac(to_std_string(text));
-}
-
-QString address_text(const boost::asio::ip::address_v4& a)
-{
-    return QString::fromStdString(a.to_string());
 }
 
 // -12:00 to +12:00 in steps of ten minutes. The offsets are counted as i from -120 to 120
@@ -185,9 +178,9 @@ void panel_editor::load(unit& u)
     select_combo_data(ui_->stopbits, static_cast<int>(p.net_params.stopbits.value()));
     select_combo_data(ui_->byteorder, static_cast<int>(p.net_params.byteorder.value()));
 
-    ui_->hostname->setText(address_text(c.net_settings.hostname));
-    ui_->mask->setText(address_text(c.net_settings.netmask));
-    ui_->gate->setText(address_text(c.net_settings.gateway));
+    ui_->hostname->setText(ip_address_text(c.net_settings.hostname));
+    ui_->mask->setText(ip_address_text(c.net_settings.netmask));
+    ui_->gate->setText(ip_address_text(c.net_settings.gateway));
     ui_->mac->setText(QString::fromStdString(format_mac(c.net_settings.mac)));
     ui_->not_use_gate->setChecked(c.net_settings.not_use_gate);
 
@@ -227,7 +220,7 @@ void panel_editor::load(unit& u)
     select_combo_data(ui_->flash_size, static_cast<int>(p.flash_size.value()));
     select_combo_data(ui_->big_schema, static_cast<int>(p.big_schema.value()));
     select_combo_data(ui_->con_type, static_cast<int>(c.con_type.value()));
-    ui_->hostname_650->setText(address_text(c.con_650ip));
+    ui_->hostname_650->setText(ip_address_text(c.con_650ip));
     loading_ = false;
     update_ctrls();
     shown_.remember(field_widgets());

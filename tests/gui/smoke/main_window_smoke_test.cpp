@@ -1115,3 +1115,80 @@ TEST(main_window_smoke, the_screen_pages_show_the_projects_values)
 }
 
 } // namespace
+
+
+namespace {
+
+TEST(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_values)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // The most complete configuration has link modules on the bus (so the links show), eight
+    // nodes with lines and project file paths, and eight panels.
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    ASSERT_GT(config->modules.count_of_kind(module_type_definition::link), 0u);
+    ASSERT_EQ(config->nodes.size(), 8u);
+    ASSERT_EQ(config->nodes.at(0).size(), 2u);
+    const QString project = save_project(QStringLiteral("smoke device pages.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+    EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
+
+    // A click on the tree's first row gives it the keyboard; the closed tree ends with the
+    // panels, the nodes, the links and the generated subprogram, walked by the arrows.
+    const QRect tree_area = editor_area(shown.picture);
+    ASSERT_FALSE(tree_area.isNull());
+    const QString id = shown.window.id;
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+        QString::number(tree_area.left() - 100), QString::number(tree_area.top() + 8), QStringLiteral("click"),
+        QStringLiteral("1") }));
+    QThread::msleep(300);
+    const auto keys = [&](const QStringList& names) {
+        xdotool({ QStringLiteral("windowfocus"), id });
+        return xdotool(QStringList { QStringLiteral("key") } + names);
+    };
+
+    // The links: a table of the 32 links, each name in a cell of its own.
+    ASSERT_TRUE(keys({ QStringLiteral("End"), QStringLiteral("Up") }));
+    QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) >= 12; });
+    std::string path = save_page(picture, "links_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 12) << "the links table shows too few links: " << path;
+
+    // The first link: its address and device address.
+    ASSERT_TRUE(keys({ QStringLiteral("Right"), QStringLiteral("Down") }));
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+        const int filled = inked_areas(p, area);
+        return filled >= 2 && filled <= 3;
+    });
+    path = save_page(picture, "link_editor.png");
+    EXPECT_GE(filled_fields(picture, area), 2) << "the link page shows too few values: " << path;
+    EXPECT_LE(inked_areas(picture, area), 3) << "not the link page: " << path;
+
+    // The nodes: the eight nodes with their names, addresses and interfaces, a cell each.
+    ASSERT_TRUE(keys({ QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Up") }));
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) == 24; });
+    path = save_page(picture, "node_list_editor.png");
+    EXPECT_EQ(inked_areas(picture, area), 24) << "the node table: " << path;
+
+    // The first node: its address and its two lines of two groups.
+    ASSERT_TRUE(keys({ QStringLiteral("Right"), QStringLiteral("Down") }));
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) == 5; });
+    path = save_page(picture, "node_editor.png");
+    EXPECT_EQ(inked_areas(picture, area), 5) << "the node's address and lines: " << path;
+
+    // The panels: the eight panels by caption.
+    ASSERT_TRUE(keys({ QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Up") }));
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return page_view_rows(p, area) == 8; });
+    path = save_page(picture, "panels_editor.png");
+    EXPECT_EQ(page_view_rows(picture, area), 8) << "the panel list: " << path;
+
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+} // namespace

@@ -1,6 +1,6 @@
 // The real main window for the channel pages' tests: the editor pages registered, an isolated
-// settings file, projects opened from a configuration and saved into the test's folder, and
-// objects selected in the project tree as the user selects them.
+// settings file, projects opened from a configuration and saved into the test's folder,
+// objects selected in the project tree and validation messages clicked as the user does.
 #pragma once
 
 #include "common/s11n_xml.h"
@@ -9,12 +9,14 @@
 #include "gui/pages/editor_pages.h"
 #include "gui/shell/editor_registry.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/validator_editor.h"
 
 #include "channel_pages_support.h"
 #include "support/gui_scripted_prompt.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -83,6 +85,30 @@ protected:
         const QModelIndex row = w().project_proxy()->index_of(&u);
         ASSERT_TRUE(row.isValid()) << u.display_name();
         w().project_tree()->setCurrentIndex(row);
+    }
+    // Validates the configuration as the user does and clicks, in the validator view, the
+    // first message about the object's field, then lets the window follow it. False when
+    // there is no such message.
+    bool click_message(const unit& object, int field)
+    {
+        w().activateWindow();
+        prompt_.answer_button(QString());
+        w().validate(true);
+        auto* view = w().findChild<validator_editor*>();
+        const validator* store = view != nullptr ? view->store() : nullptr;
+        auto* table = view != nullptr ? view->findChild<QTreeView*>() : nullptr;
+        if (store == nullptr || table == nullptr)
+            return false;
+        for (std::size_t i = 0; i < store->size(); ++i) {
+            if (store->messages[i].object != &object || store->messages[i].field != field)
+                continue;
+            const QModelIndex index = table->model()->index(static_cast<int>(i), 1);
+            table->setCurrentIndex(index);
+            emit table->clicked(index);
+            QApplication::processEvents();
+            return true;
+        }
+        return false;
     }
     template <class W = QWidget>
     W* field(const char* name)
