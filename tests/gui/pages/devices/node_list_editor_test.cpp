@@ -35,6 +35,9 @@ class node_list_page : public ::testing::Test {
 public:
     void make(std::uint32_t cpu, std::size_t nodes)
     {
+        // The last page's model shows the configuration about to go: the page goes first.
+        delete page;
+        page = nullptr;
         root = node_test::config(cpu);
         for (std::size_t i = 0; i < nodes; ++i)
             add_node(*root, ("10.0.0." + std::to_string(i + 1)).c_str(), {});
@@ -61,8 +64,9 @@ public:
         return out;
     }
 
-    test::host_window host;
+    // The configuration outlives the window, whose pages' models read it while they close.
     std::unique_ptr<zelta7> root;
+    test::host_window host;
     node_list_editor* page = nullptr;
     QTableView* table = nullptr;
     units_toolbar* toolbar = nullptr;

@@ -13,6 +13,7 @@
 #include "gui/framework/tree_box.h"
 #include "gui/models/proxy_model.h"
 #include "gui/models/screen_cell_models.h"
+#include "zelta7/channels/channel.h"
 #include "zelta7/devices/device_codes.h"
 #include "zelta7/panels/panel_screens.h"
 #include "zelta7/process/regulator.h"
