@@ -170,6 +170,10 @@ void program_scene::item_joined(program_block* block)
 
 void program_scene::item_joined(program_arrow* arrow)
 {
+    // The rubber band that follows the mouse is no link: routing, records, hits and menus see
+    // links only.
+    if (!arrow->is_link)
+        return;
     arrows_.push_back(arrow);
 }
 

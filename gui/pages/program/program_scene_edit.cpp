@@ -128,7 +128,8 @@ std::string first_free_name(const std::set<std::string>& taken, const ::program*
         const std::string candidate = "block" + std::to_string(n);
         if (taken.count(to_upper(candidate)))
             continue;
-        if (prog && (prog->find_name_record(candidate, std::string()) || hashes.count(name_hash(candidate))))
+        // The set first: a name record with the candidate's name has its hash too, mostly.
+        if (hashes.count(name_hash(candidate)) || (prog && prog->find_name_record(candidate, std::string())))
             continue;
         return candidate;
     }
