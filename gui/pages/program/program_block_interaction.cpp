@@ -443,7 +443,8 @@ void program_block::edit_code()
     if (dialog.prog.empty())
         dialog.prog.resize(1);
     ::subprogram& edited = dialog.prog.at(0);
-    // The other nodes' statements, as the code may name them.
+    // The other nodes' statements, as the code may name them: names of the diagram, no
+    // declarations.
     for (const program_block* other : s->blocks()) {
         if (other == this)
             continue;
@@ -452,10 +453,10 @@ void program_block::edit_code()
             for (std::size_t i = 0; i < inner.size(); ++i) {
                 const std::string title = inner.at(i).title_at(i);
                 dialog.prog.register_name(title == other->name ? title : other->name + "_" + title, edited.caption(),
-                                          false);
+                                          true);
             }
         }
-        dialog.prog.register_name(other->name, edited.caption(), false);
+        dialog.prog.register_name(other->name, edited.caption(), true);
     }
     page->bind(&edited);
     page->load(edited);

@@ -156,6 +156,12 @@ protected:
         QKeyEvent e(QEvent::KeyPress, k, mods);
         QCoreApplication::sendEvent(view->scene(), &e);
     }
+    // A key the window's shortcuts would take, as the scene's filter sees it first.
+    void shortcut(int k, Qt::KeyboardModifiers mods)
+    {
+        QKeyEvent e(QEvent::ShortcutOverride, k, mods);
+        QCoreApplication::sendEvent(view->scene(), &e);
+    }
 
     // Scene points of a block's parts.
     static QPointF body(const program_block* b) { return b->mapToScene(QPointF(b->width() / 2, b->height() / 2)); }
