@@ -454,6 +454,8 @@ private:
     bool start_link(QPointF at);
     // The release of a drag: snapped and rerouted, or sent back after a collision.
     void end_drag();
+    // Hands a double click to the topmost block under the mouse; false when there is none.
+    bool double_click_block(QGraphicsSceneMouseEvent* event);
 
     // The blocks and arrows in the order they joined the scene.
     std::vector<program_block*> blocks_;

@@ -532,15 +532,37 @@ void program_scene::send_hand_value(comm::zelbus& link, const cnumber& channel, 
     }
 }
 
+bool program_scene::double_click_block(QGraphicsSceneMouseEvent* event)
+{
+    // Qt gives a double click to the item that took the press before it, and turns it into a
+    // press of another item: the press on a name, a label or a marker starts a lasso and
+    // reaches no item, so the block under the mouse is handed the double click itself.
+    for (QGraphicsItem* item : items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder)) {
+        auto* b = dynamic_cast<program_block*>(item);
+        if (b == nullptr)
+            continue;
+        event->setPos(b->mapFromScene(event->scenePos()));
+        event->setLastPos(b->mapFromScene(event->lastScenePos()));
+        for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            event->setButtonDownPos(button, b->mapFromScene(event->buttonDownScenePos(button)));
+        event->accept();
+        sendEvent(b, event);
+        return true;
+    }
+    return false;
+}
+
 void program_scene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
     if (!debugging()) {
-        QGraphicsScene::mouseDoubleClickEvent(event);
+        if (!double_click_block(event))
+            QGraphicsScene::mouseDoubleClickEvent(event);
         return;
     }
     for (program_block* b : blocks()) {
         if (b->hover_kind == program_block::region_marker) {
-            QGraphicsScene::mouseDoubleClickEvent(event);
+            if (!double_click_block(event))
+                QGraphicsScene::mouseDoubleClickEvent(event);
             return;
         }
         if (b->hover_kind == program_block::region_body) {

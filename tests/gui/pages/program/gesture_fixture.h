@@ -137,10 +137,17 @@ protected:
         press(p, button);
         release(p, button);
     }
+    // As a mouse sends it: press, release, the double click, release.
     void double_click(QPointF p)
     {
         move(p);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at(p));
+        press(p);
+        release(p);
+        QWidget* port = view->viewport();
+        QMouseEvent e(QEvent::MouseButtonDblClick, at(p), port->mapToGlobal(at(p)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(port, &e);
+        release(p);
     }
     // A left drag from one scene point to another in steps.
     void drag(QPointF from, QPointF to, int steps = 4)
