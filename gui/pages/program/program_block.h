@@ -249,6 +249,8 @@ protected:
 private:
     // The code dialog of a flow node.
     void edit_code();
+    // After an edit: a comment refitted, the scene told, the item repainted with its tool tip.
+    void told_edited();
     // The arrows into input pin.
     std::vector<program_arrow*> arrows_into(int pin) const;
     // The cursor the hover set on the application, given back when the mouse leaves or the

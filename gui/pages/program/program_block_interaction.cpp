@@ -282,6 +282,16 @@ void program_block::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 
 // ---- edits ----------------------------------------------------------------------------------
 
+void program_block::told_edited()
+{
+    if (program_scene* s = owner_scene()) {
+        s->fit_comment(this);
+        emit s->element_changed(this);
+    }
+    update();
+    update_tooltip();
+}
+
 std::vector<program_arrow*> program_block::arrows_into(int pin) const
 {
     const program_scene* s = owner_scene();
@@ -293,14 +303,8 @@ void program_block::inv_changed(bool is_inv, int pin)
     if (pin < 0 || static_cast<std::size_t>(pin) >= inputs.size())
         return;
     inputs[static_cast<std::size_t>(pin)].inv = is_inv;
-    program_scene* s = owner_scene();
-    if (s) {
-        s->fit_comment(this);
-        emit s->element_changed(this);
-    }
-    update();
-    update_tooltip();
-    if (s)
+    told_edited();
+    if (program_scene* s = owner_scene())
         s->push_undo();
 }
 
@@ -342,12 +346,7 @@ void program_block::pin_editing_finished(const QString& text, int pin, bool upda
                 s->push_undo();
         }
     }
-    if (s) {
-        s->fit_comment(this);
-        emit s->element_changed(this);
-    }
-    update();
-    update_tooltip();
+    told_edited();
 }
 
 void program_block::pin_editing_finished(const QString& text, int pin)
@@ -381,12 +380,7 @@ void program_block::rename(const std::string& new_name, bool force)
         if (s)
             s->push_undo();
     }
-    if (s) {
-        s->fit_comment(this);
-        emit s->element_changed(this);
-    }
-    update();
-    update_tooltip();
+    told_edited();
 }
 
 std::vector<std::string> program_block::other_block_names(const program_scene* scene, const std::string& name)

@@ -454,6 +454,10 @@ private:
     bool start_link(QPointF at);
     // The release of a drag: snapped and rerouted, or sent back after a collision.
     void end_drag();
+    // The input keys' edit: the block's inputs to count, the lattice and the sheet told.
+    void change_input_count(program_block* b, std::size_t count);
+    // The block that is the only selected item; null otherwise.
+    program_block* only_selected_block() const;
     // Hands a double click to the topmost block under the mouse; false when there is none.
     bool double_click_block(QGraphicsSceneMouseEvent* event);
 

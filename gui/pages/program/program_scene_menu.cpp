@@ -394,12 +394,15 @@ void program_scene::on_menu_route()
     on_route_moved();
 }
 
-void program_scene::on_menu_publ()
+program_block* program_scene::only_selected_block() const
 {
     const QList<QGraphicsItem*> chosen = selectedItems();
-    if (chosen.size() != 1)
-        return;
-    auto* b = dynamic_cast<program_block*>(chosen.front());
+    return chosen.size() == 1 ? dynamic_cast<program_block*>(chosen.front()) : nullptr;
+}
+
+void program_scene::on_menu_publ()
+{
+    program_block* b = only_selected_block();
     if (b == nullptr)
         return;
     b->is_public = !b->is_public;
@@ -410,10 +413,7 @@ void program_scene::on_menu_publ()
 
 void program_scene::on_menu_props()
 {
-    const QList<QGraphicsItem*> chosen = selectedItems();
-    if (chosen.size() != 1)
-        return;
-    if (auto* b = dynamic_cast<program_block*>(chosen.front()))
+    if (program_block* b = only_selected_block())
         b->open_properties();
 }
 
@@ -487,10 +487,7 @@ void program_scene::on_menu_add_to_watches()
 
 void program_scene::on_menu_set_hand_value()
 {
-    const QList<QGraphicsItem*> chosen = selectedItems();
-    if (chosen.size() != 1)
-        return;
-    if (auto* b = dynamic_cast<program_block*>(chosen.front()))
+    if (program_block* b = only_selected_block())
         set_hand_value(b);
 }
 

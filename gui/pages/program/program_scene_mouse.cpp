@@ -430,32 +430,29 @@ void program_scene::end_drag()
 
 void program_scene::on_add_pin_trigged()
 {
-    const QList<QGraphicsItem*> chosen = selectedItems();
-    if (chosen.size() != 1)
-        return;
-    auto* b = dynamic_cast<program_block*>(chosen.front());
+    program_block* b = only_selected_block();
     if (b == nullptr || b->is_comment() || b->inputs.size() >= b->type.definition().max_args || !not_channel_named(b))
         return;
-    b->set_input_count(b->inputs.size() + 1);
-    grid.mark_block(b, false);
-    b->inputs.back().text = "0";
-    b->update_tooltip();
-    b->update();
-    emit element_changed(b);
-    push_undo();
+    change_input_count(b, b->inputs.size() + 1);
 }
 
 void program_scene::on_remove_pin_trigged()
 {
-    const QList<QGraphicsItem*> chosen = selectedItems();
-    if (chosen.size() != 1)
-        return;
-    auto* b = dynamic_cast<program_block*>(chosen.front());
+    program_block* b = only_selected_block();
     if (b == nullptr || b->inputs.empty() || b->inputs.size() <= b->type.definition().min_args
         || find_block(b->inputs.back().text))
         return;
-    b->set_input_count(b->inputs.size() - 1);
+    change_input_count(b, b->inputs.size() - 1);
+}
+
+void program_scene::change_input_count(program_block* b, std::size_t count)
+{
+    const std::size_t before = b->inputs.size();
+    b->set_input_count(count);
     grid.mark_block(b, false);
+    // A new input reads 0: an empty argument would not parse.
+    for (std::size_t i = before; i < count; ++i)
+        b->inputs[i].text = "0";
     b->update_tooltip();
     b->update();
     emit element_changed(b);
@@ -472,10 +469,7 @@ void program_scene::on_remove_block_trigged()
 
 void program_scene::on_sett_trigged()
 {
-    const QList<QGraphicsItem*> chosen = selectedItems();
-    if (chosen.size() != 1)
-        return;
-    if (auto* b = dynamic_cast<program_block*>(chosen.front()))
+    if (program_block* b = only_selected_block())
         b->open_properties();
 }
 

@@ -39,9 +39,15 @@ public:
     unit* loaded = nullptr;
 };
 
-std::string what(const std::exception& e)
+// The refusal an accept throws; empty when it accepts.
+std::string refusal_of(QDialog& dlg)
 {
-    return e.what();
+    try {
+        dlg.accept();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return std::string();
 }
 
 class block_dialogs_test : public gesture_fixture {
@@ -107,18 +113,8 @@ TEST_F(block_dialogs_test, names_of_other_blocks_and_public_names_are_refused)
         SCOPED_TRACE(c.name);
         block_dlg dlg(scene, b);
         dlg.edited().name = c.name;
-        if (c.refusal) {
-            try {
-                dlg.accept();
-                ADD_FAILURE() << "accepted";
-            } catch (const std::exception& e) {
-                EXPECT_EQ(what(e), c.refusal);
-            }
-            EXPECT_EQ(dlg.result(), QDialog::Rejected);
-        } else {
-            dlg.accept();
-            EXPECT_EQ(dlg.result(), QDialog::Accepted);
-        }
+        EXPECT_EQ(refusal_of(dlg), c.refusal ? c.refusal : "");
+        EXPECT_EQ(dlg.result(), c.refusal ? QDialog::Rejected : QDialog::Accepted);
     }
 }
 
@@ -232,18 +228,8 @@ TEST_F(block_dialogs_test, the_code_dialogs_form_and_its_first_block_check)
         code->text = c.text;
         dlg.setResult(QDialog::Rejected);
         const int stores = code->stores;
-        if (c.refusal) {
-            try {
-                dlg.accept();
-                ADD_FAILURE() << "accepted";
-            } catch (const std::exception& e) {
-                EXPECT_EQ(what(e), c.refusal);
-            }
-            EXPECT_EQ(dlg.result(), QDialog::Rejected);
-        } else {
-            dlg.accept();
-            EXPECT_EQ(dlg.result(), QDialog::Accepted);
-        }
+        EXPECT_EQ(refusal_of(dlg), c.refusal ? c.refusal : "");
+        EXPECT_EQ(dlg.result(), c.refusal ? QDialog::Rejected : QDialog::Accepted);
         EXPECT_EQ(code->stores, stores + 1);
     }
     // No names in use: any.
