@@ -213,9 +213,11 @@ block named_block(std::uint32_t code, const std::string& name)
     return b;
 }
 
+class scene_hover_test : public gesture_fixture {};
+
 } // namespace
 
-TEST_F(gesture_fixture, the_hovered_blocks_tool_tip_is_renewed_by_the_refresh_not_by_the_hover)
+TEST_F(scene_hover_test, the_hovered_blocks_tool_tip_is_renewed_by_the_refresh_not_by_the_hover)
 {
     test::zsim_process sim;
     const std::unique_ptr<comm::zelbus> link = test::connect_zelbus(test::wire::tcp, sim, nullptr);
