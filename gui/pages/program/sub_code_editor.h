@@ -216,6 +216,8 @@ private:
     // Hides or shows the lines of w after its head.
     void apply_wrap(wrap_data* w);
     void retire_wrap(wrap_data* w);
+    // Every line hidden exactly when it lies below the head of a collapsed range.
+    void refresh_visibility();
     bool is_live(const wrap_data* w) const;
     std::vector<subprogram_wrap> wrap_records();
 
@@ -255,6 +257,8 @@ private:
     std::optional<hover_plan> pending_hover_;
     // A failed pass was reported in this debug session.
     bool link_failed_ = false;
+    // The line count the ranges last followed.
+    int known_blocks_ = 1;
     // The line the stop marker highlighted last.
     int stop_line_ = -1;
 

@@ -229,17 +229,39 @@ void sub_code_editor::retire_wrap(wrap_data* w)
     const auto found = std::find_if(wraps_.begin(), wraps_.end(), [w](const auto& p) { return p.get() == w; });
     if (found == wraps_.end())
         return;
-    // Whatever it hid comes back into sight.
-    const QTextBlock first = w->first_block();
-    const QTextBlock last = w->last_block();
-    if (w->collapsed && first.isValid()) {
-        w->collapsed = false;
-        apply_wrap(w);
-    }
+    const bool hid = w->collapsed;
+    w->collapsed = false;
     (*found)->retire();
     retired_.push_back(std::move(*found));
     wraps_.erase(found);
-    (void)last;
+    // Whatever it hid comes back into sight, also when it lost the lines that bounded it.
+    if (hid)
+        refresh_visibility();
+}
+
+void sub_code_editor::refresh_visibility()
+{
+    std::vector<std::pair<int, int>> hidden;
+    for (const auto& w : wraps_) {
+        const QTextBlock first = w->first_block();
+        const QTextBlock last = w->last_block();
+        if (w->collapsed && !w->empty && first.isValid() && last.isValid())
+            hidden.emplace_back(first.blockNumber(), last.blockNumber());
+    }
+    int n = 0;
+    bool changed = false;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next(), ++n) {
+        const bool hide = std::any_of(hidden.begin(), hidden.end(), [n](const auto& r) { return r.first < n && n <= r.second; });
+        if (b.isVisible() == hide) {
+            b.setVisible(!hide);
+            document()->markContentsDirty(b.position(), b.length());
+            changed = true;
+        }
+    }
+    if (changed) {
+        viewport()->update();
+        wrap_area->update();
+    }
 }
 
 void sub_code_editor::apply_wrap(wrap_data* w)
@@ -287,9 +309,12 @@ void sub_code_editor::toggle_wraps()
         on_wrap_changed(w);
 }
 
-void sub_code_editor::on_contents_change(int position, int removed, int)
+void sub_code_editor::on_contents_change(int position, int removed, int added)
 {
-    if (removed == 0)
+    const int blocks = blockCount();
+    const bool lines_changed = blocks != known_blocks_;
+    known_blocks_ = blocks;
+    if (removed == 0 && added == 0)
         return;
     bool repaired = false;
     for (wrap_data* w : wrap_list()) {
@@ -309,41 +334,28 @@ void sub_code_editor::on_contents_change(int position, int removed, int)
         if (!first.isValid() || !last.isValid() || first.blockNumber() >= last.blockNumber())
             w->empty = true;
     }
-    if (!repaired)
-        return;
-    // Ranges never overlap: a repaired range that reaches into another one goes.
-    std::vector<std::pair<int, int>> kept;
-    for (wrap_data* w : wrap_list()) {
-        if (!w->empty) {
-            const int from = w->first_block().blockNumber();
-            const int to = w->last_block().blockNumber();
-            const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](const auto& k) {
-                return from <= k.second && k.first <= to;
-            });
-            if (!overlaps) {
-                kept.emplace_back(from, to);
-                apply_wrap(w);
-                continue;
+    if (repaired) {
+        // Ranges never overlap: a repaired range that reaches into another one goes.
+        std::vector<std::pair<int, int>> kept;
+        for (wrap_data* w : wrap_list()) {
+            if (!w->empty) {
+                const int from = w->first_block().blockNumber();
+                const int to = w->last_block().blockNumber();
+                const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](const auto& k) {
+                    return from <= k.second && k.first <= to;
+                });
+                if (!overlaps) {
+                    kept.emplace_back(from, to);
+                    continue;
+                }
             }
-        }
-        retire_wrap(w);
-    }
-    // A line the edit left hidden outside every collapsed range is shown again.
-    std::vector<std::pair<int, int>> hidden;
-    for (wrap_data* w : wrap_list())
-        if (w->collapsed)
-            hidden.emplace_back(w->first_block().blockNumber(), w->last_block().blockNumber());
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        if (b.isVisible())
-            continue;
-        const int n = b.blockNumber();
-        if (std::none_of(hidden.begin(), hidden.end(), [n](const auto& r) { return r.first < n && n <= r.second; })) {
-            b.setVisible(true);
-            document()->markContentsDirty(b.position(), b.length());
+            w->collapsed = false;
+            retire_wrap(w);
         }
     }
-    viewport()->update();
-    wrap_area->update();
+    // Lines an edit brought into a collapsed range hide with it; lines it left outside show.
+    if (repaired || lines_changed)
+        refresh_visibility();
 }
 
 void sub_code_editor::before_remove_selection()

@@ -106,6 +106,8 @@ protected:
     void show_text(const std::string& text)
     {
         shown().set_text(text, false, true);
+        // What the previous case typed may have left the list open.
+        editor().completer()->popup()->hide();
         window.show_page(*page, shown());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
