@@ -41,6 +41,7 @@ public:
         editor->setFont(QFont(QStringLiteral("Courier"), 12));
         column->addWidget(editor);
         highlighter = new program_highlighter(editor->document());
+        make_emitter(this);
     }
 
     void load(unit& u) override
