@@ -221,7 +221,7 @@ QString sub_code_editor::hover_text(const hover_plan& plan) const
 void sub_code_editor::show_hover(const hover_plan& plan)
 {
     // Names, words and conditions come from the project: never read as markup.
-    QToolTip::showText(plan.global_pos, Qt::convertFromPlainText(hover_text(plan), Qt::WhiteSpaceNormal), this);
+    QToolTip::showText(plan.global_pos, Qt::convertFromPlainText(hover_text(plan)), this);
 }
 
 bool sub_code_editor::event(QEvent* e)
