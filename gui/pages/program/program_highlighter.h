@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QRegExp>
+#include <QSet>
+#include <QString>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
@@ -20,6 +22,9 @@ public:
     struct rule {
         QRegExp pattern;
         QTextCharFormat format;
+        // The whole word every match is (lower case when the pattern ignores case): a line
+        // without that word is passed over unsearched.
+        QString needle;
     };
 
     explicit program_highlighter(QTextDocument* document);
@@ -36,6 +41,10 @@ protected:
 private:
     // Every match of the rule's pattern in text takes its format.
     void apply(rule& r, const QString& text);
+
+    // The words of the line being highlighted, as written and in lower case.
+    QSet<QString> words_;
+    QSet<QString> lower_words_;
 
     std::vector<rule> rules_;
     rule comment_;
