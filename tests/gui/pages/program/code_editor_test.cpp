@@ -4,6 +4,7 @@
 // showing a symbol.
 #include "code_editor_fixture.h"
 
+#include "gui/framework/block_description.h"
 #include "gui/framework/mime_data.h"
 #include "zelta7/debugger/break_point.h"
 #include "zelta7/program/name_hash.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QStringListModel>
 #include <QTimer>
 
@@ -133,8 +135,9 @@ TEST_F(code_editor_test, typing_completes_and_describes)
         } else {
             EXPECT_NE(shown.find(c.tip), std::string::npos) << shown;
         }
-        if (!c.not_in_tip.empty())
+        if (!c.not_in_tip.empty()) {
             EXPECT_EQ(shown.find(c.not_in_tip), std::string::npos) << shown;
+        }
         popup()->hide();
         editor().hide_tip();
     }
@@ -304,4 +307,29 @@ TEST_F(code_editor_test, symbols_are_selected_by_name_or_by_line_hash)
     editor().moveCursor(QTextCursor::Start);
     editor().find_text("y");
     EXPECT_EQ(editor().textCursor().selectionStart(), line(2).position() + 8);
+}
+
+TEST_F(code_editor_test, the_tip_stands_below_the_cursor_inside_the_screen)
+{
+    show_text("");
+    type(QStringLiteral("y = TBL_WRITE("));
+    QLabel* t = editor().block_tip();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->parentWidget(), &window);
+    EXPECT_EQ(t->styleSheet(), QStringLiteral("QLabel { background-color : rgb(240, 240, 240); color : black; "
+                                              "padding: 0px 0px 0px 0px; }"));
+    const int h = editor().fontMetrics().height();
+    const block_description d = block_html_description(block_type(OP_TBL_WRITE), "<br/>", 0);
+    const QSize size(55 * h, h * (d.lines + 2));
+    EXPECT_EQ(t->size(), size);
+    EXPECT_EQ(d.lines, 6) << "one line a caption";
+    // Five pixels below the cursor, moved in where the screen would cut it off.
+    QPoint expected = editor().viewport()->mapToGlobal(editor().cursorRect().bottomRight()) + QPoint(0, 5);
+    const QRect screen = editor().screen()->geometry();
+    if (screen.right() - expected.x() < size.width())
+        expected.setX(screen.right() - size.width());
+    if (screen.bottom() - expected.y() < size.height() + 5 * h)
+        expected.setY(expected.y() - 5 * h - size.height());
+    EXPECT_EQ(t->mapToGlobal(QPoint(0, 0)), expected);
+    EXPECT_LE(t->mapToGlobal(QPoint(0, 0)).x() + size.width(), screen.right());
 }
