@@ -20,19 +20,8 @@
 #include <QScreen>
 #include <QToolTip>
 
-#include <stdexcept>
 
 namespace {
-
-// A word too long to be a reference reads as none rather than failing.
-cnumber reference_of(const std::string& text)
-{
-    try {
-        return cnumber::parse(text);
-    } catch (const std::out_of_range&) {
-        return cnumber();
-    }
-}
 
 QString number_text(float value)
 {
@@ -135,7 +124,7 @@ sub_code_editor::hover_plan sub_code_editor::plan_hover(QPoint pos)
     if (!root || root->debug.run_state == debug_data::not_running || !sub)
         return plan;
 
-    const cnumber tip_ref = reference_of(to_std_string(plan.tip));
+    const cnumber tip_ref = watch_reference(to_std_string(plan.tip), cnumber());
     if (ref.is_channel()) {
         plan.reads.emplace_back(ref.to_text(), 0);
         return plan;
@@ -207,7 +196,7 @@ QString sub_code_editor::hover_text(const hover_plan& plan) const
     }
     if (w) {
         const QString value = to_qstring(watch_value_text(w->str_f, w->status, cnumber()));
-        const cnumber r = reference_of(w->str_f);
+        const cnumber r = watch_reference(w->str_f, cnumber());
         if (value == to_qstring(watch_status_text(1)))
             tip = QStringLiteral("%1 = %2").arg(tip, value);
         else if (r.is_valid() && !r.is_do())

@@ -1,12 +1,10 @@
-// zcfg7: own translation unit (its helpers would meet the scene debug tests' in one batch).
 // The code editor while the emulator runs in the simulator: the value margin and the hover
 // tooltips show values read on the editor's timer through the debug session's link, every tick
 // for the emulator and every fourth for a device; painting and tooltip events never reach the
 // device; a link that dies is reported once per debug session.
 #include "code_editor_fixture.h"
+#include "counting_link_source.h"
 
-#include "comm/zelbus.h"
-#include "gui/framework/debug_link_source.h"
 #include "gui/pages/program/code_margins.h"
 #include "zelta7/image/program_impl.h"
 #include "zelta7/program/name_hash.h"
@@ -24,35 +22,6 @@
 using namespace code_test;
 
 namespace {
-
-// Lends the test's link while the configuration is debugged, as the window does, and counts
-// the passes.
-class counting_source : public debug_link_source {
-public:
-    counting_source(zelta7& root, comm::zelbus& link) : root_(root), link_(link) {}
-
-    bool lend(const pass& reads) override
-    {
-        if (root_.debug.run_state == debug_data::not_running)
-            return false;
-        ++lends;
-        reads(link_);
-        return true;
-    }
-
-    int lends = 0;
-
-private:
-    zelta7& root_;
-    comm::zelbus& link_;
-};
-
-block named(std::uint32_t code, const std::string& name)
-{
-    block b(code);
-    b.name = name;
-    return b;
-}
 
 class code_debug_test : public code_fixture {
 protected:

@@ -87,9 +87,11 @@ inline std::string lines(const std::vector<std::string>& l)
     return out;
 }
 
-class code_fixture : public ::testing::Test {
+// On Base, the fixture whose set-up the tests need besides (a plain test by default).
+template <class Base = ::testing::Test>
+class code_fixture_on : public Base {
 protected:
-    code_fixture()
+    code_fixture_on()
     {
         root->prog.push_back(subprogram());
         root->prog.push_back(subprogram());
@@ -177,6 +179,8 @@ protected:
     test::host_window window;
     code_page* page = nullptr;
 };
+
+using code_fixture = code_fixture_on<>;
 
 } // namespace code_test
 

@@ -9,33 +9,14 @@
 
 #include "support/full_config.h"
 #include "support/project_text.h"
-#include "support/temp_dir.h"
 #include "support/through_xml.h"
-
-#include "platform/registry_store.h"
 
 using namespace code_test;
 
 namespace {
 
-class code_store_test : public code_fixture {
+class code_store_test : public code_fixture_on<test::project_file_test> {
 protected:
-    // A load sets the file's version and the list of subprogram captions, and a project
-    // reads the registry: each test keeps them to itself.
-    void SetUp() override
-    {
-        platform::registry_store::set_folder(registry_.path());
-        saved_version_ = loaded_file_version;
-        saved_names_ = subprogram_names();
-    }
-    void TearDown() override
-    {
-        loaded_file_version = saved_version_;
-        subprogram_names() = saved_names_;
-        packed_blocks().clear();
-        platform::registry_store::set_folder({});
-    }
-
     // The file's round: the configuration saved, through XML, loaded into a fresh root.
     std::unique_ptr<zelta7> through_file(const zelta7& r)
     {
@@ -43,11 +24,6 @@ protected:
         test::load_project_text(*back, test::project_text(r));
         return back;
     }
-
-private:
-    test::temp_dir registry_ {"zcfg7-reg"};
-    std::uint32_t saved_version_ = 0;
-    std::vector<std::string> saved_names_;
 };
 
 } // namespace
