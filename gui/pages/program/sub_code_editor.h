@@ -196,6 +196,8 @@ private:
     void complete(QKeyEvent* e);
     void show_completion(QStringList list, const QString& word);
 
+    // The margins side by side along the text, each as wide as it is now.
+    void place_margins();
     // The line blocks drawn in a paint of rect, with their top and bottom.
     template <class F>
     void for_each_drawn_line(const QRect& rect, F&& f) const;

@@ -116,7 +116,7 @@ void sub_code_editor::updateAreaWidth(int)
     if (viewportMargins().left() != left) {
         setViewportMargins(left, 0, 0, 0);
         // The margins move with their widths, not only when the editor is resized.
-        resizeEvent(nullptr);
+        place_margins();
     }
 }
 
@@ -135,8 +135,12 @@ void sub_code_editor::updateArea(const QRect& rect, int dy)
 
 void sub_code_editor::resizeEvent(QResizeEvent* e)
 {
-    if (e)
-        QPlainTextEdit::resizeEvent(e);
+    QPlainTextEdit::resizeEvent(e);
+    place_margins();
+}
+
+void sub_code_editor::place_margins()
+{
     const QRect cr = contentsRect();
     int x = cr.left();
     const std::pair<QWidget*, int> margins[] = {{value_area, value_area_width()},
