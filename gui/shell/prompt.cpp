@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QPushButton>
 
 #include <vector>
@@ -21,6 +22,11 @@ QString prompt::library_image(QWidget*, const QString&, panel*)
 }
 
 void prompt::manage_library(QWidget*, panel*) {}
+
+std::optional<QString> prompt::text_question(QWidget*, const QString&, const QString&, const QString&)
+{
+    return std::nullopt;
+}
 
 prompt& prompt::current()
 {
@@ -42,6 +48,16 @@ QString dialog_prompt::open_file_name(QWidget* parent, const QString& caption, c
 QColor dialog_prompt::colour(QWidget* parent, const QColor& initial, const QString& title)
 {
     return QColorDialog::getColor(initial, parent, title);
+}
+
+std::optional<QString> dialog_prompt::text_question(QWidget* parent, const QString& title, const QString& label,
+    const QString& initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
 }
 
 int dialog_prompt::message(QWidget* parent, const prompt_box& box)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 class panel;
 
@@ -51,6 +53,10 @@ public:
     // The panel's image library dialog, to add, replace and remove its images. Until that
     // dialog exists, it opens nothing and the library stays as it is.
     virtual void manage_library(QWidget* parent, panel* library_panel);
+    // One line of text, asked in a box titled title with the label and the initial text;
+    // nothing when cancelled. The base cancels every such question.
+    virtual std::optional<QString> text_question(QWidget* parent, const QString& title, const QString& label,
+        const QString& initial);
 
     // The prompt in use: the dialog prompt unless a test installed its own.
     static prompt& current();
@@ -68,6 +74,8 @@ public:
     QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
         const QString& filter) override;
     QColor colour(QWidget* parent, const QColor& initial, const QString& title) override;
+    std::optional<QString> text_question(QWidget* parent, const QString& title, const QString& label,
+        const QString& initial) override;
 };
 
 // The common boxes, each through prompt::current().

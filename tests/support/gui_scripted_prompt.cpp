@@ -20,6 +20,7 @@ scripted_prompt::~scripted_prompt()
     EXPECT_TRUE(buttons_.empty()) << "button answers left unused";
     EXPECT_TRUE(save_files_.empty()) << "save-file answers left unused";
     EXPECT_TRUE(directories_.empty()) << "folder answers left unused";
+    EXPECT_TRUE(texts_.empty()) << "text answers left unused";
 }
 
 QString scripted_prompt::open_file_name(QWidget*, const QString& caption, const QString&, const QString&)
@@ -122,6 +123,21 @@ QString scripted_prompt::existing_directory(QWidget*, const QString& caption, co
     }
     QString answer = directories_.front();
     directories_.pop_front();
+    return answer;
+}
+
+std::optional<QString> scripted_prompt::text_question(QWidget*, const QString& title, const QString& label,
+    const QString& initial)
+{
+    asked_.push_back("text_question: " + title.toStdString() + ": " + label.toStdString() + ": " + initial.toStdString());
+    if (while_open)
+        while_open();
+    if (texts_.empty()) {
+        ADD_FAILURE() << "unexpected text question: " << title.toStdString();
+        return std::nullopt;
+    }
+    std::optional<QString> answer = texts_.front();
+    texts_.pop_front();
     return answer;
 }
 

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     // The next save-file and folder questions.
     void answer_save_file(const QString& name) { save_files_.push_back(name); }
     void answer_directory(const QString& name) { directories_.push_back(name); }
+    // The next text question: accepted with this text, or cancelled.
+    void answer_text(const QString& text) { texts_.push_back(text); }
+    void cancel_text() { texts_.push_back(std::nullopt); }
     // Every message box shown, in order, whether answered from the script or not.
     const std::vector<prompt_box>& boxes() const { return boxes_; }
     // The parent widget of each of those boxes (null for a box without one).
@@ -37,8 +41,8 @@ public:
     std::function<void()> while_open;
 
     // "open_file_name: caption", "colour: title", "library_image: current", "manage_library:
-    // panel", "message: title: text", "save_file_name: caption" and "existing_directory:
-    // caption", in order.
+    // panel", "message: title: text", "save_file_name: caption", "existing_directory:
+    // caption" and "text_question: title: label: initial text", in order.
     const std::vector<std::string>& asked() const { return asked_; }
 
     QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
@@ -51,6 +55,8 @@ public:
     QString save_file_name(QWidget* parent, const QString& caption, const QString& dir,
         const QString& filter) override;
     QString existing_directory(QWidget* parent, const QString& caption, const QString& dir) override;
+    std::optional<QString> text_question(QWidget* parent, const QString& title, const QString& label,
+        const QString& initial) override;
 
 private:
     std::deque<QString> files_;
@@ -59,6 +65,7 @@ private:
     std::deque<QString> buttons_;
     std::deque<QString> save_files_;
     std::deque<QString> directories_;
+    std::deque<std::optional<QString>> texts_;
     std::vector<prompt_box> boxes_;
     std::vector<QWidget*> parents_;
     std::vector<std::string> asked_;

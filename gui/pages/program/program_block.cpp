@@ -3,7 +3,7 @@
 #include "comm/debugger/debug_operations.h"
 #include "common/translation.h"
 #include "gui/framework/gui_helpers.h"
-#include "gui/pages/program/block_description.h"
+#include "gui/framework/block_description.h"
 #include "gui/pages/program/program_scene.h"
 #include "zelta7/cnumber.h"
 #include "zelta7/debugger/watch_texts.h"
