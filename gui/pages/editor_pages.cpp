@@ -3,10 +3,15 @@
 #include "gui/pages/channels/ai_editor.h"
 #include "gui/pages/channels/ao_editor.h"
 #include "gui/pages/panels/panel_editor.h"
+#include "gui/pages/panels/trend_editor.h"
+#include "gui/pages/panels/trend_screen_editor.h"
+#include "gui/pages/panels/trends_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/panels/panel.h"
+#include "zelta7/panels/trend.h"
+#include "zelta7/panels/trend_screen.h"
 
 #include <typeindex>
 
@@ -26,4 +31,10 @@ void register_editor_pages()
         { std::type_index(typeid(analog_output)) } });
     rows.push_back({ [](QWidget* parent) -> view_editor* { return new panel_editor(parent); },
         { std::type_index(typeid(panel)) } });
+    rows.push_back({ [](QWidget* parent) -> view_editor* { return new trends_editor(parent); },
+        { std::type_index(typeid(trend_list)) } });
+    rows.push_back({ [](QWidget* parent) -> view_editor* { return new trend_editor(parent); },
+        { std::type_index(typeid(trend)) } });
+    rows.push_back({ [](QWidget* parent) -> view_editor* { return new trend_screen_editor(parent); },
+        { std::type_index(typeid(trend_screen)) } });
 }

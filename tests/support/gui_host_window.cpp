@@ -91,4 +91,9 @@ void host_window::navigate(const QString& text)
     calls_.push_back({ "navigate", nullptr, false, -1, -1, text.toStdString() });
 }
 
+void host_window::on_activate(const QModelIndex& index)
+{
+    calls_.push_back({ "activate", static_cast<const unit*>(index.internalPointer()), false, -1, -1, {} });
+}
+
 } // namespace test

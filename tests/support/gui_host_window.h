@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QModelIndex>
 
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ public slots:
     void on_unit_changed(const unit& u);
     void on_unit_pasted(const unit& u);
     void navigate(const QString& text);
+    // Recorded with the unit behind the index (its internal pointer).
+    void on_activate(const QModelIndex& index);
 
 private:
     std::vector<call> calls_;
