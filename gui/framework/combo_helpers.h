@@ -41,3 +41,6 @@ tagged_enum<D> combo_value(const QComboBox* combo)
 
 // Makes current the item whose user-role data equals value; no item is current when none does.
 void select_combo_data(QComboBox* combo, int value);
+// Enables or disables, in the popup, the item whose user-role data equals value; nothing when
+// no item does. A disabled item stays current if it is.
+void set_combo_item_enabled(QComboBox* combo, int value, bool on);

@@ -2,6 +2,10 @@
 
 #include "gui/pages/channels/ai_editor.h"
 #include "gui/pages/channels/ao_editor.h"
+#include "gui/pages/channels/channels_editor.h"
+#include "gui/pages/channels/channels_group_editor.h"
+#include "gui/pages/channels/di_editor.h"
+#include "gui/pages/channels/do_editor.h"
 #include "gui/pages/panels/panel_editor.h"
 #include "gui/pages/panels/trend_editor.h"
 #include "gui/pages/panels/trend_screen_editor.h"
@@ -9,11 +13,26 @@
 #include "gui/shell/editor_registry.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
+#include "zelta7/channels/channels.h"
+#include "zelta7/channels/discrete_input.h"
+#include "zelta7/channels/discrete_output.h"
 #include "zelta7/panels/panel.h"
 #include "zelta7/panels/trend.h"
 #include "zelta7/panels/trend_screen.h"
 
 #include <typeindex>
+
+namespace {
+
+// One row: the page made with the editor stack as parent, for the objects of the classes.
+template <class Page, class... Classes>
+void add_page()
+{
+    editor_registry().push_back({ [](QWidget* parent) -> view_editor* { return new Page(parent); },
+        { std::type_index(typeid(Classes))... } });
+}
+
+} // namespace
 
 // The main window creates the pages in the order of the rows, and the order is part of what
 // it shows (the pages' state is saved and restored in it). The pages, in that order: modules,
@@ -24,17 +43,16 @@
 // links, link, valves, valve.
 void register_editor_pages()
 {
-    auto& rows = editor_registry();
-    rows.push_back({ [](QWidget* parent) -> view_editor* { return new ai_editor(parent); },
-        { std::type_index(typeid(analog_input)) } });
-    rows.push_back({ [](QWidget* parent) -> view_editor* { return new ao_editor(parent); },
-        { std::type_index(typeid(analog_output)) } });
-    rows.push_back({ [](QWidget* parent) -> view_editor* { return new panel_editor(parent); },
-        { std::type_index(typeid(panel)) } });
-    rows.push_back({ [](QWidget* parent) -> view_editor* { return new trends_editor(parent); },
-        { std::type_index(typeid(trend_list)) } });
-    rows.push_back({ [](QWidget* parent) -> view_editor* { return new trend_editor(parent); },
-        { std::type_index(typeid(trend)) } });
-    rows.push_back({ [](QWidget* parent) -> view_editor* { return new trend_screen_editor(parent); },
-        { std::type_index(typeid(trend_screen)) } });
+    add_page<channels_editor, channels, discrete_input_groups, analog_input_groups, discrete_output_groups,
+        analog_output_groups>();
+    add_page<channels_group_editor, discrete_input_group, analog_input_group, discrete_output_group,
+        analog_output_group>();
+    add_page<di_editor, discrete_input>();
+    add_page<ai_editor, analog_input>();
+    add_page<do_editor, discrete_output>();
+    add_page<ao_editor, analog_output>();
+    add_page<panel_editor, panel>();
+    add_page<trends_editor, trend_list>();
+    add_page<trend_editor, trend>();
+    add_page<trend_screen_editor, trend_screen>();
 }

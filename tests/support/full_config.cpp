@@ -154,6 +154,13 @@ void fill_channels(zelta7& root)
             } else if (auto* dout = dynamic_cast<discrete_output*>(&ch)) {
                 dout->inv = (i % 3) == 0;
                 dout->break_up_len = 0.75f;
+            } else if (auto* din = dynamic_cast<discrete_input*>(&ch)) {
+                din->contact = tagged_enum<contact_type_definition>(i % 2);
+                din->break_ = (i % 3) == 0;
+                din->bounce = 0.3f;
+                din->limit.enabled = (i % 4) == 0;
+                din->limit.type = limit_code(limit_definition::H);
+                din->limit.value = "Dry " + std::to_string(i % 10);
             }
         }
     }

@@ -93,7 +93,7 @@ void host_window::navigate(const QString& text)
 
 void host_window::on_activate(const QModelIndex& index)
 {
-    calls_.push_back({ "activate", static_cast<const unit*>(index.internalPointer()), false, -1, -1, {} });
+    calls_.push_back({ "activate", static_cast<const unit*>(index.internalPointer()), false, index.row(), index.column(), {} });
 }
 
 } // namespace test

@@ -52,7 +52,8 @@ public slots:
     void on_unit_changed(const unit& u);
     void on_unit_pasted(const unit& u);
     void navigate(const QString& text);
-    // Recorded with the unit behind the index (its internal pointer).
+    // Records "activate" with the unit behind the index (an item model over the
+    // configuration), as the main window would show it.
     void on_activate(const QModelIndex& index);
 
 private:

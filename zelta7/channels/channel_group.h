@@ -28,6 +28,11 @@ public:
     static std::string name(std::uint32_t group_index, std::uint32_t type);
 
     std::string get_caption() const { return caption; }
+    void set_caption(const std::string& text)
+    {
+        if (&text != &caption)
+            caption = text;
+    }
 
     // "Group DI1", or "Group DI1 - <caption>".
     std::string display_name() const override;

@@ -12,6 +12,8 @@
 #include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/memory_map.h"
 
+#include <boost/format.hpp>
+
 #include <stdexcept>
 
 namespace {
@@ -72,8 +74,11 @@ const std::vector<tagged_enum_row>& tagged_enum_traits<out_break_type_definition
 
 void tagged_enum_traits<out_break_type_definition>::handle_invalid()
 {
-    THROW_LOGGED(std::out_of_range(std::string("struct ") + out_break_type_definition::type_name
-                                   + ": out_of_range"));
+    // The record names the fixed place every enumeration's failed lookup names.
+    const std::string name = std::string("struct ") + out_break_type_definition::type_name;
+    throw_logged(std::out_of_range(name + ": out_of_range"),
+                 boost::format("%s > %s > line %d") % "common/tagged_enum"
+                     % ("tagged_enum_traits<" + name + ">::handle_invalid") % 101);
 }
 
 std::vector<tagged_enum_row> break_state_definition::build()

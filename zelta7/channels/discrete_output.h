@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class program;
 class protocol;
 class zelta7;
 
@@ -112,6 +113,10 @@ private:
     // The rules of an output whose group a network node holds.
     void check_network_node(validator& store) const;
 };
+
+// A PHY_DSC block of a subprogram of prog takes ref as its first argument: the program itself
+// drives the output's physical contact. False without a program.
+bool driven_by_phy_dsc(const program* prog, const cnumber& ref);
 
 class discrete_output_group : public channel_group_impl<discrete_output, 10> {
 public:

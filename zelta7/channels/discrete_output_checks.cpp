@@ -20,20 +20,19 @@ namespace {
 
 using out_type = out_type_definition;
 
-// A PHY_DSC block of the program whose first argument is the output.
-bool driven_by_phy_dsc(const program* prog, const cnumber& self)
+} // namespace
+
+bool driven_by_phy_dsc(const program* prog, const cnumber& ref)
 {
     if (!prog)
         return false;
     for (const subprogram& s : *prog)
         for (const block& b : s)
             if (b.algorithm.value() == OP_PHY_DSC && b.args.size() > 0 && b.args[0].is_ref()
-                && b.args[0].ref() == self)
+                && b.args[0].ref() == ref)
                 return true;
     return false;
 }
-
-} // namespace
 
 void discrete_output::check_formula(bool off, const zelta7* root, const discrete_output& out,
                                     const dout_formula& formula, validator& store, bool old_version)

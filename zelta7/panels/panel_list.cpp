@@ -3,7 +3,9 @@
 #include "comm/serial_port_snapshot.h"
 #include "common/s11n.h"
 #include "common/translation.h"
+#include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/module_unit.h"
+#include "zelta7/zelta7.h"
 
 #include <boost/format.hpp>
 
@@ -64,4 +66,36 @@ void panel_list::do_validate(validator& store)
         if (find_bus_module_type((*this)[i], static_cast<std::uint8_t>(41 + i), code))
             (*this)[i].validate(store);
     }
+}
+
+namespace {
+
+// Panel i of the list answers at bus address 41 + i.
+constexpr std::uint32_t panel_bus_base = 41;
+
+template <class Root, class Panel>
+std::vector<Panel*> panels_on_bus(Root& root)
+{
+    std::vector<Panel*> out;
+    for (const module& m : root.modules) {
+        const std::uint32_t code = m.modif.value();
+        if (code != device_code::panel_1553 && code != device_code::panel_1585 && code != device_code::panel_1601)
+            continue;
+        if (m.address < panel_bus_base || m.address - panel_bus_base >= root.panels.size())
+            continue;
+        out.push_back(&root.panels[m.address - panel_bus_base]);
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<panel*> configured_panels(zelta7& root)
+{
+    return panels_on_bus<zelta7, panel>(root);
+}
+
+std::vector<const panel*> configured_panels(const zelta7& root)
+{
+    return panels_on_bus<const zelta7, const panel>(root);
 }

@@ -6,6 +6,9 @@
 #include "zelta7/unit_list.h"
 
 #include <deque>
+#include <vector>
+
+class zelta7;
 
 class panel_list : public unit_list<panel, unit, std::deque<panel>> {
 public:
@@ -34,3 +37,9 @@ protected:
     void do_verify(validator&, protocol&) override {}
     void do_validate(validator& store) override;
 };
+
+// The panels the module list puts on the bus: for every operator panel module (1553, 1585,
+// 1601), in list order, the panel its bus address names (panel i answers at 41 + i). A panel
+// module at an address that names no panel is left out.
+std::vector<panel*> configured_panels(zelta7& root);
+std::vector<const panel*> configured_panels(const zelta7& root);

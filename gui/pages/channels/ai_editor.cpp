@@ -376,6 +376,14 @@ void ai_editor::store(unit& u)
         copy_to_pair_partner(ch, root->chans.analog_inputs(), result);
     if (edited)
         ch = result;
+    if (&u == bound_) {
+        // What was stored is the base of the next store: an edit made after it, even back to
+        // the value shown at load, is the user's change.
+        shown_ = read_form();
+        pchannels_->mark_stored();
+        net_->mark_stored();
+        pulse_->mark_stored();
+    }
 }
 
 bool ai_editor::can_copy()
@@ -401,13 +409,7 @@ bool ai_editor::can_paste(const unit& u)
 
 void ai_editor::paste(const unit& u)
 {
-    analog_input* ch = input();
-    if (!ch)
-        return;
-    *ch = dynamic_cast<const analog_input&>(u);
-    fill(*ch);
-    ch->enabled = ui_->enabled->isChecked();
-    announce_with_group(emitter(), *ch);
+    paste_channel<analog_input>(bound_, u, emitter(), [this](analog_input& ch) { fill(ch); });
 }
 
 QWidget* ai_editor::field_widget(int n)
@@ -437,11 +439,7 @@ void ai_editor::checkbox_toggled(bool on)
 
 void ai_editor::on_id_changed(const QString&)
 {
-    analog_input* ch = input();
-    if (!ch)
-        return;
-    store_channel_id(*ch, ui_->prog_id->text());
-    emitter().notify(*ch, 1);
+    take_channel_id(emitter(), bound_, ui_->prog_id);
 }
 
 void ai_editor::on_tbl_ref_finished(const QString&)
@@ -455,9 +453,5 @@ void ai_editor::on_tbl_ref_finished(const QString&)
 
 void ai_editor::on_edit_id()
 {
-    analog_input* ch = input();
-    if (!ch)
-        return;
-    rename_channel_id(this, *ch, ui_->prog_id);
-    emitter().notify(*ch, 1);
+    rename_and_announce(this, emitter(), bound_, ui_->prog_id);
 }

@@ -298,10 +298,13 @@ analog_output ao_editor::edited_output(const analog_output& stored) const
 
 void ao_editor::store(unit& u)
 {
-    analog_output& out = dynamic_cast<analog_output&>(u);
-    const analog_output result = edited_output(out);
-    store_channel_id(out, ui_->prog_id->text());
-    out = result;
+    store_channel_page<analog_output>(
+        u, bound_, ui_->prog_id->text(), [this](const analog_output& out) { return edited_output(out); },
+        [this] {
+            shown_ = read_form();
+            pchannels_->mark_stored();
+            net_->mark_stored();
+        });
 }
 
 unit* ao_editor::copy()
@@ -321,13 +324,7 @@ bool ao_editor::can_paste(const unit& u)
 
 void ao_editor::paste(const unit& u)
 {
-    analog_output* out = output();
-    if (!out)
-        return;
-    *out = dynamic_cast<const analog_output&>(u);
-    fill(*out);
-    out->enabled = ui_->enabled->isChecked();
-    announce_with_group(emitter(), *out);
+    paste_channel<analog_output>(bound_, u, emitter(), [this](analog_output& out) { fill(out); });
 }
 
 QWidget* ao_editor::field_widget(int n)
@@ -371,11 +368,7 @@ void ao_editor::edit_formula(bool)
 
 void ao_editor::on_id_changed(const QString&)
 {
-    analog_output* out = output();
-    if (!out)
-        return;
-    store_channel_id(*out, ui_->prog_id->text());
-    emitter().notify(*out, 1);
+    take_channel_id(emitter(), bound_, ui_->prog_id);
 }
 
 void ao_editor::on_tbl_ref_finished(const QString&)
@@ -389,11 +382,7 @@ void ao_editor::on_tbl_ref_finished(const QString&)
 
 void ao_editor::on_edit_id()
 {
-    analog_output* out = output();
-    if (!out)
-        return;
-    rename_channel_id(this, *out, ui_->prog_id);
-    emitter().notify(*out, 1);
+    rename_and_announce(this, emitter(), bound_, ui_->prog_id);
 }
 
 void ao_editor::on_out_type_changed(int)

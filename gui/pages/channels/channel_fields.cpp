@@ -56,6 +56,24 @@ void make_number_fields(QObject* owner, const std::vector<QLineEdit*>& fields)
     }
 }
 
+void take_channel_id(unit_changed_emitter& emitter, unit* bound, const QLineEdit* id_edit)
+{
+    const auto* ch = dynamic_cast<const channel*>(bound);
+    if (!ch)
+        return;
+    store_channel_id(*ch, id_edit->text());
+    emitter.notify(*ch, 1);
+}
+
+void rename_and_announce(QWidget* page, unit_changed_emitter& emitter, unit* bound, QLineEdit* id_edit)
+{
+    const auto* ch = dynamic_cast<const channel*>(bound);
+    if (!ch)
+        return;
+    rename_channel_id(page, *ch, id_edit);
+    emitter.notify(*ch, 1);
+}
+
 void announce_with_group(unit_changed_emitter& emitter, const channel& ch)
 {
     emitter.notify(ch, 1);

@@ -17,6 +17,7 @@ class QWidget;
 class channel;
 class edited_fields;
 class program;
+class unit;
 class unit_changed_emitter;
 class zelta7;
 struct scale;
@@ -42,6 +43,40 @@ void rename_channel_id(QWidget* parent, const channel& ch, QLineEdit* id_edit);
 void make_number_fields(QObject* owner, const std::vector<QLineEdit*>& fields);
 // Announces ch, then its group: what a change of the enabled flag or a paste touches.
 void announce_with_group(unit_changed_emitter& emitter, const channel& ch);
+
+// The handlers every channel page gives its identifier field, for the page's bound channel
+// (nothing without one): the field's text written (checked) when it changed, and the rename
+// through the "Editing id" dialog; either way the channel is announced.
+void take_channel_id(unit_changed_emitter& emitter, unit* bound, const QLineEdit* id_edit);
+void rename_and_announce(QWidget* page, unit_changed_emitter& emitter, unit* bound, QLineEdit* id_edit);
+
+// A channel page's store: the channel with the page's changes is made first (edited), the
+// identifier checked and written, and only then the channel's fields; when the page stored its
+// own bound channel, what it stored becomes the base of its next store (mark_stored), so that
+// an edit made after it, even back to the value shown at load, counts as the user's.
+template <class Channel, class Edited, class Stored>
+void store_channel_page(unit& u, const unit* bound, const QString& id_text, Edited edited, Stored mark_stored)
+{
+    Channel& ch = dynamic_cast<Channel&>(u);
+    const Channel result = edited(ch);
+    store_channel_id(ch, id_text);
+    ch = result;
+    if (&u == bound)
+        mark_stored();
+}
+
+// A channel page's paste: the pasted channel's fields into the bound one (its identifier, kept
+// apart, stays), shown again (fill), and the channel and its group announced.
+template <class Channel, class Fill>
+void paste_channel(unit* bound, const unit& pasted, unit_changed_emitter& emitter, Fill fill)
+{
+    auto* ch = dynamic_cast<Channel*>(bound);
+    if (!ch)
+        return;
+    *ch = dynamic_cast<const Channel&>(pasted);
+    fill(*ch);
+    announce_with_group(emitter, *ch);
+}
 
 // Enabled flag, description, delays and archive flag.
 void take_edited(edited_fields& fields, channel& target, const channel& shown, const channel& edited);

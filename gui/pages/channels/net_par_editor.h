@@ -35,6 +35,8 @@ public:
 
     // The fields the user changed since set_params, into target.
     void take_edited(edited_fields& fields, net_par& target) const;
+    // What the widgets show is what the channel now holds: the page stored it.
+    void mark_stored() { shown_ = get_params(); }
 
     // Choosing an IP link writes the user's changes into the channel at once and shows the
     // channel again (the link decides the protocol, and with it the fields). Not a Qt slot:

@@ -236,6 +236,11 @@ void pchannels_editor::update_enabled(int i)
     ui_->alarm->setEnabled(shown_on_panel);
 }
 
+int pchannels_editor::current_panel() const
+{
+    return ui_->panels->currentRow();
+}
+
 void pchannels_editor::take_edited(edited_fields& fields, panels_settings& target)
 {
     store_panel(ui_->panels->currentRow());

@@ -40,8 +40,12 @@ public:
     // Moves the controls into working record i, when it is the panel shown.
     void store_panel(int i);
     void update_enabled(int i);
+    // The panel the list has current; -1 for none.
+    int current_panel() const;
     // Stores the shown panel, then takes the user's changes since set_channel into target.
     void take_edited(edited_fields& fields, panels_settings& target);
+    // The working copy is what the channel now holds: the page stored it.
+    void mark_stored() { loaded_ = work_; }
     // The same into a channel's records.
     void store_to(channel& target);
     const panels_settings& records() const { return work_; }

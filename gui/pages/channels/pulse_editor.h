@@ -29,6 +29,8 @@ public:
     pulse_par get_params() const;
     // The fields the user changed since set_params, into target.
     void take_edited(edited_fields& fields, pulse_par& target) const;
+    // What the widgets show is what the channel now holds: the page stored it.
+    void mark_stored() { shown_ = get_params(); }
 
     // The modules with pulse inputs, and those whose inputs also take a pulse kind.
     static bool pulse_module(std::uint32_t modif);

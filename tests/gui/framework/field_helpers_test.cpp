@@ -1,6 +1,7 @@
 // The helpers of the editor pages' fields: combo boxes over enumeration tables, the number
 // field's validator as the channel pages set it, the press filter of the identifier fields and
 // the hexadecimal spin box.
+#include "comm/exch_params.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/event_filters.h"
 #include "gui/framework/gui_helpers.h"
@@ -9,7 +10,11 @@
 #include "zelta7/channels/analog_input_types.h"
 #include "zelta7/channels/analog_output_types.h"
 #include "zelta7/channels/channel_limits.h"
+#include "zelta7/channels/discrete_input.h"
+#include "zelta7/channels/discrete_output.h"
 #include "zelta7/channels/net_par.h"
+#include "zelta7/devices/module_catalogue.h"
+#include "zelta7/panels/trend.h"
 
 #include "support/exceptions_log.h"
 
@@ -60,6 +65,16 @@ std::vector<enum_case> enum_cases()
         case_of<aout_out_type_definition>("output type"),
         case_of<qx_reverse_analog_definition>("byte order"),
         case_of<limit_definition>("limit codes"),
+        case_of<contact_type_definition>("contact types"),
+        case_of<aout_volt_calibr_definition>("output voltage ranges"),
+        case_of<out_type_definition>("discrete output types"),
+        case_of<out_break_type_definition>("break signal kinds"),
+        case_of<break_state_definition>("states on break"),
+        case_of<protocol_baud_definition>("baud rates"),
+        case_of<protocol_parity_definition>("parities"),
+        case_of<protocol_stopbits_definition>("stop bits"),
+        case_of<qx_bus_dev_type_definition>("bus devices"),
+        case_of<flash_size_definition>("panel flash sizes"),
     };
 }
 
@@ -103,6 +118,21 @@ TEST(combo_helpers, read_and_select_go_by_value_and_fall_back_to_the_first_row)
         EXPECT_EQ(c.read(&combo), first) << c.name;
         EXPECT_EQ(test::count(test::read_log().substr(before.size()), ": out_of_range -- "), 1u) << c.name;
     }
+}
+
+TEST(combo_helpers, items_are_switched_by_their_value)
+{
+    QComboBox combo;
+    fill_combo<out_type_definition>(&combo);
+    select_combo_data(&combo, out_type_definition::pwm);
+    set_combo_item_enabled(&combo, out_type_definition::pwm, false);
+    set_combo_item_enabled(&combo, 99, false);
+    const auto on = [&](int row) { return bool(combo.model()->flags(combo.model()->index(row, 0)) & Qt::ItemIsEnabled); };
+    for (int row = 0; row < combo.count(); ++row)
+        EXPECT_EQ(on(row), combo.itemData(row).toInt() != out_type_definition::pwm) << row;
+    EXPECT_EQ(combo_value<out_type_definition>(&combo).value(), out_type_definition::pwm) << "a disabled item stays current";
+    set_combo_item_enabled(&combo, out_type_definition::pwm, true);
+    EXPECT_TRUE(on(combo.findData(out_type_definition::pwm)));
 }
 
 TEST(combo_helpers, fill_takes_a_part_of_a_table)

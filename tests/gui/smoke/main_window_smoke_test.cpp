@@ -823,6 +823,13 @@ TEST(main_window_smoke, a_panel_of_each_family_shows_its_page)
 
 namespace {
 
+// Where a page's fields lie: between the project dock on the left and the docks on the right,
+// from the dock titles down (a page's first line stands above the tree's white area).
+QRect page_area(const QImage& window)
+{
+    return QRect(window.width() * 28 / 100, 62, window.width() * 46 / 100, window.height() - 62 - 24);
+}
+
 // The fields of the page in the area that show a value: white boxes of a line's height with
 // text in them. The empty page has none.
 int filled_fields(const QImage& image, const QRect& area)
@@ -879,7 +886,7 @@ TEST(main_window_smoke, the_analog_channel_pages_show_the_projects_values)
     ASSERT_TRUE(program.started());
     const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
     ASSERT_TRUE(project_shown(shown));
-    const QRect area = editor_area(shown.picture);
+    const QRect area = page_area(shown.picture);
     EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
 
     const struct {
@@ -909,6 +916,116 @@ TEST(main_window_smoke, the_analog_channel_pages_show_the_projects_values)
         // identifier, description).
         EXPECT_GE(filled, 4) << "the page shows too few values: " << path.toStdString();
     }
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+// The rows of text the page's own view shows: the largest white area whose centre lies in the
+// editor area (a tree or a table filling the page; the project tree and the docks lie
+// outside).
+int page_view_rows(const QImage& image, const QRect& area)
+{
+    const white_area* best = nullptr;
+    const std::vector<white_area> areas = white_areas(image);
+    for (const white_area& a : areas)
+        if (area.contains(a.box.center()) && (best == nullptr || a.size > best->size))
+            best = &a;
+    return best != nullptr ? ink_rows(image, best->box) : 0;
+}
+
+// The white areas of the page that hold text: line edits, multi-line fields, lists and tables
+// showing values, whatever their height. The empty page has none.
+int inked_areas(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    for (const white_area& a : white_areas(image))
+        if (area.contains(a.box.center()) && a.box.width() >= 16 && a.box.height() >= 12 && ink_rows(image, a.box) > 0)
+            ++n;
+    return n;
+}
+
+// Grabs the window until shown holds or a minute passed; the last picture.
+template <class Shown>
+QImage wait_for_page(const running_program& program, QScreen* screen, const x_window& window, Shown shown)
+{
+    QImage picture;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000 && program.running()) {
+        QThread::msleep(300);
+        picture = grab(screen, window);
+        if (shown(picture))
+            break;
+    }
+    return picture;
+}
+
+TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_values)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // A discrete input found by its identifier, a discrete output by its description; the
+    // input's group, its list and the channels above it by "To parent".
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    ASSERT_EQ(collect_search_hits(*config, "pump_on").front().object, config->chans.find_channel(cnumber::parse("DI1.2")));
+    ASSERT_EQ(collect_search_hits(*config, "Channel 8000:").front().object,
+              config->chans.find_channel(cnumber::parse("DO1.1")));
+    const QString project = save_project(QStringLiteral("smoke discrete pages.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+    EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
+
+    const auto save = [](const QImage& picture, const char* name) {
+        const QString path = picture_path(QLatin1String(name));
+        EXPECT_FALSE(picture.isNull()) << name;
+        EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
+        return path.toStdString();
+    };
+    const auto to_parent = [&] {
+        xdotool({ QStringLiteral("windowfocus"), shown.window.id });
+        return xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+shift+Up") });
+    };
+
+    // The input's identifier, description, panel list and panel caption.
+    ASSERT_TRUE(find_with_field(program, shown.window, screen, QStringLiteral("pump_on")));
+    QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) >= 4; });
+    std::string path = save(picture, "di_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 4) << "the input page shows too few values: " << path;
+
+    // The group: its caption and its sixteen inputs in the table.
+    ASSERT_TRUE(to_parent());
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+        return page_view_rows(p, area) >= 12 && filled_fields(p, area) >= 1;
+    });
+    path = save(picture, "channels_group_editor.png");
+    EXPECT_GE(page_view_rows(picture, area), 12) << "the group's table shows too few inputs: " << path;
+    EXPECT_GE(filled_fields(picture, area), 1) << "no caption: " << path;
+
+    // The forty groups of the list, then the four kinds of the channels.
+    ASSERT_TRUE(to_parent());
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return page_view_rows(p, area) >= 20; });
+    save(picture, "channels_editor_list.png");
+    ASSERT_TRUE(to_parent());
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+        const int rows = page_view_rows(p, area);
+        return rows >= 4 && rows <= 6;
+    });
+    path = save(picture, "channels_editor.png");
+    EXPECT_GE(page_view_rows(picture, area), 4) << "the channel tree shows too few kinds: " << path;
+    EXPECT_LE(page_view_rows(picture, area), 6) << "not the channels: " << path;
+
+    // The output's description and the lengths of its break signal.
+    ASSERT_TRUE(find_with_field(program, shown.window, screen, QStringLiteral("Channel 8000:")));
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+        return inked_areas(p, area) >= 3 && page_view_rows(p, area) < 12;
+    });
+    path = save(picture, "do_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 3) << "the output page shows too few values: " << path;
     EXPECT_TRUE(program.running());
     program.stop();
 }

@@ -2,10 +2,13 @@
 
 #include "common/s11n.h"
 #include "common/validator.h"
+#include "zelta7/channels/discrete_output.h"
 #include "zelta7/channels/dout_formula.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 using channels_test::children_of;
@@ -188,6 +191,49 @@ TEST(dout_formula, keyed_argument_form)
     s11n::storage bad_inv;
     bad_inv.put("inv", "2", true);
     EXPECT_THROW(a.load(bad_inv), s11n::storage::cast_error);
+}
+
+// The record operations copies of outputs rely on: every one of the 32 argument slots is
+// copied, whatever the count, so an assigned formula keeps the source's slots past its count.
+TEST(dout_formula, copies_take_every_slot)
+{
+    const dout_formula fresh;
+    EXPECT_EQ(fresh.operation.value(), dout_formula_operation_definition::op_and);
+    EXPECT_EQ(fresh.size(), 0u);
+    for (const dout_formula::argument& a : fresh.arguments.elems) {
+        EXPECT_TRUE(a.chan.is_empty());
+        EXPECT_FALSE(a.inv);
+        EXPECT_FALSE(a.limit());
+    }
+
+    dout_formula five, three;
+    five.set_str("AND(DI1.1; DI1.2; DI1.3; DI1.4; DI1.5)");
+    three.set_str("OR(~AI2.1HH; DO1.1; AO3.2L)");
+    five = three;
+    EXPECT_EQ(five.str(), "OR(~AI2.1HH; DO1.1; AO3.2L)");
+    EXPECT_EQ(five.size(), 3u);
+    // Slots 3 to 31 hold what the source's hold: its defaults, not the target's old arguments.
+    EXPECT_TRUE(five.arguments.elems[3].chan.is_empty());
+    EXPECT_TRUE(five.arguments.elems[4].chan.is_empty());
+
+    // An argument takes the source's limit, or loses its own when the source has none.
+    dout_formula::argument with_limit = three.arguments[0];
+    dout_formula::argument plain = three.arguments[1];
+    plain = with_limit;
+    EXPECT_EQ(plain.limit(), std::optional<limit_code>(limit_code(limit_definition::HH)));
+    with_limit = three.arguments[1];
+    EXPECT_FALSE(with_limit.limit());
+
+    discrete_output out;
+    out.fml = three;
+    out.off_fml.set_str("AND(~DI2.2; AI1.1LT)");
+    const discrete_output copied(out);
+    EXPECT_EQ(copied.fml.str(), out.fml.str());
+    EXPECT_EQ(copied.off_fml.str(), "AND(~DI2.2; AI1.1LT)");
+    EXPECT_EQ(copied.off_fml.operation.value(), dout_formula_operation_definition::op_and);
+    const std::unique_ptr<unit> cloned(out.clone());
+    EXPECT_EQ(dynamic_cast<const discrete_output&>(*cloned).fml.str(), "OR(~AI2.1HH; DO1.1; AO3.2L)");
+    EXPECT_TRUE(dynamic_cast<const discrete_output&>(*cloned).compare(nullptr, out));
 }
 
 } // namespace

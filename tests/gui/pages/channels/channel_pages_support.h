@@ -11,6 +11,8 @@
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channels.h"
+#include "zelta7/channels/discrete_input.h"
+#include "zelta7/channels/discrete_output.h"
 #include "zelta7/devices/module_catalogue.h"
 #include "zelta7/devices/modules.h"
 #include "zelta7/devices/qxc_module.h"
@@ -67,6 +69,16 @@ inline analog_input& ai(zelta7& root, const char* ref)
 inline analog_output& ao(zelta7& root, const char* ref)
 {
     return dynamic_cast<analog_output&>(*root.chans.find_channel(cnumber::parse(ref)));
+}
+
+inline discrete_input& di(zelta7& root, const char* ref)
+{
+    return dynamic_cast<discrete_input&>(*root.chans.find_channel(cnumber::parse(ref)));
+}
+
+inline discrete_output& dout(zelta7& root, const char* ref)
+{
+    return dynamic_cast<discrete_output&>(*root.chans.find_channel(cnumber::parse(ref)));
 }
 
 // What the project file keeps of an object, as text: two objects that the file cannot tell

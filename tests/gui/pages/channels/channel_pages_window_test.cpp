@@ -5,7 +5,6 @@
 #include "gui/pages/channels/ai_editor.h"
 #include "gui/pages/channels/ao_editor.h"
 #include "gui/pages/editor_pages.h"
-#include "gui/shell/main_window.h"
 
 #include "common/s11n_xml.h"
 #include "gui/framework/change_id_dlg.h"
@@ -13,7 +12,7 @@
 #include "gui/models/proxy_model.h"
 #include "gui/shell/editor_registry.h"
 #include "gui/shell/validator_editor.h"
-#include "channel_pages_support.h"
+#include "channel_window_support.h"
 #include "support/full_config.h"
 #include "support/gui_scripted_prompt.h"
 
@@ -33,70 +32,8 @@
 
 namespace {
 
-QByteArray file_bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-class channel_pages_window : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        QSettings(QStringLiteral("zcfg7"), QString()).clear();
-        proxy_model::active = false;
-        proxy_model::assigned = false;
-        rows_before_ = editor_registry().size();
-        register_editor_pages();
-        window_ = std::make_unique<main_window>();
-        window_->resize(1280, 900);
-        window_->show();
-    }
-    void TearDown() override
-    {
-        install_dialog_runner(nullptr);
-        window_.reset();
-        editor_registry().resize(rows_before_);
-    }
-
-    main_window& w() { return *window_; }
-    zelta7& root() { return *window_->root(); }
-
-    // A file in the test's folder; an existing one, so that saving asks for no name.
-    QString file(const char* name)
-    {
-        const QString path = QDir(QDir::tempPath()).filePath(QLatin1String(name));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        return path;
-    }
-    void open(const zelta7& config)
-    {
-        const QString path = file("project.zlt7");
-        s11n::storage tree;
-        config.save(tree);
-        s11n::xml::write_file(QFile::encodeName(path).toStdString(), tree);
-        ASSERT_TRUE(w().open_file(path));
-    }
-    void select(const unit& u)
-    {
-        const QModelIndex row = w().project_proxy()->index_of(&u);
-        ASSERT_TRUE(row.isValid()) << u.display_name();
-        w().project_tree()->setCurrentIndex(row);
-    }
-    template <class W = QWidget>
-    W* field(const char* name)
-    {
-        QWidget* page = w().editor_stack()->currentWidget();
-        W* found = page ? page->findChild<W*>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    test::scripted_prompt prompt_;
-    std::size_t rows_before_ = 0;
-    std::unique_ptr<main_window> window_;
-};
+using test::channel_pages_window;
+using test::file_bytes;
 
 TEST_F(channel_pages_window, shows_the_pages_for_their_classes)
 {
