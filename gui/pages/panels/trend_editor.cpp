@@ -8,6 +8,7 @@
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/multi_line_edit.h"
 #include "gui/framework/tree_box.h"
+#include "gui/framework/tree_box_factories.h"
 #include "gui/models/proxy_model.h"
 #include "gui/models/unit_model.h"
 #include "gui/pages/channels/channel_fields.h"
@@ -104,11 +105,9 @@ void trend_editor::fill(const trend& t)
     ui_->enabled->setChecked(t.enabled);
     ui_->caption->set_text(to_qstring(t.caption));
 
-    if (zelta7* r = root()) {
-        auto* proxy = new proxy_model(ui_->channel, channel_kinds);
-        proxy->setSourceModel(new unit_model(nullptr, &r->chans, false));
-        ui_->channel->set_model(proxy, proxy->completion_list());
-    }
+    if (zelta7* r = root())
+        set_tree_box_source(*ui_->channel, new unit_model(ui_->channel, &r->chans, false), channel_kinds,
+                            proxy_model::kind_mask_mode, ui_->channel->pattern());
     treebox_set_signal(*ui_->channel, t.channel);
 
     set_edit_number(ui_->scale_low, rounded(t.scale.low));
