@@ -44,35 +44,8 @@ void set(trend& t, std::uint32_t period, std::uint32_t length)
     t.length = trend_length(length);
 }
 
-class trend_page : public panel_test::fixture {
+class trend_page : public panel_test::page_fixture<trend_editor> {
 protected:
-    void SetUp() override
-    {
-        panel_test::fixture::SetUp();
-        root_ = std::make_unique<zelta7>();
-        host_ = std::make_unique<test::host_window>();
-        page_ = new trend_editor(host_.get());
-        host_->resize(900, 700);
-        host_->show();
-        page_->make_emitter(page_);
-    }
-    void TearDown() override
-    {
-        host_.reset();
-        root_.reset();
-        panel_test::fixture::TearDown();
-    }
-
-    void show(trend& t)
-    {
-        host_->show_page(*page_, t);
-        host_->clear_calls();
-    }
-    template <class W>
-    W* w(const char* name)
-    {
-        return child<W>(*page_, name);
-    }
     QStringList offered()
     {
         QStringList items;
@@ -118,10 +91,6 @@ protected:
         set(p.trends[3], trend_period_definition::p2s, 10);
         return p;
     }
-
-    std::unique_ptr<zelta7> root_;
-    std::unique_ptr<test::host_window> host_;
-    trend_editor* page_ = nullptr;
 };
 
 TEST_F(trend_page, form)

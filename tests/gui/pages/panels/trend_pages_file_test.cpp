@@ -58,9 +58,11 @@ TEST_F(trend_pages_file, edits_through_the_pages_and_the_library_survive_the_pro
     small.screens.trends().push_back(trend_screen());
     test::host_window host;
     host.resize(900, 800);
-    auto* list_page = new trends_editor(&host);
-    auto* trend_page = new trend_editor(&host);
-    auto* screen_page = new trend_screen_editor(&host);
+    // The host keeps only the page it shows: the others are the test's, each gone before the
+    // configuration it showed.
+    const std::unique_ptr<trends_editor> list_page = std::make_unique<trends_editor>(&host);
+    const std::unique_ptr<trend_editor> trend_page = std::make_unique<trend_editor>(&host);
+    const std::unique_ptr<trend_screen_editor> screen_page = std::make_unique<trend_screen_editor>(&host);
     host.show();
 
     host.show_page(*list_page, small.trends);

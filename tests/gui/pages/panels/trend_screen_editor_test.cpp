@@ -33,40 +33,13 @@ using panel_test::child;
 using panel_test::same;
 using panel_test::set_panel;
 
-class trend_screen_page : public panel_test::fixture {
+class trend_screen_page : public panel_test::page_fixture<trend_screen_editor> {
 protected:
-    void SetUp() override
-    {
-        panel_test::fixture::SetUp();
-        root_ = std::make_unique<zelta7>();
-        host_ = std::make_unique<test::host_window>();
-        page_ = new trend_screen_editor(host_.get());
-        host_->resize(900, 800);
-        host_->show();
-        page_->make_emitter(page_);
-    }
-    void TearDown() override
-    {
-        host_.reset();
-        root_.reset();
-        panel_test::fixture::TearDown();
-    }
-
     // A screen of the panel (appended to its trend screens).
     trend_screen& screen_of(panel& p)
     {
         p.screens.trends().push_back(trend_screen());
         return p.screens.trends().at(p.screens.trends().size() - 1);
-    }
-    void show(trend_screen& s)
-    {
-        host_->show_page(*page_, s);
-        host_->clear_calls();
-    }
-    template <class W>
-    W* w(const char* name)
-    {
-        return child<W>(*page_, name);
     }
     QTableView* table() { return w<QTableView>("trends"); }
     QModelIndex cell(int row, int column) { return table()->model()->index(row, column); }
@@ -89,10 +62,6 @@ protected:
         combo->setCurrentIndex(item);
         emit combo->activated(item);
     }
-
-    std::unique_ptr<zelta7> root_;
-    std::unique_ptr<test::host_window> host_;
-    trend_screen_editor* page_ = nullptr;
 };
 
 TEST_F(trend_screen_page, form)

@@ -26,42 +26,17 @@ using panel_test::child;
 using panel_test::same;
 using panel_test::set_panel;
 
-class trends_page : public panel_test::fixture {
+class trends_page : public panel_test::page_fixture<trends_editor> {
 protected:
-    void SetUp() override
-    {
-        panel_test::fixture::SetUp();
-        root_ = std::make_unique<zelta7>();
-        host_ = std::make_unique<test::host_window>();
-        page_ = new trends_editor(host_.get());
-        host_->resize(900, 700);
-        host_->show();
-        page_->make_emitter(page_);
-    }
-    void TearDown() override
-    {
-        host_.reset();
-        root_.reset();
-        panel_test::fixture::TearDown();
-    }
-
-    void show(panel& p)
-    {
-        host_->show_page(*page_, p.trends);
-        host_->clear_calls();
-    }
-    QTableView* table() { return child<QTableView>(*page_, "trends"); }
-    QComboBox* count() { return child<QComboBox>(*page_, "max_trends_count"); }
+    void show(panel& p) { page_fixture::show(p.trends); }
+    QTableView* table() { return w<QTableView>("trends"); }
+    QComboBox* count() { return w<QComboBox>("max_trends_count"); }
     // Chooses the count item as the user does, which activates it also when it is current.
     void choose_count(int item)
     {
         count()->setCurrentIndex(item);
         emit count()->activated(item);
     }
-
-    std::unique_ptr<zelta7> root_;
-    std::unique_ptr<test::host_window> host_;
-    trends_editor* page_ = nullptr;
 };
 
 TEST_F(trends_page, form)
