@@ -51,7 +51,8 @@ public:
     static constexpr int thumbnail_side = 132;
 
     // manage_only: management mode (a Close button, nothing returned); otherwise selection
-    // mode, with the row of current_name checked. The panel's library is edited in place.
+    // mode, with the row of current_name checked. The panel's library is edited in place; p
+    // is never null.
     library_dlg(QWidget* parent, const QString& current_name, panel* p, bool manage_only);
     ~library_dlg() override;
 
