@@ -51,10 +51,12 @@ TEST(dialogs_smoke, the_library_dialog_shows_the_projects_pictures)
     EXPECT_TRUE(dlg.grab().save(path, "PNG")) << path.toStdString();
     ASSERT_EQ(dlg.row_count(), static_cast<int>(pictures.size()));
     EXPECT_EQ(dlg.checked_row(), 1);
-    // Each thumbnail shows its picture exactly when the picture decodes.
+    // The configuration's pictures are real ones: every thumbnail shows its picture.
     for (int row = 0; row < dlg.row_count(); ++row) {
-        const bool decodes = !decode_stored_picture(pictures[dlg.picture_of(row)].data).isNull();
-        EXPECT_EQ(dlg.thumbnail(row)->pixmap(Qt::ReturnByValue).isNull(), !decodes) << row << ": " << path.toStdString();
+        const library_image& picture = pictures[dlg.picture_of(row)];
+        EXPECT_EQ(decode_stored_picture(picture.data).size(), QSize(static_cast<int>(picture.x), static_cast<int>(picture.y)))
+            << row;
+        EXPECT_FALSE(dlg.thumbnail(row)->pixmap(Qt::ReturnByValue).isNull()) << row << ": " << path.toStdString();
         EXPECT_EQ(dlg.caption(row)->text(),
                   QStringLiteral("<b>%1</b>").arg(QString::fromStdString(pictures[dlg.picture_of(row)].name).toHtmlEscaped()));
     }
