@@ -6,7 +6,11 @@
 #include "gui/pages/channels/channels_group_editor.h"
 #include "gui/pages/channels/di_editor.h"
 #include "gui/pages/channels/do_editor.h"
+#include "gui/pages/panels/bar_screen_editor.h"
+#include "gui/pages/panels/info_screen_editor.h"
 #include "gui/pages/panels/panel_editor.h"
+#include "gui/pages/panels/screens_editor.h"
+#include "gui/pages/panels/state_screen_editor.h"
 #include "gui/pages/panels/trend_editor.h"
 #include "gui/pages/panels/trend_screen_editor.h"
 #include "gui/pages/panels/trends_editor.h"
@@ -17,6 +21,7 @@
 #include "zelta7/channels/discrete_input.h"
 #include "zelta7/channels/discrete_output.h"
 #include "zelta7/panels/panel.h"
+#include "zelta7/panels/panel_screens.h"
 #include "zelta7/panels/trend.h"
 #include "zelta7/panels/trend_screen.h"
 
@@ -54,5 +59,10 @@ void register_editor_pages()
     add_page<panel_editor, panel>();
     add_page<trends_editor, trend_list>();
     add_page<trend_editor, trend>();
+    add_page<screens_editor, panel_screens, trend_screens, bar_screens, info_screens, msch_screens, msch_faces,
+        state_screens>();
     add_page<trend_screen_editor, trend_screen>();
+    add_page<bar_screen_editor, bar_screen>();
+    add_page<info_screen_editor, info_screen>();
+    add_page<state_screen_editor, state_screen>();
 }

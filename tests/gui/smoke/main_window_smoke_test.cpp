@@ -962,6 +962,22 @@ QImage wait_for_page(const running_program& program, QScreen* screen, const x_wi
     return picture;
 }
 
+// Keeps a page's picture under build/smoke; its path, for the messages.
+std::string save_page(const QImage& picture, const char* name)
+{
+    const QString path = picture_path(QLatin1String(name));
+    EXPECT_FALSE(picture.isNull()) << name;
+    EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
+    return path.toStdString();
+}
+
+// "To parent" in the window: the page of the object above the current one.
+bool to_parent(const x_window& window)
+{
+    xdotool({ QStringLiteral("windowfocus"), window.id });
+    return xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+shift+Up") });
+}
+
 TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_values)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -982,42 +998,32 @@ TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_v
     const QRect area = page_area(shown.picture);
     EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
 
-    const auto save = [](const QImage& picture, const char* name) {
-        const QString path = picture_path(QLatin1String(name));
-        EXPECT_FALSE(picture.isNull()) << name;
-        EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
-        return path.toStdString();
-    };
-    const auto to_parent = [&] {
-        xdotool({ QStringLiteral("windowfocus"), shown.window.id });
-        return xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+shift+Up") });
-    };
 
     // The input's identifier, description, panel list and panel caption.
     ASSERT_TRUE(find_with_field(program, shown.window, screen, QStringLiteral("pump_on")));
     QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) >= 4; });
-    std::string path = save(picture, "di_editor.png");
+    std::string path = save_page(picture, "di_editor.png");
     EXPECT_GE(inked_areas(picture, area), 4) << "the input page shows too few values: " << path;
 
     // The group: its caption and its sixteen inputs in the table.
-    ASSERT_TRUE(to_parent());
+    ASSERT_TRUE(to_parent(shown.window));
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
         return page_view_rows(p, area) >= 12 && filled_fields(p, area) >= 1;
     });
-    path = save(picture, "channels_group_editor.png");
+    path = save_page(picture, "channels_group_editor.png");
     EXPECT_GE(page_view_rows(picture, area), 12) << "the group's table shows too few inputs: " << path;
     EXPECT_GE(filled_fields(picture, area), 1) << "no caption: " << path;
 
     // The forty groups of the list, then the four kinds of the channels.
-    ASSERT_TRUE(to_parent());
+    ASSERT_TRUE(to_parent(shown.window));
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return page_view_rows(p, area) >= 20; });
-    save(picture, "channels_editor_list.png");
-    ASSERT_TRUE(to_parent());
+    save_page(picture, "channels_editor_list.png");
+    ASSERT_TRUE(to_parent(shown.window));
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
         const int rows = page_view_rows(p, area);
         return rows >= 4 && rows <= 6;
     });
-    path = save(picture, "channels_editor.png");
+    path = save_page(picture, "channels_editor.png");
     EXPECT_GE(page_view_rows(picture, area), 4) << "the channel tree shows too few kinds: " << path;
     EXPECT_LE(page_view_rows(picture, area), 6) << "not the channels: " << path;
 
@@ -1026,8 +1032,86 @@ TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_v
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
         return inked_areas(p, area) >= 3 && page_view_rows(p, area) < 12;
     });
-    path = save(picture, "do_editor.png");
+    path = save_page(picture, "do_editor.png");
     EXPECT_GE(inked_areas(picture, area), 3) << "the output page shows too few values: " << path;
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+} // namespace
+
+namespace {
+
+TEST(main_window_smoke, the_screen_pages_show_the_projects_values)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // A bar, an info and a state screen of the first panel, each found by its caption (the
+    // state screen by a group caption); the bar's list and the panel's screens by "To parent".
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    const panel_screens& screens = config->panels[0].screens;
+    const struct {
+        const char* query;
+        const unit* object;
+    } finds[] = {
+        { "Bars 2 of panel 1", &screens.bars().at(2) },
+        { "Information 1", &screens.infos().at(0) },
+        { "<valves> 1", &screens.states().at(0) },
+    };
+    for (const auto& f : finds)
+        ASSERT_EQ(collect_search_hits(*config, f.query).front().object, f.object) << f.query;
+    const QString project = save_project(QStringLiteral("smoke screen pages.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+    EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
+
+    // The next page is the one that shows, in the page's area, something else than the last.
+    QImage last = shown.picture;
+    const auto next_page = [&](auto shows) {
+        last = wait_for_page(program, screen, shown.window,
+                             [&](const QImage& p) { return p.copy(area) != last.copy(area) && shows(p); });
+        return last;
+    };
+
+    // Each table cell is a white area of its own between the grid lines: a page's values are
+    // counted as the white areas with text in them.
+    // The bar screen: its caption and its bars (the first, a horizontal one, shows twelve).
+    ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromLatin1(finds[0].query)));
+    QImage picture = next_page([&](const QImage& p) { return filled_fields(p, area) >= 1 && inked_areas(p, area) >= 8; });
+    std::string path = save_page(picture, "bar_screen_editor.png");
+    EXPECT_GE(filled_fields(picture, area), 1) << "no caption: " << path;
+    EXPECT_GE(inked_areas(picture, area), 8) << "the bars show too few channels: " << path;
+
+    // The panel's bar screens in their list (two columns a row), then the panel's screens
+    // with its two trend screens.
+    ASSERT_TRUE(to_parent(shown.window));
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 20; });
+    path = save_page(picture, "screens_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 20) << "the list shows too few bar screens: " << path;
+    ASSERT_TRUE(to_parent(shown.window));
+    picture = next_page([&](const QImage& p) {
+        const int values = inked_areas(p, area);
+        return values >= 8 && values < 20;
+    });
+    path = save_page(picture, "screens_editor_trends.png");
+    EXPECT_LT(inked_areas(picture, area), 20) << "not the trend screens: " << path;
+
+    // The info screen's caption and its cells, several of them filled.
+    ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromLatin1(finds[1].query)));
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 8; });
+    path = save_page(picture, "info_screen_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 8) << "the info cells show too few channels: " << path;
+
+    // The state screen: its caption, its four group captions and their tables.
+    ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromLatin1(finds[2].query)));
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 6; });
+    path = save_page(picture, "state_screen_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 6) << "the state page shows too few values: " << path;
     EXPECT_TRUE(program.running());
     program.stop();
 }
@@ -1047,11 +1131,10 @@ TEST(main_window_smoke, the_trend_pages_show_the_projects_values)
     const std::unique_ptr<zelta7> config = test::make_full_config();
     const std::vector<search_hit> trends = collect_search_hits(*config, "kohtypa 15");
     ASSERT_FALSE(trends.empty());
-    const auto* found = dynamic_cast<const trend*>(trends.front().object);
-    ASSERT_NE(found, nullptr) << "the first hit is no trend";
+    ASSERT_NE(dynamic_cast<const trend*>(trends.front().object), nullptr) << "the first hit is no trend";
     const std::vector<search_hit> screens = collect_search_hits(*config, "2 of panel 1");
     ASSERT_FALSE(screens.empty());
-    ASSERT_NE(dynamic_cast<const trend_screen*>(screens.front().object), nullptr) << "the first hit is no trend screen: " << screens.front().object->display_name() << " / " << screens.front().text;
+    ASSERT_NE(dynamic_cast<const trend_screen*>(screens.front().object), nullptr) << "the first hit is no trend screen";
     const QString project = save_project(QStringLiteral("smoke trend pages.zlt7"), *config);
     running_program program(project);
     ASSERT_TRUE(program.started());
@@ -1060,34 +1143,25 @@ TEST(main_window_smoke, the_trend_pages_show_the_projects_values)
     const QRect area = page_area(shown.picture);
     EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
 
-    const auto save = [](const QImage& picture, const char* name) {
-        const QString path = picture_path(QLatin1String(name));
-        EXPECT_FALSE(picture.isNull()) << name;
-        EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
-        return path.toStdString();
-    };
-
     // The trend's caption, its channel and the two ends of its scale.
     ASSERT_TRUE(find_with_field(program, shown.window, screen, QStringLiteral("kohtypa 15")));
     QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) >= 4; });
-    std::string path = save(picture, "trend_editor.png");
+    std::string path = save_page(picture, "trend_editor.png");
     EXPECT_GE(inked_areas(picture, area), 4) << "the trend page shows too few values: " << path;
 
     // The panel's trends in use, a row each: the table's cells hold their values.
-    xdotool({ QStringLiteral("windowfocus"), shown.window.id });
-    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+shift+Up") }));
+    ASSERT_TRUE(to_parent(shown.window));
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) >= 30; });
-    path = save(picture, "trends_editor.png");
+    path = save_page(picture, "trends_editor.png");
     EXPECT_GE(inked_areas(picture, area), 30) << "the trend list shows too few trends: " << path;
 
-    // The screen's caption and its twelve slots.
+    // The screen's caption and its slots' trends and text colours, where the trend list stood.
     ASSERT_TRUE(find_with_field(program, shown.window, screen, QStringLiteral("2 of panel 1")));
-    // The caption and the slots' trends and text colours, where the trend list stood.
     const QImage list_picture = picture;
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
         return filled_fields(p, area) >= 1 && inked_areas(p, area) >= 15 && p.copy(area) != list_picture.copy(area);
     });
-    path = save(picture, "trend_screen_editor.png");
+    path = save_page(picture, "trend_screen_editor.png");
     EXPECT_GE(filled_fields(picture, area), 1) << "no caption: " << path;
     EXPECT_GE(inked_areas(picture, area), 15) << "the slot table shows too few slots: " << path;
     EXPECT_TRUE(program.running());

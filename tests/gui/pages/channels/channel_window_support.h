@@ -40,6 +40,11 @@ protected:
         proxy_model::assigned = false;
         rows_before_ = editor_registry().size();
         register_editor_pages();
+        make_window();
+    }
+    void make_window()
+    {
+        window_.reset();
         window_ = std::make_unique<main_window>();
         window_->resize(1280, 900);
         window_->show();
@@ -68,6 +73,9 @@ protected:
         s11n::storage tree;
         config.save(tree);
         s11n::xml::write_file(QFile::encodeName(path).toStdString(), tree);
+        // Building a configuration renews the process-wide block history, which a project
+        // saves: the window's untouched new project would count as changed and ask to be saved.
+        make_window();
         ASSERT_TRUE(w().open_file(path));
     }
     void select(const unit& u)
