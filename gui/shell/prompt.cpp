@@ -1,5 +1,8 @@
 #include "gui/shell/prompt.h"
 
+#include "gui/dialogs/library_dlg.h"
+#include "gui/framework/user_input.h"
+
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -16,12 +19,21 @@ prompt* installed = nullptr;
 
 prompt::~prompt() = default;
 
-QString prompt::library_image(QWidget*, const QString&, panel*)
+QString prompt::library_image(QWidget* parent, const QString& current, panel* library_panel)
 {
-    return QString();
+    if (library_panel == nullptr)
+        return QString();
+    library_dlg dialog(parent, current, library_panel, false);
+    return run_dialog(dialog) == QDialog::Accepted ? dialog.selected_name() : QString();
 }
 
-void prompt::manage_library(QWidget*, panel*) {}
+void prompt::manage_library(QWidget* parent, panel* library_panel)
+{
+    if (library_panel == nullptr)
+        return;
+    library_dlg dialog(parent, QString(), library_panel, true);
+    run_dialog(dialog);
+}
 
 std::optional<QString> prompt::text_question(QWidget*, const QString&, const QString&, const QString&)
 {
@@ -43,6 +55,12 @@ QString dialog_prompt::open_file_name(QWidget* parent, const QString& caption, c
     const QString& filter)
 {
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QStringList dialog_prompt::open_file_names(QWidget* parent, const QString& caption, const QString& dir,
+    const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
 }
 
 QColor dialog_prompt::colour(QWidget* parent, const QColor& initial, const QString& title)

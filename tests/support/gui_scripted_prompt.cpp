@@ -15,6 +15,7 @@ scripted_prompt::~scripted_prompt()
 {
     prompt::install(nullptr);
     EXPECT_TRUE(files_.empty()) << "file answers left unused";
+    EXPECT_TRUE(file_lists_.empty()) << "file list answers left unused";
     EXPECT_TRUE(colours_.empty()) << "colour answers left unused";
     EXPECT_TRUE(images_.empty()) << "library image answers left unused";
     EXPECT_TRUE(buttons_.empty()) << "button answers left unused";
@@ -37,6 +38,20 @@ QString scripted_prompt::open_file_name(QWidget*, const QString& caption, const 
     return answer;
 }
 
+QStringList scripted_prompt::open_file_names(QWidget*, const QString& caption, const QString&, const QString&)
+{
+    asked_.push_back("open_file_names: " + caption.toStdString());
+    if (while_open)
+        while_open();
+    if (file_lists_.empty()) {
+        ADD_FAILURE() << "unexpected question for files: " << caption.toStdString();
+        return QStringList();
+    }
+    QStringList answer = file_lists_.front();
+    file_lists_.pop_front();
+    return answer;
+}
+
 QColor scripted_prompt::colour(QWidget*, const QColor&, const QString& title)
 {
     asked_.push_back("colour: " + title.toStdString());
@@ -51,11 +66,13 @@ QColor scripted_prompt::colour(QWidget*, const QColor&, const QString& title)
     return answer;
 }
 
-QString scripted_prompt::library_image(QWidget*, const QString& current, panel*)
+QString scripted_prompt::library_image(QWidget* parent, const QString& current, panel* library_panel)
 {
     asked_.push_back("library_image: " + current.toStdString());
     if (while_open)
         while_open();
+    if (real_library)
+        return prompt::library_image(parent, current, library_panel);
     if (images_.empty()) {
         ADD_FAILURE() << "unexpected library image question";
         return QString();
@@ -65,11 +82,13 @@ QString scripted_prompt::library_image(QWidget*, const QString& current, panel*)
     return answer;
 }
 
-void scripted_prompt::manage_library(QWidget*, panel* library_panel)
+void scripted_prompt::manage_library(QWidget* parent, panel* library_panel)
 {
     asked_.push_back("manage_library: " + (library_panel ? library_panel->display_name() : std::string()));
     if (while_open)
         while_open();
+    if (real_library)
+        prompt::manage_library(parent, library_panel);
 }
 
 int scripted_prompt::message(QWidget* parent, const prompt_box& box)
