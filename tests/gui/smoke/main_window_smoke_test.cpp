@@ -785,7 +785,7 @@ TEST(main_window_smoke, a_panel_of_each_family_shows_its_page)
     ASSERT_FALSE(area.isNull()) << "no editor area between the tree and the docks";
 
     // A click on the tree's first row gives it the keyboard. Letters are the debugger's
-    // shortcuts, so the tree is walked by the arrows: "Panels" is the fourth row from the end
+    // shortcuts, so the tree is walked by the arrows: "Panels" is the fifth row from the end
     // of the closed tree, Right opens it, Down walks on.
     const QString id = shown.window.id;
     const QPoint first_row(area.left() - 100, area.top() + 8);
@@ -793,7 +793,7 @@ TEST(main_window_smoke, a_panel_of_each_family_shows_its_page)
         QString::number(first_row.y()), QStringLiteral("click"), QStringLiteral("1") }));
     QThread::msleep(300);
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Up"),
-        QStringLiteral("Up"), QStringLiteral("Right") }));
+        QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Right") }));
 
     QImage pages[2];
     const char* names[2] = { "panel_editor_1553.png", "panel_editor_1601.png" };
@@ -1142,7 +1142,8 @@ TEST(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_val
     EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
 
     // A click on the tree's first row gives it the keyboard; the closed tree ends with the
-    // panels, the nodes, the links and the generated subprogram, walked by the arrows.
+    // panels, the nodes, the links, the generated subprogram and the valves, walked by the
+    // arrows.
     const QRect tree_area = editor_area(shown.picture);
     ASSERT_FALSE(tree_area.isNull());
     const QString id = shown.window.id;
@@ -1156,7 +1157,7 @@ TEST(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_val
     };
 
     // The links: a table of the 32 links, each name in a cell of its own.
-    ASSERT_TRUE(keys({ QStringLiteral("End"), QStringLiteral("Up") }));
+    ASSERT_TRUE(keys({ QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Up") }));
     QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) >= 12; });
     std::string path = save_page(picture, "links_editor.png");
     EXPECT_GE(inked_areas(picture, area), 12) << "the links table shows too few links: " << path;
