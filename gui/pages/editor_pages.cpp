@@ -20,6 +20,7 @@
 #include "gui/pages/process/link_editor.h"
 #include "gui/pages/process/links_editor.h"
 #include "gui/pages/process/process_list_editors.h"
+#include "gui/pages/process/regulator_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
@@ -34,6 +35,7 @@
 #include "zelta7/panels/trend_screen.h"
 #include "zelta7/process/link_list.h"
 #include "zelta7/process/prog_task.h"
+#include "zelta7/process/regulator.h"
 #include "zelta7/process/regulator_list.h"
 #include "zelta7/process/table.h"
 #include "zelta7/process/valve.h"
@@ -74,6 +76,7 @@ void register_editor_pages()
     add_page<prog_tasks_editor, prog_tasks_list>();
     add_page<tables_editor, table_list>();
     add_page<regulators_editor, regulator_list>();
+    add_page<regulator_editor, regulator>();
     add_page<panels_editor, panel_list>();
     add_page<panel_editor, panel>();
     add_page<trends_editor, trend_list>();

@@ -1,0 +1,485 @@
+// The regulator page in a host window: what it shows and lets the user change for each type,
+// algorithm, valve, cascade place and processor; edits by object name stored into the
+// regulator and its partner; refused captions, identifiers and numbers leaving both as they
+// were; the panel settings and the task sources; copy and paste; and a look changing nothing.
+#include "gui/pages/process/regulator_editor.h"
+
+#include "common/exception.h"
+#include "gui/framework/caption_check.h"
+#include "gui/framework/multi_line_edit.h"
+#include "gui/framework/tree_box.h"
+#include "gui/pages/process/pregulators_editor.h"
+#include "gui/pages/process/task_comp_editor.h"
+#include "zelta7/channels/discrete_output.h"
+#include "zelta7/devices/module_catalogue.h"
+#include "zelta7/devices/version.h"
+#include "zelta7/zelta7.h"
+
+#include "support/full_config.h"
+#include "support/gui_host_window.h"
+#include "support/gui_scripted_prompt.h"
+#include "support/gui_widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test::child;
+
+void set_letter(zelta7& root, char letter, std::uint32_t type = 785)
+{
+    root.cpu.ver = version(module_modif(type));
+    root.cpu.ver.modpo = static_cast<std::uint8_t>(letter);
+}
+
+class regulator_page : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.resize(900, 1000);
+        page = new regulator_editor(&host);
+        page->make_emitter(page);
+        host.show();
+    }
+
+    template <class W>
+    W* w(const char* name) const
+    {
+        return child<W>(*page, name);
+    }
+    void show(regulator& r) { host.show_page(*page, r); }
+    regulator& add(zelta7& root)
+    {
+        root.regs.push_back(regulator());
+        return root.regs.at(root.regs.size() - 1);
+    }
+    void type_into(QLineEdit* edit, const QString& text)
+    {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    void choose(const char* combo, int data)
+    {
+        auto* c = w<QComboBox>(combo);
+        c->setCurrentIndex(c->findData(data));
+        emit c->activated(c->currentIndex());
+    }
+
+    test::host_window host;
+    test::scripted_prompt prompt;
+    regulator_editor* page = nullptr;
+};
+
+TEST_F(regulator_page, the_form_carries_its_names_texts_and_ranges)
+{
+    EXPECT_EQ(page->objectName(), QStringLiteral("regulator_editor"));
+    auto* enabled = w<QGroupBox>("enabled");
+    EXPECT_EQ(enabled->title(), QStringLiteral("&Enabled"));
+    EXPECT_TRUE(enabled->isCheckable());
+    EXPECT_TRUE(enabled->isFlat());
+    const struct {
+        const char* combo;
+        QStringList items;
+    } combos[] = {
+        { "regulator_type", { "PI", "PID" } },
+        { "regulator_type_ext", { "PI", "PID" } },
+        { "valve_type", { "Open", "Close", "Differential" } },
+        { "alg_type", { "None", "SA-1", "SA-2", "SA-3" } },
+        { "valve_control", { "auto", "hand", "hand_off" } },
+    };
+    for (const auto& c : combos) {
+        QStringList items;
+        for (int i = 0; i < w<QComboBox>(c.combo)->count(); ++i)
+            items << w<QComboBox>(c.combo)->itemText(i);
+        EXPECT_EQ(items, c.items) << c.combo;
+    }
+    EXPECT_EQ(w<QSpinBox>("Tf")->maximum(), 25);
+    EXPECT_EQ(w<QSpinBox>("Tf")->suffix(), QStringLiteral(" s"));
+    EXPECT_EQ(w<QDoubleSpinBox>("Umin")->suffix(), QStringLiteral("%"));
+    EXPECT_DOUBLE_EQ(w<QDoubleSpinBox>("tx")->maximum(), 6553.5);
+    EXPECT_DOUBLE_EQ(w<QDoubleSpinBox>("tx")->minimum(), 10.0);
+    EXPECT_DOUBLE_EQ(w<QDoubleSpinBox>("freq")->maximum(), 10000000.0);
+    EXPECT_EQ(w<QLineEdit>("prog_id")->maxLength(), 20);
+    EXPECT_TRUE(w<QLineEdit>("prog_id")->isReadOnly());
+    EXPECT_EQ(w<QLabel>("cap_label")->buddy(), w<QLineEdit>("caption"));
+    EXPECT_EQ(w<QLabel>("label_9")->buddy(), w<QComboBox>("alg_type"));
+    EXPECT_TRUE(w<QComboBox>("signal_type")->isHidden());
+    EXPECT_EQ(child<QGroupBox>(*page->panel_page(), "panel_sett_gr")->title(), QStringLiteral("Panel settings"));
+    EXPECT_EQ(child<QGroupBox>(*page->task_components(), "groupBox")->title(), QStringLiteral("List of taskers"));
+    // The fields of the configuration checks' messages.
+    const char* fields[] = { "task_chan", "chan", "output", "chan_ext", "cycle_stage", "out_minus", "out_plus", "lim_up",
+        "lim_down", "pos_chan", "stop_chan", "pvmin", "pvmax", "tx", "stop_time" };
+    for (int n = 0; n < static_cast<int>(std::size(fields)); ++n)
+        EXPECT_EQ(page->field_widget(n)->objectName().toStdString(), fields[n]);
+    EXPECT_EQ(page->field_widget(15), nullptr);
+    EXPECT_EQ(page->field_widget(-1), nullptr);
+}
+
+// The state of a widget: '-' hidden, '0' shown but disabled, '1' shown and taking input.
+char state_of(const QWidget* page, const QWidget* widget)
+{
+    if (!widget->isVisibleTo(page))
+        return '-';
+    return widget->isEnabled() ? '1' : '0';
+}
+
+// What shows and takes input, for regulators of each kind: each case lists the states it is
+// about as "name=state".
+TEST_F(regulator_page, shown_and_enabled_widgets_follow_the_regulator_and_the_processor)
+{
+    const struct {
+        const char* name;
+        char letter;
+        std::uint32_t type;
+        std::function<void(zelta7&)> set;
+        std::size_t shown; // the regulator shown
+        std::vector<std::string> states;
+    } cases[] = {
+        { "PI without algorithm", 'C', 785, [](zelta7&) {}, 0,
+          { "alg_type=1", "alg_Ko=0", "alg_Kp=0", "alg_D1=0", "is_casc=1", "ext_loop=-", "alg_group=1",
+            "rim_settings=-", "output=1", "save_task=-", "restore_auto=-", "valve_control=-", "dead_space=0",
+            "ramp=0", "caption=1", "task_chan=1", "regulator_type=1", "pregulators_editor=1" } },
+        { "SA-1", 'D', 785, [](zelta7& r) { r.regs.at(0).alg = regulator_alg(regulator_alg_definition::sa1); }, 0,
+          { "alg_Ko=0", "alg_Kp=1", "alg_Ti=1", "alg_D1=1", "alg_D2=1", "save_task=1", "restore_auto=1",
+            "valve_control=-" } },
+        { "SA-3", 'N', 785, [](zelta7& r) { r.regs.at(0).alg = regulator_alg(regulator_alg_definition::sa3); }, 0,
+          { "alg_Ko=1", "alg_Kp=0", "alg_D1=0", "dead_space=0" } },
+        { "PID", 'R', 785,
+          [](zelta7& r) {
+              r.regs.at(0).type = regulator_type(regulator_type_definition::pid);
+              r.regs.at(0).alg = regulator_alg(regulator_alg_definition::sa2);
+              r.regs.at(0).has_ramp = true;
+          },
+          0, { "alg_type=0", "alg_Ko=0", "alg_Kp=0", "alg_D1=0", "dead_space=1", "ramp=1", "has_ramp=1" } },
+        { "type 801", 'C', 801, [](zelta7&) {}, 0, { "dead_space=1", "ramp=0", "has_ramp=1" } },
+        { "cascade master", 'D', 785, [](zelta7& r) { r.regs.at(0).casc = true; }, 0,
+          { "is_casc=1", "ext_loop=1", "alg_group=-", "alg_type=-", "task_chan=0", "regulator_type_ext=-",
+            "chan_ext=1", "restr_auto=1" } },
+        { "a task source closes the cascade", 'D', 785, [](zelta7& r) { r.regs.at(0).task_chan = cnumber(40, 0); },
+          0, { "is_casc=0", "task_chan=1", "load_cold_task=1", "cycle_stage=1", "restr_auto=1" } },
+        { "the last regulator", 'D', 785, [](zelta7&) {}, 1, { "is_casc=0", "caption=1", "load_cold_task=0" } },
+        { "differential valve", 'D', 785,
+          [](zelta7& r) { r.regs.at(0).valve = regulator_valve(regulator_valve_definition::diff); }, 0,
+          { "rim_settings=1", "output=0", "stop_time=0", "valve_control=-" } },
+        { "differential valve, letter N", 'N', 785,
+          [](zelta7& r) { r.regs.at(0).valve = regulator_valve(regulator_valve_definition::diff); }, 0,
+          { "rim_settings=1", "valve_control=1", "valve_control_lb=1" } },
+        { "a stop channel", 'D', 785,
+          [](zelta7& r) {
+              r.regs.at(0).valve = regulator_valve(regulator_valve_definition::diff);
+              r.regs.at(0).stop_chan = cnumber(80, 1);
+          },
+          0, { "stop_time=1" } },
+        { "cascade slave", 'D', 785, [](zelta7& r) { r.regs.at(0).casc = true; }, 1,
+          { "caption=-", "prog_id=-", "is_casc=-", "tasker_groupBox=-", "cycle_stage=-", "int_loop=-",
+            "alg_group=-", "pregulators_editor=-", "rim_settings=-", "load_cold_coef=-", "enabled=0" } },
+        { "switched off", 'D', 785, [](zelta7& r) { r.regs.at(0).enabled = false; }, 0,
+          { "caption=0", "is_casc=0", "restore_auto=0", "rigs=0" } },
+    };
+    for (const auto& c : cases) {
+        zelta7 root;
+        set_letter(root, c.letter, c.type);
+        add(root).enabled = true;
+        add(root).enabled = true;
+        c.set(root);
+        show(root.regs.at(c.shown));
+        for (const std::string& token : c.states) {
+            const std::string name = token.substr(0, token.size() - 2);
+            const QWidget* widget = page->findChild<QWidget*>(QString::fromStdString(name));
+            ASSERT_NE(widget, nullptr) << name;
+            EXPECT_EQ(std::string(1, state_of(page, widget)), token.substr(token.size() - 1)) << c.name << ": " << name;
+        }
+        EXPECT_EQ(page->isEnabled(), c.name != std::string("cascade slave")) << c.name;
+    }
+}
+
+TEST_F(regulator_page, edits_by_name_reach_the_regulator_and_its_partner)
+{
+    zelta7 root;
+    set_letter(root, 'R');
+    root.modules.make_module(1553, false).address = 41;
+    regulator& r = add(root);
+    r.enabled = true;
+    r.casc = true;
+    regulator& partner = add(root);
+    root.regs.at(1).caption = "Outer";
+    root.stages.push_back(stage());
+    root.stages.push_back(stage());
+    show(r);
+
+    regulator expected = r;
+    regulator expected_partner = partner;
+    type_into(w<QLineEdit>("caption"), QStringLiteral("Boiler"));
+    expected.caption = "Boiler";
+    w<QDoubleSpinBox>("Umin")->setValue(12.5);
+    expected.Umin = 12.5f;
+    choose("valve_type", regulator_valve_definition::close);
+    expected.valve = regulator_valve(regulator_valve_definition::close);
+    w<TreeBox>("chan")->set_value(QStringLiteral("AI2.3"), Qt::UserRole);
+    expected.chan = cnumber(41, 2);
+    w<QSpinBox>("Tf")->setValue(9);
+    expected.Tf = 9;
+    w<QCheckBox>("load_cold_coef")->click();
+    expected.load_hot_coef = !expected.load_hot_coef;
+    type_into(w<QLineEdit>("dead_space"), QStringLiteral("3.5"));
+    expected.dead_space = 3.5f;
+    w<QComboBox>("cycle_stage")->setCurrentIndex(2);
+    expected.cycle_stage = 2;
+    child<QCheckBox>(*page->panel_page(), "enabled_1")->click();
+    expected.panel.panel_enabled[0] = true;
+    // The outer loop goes to the partner.
+    w<QDoubleSpinBox>("Umax_ext")->setValue(80.0);
+    expected_partner.Umax = 80.0f;
+    w<QRadioButton>("ext_gr2")->click();
+    expected_partner.cgroup_idx = 1;
+    type_into(w<QLineEdit>("ramp_ext"), QStringLiteral("-2.5"));
+    expected_partner.ramp = -2.5f;
+
+    ASSERT_TRUE(host.commit());
+    EXPECT_TRUE(r == expected);
+    EXPECT_EQ(r.caption, "Boiler");
+    EXPECT_TRUE(partner == expected_partner);
+    EXPECT_EQ(partner.caption, "Outer");
+}
+
+TEST_F(regulator_page, a_refused_caption_identifier_or_number_leaves_both_regulators_as_they_were)
+{
+    zelta7 root;
+    set_letter(root, 'R');
+    regulator& r = add(root);
+    r.enabled = true;
+    r.casc = true;
+    add(root);
+    regulator& third = add(root);
+    third.caption = "  boiler ";
+    third.enabled = true;
+    root.prog.set_prog_id(cnumber(cnumber::regulator_code, 2), "PUMP");
+
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        const char* message;
+    } cases[] = {
+        { "caption of another, other case and blanks", [&] { type_into(w<QLineEdit>("caption"), "BOILER"); },
+          "Same caption already exist" },
+        { "the default caption of another", [&] { type_into(w<QLineEdit>("caption"), "Regulator 2 "); },
+          "Same caption already exist" },
+        { "an identifier another holds", [&] { w<QLineEdit>("prog_id")->setText(QStringLiteral("pump")); },
+          "Id dublicated" },
+        { "a coefficient beyond its range", [&] { w<QLineEdit>("alg_Ti")->setText(QStringLiteral("1200")); },
+          "Ti: \"1200\" is not a number from 0 to 999.9" },
+        { "no number", [&] { w<QLineEdit>("dead_space")->setText(QStringLiteral("-")); },
+          "Dead space: \"-\" is not a number from 0 to 9999" },
+        { "a task limit", [&] { w<QLineEdit>("ramp")->setText(QString()); child<QLineEdit>(*page->panel_page(), "max_task")->setText(QStringLiteral("10000")); },
+          "Restrict task Max task: \"10000\" is not a number from -999 to 9999" },
+        { "an outer-loop number", [&] { w<QLineEdit>("dead_space_ext")->setText(QStringLiteral("99999")); },
+          "Dead space: \"99999\" is not a number from 0 to 9999" },
+    };
+    for (const auto& c : cases) {
+        show(r);
+        w<QDoubleSpinBox>("Umin")->setValue(33.0);
+        w<QDoubleSpinBox>("Umax_ext")->setValue(44.0);
+        c.edit();
+        // A typed caption is written as typed while it is unique: what it wrote stays.
+        const zelta7 before(root);
+        try {
+            page->store(r);
+            ADD_FAILURE() << c.name << ": stored";
+        } catch (const exception& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.name;
+        }
+        EXPECT_TRUE(root.regs == before.regs) << c.name;
+        EXPECT_TRUE(root.prog.ids == before.prog.ids) << c.name;
+    }
+}
+
+TEST_F(regulator_page, a_typed_caption_is_written_at_once_only_when_it_is_unique)
+{
+    zelta7 root;
+    regulator& r = add(root);
+    r.enabled = true;
+    add(root).caption = "Fan";
+    show(r);
+    host.clear_calls();
+    type_into(w<QLineEdit>("caption"), QStringLiteral("Fa"));
+    EXPECT_EQ(r.caption, "Fa");
+    QTest::keyClick(w<QLineEdit>("caption"), Qt::Key_N);
+    EXPECT_EQ(r.caption, "Fa") << "the other's caption is not written";
+    QTest::keyClick(w<QLineEdit>("caption"), Qt::Key_S);
+    EXPECT_EQ(r.caption, "Fans");
+    EXPECT_FALSE(host.calls().empty());
+}
+
+TEST_F(regulator_page, captions_compare_trimmed_and_folded)
+{
+    regulator_list list;
+    for (const char* c : { "Boiler", "  pump 1 ", "", "Насос" })
+        list.push_back(regulator()), list.at(list.size() - 1).caption = c;
+    const struct {
+        const char* text;
+        int self;
+        bool used;
+    } cases[] = {
+        { "boiler", 1, true },
+        { "BOILER  ", 1, true },
+        { "Boiler", 0, false },          // its own
+        { "PUMP 1", 0, true },
+        { "pump  1", 0, false },         // inner blanks count
+        { "Regulator 3", 0, true },      // the default caption of the third
+        { "regulator 3", 2, false },     // its own default
+        { "Насос", 0, true },
+        { "насос", 0, false },           // only Latin letters fold
+        { "", 0, false },
+        { "Boiler", -1, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(caption_used(list, c.self, c.text), c.used) << c.text << " " << c.self;
+    // Distinct captions whose 16-bit name keys collide are not the same caption.
+    EXPECT_EQ(normalised_caption(" a b "), "A B");
+}
+
+TEST_F(regulator_page, switching_a_regulator_off_takes_it_off_every_panel)
+{
+    zelta7 root;
+    for (std::uint32_t a : { 41u, 43u })
+        root.modules.make_module(1553, false).address = a;
+    regulator& r = add(root);
+    r.enabled = true;
+    r.panel.panel_enabled = { true, false, true, false, false, false, false, true };
+    show(r);
+    EXPECT_TRUE(child<QCheckBox>(*page->panel_page(), "enabled_1")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(*page->panel_page(), "enabled_2")->isEnabled()) << "no module at 42";
+    EXPECT_TRUE(child<QCheckBox>(*page->panel_page(), "enabled_8")->isChecked()) << "shown without its module";
+    w<QGroupBox>("enabled")->setChecked(false);
+    emit w<QGroupBox>("enabled")->clicked(false);
+    EXPECT_FALSE(r.enabled);
+    EXPECT_EQ(r.panel.panel_enabled, (std::array<bool, 8> {}));
+    EXPECT_FALSE(child<QCheckBox>(*page->panel_page(), "enabled_1")->isChecked());
+}
+
+TEST_F(regulator_page, the_task_sources_take_channels_and_tasks_and_announce_each_change)
+{
+    zelta7 root;
+    root.tasks.push_back(prog_task());
+    regulator& r = add(root);
+    r.enabled = true;
+    r.panel.panel_enabled[0] = true;
+    show(r);
+    task_comp_editor* editor = page->task_components();
+    QSignalSpy changes(editor, &task_comp_editor::dataChanged);
+    auto* items = child<QTableView>(*editor, "items");
+    EXPECT_TRUE(editor->add_action()->isEnabled());
+    EXPECT_FALSE(editor->delete_action()->isEnabled());
+
+    editor->add_action()->trigger();
+    EXPECT_EQ(changes.count(), 1);
+    ASSERT_EQ(r.panel.task_chans.size(), 1u);
+    EXPECT_EQ(r.panel.task_chans.at(0).cnum, cnumber());
+
+    const QModelIndex cell = items->model()->index(0, 0);
+    auto* delegate = items->itemDelegate(cell);
+    const struct {
+        const char* text;
+        cnumber stored;
+    } texts[] = { { "ai2.3", cnumber(41, 2) }, { "AO1.1", cnumber(120, 0) }, { "tsk1", cnumber(cnumber::task_code, 0) },
+        { "REG1", cnumber() }, { "TBL1", cnumber() }, { "DI1.1", cnumber() } };
+    for (const auto& t : texts) {
+        std::unique_ptr<QWidget> box_widget(delegate->createEditor(items->viewport(), QStyleOptionViewItem(), cell));
+        auto* box = qobject_cast<TreeBox*>(box_widget.get());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->validate(QString::fromLatin1(t.text)), t.stored.is_valid()) << t.text;
+        if (!t.stored.is_valid())
+            continue;
+        const int before = changes.count();
+        box->set_value(QString::fromLatin1(t.text), Qt::UserRole);
+        delegate->setModelData(box, items->model(), cell);
+        EXPECT_EQ(r.panel.task_chans.at(0).cnum, t.stored) << t.text;
+        EXPECT_EQ(changes.count(), before + 1) << t.text;
+    }
+
+    editor->del_item(); // no current row
+    EXPECT_EQ(r.panel.task_chans.size(), 1u);
+    items->setCurrentIndex(cell);
+    editor->delete_action()->trigger();
+    EXPECT_TRUE(r.panel.task_chans.empty());
+    EXPECT_FALSE(editor->delete_action()->isEnabled());
+
+    while (r.panel.task_chans.size() < 25)
+        editor->add_item();
+    EXPECT_FALSE(editor->add_action()->isEnabled());
+    editor->update_controls(25, true, true);
+    EXPECT_FALSE(items->isEnabled());
+    EXPECT_FALSE(editor->delete_action()->isEnabled());
+    editor->update_controls(24, false, true);
+    EXPECT_TRUE(editor->add_action()->isEnabled());
+    editor->update_controls(24, false, false);
+    EXPECT_FALSE(editor->add_action()->isEnabled());
+}
+
+TEST_F(regulator_page, copy_paste_and_leaving)
+{
+    zelta7 root;
+    regulator& r = add(root);
+    add(root);
+    add(root);
+    r.Tf = 11;
+    show(r);
+    std::unique_ptr<unit> copied(page->copy());
+    auto* c = dynamic_cast<regulator*>(copied.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(*c == r);
+    EXPECT_TRUE(page->can_leave());
+
+    regulator master;
+    master.casc = true;
+    master.Tf = 5;
+    EXPECT_TRUE(page->can_paste(master)) << "even index with a regulator after it";
+    EXPECT_FALSE(page->can_paste(root.regs));
+    show(root.regs.at(1));
+    EXPECT_FALSE(page->can_paste(master)) << "odd index";
+    EXPECT_TRUE(page->can_paste(regulator()));
+    show(root.regs.at(2));
+    EXPECT_FALSE(page->can_paste(master)) << "the last one";
+
+    show(root.regs.at(0));
+    host.clear_calls();
+    page->paste(master);
+    EXPECT_EQ(root.regs.at(0).Tf, 5);
+    EXPECT_TRUE(root.regs.at(0).casc);
+    EXPECT_EQ(w<QSpinBox>("Tf")->value(), 5);
+    EXPECT_TRUE(w<QCheckBox>("is_casc")->isChecked());
+    EXPECT_EQ(root.regs.at(0).parent(), &root.regs);
+}
+
+TEST_F(regulator_page, a_look_at_every_regulator_of_the_full_configuration_changes_nothing)
+{
+    const std::unique_ptr<zelta7> root = test::make_full_config();
+    const zelta7 before(*root);
+    for (std::size_t i = 0; i < root->regs.size(); ++i) {
+        show(root->regs.at(i));
+        ASSERT_TRUE(host.commit()) << i;
+        EXPECT_TRUE(*root == before) << i;
+    }
+    // What the widgets cannot show stays: PVmax beyond the box's 100.
+    EXPECT_EQ(root->regs.at(0).PVmax, before.regs.at(0).PVmax);
+}
+
+} // namespace
