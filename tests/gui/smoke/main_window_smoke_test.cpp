@@ -1247,3 +1247,80 @@ TEST(main_window_smoke, the_trend_pages_show_the_projects_values)
 }
 
 } // namespace
+
+namespace {
+
+TEST(main_window_smoke, the_process_list_pages_and_a_cascade_master_show_the_projects_values)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // The most complete configuration fills the lists (the first regulator a cascade master).
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    ASSERT_GE(config->regs.size(), 4u);
+    ASSERT_TRUE(config->regs.at(0).casc);
+    ASSERT_GE(config->tables.size(), 3u);
+    ASSERT_GE(config->tasks.size(), 3u);
+    ASSERT_GE(config->valves.size(), 3u);
+    const QString project = save_project(QStringLiteral("smoke process pages.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+    EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
+
+    const QRect tree_area = editor_area(shown.picture);
+    ASSERT_FALSE(tree_area.isNull());
+    const QString id = shown.window.id;
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+        QString::number(tree_area.left() - 100), QString::number(tree_area.top() + 8), QStringLiteral("click"),
+        QStringLiteral("1") }));
+    QThread::msleep(300);
+    const auto keys = [&](const QStringList& names) {
+        xdotool({ QStringLiteral("windowfocus"), id });
+        return xdotool(QStringList { QStringLiteral("key") } + names);
+    };
+    QImage last = shown.picture;
+    const auto next_page = [&](auto shows) {
+        last = wait_for_page(program, screen, shown.window,
+                             [&](const QImage& p) { return p.copy(area) != last.copy(area) && shows(p); });
+        return last;
+    };
+
+    // The closed tree ends with the valves; the tables are five rows above them, the tasks
+    // and the regulators above the tables.
+    ASSERT_TRUE(keys({ QStringLiteral("End") }));
+    QImage picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 3; });
+    std::string path = save_page(picture, "valves_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 3) << "the valves table shows too few valves: " << path;
+
+    ASSERT_TRUE(keys({ QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+        QStringLiteral("Up") }));
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 6; });
+    path = save_page(picture, "tables_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 6) << "the tables with their sizes: " << path;
+
+    ASSERT_TRUE(keys({ QStringLiteral("Up") }));
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 6; });
+    path = save_page(picture, "prog_tasks_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 6) << "the tasks with their sizes: " << path;
+
+    ASSERT_TRUE(keys({ QStringLiteral("Up"), QStringLiteral("Up") }));
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 8; });
+    path = save_page(picture, "regulators_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 8) << "the regulators with their states: " << path;
+
+    // The first regulator, a cascade master: its caption, identifier description, pickers,
+    // numbers and its partner's outer loop.
+    ASSERT_TRUE(keys({ QStringLiteral("Right"), QStringLiteral("Down") }));
+    picture = next_page([&](const QImage& p) { return filled_fields(p, area) >= 6; });
+    path = save_page(picture, "regulator_editor.png");
+    EXPECT_GE(filled_fields(picture, area), 6) << "the regulator page shows too few values: " << path;
+
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+} // namespace
