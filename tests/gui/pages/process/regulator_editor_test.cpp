@@ -482,4 +482,157 @@ TEST_F(regulator_page, a_look_at_every_regulator_of_the_full_configuration_chang
     EXPECT_EQ(root->regs.at(0).PVmax, before.regs.at(0).PVmax);
 }
 
+TEST_F(regulator_page, coefficient_cells_take_the_numbers_of_their_column)
+{
+    zelta7 root;
+    regulator& r = add(root);
+    r.enabled = true;
+    r.cgroup[0] = { 12.346f, 2.0f, 30.0f, 7.5f };
+    show(r);
+    auto* table = w<QTableView>("cgroups");
+    EXPECT_EQ(table->model()->columnCount(), 3) << "PI: no Td";
+    QAbstractItemDelegate* d = table->itemDelegate();
+    const struct {
+        int column;
+        const char* text;
+        bool taken;
+    } cases[] = {
+        { 0, "-9999", true }, { 0, "-10000", false }, { 1, "-1", false }, { 1, "9999", true },
+        { 2, "999.9", true }, { 2, "1000", false }, { 2, "-5", false }, { 3, "9999", true },
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QWidget> editor(
+            d->createEditor(table->viewport(), QStyleOptionViewItem(), table->model()->index(0, std::min(c.column, 2))));
+        if (c.column == 3)
+            editor.reset(d->createEditor(table->viewport(), QStyleOptionViewItem(), table->model()->index(0, 2).sibling(0, 3)));
+        auto* edit = qobject_cast<QLineEdit*>(editor.get());
+        ASSERT_NE(edit, nullptr);
+        QString text = QString::fromLatin1(c.text);
+        int pos = 0;
+        EXPECT_EQ(edit->validator()->validate(text, pos) == QValidator::Acceptable, c.taken) << c.column << " " << c.text;
+    }
+
+    // The shown value opens with four significant digits; an emptied cell keeps its value.
+    const QModelIndex ko = table->model()->index(0, 0);
+    std::unique_ptr<QWidget> editor(d->createEditor(table->viewport(), QStyleOptionViewItem(), ko));
+    auto* edit = qobject_cast<QLineEdit*>(editor.get());
+    d->setEditorData(edit, ko);
+    EXPECT_EQ(edit->text(), QStringLiteral("12.35"));
+    edit->clear();
+    d->setModelData(edit, table->model(), ko);
+    EXPECT_FLOAT_EQ(r.cgroup[0].Ko, 12.346f);
+    edit->setText(QStringLiteral("-3.5"));
+    d->setModelData(edit, table->model(), ko);
+    EXPECT_FLOAT_EQ(r.cgroup[0].Ko, -3.5f);
+
+    // PID: the table is rebuilt with Td, the value the regulator held.
+    choose("regulator_type", regulator_type_definition::pid);
+    EXPECT_EQ(r.type.value(), regulator_type_definition::pid);
+    table = w<QTableView>("cgroups");
+    ASSERT_EQ(table->model()->columnCount(), 4);
+    EXPECT_FLOAT_EQ(table->model()->index(0, 3).data().toFloat(), 7.5f);
+    const regulator kept = r;
+    ASSERT_TRUE(host.commit());
+    EXPECT_TRUE(r == kept) << "store rewrites no coefficient";
+}
+
+TEST_F(regulator_page, the_output_valve_and_cascade_handlers)
+{
+    zelta7 root;
+    set_letter(root, 'R');
+    auto& pwm = dynamic_cast<discrete_output&>(*root.chans.find_channel(cnumber(80, 0)));
+    pwm.type = tagged_enum<out_type_definition>(out_type_definition::pwm);
+    regulator& r = add(root);
+    r.enabled = true;
+    r.valve = regulator_valve(regulator_valve_definition::diff);
+    regulator& partner = add(root);
+    partner.Tf = 3;
+    show(r);
+
+    // A pwm output keeps "Differential" and locks the type; another output leaves it.
+    auto* output = w<TreeBox>("output");
+    output->set_value(QStringLiteral("DO1.1"), Qt::UserRole);
+    emit output->activated();
+    EXPECT_EQ(r.output, cnumber(80, 0));
+    EXPECT_EQ(w<QComboBox>("valve_type")->currentData().toInt(), static_cast<int>(regulator_valve_definition::diff));
+    EXPECT_FALSE(w<QComboBox>("regulator_type")->isEnabled());
+    output->set_value(QStringLiteral("AO1.2"), Qt::UserRole);
+    emit output->activated();
+    EXPECT_EQ(w<QComboBox>("valve_type")->currentData().toInt(), static_cast<int>(regulator_valve_definition::open));
+    EXPECT_EQ(r.valve.value(), regulator_valve_definition::diff) << "the next store writes the combo's value";
+    EXPECT_TRUE(w<QComboBox>("regulator_type")->isEnabled());
+
+    // "Cascade" fills the outer loop from the partner; the next store writes it back there.
+    w<QCheckBox>("is_casc")->click();
+    EXPECT_TRUE(r.casc);
+    EXPECT_EQ(w<QSpinBox>("Tf_ext")->value(), 3);
+    EXPECT_FALSE(w<QWidget>("ext_loop")->isHidden());
+    w<QSpinBox>("Tf_ext")->setValue(6);
+    ASSERT_TRUE(host.commit());
+    EXPECT_EQ(partner.Tf, 6);
+    EXPECT_EQ(r.valve.value(), regulator_valve_definition::open);
+
+    // A flag the last regulator carries from a file is shown and stored as no cascade.
+    regulator& last = add(root);
+    last.casc = true;
+    last.enabled = true;
+    show(last);
+    EXPECT_FALSE(w<QCheckBox>("is_casc")->isChecked());
+    EXPECT_FALSE(w<QCheckBox>("is_casc")->isEnabled());
+    EXPECT_TRUE(w<QWidget>("ext_loop")->isHidden());
+    const regulator before = last;
+    ASSERT_TRUE(host.commit());
+    EXPECT_TRUE(last == before);
+}
+
+TEST_F(regulator_page, the_panel_settings_follow_panels_cascades_and_versions)
+{
+    zelta7 root;
+    set_letter(root, 'B');
+    for (std::uint32_t a : { 41u, 42u })
+        root.modules.make_module(1553, false).address = a;
+    root.panels[0].ver.modpo = 71;
+    root.panels[1].ver.modpo = 71;
+    for (int i = 0; i < 4; ++i)
+        add(root).enabled = true;
+    regulator& r = root.regs.at(0);
+    r.panel.panel_enabled[0] = true;
+    r.panel.prec = regulator_precision(regulator_precision_definition::prec_01);
+    root.regs.at(1).panel.min_task = -5.0f;
+    root.regs.at(1).panel.is_restr_task = true;
+    pregulators_editor* p = page->panel_page();
+    show(r);
+    EXPECT_TRUE(child<QComboBox>(*p, "prec")->isHidden()) << "letter B";
+    EXPECT_FALSE(child<QComboBox>(*p, "valve_view")->isEnabled()) << "software 71";
+    // Without a cascade the partner's limits show but take no input.
+    EXPECT_EQ(child<QLineEdit>(*p, "min_task_ext")->text(), QStringLiteral("-5"));
+    EXPECT_FALSE(child<QGroupBox>(*p, "restr_task_ext")->isEnabled());
+    child<QLineEdit>(*p, "min_task_ext")->setText(QStringLiteral("7"));
+    const regulator partner_before = root.regs.at(1);
+    ASSERT_TRUE(host.commit());
+    EXPECT_TRUE(root.regs.at(1) == partner_before) << "no partner fields without a cascade";
+
+    root.panels[1].ver.modpo = 72;
+    set_letter(root, 'C');
+    r.casc = true;
+    show(r);
+    EXPECT_FALSE(child<QComboBox>(*p, "prec")->isHidden());
+    EXPECT_TRUE(child<QComboBox>(*p, "valve_view")->isEnabled()) << "a panel at software 72";
+    EXPECT_TRUE(child<QGroupBox>(*p, "restr_task_ext")->isEnabled());
+    auto* ext_prec = child<QComboBox>(*p, "ext_prec");
+    ext_prec->setCurrentIndex(ext_prec->findData(static_cast<int>(regulator_precision_definition::prec10)));
+    child<QLineEdit>(*p, "min_task_ext")->setText(QStringLiteral("7"));
+    ASSERT_TRUE(host.commit());
+    EXPECT_EQ(root.regs.at(1).panel.prec.value(), regulator_precision_definition::prec10);
+    EXPECT_FLOAT_EQ(root.regs.at(1).panel.min_task, 7.0f);
+    EXPECT_EQ(r.panel.prec.value(), regulator_precision_definition::prec_01) << "its own precision as it was";
+
+    // An odd regulator: the partner fields take no input.
+    show(root.regs.at(3));
+    EXPECT_FALSE(child<QComboBox>(*p, "ext_prec")->isEnabled());
+    // No panel checked: everything but the panel boxes is off.
+    EXPECT_FALSE(child<QComboBox>(*p, "trend_period")->isEnabled());
+    EXPECT_FALSE(child<QGroupBox>(*p, "restr_task")->isEnabled());
+}
+
 } // namespace
