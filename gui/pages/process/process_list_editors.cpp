@@ -96,6 +96,19 @@ void assign_caption(Element& e, const std::string& text)
     e.caption = text;
 }
 
+template <class Model>
+std::string caption_in(unit_model* m, std::size_t row)
+{
+    return static_cast<Model*>(m)->list().at(row).caption_or_default();
+}
+
+template <class Model>
+bool move_in(unit_model* m, int row, int step)
+{
+    auto* typed = static_cast<Model*>(m);
+    return step < 0 ? typed->move_up(row) : typed->move_down(row);
+}
+
 } // namespace
 
 void forget_last_moved_captions()
@@ -106,7 +119,8 @@ void forget_last_moved_captions()
 
 // ---- process_list_editor -----------------------------------------------------------------
 
-process_list_editor::process_list_editor(QWidget* parent) : QWidget(parent)
+process_list_editor::process_list_editor(QWidget* parent, std::optional<process_list> kind, std::string* last_moved)
+    : QWidget(parent), kind_(kind), last_moved_(last_moved)
 {
     make_emitter(this);
 }
@@ -186,8 +200,11 @@ void process_list_editor::move_down_unit_clicked()
     update_toolbar();
 }
 
-void process_list_editor::remove_referenced(process_list kind)
+void process_list_editor::remove_current()
 {
+    if (!kind_)
+        return;
+    const process_list kind = *kind_;
     unit_model* m = model();
     zelta7* r = root();
     const int row = current_row(*view_);
@@ -217,8 +234,12 @@ void process_list_editor::remove_referenced(process_list kind)
     renumber_references(*r, kind, removal_map(count, i));
 }
 
-void process_list_editor::move_referenced(process_list kind, int step, std::string* last_moved)
+void process_list_editor::move_current(int step)
 {
+    if (!kind_)
+        return;
+    const process_list kind = *kind_;
+    std::string* last_moved = last_moved_;
     unit_model* m = model();
     zelta7* r = root();
     const int row = current_row(*view_);
@@ -251,7 +272,8 @@ void process_list_editor::move_referenced(process_list kind, int step, std::stri
 // ---- regulators_editor -------------------------------------------------------------------
 
 regulators_editor::regulators_editor(QWidget* parent)
-    : process_list_editor(parent), ui_(std::make_unique<Ui::regulators_editor>())
+    : process_list_editor(parent, process_list::regulators, &last_moved_regulator),
+      ui_(std::make_unique<Ui::regulators_editor>())
 {
     ui_->setupUi(this);
     set_up(ui_->regulators, true);
@@ -278,19 +300,9 @@ void regulators_editor::inserted()
         list.at(i).set_caption(list.at(i).caption_or_default());
 }
 
-void regulators_editor::remove_current()
-{
-    remove_referenced(process_list::regulators);
-}
-
-void regulators_editor::move_current(int step)
-{
-    move_referenced(process_list::regulators, step, &last_moved_regulator);
-}
-
 std::string regulators_editor::caption_of(std::size_t row) const
 {
-    return static_cast<regulators_model*>(model())->list().at(row).caption_or_default();
+    return caption_in<regulators_model>(model(), row);
 }
 
 bool regulators_editor::is_default(std::size_t row) const
@@ -301,13 +313,13 @@ bool regulators_editor::is_default(std::size_t row) const
 
 bool regulators_editor::model_move(int row, int step)
 {
-    auto* m = static_cast<regulators_model*>(model());
-    return step < 0 ? m->move_up(row) : m->move_down(row);
+    return move_in<regulators_model>(model(), row, step);
 }
 
 // ---- tables_editor -----------------------------------------------------------------------
 
-tables_editor::tables_editor(QWidget* parent) : process_list_editor(parent), ui_(std::make_unique<Ui::tables_editor>())
+tables_editor::tables_editor(QWidget* parent)
+    : process_list_editor(parent, process_list::tables, &last_moved_table), ui_(std::make_unique<Ui::tables_editor>())
 {
     ui_->setupUi(this);
     set_up(ui_->tables, true);
@@ -340,19 +352,9 @@ void tables_editor::inserted()
     emitter().notify(list, 1);
 }
 
-void tables_editor::remove_current()
-{
-    remove_referenced(process_list::tables);
-}
-
-void tables_editor::move_current(int step)
-{
-    move_referenced(process_list::tables, step, &last_moved_table);
-}
-
 std::string tables_editor::caption_of(std::size_t row) const
 {
-    return static_cast<tables_model*>(model())->list().at(row).caption_or_default();
+    return caption_in<tables_model>(model(), row);
 }
 
 bool tables_editor::is_default(std::size_t row) const
@@ -362,14 +364,13 @@ bool tables_editor::is_default(std::size_t row) const
 
 bool tables_editor::model_move(int row, int step)
 {
-    auto* m = static_cast<tables_model*>(model());
-    return step < 0 ? m->move_up(row) : m->move_down(row);
+    return move_in<tables_model>(model(), row, step);
 }
 
 // ---- prog_tasks_editor -------------------------------------------------------------------
 
 prog_tasks_editor::prog_tasks_editor(QWidget* parent)
-    : process_list_editor(parent), ui_(std::make_unique<Ui::prog_tasks_editor>())
+    : process_list_editor(parent, process_list::tasks, nullptr), ui_(std::make_unique<Ui::prog_tasks_editor>())
 {
     ui_->setupUi(this);
     set_up(ui_->tables, true);
@@ -395,19 +396,9 @@ void prog_tasks_editor::inserted()
         list.at(i).caption = list.at(i).caption_or_default();
 }
 
-void prog_tasks_editor::remove_current()
-{
-    remove_referenced(process_list::tasks);
-}
-
-void prog_tasks_editor::move_current(int step)
-{
-    move_referenced(process_list::tasks, step, nullptr);
-}
-
 std::string prog_tasks_editor::caption_of(std::size_t row) const
 {
-    return static_cast<prog_tasks_model*>(model())->list().at(row).caption_or_default();
+    return caption_in<prog_tasks_model>(model(), row);
 }
 
 bool prog_tasks_editor::is_default(std::size_t row) const
@@ -417,13 +408,13 @@ bool prog_tasks_editor::is_default(std::size_t row) const
 
 bool prog_tasks_editor::model_move(int row, int step)
 {
-    auto* m = static_cast<prog_tasks_model*>(model());
-    return step < 0 ? m->move_up(row) : m->move_down(row);
+    return move_in<prog_tasks_model>(model(), row, step);
 }
 
 // ---- valves_editor -----------------------------------------------------------------------
 
-valves_editor::valves_editor(QWidget* parent) : process_list_editor(parent), ui_(std::make_unique<Ui::valves_editor>())
+valves_editor::valves_editor(QWidget* parent)
+    : process_list_editor(parent, std::nullopt, nullptr), ui_(std::make_unique<Ui::valves_editor>())
 {
     ui_->setupUi(this);
     set_up(ui_->valves, false);
@@ -453,15 +444,4 @@ void valves_editor::remove_current()
 void valves_editor::move_current(int step)
 {
     move_current_row(*view(), *static_cast<valves_model*>(model()), step);
-}
-
-std::string valves_editor::caption_of(std::size_t row) const
-{
-    return static_cast<valves_model*>(model())->valves().at(row).display_name();
-}
-
-bool valves_editor::model_move(int row, int step)
-{
-    auto* m = static_cast<valves_model*>(model());
-    return step < 0 ? m->move_up(row) : m->move_down(row);
 }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QTableView;
@@ -58,7 +59,9 @@ public slots:
     void move_down_unit_clicked();
 
 protected:
-    explicit process_list_editor(QWidget* parent);
+    // kind: the list whose elements others name by position (none for the valves);
+    // last_moved: the page kind's memory of the last moved caption, null for no move question.
+    process_list_editor(QWidget* parent, std::optional<process_list> kind, std::string* last_moved);
     // After the subclass built its form: the tool bar, the header, the activation of rows and
     // (with clicks) the refresh on a click.
     void set_up(QTableView* view, bool refresh_on_click);
@@ -71,25 +74,23 @@ protected:
     virtual std::size_t limit() const = 0;
     // After an element was appended.
     virtual void inserted() {}
-    // Removes or moves the current row (step -1 up, 1 down).
-    virtual void remove_current() = 0;
-    virtual void move_current(int step) = 0;
+    // Removes or moves the current row (step -1 up, 1 down): after the usage reports and
+    // questions, with the references following, for a list that others name by position.
+    virtual void remove_current();
+    virtual void move_current(int step);
     // Both move actions while there are two rows or more, whatever the current row.
     virtual bool moves_from_any_row() const { return false; }
 
-    // The element at row of the bound list, for the questions and the move question's memory.
-    virtual std::string caption_of(std::size_t row) const = 0;
+    // The caption of the element at row, for the move question's memory.
+    virtual std::string caption_of(std::size_t) const { return std::string(); }
     // Equal to a new element: removed without a question.
-    virtual bool is_default(std::size_t row) const = 0;
+    virtual bool is_default(std::size_t) const { return true; }
     // The model's own move of row one place up (step -1) or down; false when it refused.
-    virtual bool model_move(int row, int step) = 0;
-
-    // The removal and moving of an element that others name by its position. last_moved:
-    // the page kind's memory of the last moved caption, null for no move question.
-    void remove_referenced(process_list kind);
-    void move_referenced(process_list kind, int step, std::string* last_moved);
+    virtual bool model_move(int, int) { return false; }
 
 private:
+    std::optional<process_list> kind_;
+    std::string* last_moved_;
     QTableView* view_ = nullptr;
     units_toolbar* toolbar_ = nullptr;
 };
@@ -107,8 +108,6 @@ protected:
     unit_model* make_model(unit& list) override;
     std::size_t limit() const override;
     void inserted() override;
-    void remove_current() override;
-    void move_current(int step) override;
     std::string caption_of(std::size_t row) const override;
     bool is_default(std::size_t row) const override;
     bool model_move(int row, int step) override;
@@ -129,8 +128,6 @@ protected:
     std::size_t limit() const override;
     // The debugger's service-table watches made for another number of tables start anew.
     void inserted() override;
-    void remove_current() override;
-    void move_current(int step) override;
     std::string caption_of(std::size_t row) const override;
     bool is_default(std::size_t row) const override;
     bool model_move(int row, int step) override;
@@ -149,8 +146,6 @@ protected:
     unit_model* make_model(unit& list) override;
     std::size_t limit() const override;
     void inserted() override;
-    void remove_current() override;
-    void move_current(int step) override;
     std::string caption_of(std::size_t row) const override;
     bool is_default(std::size_t row) const override;
     bool model_move(int row, int step) override;
@@ -171,9 +166,6 @@ protected:
     // Nothing names a valve by its position: removed at once, moved by the model.
     void remove_current() override;
     void move_current(int step) override;
-    std::string caption_of(std::size_t row) const override;
-    bool is_default(std::size_t) const override { return true; }
-    bool model_move(int row, int step) override;
     bool moves_from_any_row() const override { return true; }
 
 private:
