@@ -39,6 +39,7 @@ std::string with_header(process_list kind, std::size_t i, const std::string& lin
     switch (kind) {
     case process_list::regulators: return tr_format("cyclo", "Control %d used in:", shown) + "\n" + lines;
     case process_list::tables: return tr_format("cyclo", "Table %d used in:", shown) + "\n" + lines;
+    case process_list::stages: return tr_format("cyclo", "Stage %d used in:", shown) + "\n" + lines;
     case process_list::tasks: break;
     }
     return tr_format("cyclo", "Prog task %d used in:", shown) + "\n" + lines;
@@ -245,6 +246,66 @@ void renumber_tasks(zelta7& root, const std::vector<int>& old_to_new)
     }
 }
 
+std::string stage_references(const zelta7& root, std::size_t i)
+{
+    const std::uint32_t code = cnumber::stage_code;
+    const std::uint32_t number = static_cast<std::uint32_t>(i) + 1;
+    std::string lines;
+    for (std::size_t s = 0; s < root.stages.size(); ++s) {
+        const stage& st = root.stages.at(s);
+        if (st.next == number)
+            lines += tr_format("cyclo", " - %s Next stage", st.display_name()) + "\n";
+        for (std::size_t k = 0; k < st.size(); ++k)
+            if (names(st.at(k).chan, code, i))
+                lines += tr_format("cyclo", " - %s: %s chan", st.display_name(), st.at(k).display_name()) + "\n";
+    }
+    for (std::size_t r = 0; r < root.regs.size(); ++r) {
+        const regulator& reg = root.regs.at(r);
+        // The second regulator of a cascade pair runs in its master's stage.
+        if (!reg.is_cascade_slave() && reg.cycle_stage == number)
+            lines += tr_format("cyclo", " - %s cycle stage", reg.display_name()) + "\n";
+    }
+    for (std::size_t n = 0; n < root.panels.size(); ++n) {
+        if (root.modules.find_by_address(first_panel_address + static_cast<std::uint32_t>(n)) == nullptr)
+            continue;
+        const panel& p = root.panels[n];
+        for_each_scheme(p, [&](const msch_screen& scheme) {
+            for (std::size_t e = 0; e < scheme.size(); ++e)
+                if (names(scheme.at(e).channel, code, i))
+                    lines += tr_format("cyclo", " - %s %s: %s chan", p.id_text(), scheme.caption, scheme.at(e).id_text())
+                        + "\n";
+        });
+    }
+    return lines;
+}
+
+// A 1-based stage number (0 for none) after the stages changed places.
+void follow_number(std::uint32_t& number, const std::vector<int>& old_to_new)
+{
+    if (number == 0)
+        return;
+    const int moved = number - 1 < old_to_new.size() ? old_to_new[number - 1] : -1;
+    number = moved >= 0 ? static_cast<std::uint32_t>(moved) + 1 : 0;
+}
+
+void renumber_stages(zelta7& root, const std::vector<int>& old_to_new)
+{
+    const std::uint32_t code = cnumber::stage_code;
+    for (std::size_t s = 0; s < root.stages.size(); ++s) {
+        stage& st = root.stages.at(s);
+        follow_number(st.next, old_to_new);
+        for (std::size_t k = 0; k < st.size(); ++k)
+            follow_if(st.at(k).chan, code, old_to_new);
+    }
+    for (std::size_t r = 0; r < root.regs.size(); ++r)
+        follow_number(root.regs.at(r).cycle_stage, old_to_new);
+    for (std::size_t n = 0; n < root.panels.size(); ++n)
+        for_each_scheme(root.panels[n], [&](msch_screen& scheme) {
+            for (std::size_t e = 0; e < scheme.size(); ++e)
+                follow_if(scheme.at(e).channel, code, old_to_new);
+        });
+}
+
 } // namespace
 
 std::uint32_t process_list_code(process_list kind)
@@ -252,6 +313,7 @@ std::uint32_t process_list_code(process_list kind)
     switch (kind) {
     case process_list::regulators: return cnumber::regulator_code;
     case process_list::tables: return cnumber::table_code;
+    case process_list::stages: return cnumber::stage_code;
     case process_list::tasks: break;
     }
     return cnumber::task_code;
@@ -262,15 +324,41 @@ std::string reference_usage_report(const zelta7& root, process_list kind, std::s
     switch (kind) {
     case process_list::regulators: return with_header(kind, i, regulator_references(root, i));
     case process_list::tables: return with_header(kind, i, table_references(root, i));
+    case process_list::stages: return with_header(kind, i, stage_references(root, i));
     case process_list::tasks: break;
     }
     return with_header(kind, i, task_references(root, i));
 }
 
+namespace {
+
+// Which stage a block that reports a stage's state asks for is known only at run time.
+std::string stage_block_report(const program& prog, std::size_t i)
+{
+    std::string lines;
+    for (std::size_t s = 0; s < prog.size(); ++s) {
+        const subprogram& sub = prog.at(s);
+        for (std::size_t k = 0; k < sub.size(); ++k) {
+            const block& b = sub.at(k);
+            if (b.algorithm.value() != OP_STAGE_STATE)
+                continue;
+            lines += tr_format("subprogram", " - %s %s used", sub.caption(), to_upper(b.algorithm.key())) + "\n";
+            break;
+        }
+    }
+    if (lines.empty())
+        return lines;
+    return tr_format("cyclo", "Stage %d may be used in:", static_cast<int>(i) + 1) + "\n" + lines;
+}
+
+} // namespace
+
 std::string block_usage_report(const program& prog, process_list kind, std::size_t i)
 {
     if (kind == process_list::tasks)
         return std::string();
+    if (kind == process_list::stages)
+        return stage_block_report(prog, i);
     std::string lines;
     for (std::size_t s = 0; s < prog.size(); ++s) {
         const subprogram& sub = prog.at(s);
@@ -300,6 +388,10 @@ void renumber_references(zelta7& root, process_list kind, const std::vector<int>
     case process_list::tasks:
         renumber_tasks(root, old_to_new);
         renumber_program_ids(root.prog, cnumber::task_code, old_to_new);
+        return;
+    case process_list::stages:
+        renumber_stages(root, old_to_new);
+        renumber_program_ids(root.prog, cnumber::stage_code, old_to_new);
         return;
     }
 }

@@ -13,9 +13,9 @@
 class program;
 class zelta7;
 
-enum class process_list { regulators, tables, tasks };
+enum class process_list { regulators, tables, tasks, stages };
 
-// 160, 161 or 162: the group code of the list's references.
+// 160, 161, 162 or 163: the group code of the list's references.
 std::uint32_t process_list_code(process_list kind);
 
 // Who refers to element i outside the program: one line per holder, each ending in a line
@@ -25,12 +25,15 @@ std::uint32_t process_list_code(process_list kind);
 //     panels whose module is on the bus;
 //   tables: the limits set by hand in a table cell of every analog channel, disabled
 //     channels included;
-//   tasks: the active task and the task sources of every regulator.
+//   tasks: the active task and the task sources of every regulator;
+//   stages ("Stage %d used in:"): next stages and stage parameters, the cycle stage of every
+//     regulator but a cascade pair's second, and scheme elements of the panels on the bus.
 std::string reference_usage_report(const zelta7& root, process_list kind, std::size_t i);
 
 // The subprograms whose blocks use element i (regulators and tables; empty for tasks): one
 // line per subprogram, for its first such block, under the same header. A REF block asking
-// for the whole kind counts as using every element.
+// for the whole kind counts as using every element. Stages: every subprogram with a block that
+// reports a stage's state, which may name any stage at run time ("Stage %d may be used in:").
 std::string block_usage_report(const program& prog, process_list kind, std::size_t i);
 
 // After the list changed: old_to_new maps each old position to the new one, -1 for the
@@ -39,5 +42,6 @@ std::string block_usage_report(const program& prog, process_list kind, std::size
 // limit's table number that cannot be placed stays as it is. The program identifiers of the
 // list's group follow their element as well (the removed one's record stays with no reference), and
 // every subprogram whose blocks name one of them by identifier, at its old or new position,
-// loses its blocks and is generated again from its text.
+// loses its blocks and is generated again from its text. The stages' next stages and the
+// regulators' cycle stages (1-based, 0 for none) follow their stage too.
 void renumber_references(zelta7& root, process_list kind, const std::vector<int>& old_to_new);

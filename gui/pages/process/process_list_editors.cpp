@@ -15,6 +15,7 @@
 #include "gui/models/prog_tasks_model.h"
 #include "gui/models/regulators_model.h"
 #include "gui/models/tables_model.h"
+#include "gui/pages/process/cyclogram_editor.h"
 #include "gui/shell/prompt.h"
 #include "zelta7/process/prog_task.h"
 #include "zelta7/process/regulator.h"
@@ -115,6 +116,7 @@ void forget_last_moved_captions()
 {
     last_moved_regulator.clear();
     last_moved_table.clear();
+    forget_last_moved_stage();
 }
 
 // ---- process_list_editor -----------------------------------------------------------------

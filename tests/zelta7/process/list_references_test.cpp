@@ -306,3 +306,95 @@ TEST(list_references, subprograms_naming_a_followed_identifier_are_generated_aga
 }
 
 } // namespace
+
+namespace {
+
+constexpr std::uint32_t stg = cnumber::stage_code;
+
+// Five stages, each named "S1" to "S5".
+void fill_stages(zelta7& root)
+{
+    for (int i = 0; i < 5; ++i) {
+        stage& s = add_stage(root, {});
+        s.caption = "S" + std::to_string(i + 1);
+    }
+}
+
+} // namespace
+
+TEST(stage_references, the_report_lists_next_stages_parameters_cycle_stages_and_schemes_on_the_bus)
+{
+    zelta7 root;
+    fill_stages(root);
+    root.stages.at(0).next = 3;
+    root.stages.at(2).next = 3; // itself
+    stage_param p;
+    p.chan = cnumber(stg, 2);
+    root.stages.at(4).push_back(p);
+    fill_lists(root, 4);
+    root.regs.at(0).cycle_stage = 3;
+    // Regulators 2 and 3 are a cascade pair: the second runs in its master's stage.
+    root.regs.at(2).casc = true;
+    root.regs.at(3).cycle_stage = 3;
+    panel_on_bus(root, 0);
+    const msch_screen& scheme = add_scheme(root.panels[0], "Plant", { cnumber(stg, 2) });
+    add_scheme(root.panels[1], "Hidden", { cnumber(stg, 2) });
+
+    const stage& s1 = root.stages.at(0);
+    const stage& s3 = root.stages.at(2);
+    const stage& s5 = root.stages.at(4);
+    EXPECT_EQ(reference_usage_report(root, process_list::stages, 2),
+              "Stage 3 used in:\n - " + s1.display_name() + " Next stage\n - " + s3.display_name()
+                  + " Next stage\n - " + s5.display_name() + ": " + s5.at(0).display_name() + " chan\n - "
+                  + root.regs.at(0).display_name() + " cycle stage\n - " + root.panels[0].id_text() + " Plant: "
+                  + scheme.at(0).id_text() + " chan\n");
+    EXPECT_EQ(reference_usage_report(root, process_list::stages, 1), "");
+}
+
+TEST(stage_references, blocks_that_report_a_stage_state_may_use_every_stage)
+{
+    zelta7 root;
+    fill_stages(root);
+    EXPECT_EQ(block_usage_report(root.prog, process_list::stages, 0), "");
+    add_subprogram(root, "main", { block(OP_STAGE_STATE), block(OP_STAGE_STATE) });
+    add_subprogram(root, "other", { number_block(OP_REF, 5.0f) });
+    EXPECT_EQ(block_usage_report(root.prog, process_list::stages, 3),
+              "Stage 4 may be used in:\n - main STAGE_STATE used\n");
+}
+
+TEST(stage_references, references_follow_their_stage_by_position)
+{
+    zelta7 root;
+    fill_stages(root);
+    // Two stages with one caption: the positions decide, not the names.
+    root.stages.at(3).caption = "S5";
+    root.stages.at(4).next = 4;
+    root.stages.at(0).next = 5;
+    stage_param p;
+    p.chan = cnumber(stg, 3);
+    root.stages.at(0).push_back(p);
+    fill_lists(root, 4);
+    root.regs.at(0).cycle_stage = 5;
+    root.regs.at(2).casc = true;
+    root.regs.at(3).cycle_stage = 3; // a cascade slave's stage follows too
+    const msch_screen& scheme = add_scheme(root.panels[2], "Off the bus", { cnumber(stg, 4), cnumber(stg, 2) });
+
+    // Stage 3 removed: stage 5 (now 4) names stage 4 (now 3).
+    renumber_references(root, process_list::stages, removal_map(5, 2));
+    EXPECT_EQ(root.stages.at(4).next, 3u);
+    EXPECT_EQ(root.stages.at(0).next, 4u);
+    EXPECT_EQ(root.stages.at(0).at(0).chan, cnumber(stg, 2));
+    EXPECT_EQ(root.regs.at(0).cycle_stage, 4u);
+    EXPECT_EQ(root.regs.at(3).cycle_stage, 0u);
+    EXPECT_EQ(scheme.at(0).channel, cnumber(stg, 3));
+    EXPECT_EQ(scheme.at(1).channel, none);
+
+    // Stages 1 and 2 change places; no stage and a number beyond the list stay none.
+    root.stages.at(1).next = 0;
+    root.stages.at(2).next = 9;
+    renumber_references(root, process_list::stages, exchange_map(5, 0, 1));
+    EXPECT_EQ(root.stages.at(0).next, 4u);
+    EXPECT_EQ(root.stages.at(1).next, 0u);
+    EXPECT_EQ(root.stages.at(2).next, 0u);
+    EXPECT_EQ(root.regs.at(0).cycle_stage, 4u);
+}
