@@ -64,6 +64,8 @@ public:
     // The processor's version record decides the regulator actions offered.
     stage_points_model(QObject* parent, stage_param* param, const version* processor);
 
+    stage_param* param() const { return param_; }
+
     // The page calls this after it changed the parameter's target: the columns follow it.
     void target_changed();
 

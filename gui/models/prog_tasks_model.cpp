@@ -7,11 +7,12 @@
 
 #include <algorithm>
 
-QString duration_text(std::uint32_t seconds)
+QString duration_text(std::int64_t seconds)
 {
-    const std::uint32_t hours = seconds / 3600;
-    const std::uint32_t rest = seconds % 3600;
-    return QString::asprintf("%02u:%02u:%02u", hours, rest / 60, rest % 60);
+    const std::int64_t hours = seconds / 3600;
+    const std::int64_t rest = seconds - hours * 3600;
+    return QString::asprintf("%02lld:%02lld:%02lld", static_cast<long long>(hours), static_cast<long long>(rest / 60),
+                             static_cast<long long>(rest % 60));
 }
 
 // ---- prog_tasks_model -------------------------------------------------------------------
@@ -127,11 +128,11 @@ QVariant prog_task_model::data(const QModelIndex& index, int role) const
         return QVariant();
     const int row = index.row();
     switch (index.column()) {
-    case 0: return duration_text(static_cast<std::uint32_t>(task_->point(static_cast<std::size_t>(row)).time));
+    case 0: return duration_text(task_->point(static_cast<std::size_t>(row)).time);
     case 1: {
-        std::uint32_t through = 0;
+        std::int64_t through = 0;
         for (int i = 0; i <= row; ++i)
-            through += static_cast<std::uint32_t>(task_->point(static_cast<std::size_t>(i)).time);
+            through += task_->point(static_cast<std::size_t>(i)).time;
         return duration_text(through);
     }
     default: {

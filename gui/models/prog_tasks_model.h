@@ -12,7 +12,9 @@ class prog_task;
 class prog_tasks_list;
 
 // "%02d:%02d:%02d" of hours, minutes and seconds; the hours take as many digits as they need.
-QString duration_text(std::uint32_t seconds);
+// Each part is truncated toward zero, so a negative time (a point set before its predecessor)
+// shows its parts negative rather than as a huge number.
+QString duration_text(std::int64_t seconds);
 
 class prog_tasks_model : public unit_model {
     Q_OBJECT

@@ -17,10 +17,12 @@
 #include "gui/pages/panels/trend_editor.h"
 #include "gui/pages/panels/trend_screen_editor.h"
 #include "gui/pages/panels/trends_editor.h"
+#include "gui/pages/process/cyclogram_editor.h"
 #include "gui/pages/process/link_editor.h"
 #include "gui/pages/process/links_editor.h"
 #include "gui/pages/process/process_list_editors.h"
 #include "gui/pages/process/regulator_editor.h"
+#include "gui/pages/process/stage_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
@@ -33,6 +35,7 @@
 #include "zelta7/panels/panel_screens.h"
 #include "zelta7/panels/trend.h"
 #include "zelta7/panels/trend_screen.h"
+#include "zelta7/process/cyclogram.h"
 #include "zelta7/process/link_list.h"
 #include "zelta7/process/prog_task.h"
 #include "zelta7/process/regulator.h"
@@ -73,6 +76,8 @@ void register_editor_pages()
     add_page<ai_editor, analog_input>();
     add_page<do_editor, discrete_output>();
     add_page<ao_editor, analog_output>();
+    add_page<cyclogram_editor, cyclogram>();
+    add_page<stage_editor, stage>();
     add_page<prog_tasks_editor, prog_tasks_list>();
     add_page<tables_editor, table_list>();
     add_page<regulators_editor, regulator_list>();

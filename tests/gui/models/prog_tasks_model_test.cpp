@@ -46,6 +46,8 @@ TEST(duration_text, splits_seconds_with_hours_past_two_digits)
     EXPECT_EQ(duration_text(0), QStringLiteral("00:00:00"));
     EXPECT_EQ(duration_text(3725), QStringLiteral("01:02:05"));
     EXPECT_EQ(duration_text(360000), QStringLiteral("100:00:00"));
+    EXPECT_EQ(duration_text(-30), QStringLiteral("00:00:-30"));
+    EXPECT_EQ(duration_text(-3725), QStringLiteral("-1:-2:-5"));
 }
 
 TEST(prog_tasks_model, lists_tasks_and_edits_their_point_count)

@@ -1,0 +1,174 @@
+// What the cyclogram and stage pages leave in a project file: a cyclogram edited only through
+// them survives saving and loading, and a look at the cyclogram and every stage (every kind
+// of parameter among them, a table's and an older processor's included) leaves the project
+// unmodified and its file byte for byte the same.
+#include "gui/framework/tree_box.h"
+#include "gui/framework/units_toolbar.h"
+#include "gui/pages/process/cyclogram_editor.h"
+#include "gui/pages/process/pstage_editor.h"
+#include "gui/pages/process/stage_editor.h"
+#include "gui/shell/editor_registry.h"
+#include "gui/shell/main_window.h"
+#include "zelta7/image/program_impl.h"
+#include "zelta7/zelta7.h"
+
+#include "support/full_config.h"
+#include "support/gui_host_window.h"
+#include "support/gui_scripted_prompt.h"
+#include "support/gui_widgets.h"
+#include "support/project_text.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <string>
+#include <typeindex>
+
+namespace {
+
+using test::child;
+
+class stage_pages_file : public test::project_file_test {
+protected:
+    void SetUp() override
+    {
+        test::project_file_test::SetUp();
+        QSettings(QStringLiteral("zcfg7"), QString()).clear();
+        forget_last_moved_captions();
+    }
+};
+
+TEST_F(stage_pages_file, a_cyclogram_edited_through_the_pages_survives_the_project_file)
+{
+    zelta7 root;
+    root.modules.make_module(1553, false).address = 41;
+    test::host_window host;
+    host.resize(900, 1100);
+    host.show();
+    test::scripted_prompt prompt;
+
+    auto* cycle = new cyclogram_editor(&host);
+    host.show_page(*cycle, root.stages);
+    for (int i = 0; i < 3; ++i)
+        cycle->findChild<units_toolbar*>()->insert_action->trigger();
+
+    auto* page = new stage_editor(&host);
+    page->make_emitter(page);
+    host.show_page(*page, root.stages.at(1));
+    child<QGroupBox>(*page, "is_enabled")->setChecked(true);
+    emit child<QGroupBox>(*page, "is_enabled")->clicked(true);
+    child<QLineEdit>(*page, "caption")->setText(QStringLiteral("Fill"));
+    child<QSpinBox>(*page, "loop_count")->setValue(4);
+    child<QLineEdit>(*page, "length")->setText(QStringLiteral("00:10:30"));
+    child<QCheckBox>(*page, "friday")->setChecked(true);
+    page->findChild<QGroupBox*>(QStringLiteral("parameters"))->findChild<QToolBar*>()->actions().at(0)->trigger();
+    auto* params = child<QListView>(*page, "params");
+    params->setCurrentIndex(params->model()->index(0, 0));
+    page->findChild<QGroupBox*>(QStringLiteral("param_points"))->findChild<QToolBar*>()->actions().at(0)->trigger();
+    pstage_editor* ps = page->panel_page();
+    auto* enabled = child<QGroupBox>(*ps, "enabled");
+    enabled->setChecked(true);
+    emit enabled->clicked(true);
+    QTest::keyClicks(child<QLineEdit>(*ps, "caption"), QStringLiteral("On panel"));
+    ASSERT_TRUE(host.commit());
+
+    const std::string text = test::project_text(root);
+    zelta7 loaded;
+    test::load_project_text(loaded, text);
+    EXPECT_TRUE(loaded == root);
+    EXPECT_EQ(test::project_text(loaded), text);
+    ASSERT_EQ(loaded.stages.size(), 3u);
+    const stage& s = loaded.stages.at(1);
+    EXPECT_TRUE(s.is_enabled);
+    EXPECT_EQ(s.caption, "Fill");
+    EXPECT_EQ(s.loop_count, 4u);
+    EXPECT_EQ(s.length, boost::posix_time::seconds(630));
+    EXPECT_TRUE(s.days.test(4));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s.at(0).size(), 1u);
+    EXPECT_TRUE(s.psettings[0].enabled);
+    EXPECT_EQ(s.psettings[0].caption(), "On panel");
+    EXPECT_EQ(loaded.stages.at(2).caption, "Stage 3");
+}
+
+template <class Page>
+void add_page_row(const std::type_info& type)
+{
+    editor_registry().push_back({ [](QWidget* parent) -> view_editor* { return new Page(parent); },
+        { std::type_index(type) } });
+}
+
+TEST_F(stage_pages_file, a_look_at_the_cyclogram_and_every_stage_leaves_the_project_and_its_file_as_they_were)
+{
+    const std::size_t rows_before = editor_registry().size();
+    add_page_row<cyclogram_editor>(typeid(cyclogram));
+    add_page_row<stage_editor>(typeid(stage));
+    for (const char letter : { 'S', 'B' }) {
+        const QString path = QString::fromStdString((base_ / "stages.zlt7").string());
+        {
+            std::unique_ptr<zelta7> full = test::make_full_config();
+            full->cpu.ver.modpo = static_cast<std::uint8_t>(letter);
+            // A table's parameter, which the channel field cannot show.
+            if (!full->tables.empty()) {
+                stage_param p;
+                p.chan = cnumber(cnumber::table_code, 0);
+                p.push_back(stage_point());
+                full->stages.at(0).push_back(p);
+            }
+            s11n::storage tree;
+            full->save(tree);
+            s11n::xml::write_file(base_ / "stages.zlt7", tree);
+        }
+        test::scripted_prompt prompt;
+        main_window window;
+        window.show();
+        ASSERT_TRUE(window.open_file(path));
+        ASSERT_TRUE(window.save_config(path));
+        QFile first(path);
+        ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+        const QByteArray before = first.readAll();
+        first.close();
+
+        zelta7& root = *window.root();
+        std::vector<std::pair<const unit*, const std::type_info*>> visits { { &root.stages, &typeid(cyclogram) } };
+        for (std::size_t i = 0; i < root.stages.size(); ++i)
+            visits.push_back({ &root.stages.at(i), &typeid(stage) });
+        for (const auto& [object, type] : visits) {
+            const QModelIndex row = window.project_proxy()->index_of(object);
+            ASSERT_TRUE(row.isValid()) << type->name();
+            window.project_tree()->setCurrentIndex(row);
+            ASSERT_EQ(window.current_page(), window.page_for(*type)) << type->name();
+            if (auto* page = dynamic_cast<stage_editor*>(window.current_page())) {
+                // Every parameter and every panel shown.
+                auto* params = child<QListView>(*page, "params");
+                for (int p = 0; p < params->model()->rowCount(); ++p)
+                    params->setCurrentIndex(params->model()->index(p, 0));
+                auto* panels = child<QListWidget>(*page->panel_page(), "panels");
+                for (int p = 0; p < panels->count(); ++p)
+                    panels->setCurrentRow(p);
+            }
+        }
+        window.project_tree()->setCurrentIndex(window.project_proxy()->index_of(&root.chans));
+        EXPECT_FALSE(window.is_modified()) << letter;
+        ASSERT_TRUE(window.save_config(path));
+        QFile second(path);
+        ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(second.readAll() == before) << letter;
+    }
+    editor_registry().resize(rows_before);
+    packed_blocks().clear();
+}
+
+} // namespace
