@@ -1324,3 +1324,60 @@ TEST(main_window_smoke, the_process_list_pages_and_a_cascade_master_show_the_pro
 }
 
 } // namespace
+
+namespace {
+
+TEST(main_window_smoke, the_cyclogram_and_a_stage_show_the_projects_values)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    ASSERT_GE(config->stages.size(), 3u);
+    const QString project = save_project(QStringLiteral("smoke stage pages.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+
+    const QRect tree_area = editor_area(shown.picture);
+    ASSERT_FALSE(tree_area.isNull());
+    const QString id = shown.window.id;
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+        QString::number(tree_area.left() - 100), QString::number(tree_area.top() + 8), QStringLiteral("click"),
+        QStringLiteral("1") }));
+    QThread::msleep(300);
+    const auto keys = [&](const QStringList& names) {
+        xdotool({ QStringLiteral("windowfocus"), id });
+        return xdotool(QStringList { QStringLiteral("key") } + names);
+    };
+    QImage last = shown.picture;
+    const auto next_page = [&](auto shows) {
+        last = wait_for_page(program, screen, shown.window,
+                             [&](const QImage& p) { return p.copy(area) != last.copy(area) && shows(p); });
+        return last;
+    };
+
+    // The closed tree ends with the valves; the cyclogram is seven rows above them, between
+    // the regulators and the programmed tasks.
+    QStringList up { QStringLiteral("End") };
+    for (int i = 0; i < 7; ++i)
+        up << QStringLiteral("Up");
+    ASSERT_TRUE(keys(up));
+    QImage picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 3; });
+    std::string path = save_page(picture, "cyclogram_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 3) << "the cyclogram shows too few stages: " << path;
+
+    // Its first stage: caption, description, outputs, times, the parameters and the panel settings.
+    ASSERT_TRUE(keys({ QStringLiteral("Right"), QStringLiteral("Down") }));
+    picture = next_page([&](const QImage& p) { return filled_fields(p, area) >= 5; });
+    path = save_page(picture, "stage_editor.png");
+    EXPECT_GE(filled_fields(picture, area), 5) << "the stage page shows too few values: " << path;
+
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+} // namespace
