@@ -23,6 +23,7 @@
 #include "gui/pages/process/process_list_editors.h"
 #include "gui/pages/process/regulator_editor.h"
 #include "gui/pages/process/stage_editor.h"
+#include "gui/pages/process/table_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
@@ -80,6 +81,7 @@ void register_editor_pages()
     add_page<stage_editor, stage>();
     add_page<prog_tasks_editor, prog_tasks_list>();
     add_page<tables_editor, table_list>();
+    add_page<table_editor, table>();
     add_page<regulators_editor, regulator_list>();
     add_page<regulator_editor, regulator>();
     add_page<panels_editor, panel_list>();

@@ -5,11 +5,16 @@
 #include "gui/framework/editor.h"
 #include "gui/shell/clipboard.h"
 #include "zelta7/channels/channel_group.h"
+#include "zelta7/process/table.h"
 #include "zelta7/program/subprogram.h"
 #include "zelta7/schemes/msch_screen.h"
 #include "zelta7/zelta7.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTableView>
 #include <QDir>
 #include <QTreeView>
 
@@ -53,6 +58,22 @@ bool page_copies_selection(const main_window& w, view_editor* page)
         || page == w.page_for(typeid(msch_face));
 }
 
+// The table page pastes numbers from the system clipboard while its values have the focus.
+bool page_pastes_text(const main_window& w, view_editor* page)
+{
+    if (page == nullptr || page != w.page_for(typeid(table)))
+        return false;
+    const auto* values = page->widget()->findChild<QTableView*>(QStringLiteral("values"));
+    return values != nullptr && values->hasFocus();
+}
+
+bool clipboard_has_text()
+{
+    const QClipboard* clipboard = QApplication::clipboard();
+    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+    return data != nullptr && data->hasText();
+}
+
 } // namespace
 
 void main_window::copy()
@@ -82,10 +103,15 @@ void main_window::copy()
 void main_window::paste()
 {
     idle_scope idle(*this);
-    if (!paste_act_->isEnabled())
-        return;
     view_editor* page = current_page();
     unit* object = page ? page->bound() : nullptr;
+    if (object != nullptr && page_pastes_text(*this, page)) {
+        if (clipboard_has_text())
+            page->paste(*object);
+        return;
+    }
+    if (!paste_act_->isEnabled())
+        return;
     if (object == nullptr)
         return;
     if (page_copies_selection(*this, page)) {
@@ -126,6 +152,10 @@ void main_window::paste()
 void main_window::edit_paste_update()
 {
     idle_scope idle(*this);
+    if (page_pastes_text(*this, current_page())) {
+        paste_act_->setEnabled(clipboard_has_text());
+        return;
+    }
     const std::optional<std::type_index> type = clipboard_class(*this, current_page());
     const boost::filesystem::path path = type ? clipboard_path(clipboard_class_key(*type)) : boost::filesystem::path();
     boost::system::error_code error;

@@ -1381,3 +1381,51 @@ TEST(main_window_smoke, the_cyclogram_and_a_stage_show_the_projects_values)
 }
 
 } // namespace
+
+namespace {
+
+TEST(main_window_smoke, a_table_shows_the_projects_values)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    ASSERT_GE(config->tables.size(), 1u);
+    const QString project = save_project(QStringLiteral("smoke table page.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+
+    const QRect tree_area = editor_area(shown.picture);
+    ASSERT_FALSE(tree_area.isNull());
+    const QString id = shown.window.id;
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+        QString::number(tree_area.left() - 100), QString::number(tree_area.top() + 8), QStringLiteral("click"),
+        QStringLiteral("1") }));
+    QThread::msleep(300);
+    const auto keys = [&](const QStringList& names) {
+        xdotool({ QStringLiteral("windowfocus"), id });
+        return xdotool(QStringList { QStringLiteral("key") } + names);
+    };
+
+    // The closed tree ends with the valves; the tables are five rows above them. Their first
+    // table: identifier, description, caption, size and values.
+    QStringList path_keys { QStringLiteral("End") };
+    for (int i = 0; i < 5; ++i)
+        path_keys << QStringLiteral("Up");
+    path_keys << QStringLiteral("Right") << QStringLiteral("Down");
+    ASSERT_TRUE(keys(path_keys));
+    const QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+        return p.copy(area) != shown.picture.copy(area) && filled_fields(p, area) >= 3 && inked_areas(p, area) >= 4;
+    });
+    const std::string path = save_page(picture, "table_editor.png");
+    EXPECT_GE(filled_fields(picture, area), 3) << "the table page shows too few values: " << path;
+
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+} // namespace

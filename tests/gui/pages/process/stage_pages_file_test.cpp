@@ -4,9 +4,11 @@
 // unmodified and its file byte for byte the same.
 #include "gui/framework/tree_box.h"
 #include "gui/framework/units_toolbar.h"
+#include "gui/models/proxy_model.h"
 #include "gui/pages/process/cyclogram_editor.h"
 #include "gui/pages/process/pstage_editor.h"
 #include "gui/pages/process/stage_editor.h"
+#include "gui/pages/process/table_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "gui/shell/main_window.h"
 #include "zelta7/image/program_impl.h"
@@ -50,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(stage_pages_file, a_cyclogram_edited_through_the_pages_survives_the_project_file)
+TEST_F(stage_pages_file, a_cyclogram_and_a_table_edited_through_the_pages_survives_the_project_file)
 {
     zelta7 root;
     root.modules.make_module(1553, false).address = 41;
@@ -84,6 +86,15 @@ TEST_F(stage_pages_file, a_cyclogram_edited_through_the_pages_survives_the_proje
     QTest::keyClicks(child<QLineEdit>(*ps, "caption"), QStringLiteral("On panel"));
     ASSERT_TRUE(host.commit());
 
+    root.tables.push_back(table());
+    auto* values = new table_editor(&host);
+    values->make_emitter(values);
+    host.show_page(*values, root.tables.at(0));
+    child<QLineEdit>(*values, "caption")->setText(QStringLiteral("Curve"));
+    child<QSpinBox>(*values, "count")->setValue(4);
+    child<QCheckBox>(*values, "is_cold")->setChecked(false);
+    ASSERT_TRUE(host.commit());
+
     const std::string text = test::project_text(root);
     zelta7 loaded;
     test::load_project_text(loaded, text);
@@ -101,6 +112,10 @@ TEST_F(stage_pages_file, a_cyclogram_edited_through_the_pages_survives_the_proje
     EXPECT_TRUE(s.psettings[0].enabled);
     EXPECT_EQ(s.psettings[0].caption(), "On panel");
     EXPECT_EQ(loaded.stages.at(2).caption, "Stage 3");
+    ASSERT_EQ(loaded.tables.size(), 1u);
+    EXPECT_EQ(loaded.tables.at(0).caption, "Curve");
+    EXPECT_EQ(loaded.tables.at(0).count(), 4u);
+    EXPECT_FALSE(loaded.tables.at(0).is_load);
 }
 
 template <class Page>
@@ -110,11 +125,12 @@ void add_page_row(const std::type_info& type)
         { std::type_index(type) } });
 }
 
-TEST_F(stage_pages_file, a_look_at_the_cyclogram_and_every_stage_leaves_the_project_and_its_file_as_they_were)
+TEST_F(stage_pages_file, a_look_at_the_cyclogram_every_stage_and_table_leaves_the_project_and_its_file_as_they_were)
 {
     const std::size_t rows_before = editor_registry().size();
     add_page_row<cyclogram_editor>(typeid(cyclogram));
     add_page_row<stage_editor>(typeid(stage));
+    add_page_row<table_editor>(typeid(table));
     for (const char letter : { 'S', 'B' }) {
         const QString path = QString::fromStdString((base_ / "stages.zlt7").string());
         {
@@ -145,6 +161,8 @@ TEST_F(stage_pages_file, a_look_at_the_cyclogram_and_every_stage_leaves_the_proj
         std::vector<std::pair<const unit*, const std::type_info*>> visits { { &root.stages, &typeid(cyclogram) } };
         for (std::size_t i = 0; i < root.stages.size(); ++i)
             visits.push_back({ &root.stages.at(i), &typeid(stage) });
+        for (std::size_t i = 0; i < root.tables.size(); ++i)
+            visits.push_back({ &root.tables.at(i), &typeid(table) });
         for (const auto& [object, type] : visits) {
             const QModelIndex row = window.project_proxy()->index_of(object);
             ASSERT_TRUE(row.isValid()) << type->name();
