@@ -24,6 +24,7 @@
 #include "gui/pages/process/regulator_editor.h"
 #include "gui/pages/process/stage_editor.h"
 #include "gui/pages/process/table_editor.h"
+#include "gui/pages/process/valve_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
@@ -97,4 +98,5 @@ void register_editor_pages()
     add_page<links_editor, link_list>();
     add_page<link_editor, lnk>();
     add_page<valves_editor, valve_list>();
+    add_page<valve_editor, valve>();
 }

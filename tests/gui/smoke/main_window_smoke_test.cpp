@@ -1384,7 +1384,7 @@ TEST(main_window_smoke, the_cyclogram_and_a_stage_show_the_projects_values)
 
 namespace {
 
-TEST(main_window_smoke, a_table_shows_the_projects_values)
+TEST(main_window_smoke, a_table_and_a_valve_show_the_projects_values)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -1421,8 +1421,17 @@ TEST(main_window_smoke, a_table_shows_the_projects_values)
     const QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
         return p.copy(area) != shown.picture.copy(area) && filled_fields(p, area) >= 3 && inked_areas(p, area) >= 4;
     });
-    const std::string path = save_page(picture, "table_editor.png");
+    std::string path = save_page(picture, "table_editor.png");
     EXPECT_GE(filled_fields(picture, area), 3) << "the table page shows too few values: " << path;
+
+    // The first valve: its fifteen pickers, each showing its channel.
+    ASSERT_TRUE(keys({ QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("End"), QStringLiteral("Right"),
+        QStringLiteral("Down") }));
+    const QImage valve_picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+        return p.copy(area) != picture.copy(area) && filled_fields(p, area) >= 10;
+    });
+    path = save_page(valve_picture, "valve_editor.png");
+    EXPECT_GE(filled_fields(valve_picture, area), 10) << "the valve page shows too few channels: " << path;
 
     EXPECT_TRUE(program.running());
     program.stop();

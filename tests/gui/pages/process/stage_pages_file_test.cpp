@@ -9,6 +9,7 @@
 #include "gui/pages/process/pstage_editor.h"
 #include "gui/pages/process/stage_editor.h"
 #include "gui/pages/process/table_editor.h"
+#include "gui/pages/process/valve_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "gui/shell/main_window.h"
 #include "zelta7/image/program_impl.h"
@@ -52,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(stage_pages_file, a_cyclogram_and_a_table_edited_through_the_pages_survives_the_project_file)
+TEST_F(stage_pages_file, a_cyclogram_a_table_and_a_valve_edited_through_the_pages_survives_the_project_file)
 {
     zelta7 root;
     root.modules.make_module(1553, false).address = 41;
@@ -95,6 +96,13 @@ TEST_F(stage_pages_file, a_cyclogram_and_a_table_edited_through_the_pages_surviv
     child<QCheckBox>(*values, "is_cold")->setChecked(false);
     ASSERT_TRUE(host.commit());
 
+    root.valves.push_back(valve());
+    auto* valves = new valve_editor(&host);
+    valves->make_emitter(valves);
+    host.show_page(*valves, root.valves.at(0));
+    treebox_set_signal(*child<TreeBox>(*valves, "lim_close"), cnumber(1, 2));
+    ASSERT_TRUE(host.commit());
+
     const std::string text = test::project_text(root);
     zelta7 loaded;
     test::load_project_text(loaded, text);
@@ -116,6 +124,8 @@ TEST_F(stage_pages_file, a_cyclogram_and_a_table_edited_through_the_pages_surviv
     EXPECT_EQ(loaded.tables.at(0).caption, "Curve");
     EXPECT_EQ(loaded.tables.at(0).count(), 4u);
     EXPECT_FALSE(loaded.tables.at(0).is_load);
+    ASSERT_EQ(loaded.valves.size(), 1u);
+    EXPECT_EQ(loaded.valves.at(0).lim_close, cnumber(1, 2));
 }
 
 template <class Page>
@@ -125,12 +135,13 @@ void add_page_row(const std::type_info& type)
         { std::type_index(type) } });
 }
 
-TEST_F(stage_pages_file, a_look_at_the_cyclogram_every_stage_and_table_leaves_the_project_and_its_file_as_they_were)
+TEST_F(stage_pages_file, a_look_at_the_cyclogram_every_stage_table_and_valve_leaves_the_project_and_its_file_as_they_were)
 {
     const std::size_t rows_before = editor_registry().size();
     add_page_row<cyclogram_editor>(typeid(cyclogram));
     add_page_row<stage_editor>(typeid(stage));
     add_page_row<table_editor>(typeid(table));
+    add_page_row<valve_editor>(typeid(valve));
     for (const char letter : { 'S', 'B' }) {
         const QString path = QString::fromStdString((base_ / "stages.zlt7").string());
         {
@@ -163,6 +174,8 @@ TEST_F(stage_pages_file, a_look_at_the_cyclogram_every_stage_and_table_leaves_th
             visits.push_back({ &root.stages.at(i), &typeid(stage) });
         for (std::size_t i = 0; i < root.tables.size(); ++i)
             visits.push_back({ &root.tables.at(i), &typeid(table) });
+        for (std::size_t i = 0; i < root.valves.size(); ++i)
+            visits.push_back({ &root.valves.at(i), &typeid(valve) });
         for (const auto& [object, type] : visits) {
             const QModelIndex row = window.project_proxy()->index_of(object);
             ASSERT_TRUE(row.isValid()) << type->name();
