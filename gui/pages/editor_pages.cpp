@@ -21,6 +21,7 @@
 #include "gui/pages/process/link_editor.h"
 #include "gui/pages/process/links_editor.h"
 #include "gui/pages/process/process_list_editors.h"
+#include "gui/pages/process/prog_task_editor.h"
 #include "gui/pages/process/regulator_editor.h"
 #include "gui/pages/process/stage_editor.h"
 #include "gui/pages/process/table_editor.h"
@@ -81,6 +82,7 @@ void register_editor_pages()
     add_page<cyclogram_editor, cyclogram>();
     add_page<stage_editor, stage>();
     add_page<prog_tasks_editor, prog_tasks_list>();
+    add_page<prog_task_editor, prog_task>();
     add_page<tables_editor, table_list>();
     add_page<table_editor, table>();
     add_page<regulators_editor, regulator_list>();

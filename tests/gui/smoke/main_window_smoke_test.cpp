@@ -1384,7 +1384,7 @@ TEST(main_window_smoke, the_cyclogram_and_a_stage_show_the_projects_values)
 
 namespace {
 
-TEST(main_window_smoke, a_table_and_a_valve_show_the_projects_values)
+TEST(main_window_smoke, a_table_a_valve_and_a_task_show_the_projects_values)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -1432,6 +1432,18 @@ TEST(main_window_smoke, a_table_and_a_valve_show_the_projects_values)
     });
     path = save_page(valve_picture, "valve_editor.png");
     EXPECT_GE(filled_fields(valve_picture, area), 10) << "the valve page shows too few channels: " << path;
+
+    // The first programmed task, six rows above the closed valves: caption, size and points.
+    QStringList task_keys { QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("End") };
+    for (int i = 0; i < 6; ++i)
+        task_keys << QStringLiteral("Up");
+    task_keys << QStringLiteral("Right") << QStringLiteral("Down");
+    ASSERT_TRUE(keys(task_keys));
+    const QImage task_picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+        return p.copy(area) != valve_picture.copy(area) && filled_fields(p, area) >= 2 && inked_areas(p, area) >= 4;
+    });
+    path = save_page(task_picture, "prog_task_editor.png");
+    EXPECT_GE(inked_areas(task_picture, area), 4) << "the task page shows too few points: " << path;
 
     EXPECT_TRUE(program.running());
     program.stop();

@@ -6,6 +6,7 @@
 #include "gui/framework/units_toolbar.h"
 #include "gui/models/proxy_model.h"
 #include "gui/pages/process/cyclogram_editor.h"
+#include "gui/pages/process/prog_task_editor.h"
 #include "gui/pages/process/pstage_editor.h"
 #include "gui/pages/process/stage_editor.h"
 #include "gui/pages/process/table_editor.h"
@@ -53,7 +54,7 @@ protected:
     }
 };
 
-TEST_F(stage_pages_file, a_cyclogram_a_table_and_a_valve_edited_through_the_pages_survives_the_project_file)
+TEST_F(stage_pages_file, process_objects_edited_through_the_pages_survives_the_project_file)
 {
     zelta7 root;
     root.modules.make_module(1553, false).address = 41;
@@ -103,6 +104,13 @@ TEST_F(stage_pages_file, a_cyclogram_a_table_and_a_valve_edited_through_the_page
     treebox_set_signal(*child<TreeBox>(*valves, "lim_close"), cnumber(1, 2));
     ASSERT_TRUE(host.commit());
 
+    root.tasks.push_back(prog_task());
+    auto* task = new prog_task_editor(&host);
+    task->make_emitter(task);
+    host.show_page(*task, root.tasks.at(0));
+    child<QCheckBox>(*task, "is_cycle")->click();
+    ASSERT_TRUE(host.commit());
+
     const std::string text = test::project_text(root);
     zelta7 loaded;
     test::load_project_text(loaded, text);
@@ -126,6 +134,9 @@ TEST_F(stage_pages_file, a_cyclogram_a_table_and_a_valve_edited_through_the_page
     EXPECT_FALSE(loaded.tables.at(0).is_load);
     ASSERT_EQ(loaded.valves.size(), 1u);
     EXPECT_EQ(loaded.valves.at(0).lim_close, cnumber(1, 2));
+    ASSERT_EQ(loaded.tasks.size(), 1u);
+    EXPECT_TRUE(loaded.tasks.at(0).cycle);
+    EXPECT_EQ(loaded.tasks.at(0).count(), 3u);
 }
 
 template <class Page>
@@ -135,13 +146,14 @@ void add_page_row(const std::type_info& type)
         { std::type_index(type) } });
 }
 
-TEST_F(stage_pages_file, a_look_at_the_cyclogram_every_stage_table_and_valve_leaves_the_project_and_its_file_as_they_were)
+TEST_F(stage_pages_file, a_look_at_the_cyclogram_every_stage_table_valve_and_task_leaves_the_project_and_its_file_as_they_were)
 {
     const std::size_t rows_before = editor_registry().size();
     add_page_row<cyclogram_editor>(typeid(cyclogram));
     add_page_row<stage_editor>(typeid(stage));
     add_page_row<table_editor>(typeid(table));
     add_page_row<valve_editor>(typeid(valve));
+    add_page_row<prog_task_editor>(typeid(prog_task));
     for (const char letter : { 'S', 'B' }) {
         const QString path = QString::fromStdString((base_ / "stages.zlt7").string());
         {
@@ -176,6 +188,8 @@ TEST_F(stage_pages_file, a_look_at_the_cyclogram_every_stage_table_and_valve_lea
             visits.push_back({ &root.tables.at(i), &typeid(table) });
         for (std::size_t i = 0; i < root.valves.size(); ++i)
             visits.push_back({ &root.valves.at(i), &typeid(valve) });
+        for (std::size_t i = 0; i < root.tasks.size(); ++i)
+            visits.push_back({ &root.tasks.at(i), &typeid(prog_task) });
         for (const auto& [object, type] : visits) {
             const QModelIndex row = window.project_proxy()->index_of(object);
             ASSERT_TRUE(row.isValid()) << type->name();
