@@ -13,6 +13,7 @@
 #include "gui/pages/panels/panel_editor.h"
 #include "gui/pages/panels/panels_editor.h"
 #include "gui/pages/panels/screens_editor.h"
+#include "gui/pages/panels/stat_editor.h"
 #include "gui/pages/panels/state_screen_editor.h"
 #include "gui/pages/panels/trend_editor.h"
 #include "gui/pages/panels/trend_screen_editor.h"
@@ -97,6 +98,7 @@ void register_editor_pages()
     add_page<bar_screen_editor, bar_screen>();
     add_page<info_screen_editor, info_screen>();
     add_page<state_screen_editor, state_screen>();
+    add_page<stat_editor, statistica>();
     add_page<links_editor, link_list>();
     add_page<link_editor, lnk>();
     add_page<valves_editor, valve_list>();

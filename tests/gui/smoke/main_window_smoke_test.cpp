@@ -1384,7 +1384,7 @@ TEST(main_window_smoke, the_cyclogram_and_a_stage_show_the_projects_values)
 
 namespace {
 
-TEST(main_window_smoke, a_table_a_valve_and_a_task_show_the_projects_values)
+TEST(main_window_smoke, a_table_a_valve_a_task_and_statistics_show_the_projects_values)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -1444,6 +1444,20 @@ TEST(main_window_smoke, a_table_a_valve_and_a_task_show_the_projects_values)
     });
     path = save_page(task_picture, "prog_task_editor.png");
     EXPECT_GE(inked_areas(task_picture, area), 4) << "the task page shows too few points: " << path;
+
+    // The first panel's statistics, under its trends: the panels are four rows above the
+    // closed valves.
+    QStringList stat_keys { QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("End") };
+    for (int i = 0; i < 4; ++i)
+        stat_keys << QStringLiteral("Up");
+    stat_keys << QStringLiteral("Right") << QStringLiteral("Down") << QStringLiteral("Right") << QStringLiteral("Down")
+              << QStringLiteral("Down");
+    ASSERT_TRUE(keys(stat_keys));
+    const QImage stat_picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+        return p.copy(area) != task_picture.copy(area) && inked_areas(p, area) >= 3;
+    });
+    path = save_page(stat_picture, "stat_editor.png");
+    EXPECT_GE(inked_areas(stat_picture, area), 3) << "the statistics show too few items: " << path;
 
     EXPECT_TRUE(program.running());
     program.stop();

@@ -66,9 +66,10 @@ protected:
         root.prog.push_back(s);
     }
 
+    // Outlives the window that shows it.
+    zelta7 root;
     test::host_window host;
     test::scripted_prompt prompt;
-    zelta7 root;
     cyclogram_editor* page = nullptr;
     units_toolbar* toolbar = nullptr;
 };

@@ -69,8 +69,9 @@ protected:
     }
     QTableView* values() const { return child<QTableView>(*page, "values"); }
 
-    test::host_window host;
+    // Outlives the window that shows it.
     zelta7 root;
+    test::host_window host;
     prog_task_editor* page = nullptr;
     units_toolbar* toolbar = nullptr;
 };

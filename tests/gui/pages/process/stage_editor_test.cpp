@@ -114,9 +114,10 @@ protected:
         emit param_chan()->activated();
     }
 
+    // Outlives the window that shows it.
+    zelta7 root;
     test::host_window host;
     test::scripted_prompt prompt;
-    zelta7 root;
     stage_editor* page = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "gui/framework/tree_box.h"
 #include "gui/framework/units_toolbar.h"
 #include "gui/models/proxy_model.h"
+#include "gui/pages/panels/stat_editor.h"
 #include "gui/pages/process/cyclogram_editor.h"
 #include "gui/pages/process/prog_task_editor.h"
 #include "gui/pages/process/pstage_editor.h"
@@ -146,7 +147,7 @@ void add_page_row(const std::type_info& type)
         { std::type_index(type) } });
 }
 
-TEST_F(stage_pages_file, a_look_at_the_cyclogram_every_stage_table_valve_and_task_leaves_the_project_and_its_file_as_they_were)
+TEST_F(stage_pages_file, a_look_at_the_cyclogram_every_stage_table_valve_task_and_statistics_list_leaves_the_project_and_its_file_as_they_were)
 {
     const std::size_t rows_before = editor_registry().size();
     add_page_row<cyclogram_editor>(typeid(cyclogram));
@@ -154,6 +155,7 @@ TEST_F(stage_pages_file, a_look_at_the_cyclogram_every_stage_table_valve_and_tas
     add_page_row<table_editor>(typeid(table));
     add_page_row<valve_editor>(typeid(valve));
     add_page_row<prog_task_editor>(typeid(prog_task));
+    add_page_row<stat_editor>(typeid(statistica));
     for (const char letter : { 'S', 'B' }) {
         const QString path = QString::fromStdString((base_ / "stages.zlt7").string());
         {
@@ -190,6 +192,8 @@ TEST_F(stage_pages_file, a_look_at_the_cyclogram_every_stage_table_valve_and_tas
             visits.push_back({ &root.valves.at(i), &typeid(valve) });
         for (std::size_t i = 0; i < root.tasks.size(); ++i)
             visits.push_back({ &root.tasks.at(i), &typeid(prog_task) });
+        for (std::size_t i = 0; i < root.panels.size(); ++i)
+            visits.push_back({ &root.panels[i].stat, &typeid(statistica) });
         for (const auto& [object, type] : visits) {
             const QModelIndex row = window.project_proxy()->index_of(object);
             ASSERT_TRUE(row.isValid()) << type->name();

@@ -91,9 +91,10 @@ protected:
     QSpinBox* count() const { return child<QSpinBox>(*page, "count"); }
     QLineEdit* caption() const { return child<QLineEdit>(*page, "caption"); }
 
+    // Outlives the window that shows it.
+    zelta7 root;
     test::host_window host;
     test::scripted_prompt prompt;
-    zelta7 root;
     table_editor* page = nullptr;
     units_toolbar* toolbar = nullptr;
 };

@@ -41,8 +41,9 @@ protected:
     }
     TreeBox* picker(int n) const { return static_cast<TreeBox*>(page->field_widget(n)); }
 
-    test::host_window host;
+    // Outlives the window that shows it.
     zelta7 root;
+    test::host_window host;
     valve_editor* page = nullptr;
 };
 
