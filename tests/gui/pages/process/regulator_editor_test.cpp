@@ -635,4 +635,69 @@ TEST_F(regulator_page, the_panel_settings_follow_panels_cascades_and_versions)
     EXPECT_FALSE(child<QGroupBox>(*p, "restr_task")->isEnabled());
 }
 
+TEST_F(regulator_page, each_picker_takes_the_names_of_its_kinds)
+{
+    zelta7 root;
+    root.tasks.push_back(prog_task());
+    regulator& r = add(root);
+    r.enabled = true;
+    add(root);
+    r.casc = true;
+    show(r);
+    const struct {
+        const char* picker;
+        std::vector<const char*> taken;
+        std::vector<const char*> refused;
+    } cases[] = {
+        { "chan", { "AI1.1", "ao2.3" }, { "DI1.1", "DO1.1", "TSK1", "REG1" } },
+        { "chan_ext", { "ai1.1", "AO1.1" }, { "DO1.1", "TSK1" } },
+        { "task_chan", { "AI1.1", "AO3.2", "tsk1", "TSK12" }, { "DI1.1", "REG1", "TBL1" } },
+        { "output", { "AO1.1", "DO2.1" }, { "AI1.1", "DI1.1" } },
+        { "out_plus", { "DO1.1" }, { "AO1.1", "DI1.1" } },
+        { "out_minus", { "do3.4" }, { "AI1.1" } },
+        { "stop_chan", { "DO1.2" }, { "DI1.2" } },
+        { "lim_up", { "DI1.1" }, { "DO1.1", "AI1.1" } },
+        { "lim_down", { "di4.16" }, { "AI1.1" } },
+        { "pos_chan", { "AI1.1" }, { "AO1.1", "DI1.1" } },
+    };
+    for (const auto& c : cases) {
+        const TreeBox* box = w<TreeBox>(c.picker);
+        for (const char* t : c.taken)
+            EXPECT_TRUE(box->validate(QString::fromLatin1(t))) << c.picker << " " << t;
+        for (const char* t : c.refused)
+            EXPECT_FALSE(box->validate(QString::fromLatin1(t))) << c.picker << " " << t;
+    }
+}
+
+TEST_F(regulator_page, panel_boxes_follow_the_panel_modules_and_their_types)
+{
+    zelta7 root;
+    root.modules.make_module(1553, false).address = 41;
+    root.modules.make_module(1585, false).address = 43;
+    root.modules.make_module(1601, false).address = 44;
+    regulator& r = add(root);
+    r.enabled = true;
+    r.panel.panel_enabled = { true, true, true, true, false, false, false, false };
+    show(r);
+    const pregulators_editor* p = page->panel_page();
+    const struct {
+        int panel;
+        bool enabled;
+        bool checked;
+    } boxes[] = { { 1, true, true }, { 2, false, true }, { 3, false, false }, { 4, true, true }, { 5, false, false } };
+    for (const auto& b : boxes) {
+        EXPECT_EQ(p->enabled_check(b.panel - 1)->isEnabled(), b.enabled) << b.panel;
+        EXPECT_EQ(p->enabled_check(b.panel - 1)->isChecked(), b.checked) << b.panel;
+    }
+    // A 1601 panel on the bus shows the valve view for an opening valve.
+    EXPECT_TRUE(child<QComboBox>(*p, "valve_view")->isEnabled());
+    // The rights of the panels' users on this regulator, in place of the form's text.
+    EXPECT_NE(w<QLabel>("rigs")->text(), QStringLiteral("TextLabel"));
+    // A look keeps the flag of the 1585 panel, which the box cannot show.
+    const regulator before = r;
+    ASSERT_TRUE(host.commit());
+    EXPECT_TRUE(r == before);
+    EXPECT_TRUE(r.panel.panel_enabled[2]);
+}
+
 } // namespace
