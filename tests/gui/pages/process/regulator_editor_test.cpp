@@ -675,6 +675,8 @@ TEST_F(regulator_page, panel_boxes_follow_the_panel_modules_and_their_types)
     root.modules.make_module(1553, false).address = 41;
     root.modules.make_module(1585, false).address = 43;
     root.modules.make_module(1601, false).address = 44;
+    root.panels[0].ver.modpo = 75;
+    root.panels[0].rigs.enabled = true;
     regulator& r = add(root);
     r.enabled = true;
     r.panel.panel_enabled = { true, true, true, true, false, false, false, false };
@@ -691,8 +693,10 @@ TEST_F(regulator_page, panel_boxes_follow_the_panel_modules_and_their_types)
     }
     // A 1601 panel on the bus shows the valve view for an opening valve.
     EXPECT_TRUE(child<QComboBox>(*p, "valve_view")->isEnabled());
-    // The rights of the panels' users on this regulator, in place of the form's text.
-    EXPECT_NE(w<QLabel>("rigs")->text(), QStringLiteral("TextLabel"));
+    // The rights of the users of the panels that use rights, on this regulator.
+    EXPECT_TRUE(w<QLabel>("rigs")->text().startsWith(QString::fromStdString(root.panels[0].display_name() + ": ")))
+        << w<QLabel>("rigs")->text().toStdString();
+    EXPECT_TRUE(w<QLabel>("rigs")->isEnabled());
     // A look keeps the flag of the 1585 panel, which the box cannot show.
     const regulator before = r;
     ASSERT_TRUE(host.commit());
