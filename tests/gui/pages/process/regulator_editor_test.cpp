@@ -13,6 +13,7 @@
 #include "zelta7/channels/discrete_output.h"
 #include "zelta7/devices/module_catalogue.h"
 #include "zelta7/devices/version.h"
+#include "zelta7/program/name_hash.h"
 #include "zelta7/zelta7.h"
 
 #include "support/full_config.h"
@@ -358,6 +359,10 @@ TEST_F(regulator_page, captions_compare_trimmed_and_folded)
     for (const auto& c : cases)
         EXPECT_EQ(caption_used(list, c.self, c.text), c.used) << c.text << " " << c.self;
     // Distinct captions whose 16-bit name keys collide are not the same caption.
+    ASSERT_EQ(name_hash("LoopAIZ"), name_hash("LoopBH0"));
+    list.at(0).caption = "LoopAIZ";
+    EXPECT_FALSE(caption_used(list, 1, "LoopBH0"));
+    EXPECT_TRUE(caption_used(list, 1, "loopaiz"));
     EXPECT_EQ(normalised_caption(" a b "), "A B");
 }
 
