@@ -97,18 +97,6 @@ void assign_caption(Element& e, const std::string& text)
     e.caption = text;
 }
 
-template <class Model>
-std::string caption_in(unit_model* m, std::size_t row)
-{
-    return static_cast<Model*>(m)->list().at(row).caption_or_default();
-}
-
-template <class Model>
-bool move_in(unit_model* m, int row, int step)
-{
-    auto* typed = static_cast<Model*>(m);
-    return step < 0 ? typed->move_up(row) : typed->move_down(row);
-}
 
 } // namespace
 
@@ -271,10 +259,29 @@ void process_list_editor::move_current(int step)
         exchange_map(static_cast<std::size_t>(count), i, static_cast<std::size_t>(target)));
 }
 
+// ---- referenced_list_editor --------------------------------------------------------------
+
+template <class Model>
+std::string referenced_list_editor<Model>::caption_of(std::size_t row) const
+{
+    return static_cast<Model*>(model())->list().at(row).caption_or_default();
+}
+
+template <class Model>
+bool referenced_list_editor<Model>::model_move(int row, int step)
+{
+    auto* m = static_cast<Model*>(model());
+    return step < 0 ? m->move_up(row) : m->move_down(row);
+}
+
+template class referenced_list_editor<regulators_model>;
+template class referenced_list_editor<tables_model>;
+template class referenced_list_editor<prog_tasks_model>;
+
 // ---- regulators_editor -------------------------------------------------------------------
 
 regulators_editor::regulators_editor(QWidget* parent)
-    : process_list_editor(parent, process_list::regulators, &last_moved_regulator),
+    : referenced_list_editor(parent, process_list::regulators, &last_moved_regulator),
       ui_(std::make_unique<Ui::regulators_editor>())
 {
     ui_->setupUi(this);
@@ -302,26 +309,16 @@ void regulators_editor::inserted()
         list.at(i).set_caption(list.at(i).caption_or_default());
 }
 
-std::string regulators_editor::caption_of(std::size_t row) const
-{
-    return caption_in<regulators_model>(model(), row);
-}
-
 bool regulators_editor::is_default(std::size_t row) const
 {
     return equals_new_element(static_cast<regulators_model*>(model())->list().at(row),
                               [](regulator& r, const std::string& text) { r.set_caption(text); });
 }
 
-bool regulators_editor::model_move(int row, int step)
-{
-    return move_in<regulators_model>(model(), row, step);
-}
-
 // ---- tables_editor -----------------------------------------------------------------------
 
 tables_editor::tables_editor(QWidget* parent)
-    : process_list_editor(parent, process_list::tables, &last_moved_table), ui_(std::make_unique<Ui::tables_editor>())
+    : referenced_list_editor(parent, process_list::tables, &last_moved_table), ui_(std::make_unique<Ui::tables_editor>())
 {
     ui_->setupUi(this);
     set_up(ui_->tables, true);
@@ -354,25 +351,15 @@ void tables_editor::inserted()
     emitter().notify(list, 1);
 }
 
-std::string tables_editor::caption_of(std::size_t row) const
-{
-    return caption_in<tables_model>(model(), row);
-}
-
 bool tables_editor::is_default(std::size_t row) const
 {
     return equals_new_element(static_cast<tables_model*>(model())->list().at(row), assign_caption<table>);
 }
 
-bool tables_editor::model_move(int row, int step)
-{
-    return move_in<tables_model>(model(), row, step);
-}
-
 // ---- prog_tasks_editor -------------------------------------------------------------------
 
 prog_tasks_editor::prog_tasks_editor(QWidget* parent)
-    : process_list_editor(parent, process_list::tasks, nullptr), ui_(std::make_unique<Ui::prog_tasks_editor>())
+    : referenced_list_editor(parent, process_list::tasks, nullptr), ui_(std::make_unique<Ui::prog_tasks_editor>())
 {
     ui_->setupUi(this);
     set_up(ui_->tables, true);
@@ -398,19 +385,9 @@ void prog_tasks_editor::inserted()
         list.at(i).caption = list.at(i).caption_or_default();
 }
 
-std::string prog_tasks_editor::caption_of(std::size_t row) const
-{
-    return caption_in<prog_tasks_model>(model(), row);
-}
-
 bool prog_tasks_editor::is_default(std::size_t row) const
 {
     return equals_new_element(static_cast<prog_tasks_model*>(model())->list().at(row), assign_caption<prog_task>);
-}
-
-bool prog_tasks_editor::model_move(int row, int step)
-{
-    return move_in<prog_tasks_model>(model(), row, step);
 }
 
 // ---- valves_editor -----------------------------------------------------------------------

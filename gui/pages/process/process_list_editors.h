@@ -95,7 +95,25 @@ private:
     units_toolbar* toolbar_ = nullptr;
 };
 
-class regulators_editor : public process_list_editor {
+// The pages of the lists that others name by position, over their list model: the captions
+// and the model's own moves.
+template <class Model>
+class referenced_list_editor : public process_list_editor {
+protected:
+    using process_list_editor::process_list_editor;
+
+    std::string caption_of(std::size_t row) const override;
+    bool model_move(int row, int step) override;
+};
+
+class prog_tasks_model;
+class regulators_model;
+class tables_model;
+extern template class referenced_list_editor<regulators_model>;
+extern template class referenced_list_editor<tables_model>;
+extern template class referenced_list_editor<prog_tasks_model>;
+
+class regulators_editor : public referenced_list_editor<regulators_model> {
     Q_OBJECT
 public:
     explicit regulators_editor(QWidget* parent = nullptr);
@@ -108,15 +126,13 @@ protected:
     unit_model* make_model(unit& list) override;
     std::size_t limit() const override;
     void inserted() override;
-    std::string caption_of(std::size_t row) const override;
     bool is_default(std::size_t row) const override;
-    bool model_move(int row, int step) override;
 
 private:
     std::unique_ptr<Ui::regulators_editor> ui_;
 };
 
-class tables_editor : public process_list_editor {
+class tables_editor : public referenced_list_editor<tables_model> {
     Q_OBJECT
 public:
     explicit tables_editor(QWidget* parent = nullptr);
@@ -128,15 +144,13 @@ protected:
     std::size_t limit() const override;
     // The debugger's service-table watches made for another number of tables start anew.
     void inserted() override;
-    std::string caption_of(std::size_t row) const override;
     bool is_default(std::size_t row) const override;
-    bool model_move(int row, int step) override;
 
 private:
     std::unique_ptr<Ui::tables_editor> ui_;
 };
 
-class prog_tasks_editor : public process_list_editor {
+class prog_tasks_editor : public referenced_list_editor<prog_tasks_model> {
     Q_OBJECT
 public:
     explicit prog_tasks_editor(QWidget* parent = nullptr);
@@ -146,9 +160,7 @@ protected:
     unit_model* make_model(unit& list) override;
     std::size_t limit() const override;
     void inserted() override;
-    std::string caption_of(std::size_t row) const override;
     bool is_default(std::size_t row) const override;
-    bool model_move(int row, int step) override;
 
 private:
     std::unique_ptr<Ui::prog_tasks_editor> ui_;

@@ -39,6 +39,9 @@
 
 namespace {
 
+// The caption check throws this text in the page's context; marked here for the translators.
+[[maybe_unused]] constexpr const char* caption_used_text = QT_TRANSLATE_NOOP("regulator_editor", "Same caption already exist");
+
 constexpr int max_descr_line = 100;
 constexpr int max_id_length = 20;
 constexpr std::uint32_t device_801 = 801;

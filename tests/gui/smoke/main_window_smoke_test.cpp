@@ -978,6 +978,27 @@ bool to_parent(const x_window& window)
     return xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+shift+Up") });
 }
 
+// A click on the project tree's first row, which gives the tree the keyboard: letters are the
+// debugger's shortcuts, so the tree is walked by the arrows. False without an editor area.
+bool focus_project_tree(const shown_window& shown)
+{
+    const QRect tree_area = editor_area(shown.picture);
+    if (tree_area.isNull())
+        return false;
+    const bool clicked = xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), shown.window.id,
+        QString::number(tree_area.left() - 100), QString::number(tree_area.top() + 8), QStringLiteral("click"),
+        QStringLiteral("1") });
+    QThread::msleep(300);
+    return clicked;
+}
+
+// The keys pressed in the window, which has the keyboard first.
+bool tree_keys(const x_window& window, const QStringList& names)
+{
+    xdotool({ QStringLiteral("windowfocus"), window.id });
+    return xdotool(QStringList { QStringLiteral("key") } + names);
+}
+
 TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_values)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -1141,20 +1162,10 @@ TEST(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_val
     const QRect area = page_area(shown.picture);
     EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
 
-    // A click on the tree's first row gives it the keyboard; the closed tree ends with the
-    // panels, the nodes, the links, the generated subprogram and the valves, walked by the
-    // arrows.
-    const QRect tree_area = editor_area(shown.picture);
-    ASSERT_FALSE(tree_area.isNull());
-    const QString id = shown.window.id;
-    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id,
-        QString::number(tree_area.left() - 100), QString::number(tree_area.top() + 8), QStringLiteral("click"),
-        QStringLiteral("1") }));
-    QThread::msleep(300);
-    const auto keys = [&](const QStringList& names) {
-        xdotool({ QStringLiteral("windowfocus"), id });
-        return xdotool(QStringList { QStringLiteral("key") } + names);
-    };
+    // The closed tree ends with the panels, the nodes, the links, the generated subprogram and
+    // the valves, walked by the arrows.
+    ASSERT_TRUE(focus_project_tree(shown));
+    const auto keys = [&](const QStringList& names) { return tree_keys(shown.window, names); };
 
     // The links: a table of the 32 links, each name in a cell of its own.
     ASSERT_TRUE(keys({ QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Up") }));
@@ -1271,17 +1282,8 @@ TEST(main_window_smoke, the_process_list_pages_and_a_cascade_master_show_the_pro
     const QRect area = page_area(shown.picture);
     EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
 
-    const QRect tree_area = editor_area(shown.picture);
-    ASSERT_FALSE(tree_area.isNull());
-    const QString id = shown.window.id;
-    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id,
-        QString::number(tree_area.left() - 100), QString::number(tree_area.top() + 8), QStringLiteral("click"),
-        QStringLiteral("1") }));
-    QThread::msleep(300);
-    const auto keys = [&](const QStringList& names) {
-        xdotool({ QStringLiteral("windowfocus"), id });
-        return xdotool(QStringList { QStringLiteral("key") } + names);
-    };
+    ASSERT_TRUE(focus_project_tree(shown));
+    const auto keys = [&](const QStringList& names) { return tree_keys(shown.window, names); };
     QImage last = shown.picture;
     const auto next_page = [&](auto shows) {
         last = wait_for_page(program, screen, shown.window,

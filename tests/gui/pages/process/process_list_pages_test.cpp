@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QSpinBox>
@@ -424,6 +425,25 @@ TEST_F(list_pages, tasks_move_without_a_question_and_their_users_follow)
     toolbar->remove_action->trigger();
     EXPECT_EQ(root.tasks.size(), 2u) << "an unused task as new goes without a question";
     EXPECT_EQ(root.regs.at(0).task_chan, cnumber(cnumber::task_code, 0));
+}
+
+TEST_F(list_pages, leaving_the_page_hands_an_open_cell_in)
+{
+    root.tables.push_back(table());
+    auto* page = show<tables_editor>(root.tables);
+    host.activateWindow();
+    QApplication::setActiveWindow(&host);
+    QTableView* v = view_of(page);
+    const QModelIndex cell = v->model()->index(0, 1);
+    v->setCurrentIndex(cell);
+    v->edit(cell);
+    auto* box = v->viewport()->findChild<QSpinBox*>();
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->setValue(99);
+    EXPECT_EQ(root.tables.at(0).count(), table().count()) << "the cell is still open";
+    ASSERT_TRUE(host.commit());
+    EXPECT_EQ(root.tables.at(0).count(), 99u);
 }
 
 TEST_F(list_pages, activating_a_row_opens_its_element_and_a_look_changes_nothing)

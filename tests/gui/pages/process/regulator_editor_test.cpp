@@ -13,6 +13,7 @@
 #include "zelta7/channels/discrete_output.h"
 #include "zelta7/devices/module_catalogue.h"
 #include "zelta7/devices/version.h"
+#include "zelta7/program/name_hash.h"
 #include "zelta7/zelta7.h"
 
 #include "support/full_config.h"
@@ -179,6 +180,11 @@ TEST_F(regulator_page, shown_and_enabled_widgets_follow_the_regulator_and_the_pr
         { "differential valve", 'D', 785,
           [](zelta7& r) { r.regs.at(0).valve = regulator_valve(regulator_valve_definition::diff); }, 0,
           { "rim_settings=1", "output=0", "stop_time=0", "valve_control=-" } },
+        { "differential valve, letter M", 'M', 785,
+          [](zelta7& r) { r.regs.at(0).valve = regulator_valve(regulator_valve_definition::diff); }, 0,
+          { "valve_control=-", "valve_control_lb=-", "dead_space=0", "save_task=1" } },
+        { "letter Q", 'Q', 785, [](zelta7&) {}, 0, { "dead_space=0", "has_ramp=0" } },
+        { "letter R", 'R', 785, [](zelta7&) {}, 0, { "dead_space=1", "has_ramp=1", "ramp=0" } },
         { "differential valve, letter N", 'N', 785,
           [](zelta7& r) { r.regs.at(0).valve = regulator_valve(regulator_valve_definition::diff); }, 0,
           { "rim_settings=1", "valve_control=1", "valve_control_lb=1" } },
@@ -353,6 +359,10 @@ TEST_F(regulator_page, captions_compare_trimmed_and_folded)
     for (const auto& c : cases)
         EXPECT_EQ(caption_used(list, c.self, c.text), c.used) << c.text << " " << c.self;
     // Distinct captions whose 16-bit name keys collide are not the same caption.
+    ASSERT_EQ(name_hash("LoopAIZ"), name_hash("LoopBH0"));
+    list.at(0).caption = "LoopAIZ";
+    EXPECT_FALSE(caption_used(list, 1, "LoopBH0"));
+    EXPECT_TRUE(caption_used(list, 1, "loopaiz"));
     EXPECT_EQ(normalised_caption(" a b "), "A B");
 }
 
@@ -633,6 +643,75 @@ TEST_F(regulator_page, the_panel_settings_follow_panels_cascades_and_versions)
     // No panel checked: everything but the panel boxes is off.
     EXPECT_FALSE(child<QComboBox>(*p, "trend_period")->isEnabled());
     EXPECT_FALSE(child<QGroupBox>(*p, "restr_task")->isEnabled());
+}
+
+TEST_F(regulator_page, each_picker_takes_the_names_of_its_kinds)
+{
+    zelta7 root;
+    root.tasks.push_back(prog_task());
+    regulator& r = add(root);
+    r.enabled = true;
+    add(root);
+    r.casc = true;
+    show(r);
+    const struct {
+        const char* picker;
+        std::vector<const char*> taken;
+        std::vector<const char*> refused;
+    } cases[] = {
+        { "chan", { "AI1.1", "ao2.3" }, { "DI1.1", "DO1.1", "TSK1", "REG1" } },
+        { "chan_ext", { "ai1.1", "AO1.1" }, { "DO1.1", "TSK1" } },
+        { "task_chan", { "AI1.1", "AO3.2", "tsk1", "TSK12" }, { "DI1.1", "REG1", "TBL1" } },
+        { "output", { "AO1.1", "DO2.1" }, { "AI1.1", "DI1.1" } },
+        { "out_plus", { "DO1.1" }, { "AO1.1", "DI1.1" } },
+        { "out_minus", { "do3.4" }, { "AI1.1" } },
+        { "stop_chan", { "DO1.2" }, { "DI1.2" } },
+        { "lim_up", { "DI1.1" }, { "DO1.1", "AI1.1" } },
+        { "lim_down", { "di4.16" }, { "AI1.1" } },
+        { "pos_chan", { "AI1.1" }, { "AO1.1", "DI1.1" } },
+    };
+    for (const auto& c : cases) {
+        const TreeBox* box = w<TreeBox>(c.picker);
+        for (const char* t : c.taken)
+            EXPECT_TRUE(box->validate(QString::fromLatin1(t))) << c.picker << " " << t;
+        for (const char* t : c.refused)
+            EXPECT_FALSE(box->validate(QString::fromLatin1(t))) << c.picker << " " << t;
+    }
+}
+
+TEST_F(regulator_page, panel_boxes_follow_the_panel_modules_and_their_types)
+{
+    zelta7 root;
+    root.modules.make_module(1553, false).address = 41;
+    root.modules.make_module(1585, false).address = 43;
+    root.modules.make_module(1601, false).address = 44;
+    root.panels[0].ver.modpo = 75;
+    root.panels[0].rigs.enabled = true;
+    regulator& r = add(root);
+    r.enabled = true;
+    r.panel.panel_enabled = { true, true, true, true, false, false, false, false };
+    show(r);
+    const pregulators_editor* p = page->panel_page();
+    const struct {
+        int panel;
+        bool enabled;
+        bool checked;
+    } boxes[] = { { 1, true, true }, { 2, false, true }, { 3, false, false }, { 4, true, true }, { 5, false, false } };
+    for (const auto& b : boxes) {
+        EXPECT_EQ(p->enabled_check(b.panel - 1)->isEnabled(), b.enabled) << b.panel;
+        EXPECT_EQ(p->enabled_check(b.panel - 1)->isChecked(), b.checked) << b.panel;
+    }
+    // A 1601 panel on the bus shows the valve view for an opening valve.
+    EXPECT_TRUE(child<QComboBox>(*p, "valve_view")->isEnabled());
+    // The rights of the users of the panels that use rights, on this regulator.
+    EXPECT_TRUE(w<QLabel>("rigs")->text().startsWith(QString::fromStdString(root.panels[0].display_name() + ": ")))
+        << w<QLabel>("rigs")->text().toStdString();
+    EXPECT_TRUE(w<QLabel>("rigs")->isEnabled());
+    // A look keeps the flag of the 1585 panel, which the box cannot show.
+    const regulator before = r;
+    ASSERT_TRUE(host.commit());
+    EXPECT_TRUE(r == before);
+    EXPECT_TRUE(r.panel.panel_enabled[2]);
 }
 
 } // namespace
