@@ -6,6 +6,7 @@
 #include "gui/pages/channels/channels_group_editor.h"
 #include "gui/pages/channels/di_editor.h"
 #include "gui/pages/channels/do_editor.h"
+#include "gui/pages/devices/modules_editor.h"
 #include "gui/pages/panels/panel_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "zelta7/channels/analog_input.h"
@@ -13,6 +14,7 @@
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/discrete_input.h"
 #include "zelta7/channels/discrete_output.h"
+#include "zelta7/devices/modules.h"
 #include "zelta7/panels/panel.h"
 
 #include <typeindex>
@@ -38,6 +40,7 @@ void add_page()
 // links, link, valves, valve.
 void register_editor_pages()
 {
+    add_page<modules_editor, module_list>();
     add_page<channels_editor, channels, discrete_input_groups, analog_input_groups, discrete_output_groups,
         analog_output_groups>();
     add_page<channels_group_editor, discrete_input_group, analog_input_group, discrete_output_group,

@@ -3,10 +3,10 @@
 #include "ui_panel_editor.h"
 
 #include "comm/protocol.h"
-#include "comm/tcp_link.h"
 #include "common/exception.h"
 #include "common/translation.h"
 #include "gui/dialogs/device_protocol.h"
+#include "gui/framework/address_fields.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/user_input.h"
@@ -17,10 +17,8 @@
 #include "zelta7/zelta7.h"
 
 #include <boost/asio/ip/address_v4.hpp>
-#include <boost/system/error_code.hpp>
 
 #include <QLineEdit>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <climits>
@@ -53,43 +51,14 @@ void select_index(QComboBox* combo, std::uint32_t position)
     combo->setCurrentIndex(position < static_cast<std::uint32_t>(combo->count()) ? static_cast<int>(position) : -1);
 }
 
-// The field's name as its label shows it, for a message about the field.
-std::string field_name(const QLabel* label)
-{
-    QString text = label->text();
-    text.remove(QLatin1Char('&'));
-    return to_std_string(text);
-}
-
 boost::asio::ip::address_v4 address_in(const QLineEdit* edit, const QLabel* label)
 {
-    const QString text = normalize_ip_text(edit->text());
-    boost::system::error_code error;
-    const boost::asio::ip::address_v4 address = boost::asio::ip::make_address_v4(to_std_string(text), error);
-    if (error)
-        THROW_LOGGED(exception(tr_format("panel_editor", "%s: \"%s\" is not an IP address", field_name(label),
-                                         to_std_string(edit->text()))));
-    return address;
+    return address_from_edit(edit, label_field_name(label));
 }
 
-// An empty field is no MAC (zero bytes); anything else must be six groups of hexadecimal
-// digits, since a partly typed MAC would reach the device with zeros in place of the rest.
 mac_address mac_in(const QLineEdit* edit, const QLabel* label)
 {
-    const QString text = edit->text();
-    static const QRegularExpression any_digit(QStringLiteral("[0-9A-Fa-f]"));
-    if (!text.contains(any_digit))
-        return mac_address {};
-    static const QRegularExpression whole(QStringLiteral("^[0-9A-Fa-f]{1,2}(:[0-9A-Fa-f]{1,2}){5}$"));
-    if (!whole.match(text).hasMatch())
-        THROW_LOGGED(exception(
-            tr_format("panel_editor", "%s: \"%s\" is not a MAC address", field_name(label), to_std_string(text))));
-    return comm::parse_mac(to_std_string(text));
-}
-
-QString address_text(const boost::asio::ip::address_v4& a)
-{
-    return QString::fromStdString(a.to_string());
+    return mac_from_edit(edit, label_field_name(label));
 }
 
 // -12:00 to +12:00 in steps of ten minutes. The offsets are counted as i from -120 to 120
