@@ -494,7 +494,8 @@ void modules_editor::delete_module()
 {
     const QModelIndex row = ui_->modules->selectionModel()->currentIndex();
     module* m = module_at(row);
-    if (m == nullptr) {
+    // The processor row has no Delete; it is never removed.
+    if (m == nullptr || is_processor_row(*m)) {
         update_ctrls();
         return;
     }

@@ -19,6 +19,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QTest>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QTreeView>
@@ -98,9 +100,17 @@ protected:
     template <class Editor>
     static Editor* open_editor(QAbstractItemView* view, const QModelIndex& index)
     {
+        // Every edit trigger is on: making the cell current may open its editor already.
         view->setCurrentIndex(index);
-        view->edit(index);
-        return view->viewport()->findChild<Editor*>();
+        if (view->indexWidget(index) == nullptr)
+            view->edit(index);
+        return qobject_cast<Editor*>(view->indexWidget(index));
+    }
+    // Presses Return in an editor: the delegate commits and closes it in a queued call.
+    static void press_return(QWidget* editor)
+    {
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
     }
     // Chooses the combo's item of the value and commits it, as a click in its list does.
     static void choose(QComboBox* combo, int value)
