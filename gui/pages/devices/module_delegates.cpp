@@ -64,6 +64,23 @@ cnumber group_of(const QString& text)
     }
 }
 
+// What an editor showed when the delegate filled it. Every edit trigger of the page's views is
+// on, so an editor opens whenever a cell becomes current and commits when it closes: one the
+// user left as it was (also one that could not show the cell's value, an address beyond its
+// range) writes nothing.
+const char* const shown_property = "shown_value";
+
+void remember_shown(QWidget* editor, const QVariant& value)
+{
+    editor->setProperty(shown_property, value);
+}
+
+bool still_shown(const QWidget* editor, const QVariant& value)
+{
+    const QVariant shown = editor->property(shown_property);
+    return shown.isValid() && shown == value;
+}
+
 } // namespace
 
 // ---- module_address_delegate --------------------------------------------------------------
@@ -91,21 +108,29 @@ QWidget* module_address_delegate::createEditor(QWidget* parent, const QStyleOpti
 void module_address_delegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     const int address = index.data(Qt::UserRole).toInt();
-    if (auto* spin = qobject_cast<QSpinBox*>(editor))
+    if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
         spin->setValue(address);
-    else if (auto* combo = qobject_cast<QComboBox*>(editor))
+        remember_shown(editor, spin->value());
+    } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         combo->setCurrentIndex(address - first_panel_address);
+        remember_shown(editor, combo->currentIndex());
+    }
 }
 
 void module_address_delegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     int address = 0;
-    if (auto* spin = qobject_cast<QSpinBox*>(editor))
+    if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
+        if (still_shown(editor, spin->value()))
+            return;
         address = spin->value();
-    else if (auto* combo = qobject_cast<QComboBox*>(editor))
+    } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        if (still_shown(editor, combo->currentIndex()) || combo->currentIndex() < 0)
+            return;
         address = combo->currentIndex() + first_panel_address;
-    else
+    } else {
         return;
+    }
     if (address == index.data(Qt::UserRole).toInt())
         return;
     model->setData(index, static_cast<unsigned>(address), Qt::UserRole);
@@ -140,14 +165,16 @@ QWidget* module_modif_delegate::createEditor(QWidget* parent, const QStyleOption
 
 void module_modif_delegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    if (auto* combo = qobject_cast<QComboBox*>(editor))
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         select_combo_data(combo, static_cast<int>(module_modif(index.data(Qt::UserRole).toUInt()).value()));
+        remember_shown(editor, combo->currentIndex());
+    }
 }
 
 void module_modif_delegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* combo = qobject_cast<QComboBox*>(editor);
-    if (combo == nullptr)
+    if (combo == nullptr || still_shown(editor, combo->currentIndex()))
         return;
     const module_modif old_modif(index.data(Qt::UserRole).toUInt());
     module_modif new_modif = combo_value<module_modif_definition>(combo);
@@ -179,13 +206,16 @@ QWidget* rvm_address_delegate::createEditor(QWidget* parent, const QStyleOptionV
 
 void rvm_address_delegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    if (auto* combo = qobject_cast<QComboBox*>(editor))
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         combo->setCurrentIndex(index.data(Qt::UserRole).toInt());
+        remember_shown(editor, combo->currentIndex());
+    }
 }
 
 void rvm_address_delegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    if (auto* combo = qobject_cast<QComboBox*>(editor))
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    if (combo != nullptr && !still_shown(editor, combo->currentIndex()))
         model->setData(index, combo->currentIndex(), Qt::UserRole);
 }
 
@@ -203,14 +233,16 @@ QWidget* rvm_type_delegate::createEditor(QWidget* parent, const QStyleOptionView
 
 void rvm_type_delegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    if (auto* combo = qobject_cast<QComboBox*>(editor))
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         select_combo_data(combo, static_cast<int>(rvm_module_type(index.data(Qt::UserRole).toUInt()).value()));
+        remember_shown(editor, combo->currentIndex());
+    }
 }
 
 void rvm_type_delegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* combo = qobject_cast<QComboBox*>(editor);
-    if (combo == nullptr)
+    if (combo == nullptr || still_shown(editor, combo->currentIndex()))
         return;
     const rvm_module_type kind = combo_value<rvm_module_definition>(combo);
     kind.definition();
@@ -265,12 +297,13 @@ void module_group_delegate::setEditorData(QWidget* editor, const QModelIndex& in
     // Showing the cell's group is no choice of the user's.
     const QSignalBlocker quiet(box);
     treebox_set_signal(*box, group_of(index.data(Qt::DisplayRole).toString()));
+    remember_shown(editor, box->current_text());
 }
 
 void module_group_delegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* box = qobject_cast<TreeBox*>(editor);
-    if (box == nullptr)
+    if (box == nullptr || still_shown(editor, box->current_text()))
         return;
     const QString text = to_qstring(treebox_get_signal(*box).to_text());
     if (text == index.data(Qt::DisplayRole).toString())

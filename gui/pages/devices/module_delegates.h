@@ -1,7 +1,8 @@
 // The cell editors of the modules page: a module's bus address and modification in the module
 // tree, a sub-module's slot and kind in the 1169 table, and the channel group of a cell in the
 // groups table, the sub-module table and the port tables. A delegate writes the editor's value
-// into the model and hands the follow-up (checks, conversions, storing) to the page.
+// into the model and hands the follow-up (checks, conversions, storing) to the page. The views
+// open an editor on every cell made current; one closed as it was shown writes nothing.
 #pragma once
 
 #include "gui/framework/delegate.h"
@@ -21,7 +22,8 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    // An address the editor left as it was writes nothing and changes nothing.
+    // An address the editor left as it was writes nothing and changes nothing, also one the
+    // editor could not show (beyond its range).
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 private:

@@ -82,6 +82,19 @@ TEST_F(modules_changes, the_address_editor_follows_the_kind_of_the_row)
     EXPECT_EQ(root_->modules.find_by_address(48)->modif.value(), device_code::panel_1553);
 }
 
+TEST_F(modules_changes, an_address_the_editor_cannot_show_stays_until_edited)
+{
+    root_->modules.make_module(273, false).address = 40;
+    show();
+    auto* spin = open_editor<QSpinBox>(tree(), cell(1, 0));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->value(), 31);
+    host_->clear_calls();
+    press_return(spin);
+    EXPECT_EQ(working().at(1).address, 40u);
+    EXPECT_TRUE(host_->calls().empty());
+}
+
 TEST_F(modules_changes, a_panel_moved_to_another_address_gives_that_panel_the_shown_version)
 {
     set_panel(*root_, 0, device_code::panel_1553, 1, 73);
