@@ -38,11 +38,6 @@
 #include <string>
 #include <vector>
 
-static void init_resources()
-{
-    Q_INIT_RESOURCE(zcfg7);
-}
-
 namespace {
 
 const char* const bench_host = "127.0.0.205";
@@ -155,13 +150,10 @@ BENCHMARK(processor_write)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 int main(int argc, char** argv)
 {
     // Settings, registry and runtime files go to a folder of this run, never the user's.
-    QTemporaryDir home;
-    if (!home.isValid())
+    gui_bench_app bench_app(argc, argv);
+    if (!bench_app.valid())
         return 1;
-    isolate_user_folders(home);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("zcfg7"));
-    init_resources();
+    const QTemporaryDir& home = bench_app.home;
     previous_handler = qInstallMessageHandler(quiet_size_hints);
 
     // The processor reaches the simulator over TCP; both writes are cold loads, so that each

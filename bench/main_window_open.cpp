@@ -5,12 +5,6 @@
 #include "gui/models/proxy_model.h"
 #include "gui/shell/main_window.h"
 
-#include "common/s11n.h"
-#include "common/s11n_xml.h"
-#include "zelta7/zelta7.h"
-
-#include "support/full_config.h"
-
 #include "gui_bench_home.h"
 #include "median_reporter.h"
 
@@ -29,11 +23,6 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
-
-static void init_resources()
-{
-    Q_INIT_RESOURCE(zcfg7);
-}
 
 namespace {
 
@@ -106,21 +95,13 @@ BENCHMARK(bare_tree_of_as_many_rows)->Unit(benchmark::kMillisecond)->Repetitions
 
 int main(int argc, char** argv)
 {
-    // Settings and runtime files of the window go to a folder of this run, never the user's.
-    QTemporaryDir home;
-    if (!home.isValid())
+    // Settings, registry and runtime files go to a folder of this run, never the user's.
+    gui_bench_app bench_app(argc, argv);
+    if (!bench_app.valid())
         return 1;
-    isolate_user_folders(home);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("zcfg7"));
-    init_resources();
+    const QTemporaryDir& home = bench_app.home;
 
-    project_path = home.filePath(QStringLiteral("full.zlt7"));
-    {
-        s11n::storage tree;
-        test::make_full_config()->save(tree);
-        s11n::xml::write_file(QFile::encodeName(project_path).toStdString(), tree);
-    }
+    project_path = write_full_project(home);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -7,6 +7,7 @@
 #include "common/text_encoding.h"
 #include "common/translation.h"
 #include "platform/little_endian.h"
+#include "zelta7/unit_ref.h"
 #include "zelta7/zelta7.h"
 
 
@@ -95,7 +96,13 @@ unit& unit::operator=(const unit&) noexcept
     return *this;
 }
 
-unit::~unit() = default;
+unit::~unit()
+{
+    if (self_) {
+        *self_ = nullptr;
+        unit_ref::anchored_.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
 
 std::string unit::id_text() const
 {

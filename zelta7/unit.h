@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace s11n {
@@ -21,6 +22,8 @@ class storage;
 }
 class protocol;
 class process_hook;
+class unit_ref;
+class identity_shift;
 class validator;
 class zelta7;
 
@@ -70,9 +73,10 @@ public:
     };
 
     unit() noexcept;
-    // A copy starts unlinked; its owner links it.
+    // A copy starts unlinked; its owner links it. It is an object of its own: the handles on
+    // the original do not reach it.
     unit(const unit&) noexcept;
-    // The target keeps its own parent link.
+    // The target keeps its own parent link, and stays the object its handles name.
     unit& operator=(const unit&) noexcept;
     virtual ~unit();
 
@@ -121,7 +125,13 @@ protected:
     void set_parent(unit* parent) noexcept { parent_ = parent; }
 
 private:
+    friend class unit_ref;
+    friend class identity_shift;
+
     unit* parent_;
+    // Where this object is, shared with the handles on it (unit_ref); made by the first
+    // handle. Destroying the object ends it, which the handles see.
+    mutable std::shared_ptr<unit*> self_;
 };
 
 // A unit without children.

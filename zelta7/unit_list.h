@@ -7,10 +7,14 @@
 // links its children again in its own constructors.
 //
 // Copies of a list over ptr_array are made by the concrete class, which clones its objects.
+//
+// Inserting or removing in the middle shifts the later elements to other places; the handles
+// on them (unit_ref) follow them there, and those on a removed element end.
 #pragma once
 
 #include "zelta7/item_list.h"
 #include "zelta7/unit.h"
+#include "zelta7/unit_ref.h"
 
 #include <boost/operators.hpp>
 
@@ -73,13 +77,17 @@ public:
 
     void insert(std::size_t i, const T& value)
     {
+        identity_shift shift(*this);
         items_type::insert(i, value);
+        shift.inserted(i);
         this->link_children();
     }
 
     void remove(std::size_t i)
     {
+        identity_shift shift(*this);
         items_type::remove(i);
+        shift.removed(i);
         this->link_children();
     }
 

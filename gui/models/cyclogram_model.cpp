@@ -155,9 +155,11 @@ bool stage_params_model::move_up(int row, const QModelIndex& parent)
 {
     if (parent.isValid() || row < 1 || row >= rowCount())
         return false;
-    const stage_param moved = stage_->at(static_cast<std::size_t>(row - 1));
+    stage_param moved = stage_->at(static_cast<std::size_t>(row - 1));
+    identity_shift::move(stage_->at(static_cast<std::size_t>(row - 1)), moved);
     removeRow(row - 1);
     reinsert(row, moved, parent);
+    identity_shift::move(moved, stage_->at(static_cast<std::size_t>(row)));
     return true;
 }
 
@@ -165,9 +167,11 @@ bool stage_params_model::move_down(int row, const QModelIndex& parent)
 {
     if (parent.isValid() || row < 0 || row >= rowCount() - 1)
         return false;
-    const stage_param moved = stage_->at(static_cast<std::size_t>(row + 1));
+    stage_param moved = stage_->at(static_cast<std::size_t>(row + 1));
+    identity_shift::move(stage_->at(static_cast<std::size_t>(row + 1)), moved);
     removeRow(row + 1);
     reinsert(row, moved, parent);
+    identity_shift::move(moved, stage_->at(static_cast<std::size_t>(row)));
     return true;
 }
 

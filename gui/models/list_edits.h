@@ -5,6 +5,7 @@
 
 #include "common/float_equal.h"
 #include "gui/models/unit_model.h"
+#include "zelta7/unit_ref.h"
 
 #include <QFont>
 
@@ -46,14 +47,17 @@ void make_last_caption_distinct(List& list, Caption caption, SetCaption set_capt
 
 // Swaps the element at row with its neighbour (row - 1 or row + 1): copies the neighbour,
 // removes it through the model's own removeRow, and inserts the copy at row inside a reset,
-// then expands the list. The caller has checked both rows.
+// then expands the list. The caller has checked both rows. The handles on the neighbour go
+// with it to its new place.
 template <class List>
 void move_by_copy(unit_model& model, List& list, int row, int neighbour)
 {
-    const auto moved = list.at(static_cast<std::size_t>(neighbour));
+    auto moved = list.at(static_cast<std::size_t>(neighbour));
+    identity_shift::move(list.at(static_cast<std::size_t>(neighbour)), moved);
     model.removeRow(neighbour);
     model.begin_reset();
     list.insert(static_cast<std::size_t>(row), moved);
+    identity_shift::move(moved, list.at(static_cast<std::size_t>(row)));
     model.end_reset();
     emit model.expand(list);
 }

@@ -3,6 +3,7 @@
 #include "common/translation.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/mime_data.h"
+#include "gui/models/list_edits.h"
 #include "zelta7/program/block.h"
 #include "zelta7/program/name_hash.h"
 #include "zelta7/program/program.h"
@@ -318,9 +319,7 @@ bool subprogram_group_model::move_up(int row)
 {
     if (row < 1 || row >= rowCount())
         return false;
-    const block moved = group().at(static_cast<std::size_t>(row - 1));
-    removeRows(row - 1, 1);
-    reinsert(row, moved);
+    list_edits::move_by_copy(*this, group(), row, row - 1);
     return true;
 }
 
@@ -328,8 +327,6 @@ bool subprogram_group_model::move_down(int row)
 {
     if (row < 0 || row >= rowCount() - 1)
         return false;
-    const block moved = group().at(static_cast<std::size_t>(row + 1));
-    removeRows(row + 1, 1);
-    reinsert(row, moved);
+    list_edits::move_by_copy(*this, group(), row, row + 1);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "gui/shell/main_window.h"
 
+#include "common/s11n.h"
 #include "common/validator.h"
 #include "comm/protocol.h"
 #include "comm/debugger/debug_session.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -27,6 +29,10 @@
 #include <QStatusBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 main_window::main_window(const QStringList& arguments)
     : project_extension_(QStringLiteral(".zlt7")),
@@ -183,17 +189,95 @@ bool differs(zelta7* root, zelta7* copy)
     return !root->equals(*root, *copy);
 }
 
+// Feeds a storage tree to a hash in the writer's order, each name and value with its length
+// and each node closed, so that two trees give one digest only when they write one file.
+// Small pieces gather in a buffer: one call of the hash per piece cost more than the hashing.
+class tree_digest {
+public:
+    tree_digest() : hash_(QCryptographicHash::Md5) { buffer_.reserve(capacity); }
+
+    void add(const s11n::storage& node)
+    {
+        const s11n::storage::child_view view = s11n::storage::child_view::of(node);
+        add(view);
+    }
+
+    QByteArray result()
+    {
+        flush();
+        return hash_.result();
+    }
+
+private:
+    static constexpr std::size_t capacity = 1 << 16;
+
+    void add(const s11n::storage::child_view& node)
+    {
+        put_text(node.name);
+        put_text(node.value);
+        // A packed entry's children are one block of bytes that one content always packs the
+        // same way: they go in as they are.
+        if (node.node == nullptr) {
+            buffer_.push_back('\2');
+            put_text(node.content);
+            return;
+        }
+        buffer_.push_back(node.is_binary() ? '\1' : '\0');
+        s11n::storage::child_walk walk(node);
+        s11n::storage::child_view child;
+        while (walk.next(child)) {
+            buffer_.push_back('(');
+            add(child);
+        }
+        buffer_.push_back(')');
+        if (buffer_.size() >= capacity)
+            flush();
+    }
+
+    void put_text(std::string_view text)
+    {
+        const std::uint64_t n = text.size();
+        buffer_.append(reinterpret_cast<const char*>(&n), sizeof n);
+        if (text.size() >= capacity) {
+            flush();
+            hash_.addData(text.data(), static_cast<int>(text.size()));
+        } else {
+            buffer_.append(text.data(), text.size());
+        }
+    }
+
+    void flush()
+    {
+        hash_.addData(buffer_.data(), static_cast<int>(buffer_.size()));
+        buffer_.clear();
+    }
+
+    QCryptographicHash hash_;
+    std::string buffer_;
+};
+
 } // namespace
+
+QByteArray main_window::project_digest() const
+{
+    s11n::storage tree;
+    root_->save(tree);
+    tree_digest digest;
+    digest.add(tree);
+    return digest.result();
+}
 
 void main_window::remember_saved()
 {
     if (root_)
-        saved_ = copy_of(*root_);
+        saved_digest_ = project_digest();
 }
 
 bool main_window::is_modified()
 {
-    return differs(root_.get(), saved_.get());
+    if (!root_ || !saved_digest_)
+        return false;
+    return project_digest() != *saved_digest_;
 }
 
 void main_window::remember_written()

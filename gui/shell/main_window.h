@@ -9,8 +9,12 @@
 //   main_window_later.cpp     slots whose operations come with later parts of the shell
 #pragma once
 
+#include "gui/framework/debug_link_source.h"
+#include "gui/shell/kept_objects.h"
 #include "gui/shell/search.h"
+#include "zelta7/unit_ref.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QMainWindow>
 #include <QModelIndex>
@@ -53,6 +57,7 @@ class proxy_model;
 class search_editor;
 class unit;
 class validator;
+struct validator_message;
 class validator_editor;
 class view_editor;
 class zelta7;
@@ -71,6 +76,8 @@ public:
     ~main_window() override;
 
     // ---- change tracking ----------------------------------------------------------------
+    // Modified means that a save now would write another configuration than the last save
+    // wrote: every change the project file keeps counts, whether devices receive it or not.
     void remember_saved();
     bool is_modified();
     void remember_written();
@@ -132,7 +139,8 @@ public:
     QTimer& pulse_timer() { return pulse_timer_; }
     // The clock of the auto-save names; tests replace it.
     void set_clock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
-    const std::vector<std::pair<unit*, QString>>& navigation_history() const { return history_; }
+    // The entries of the navigation history whose objects exist, where they are now.
+    std::vector<std::pair<unit*, QString>> navigation_history() const;
 
     // Clears the idle flag for a scope and sets it back on the way out, only when it was set
     // on entry, so nested operations leave it clear until the outermost one ends.
@@ -308,7 +316,7 @@ private:
     QToolButton* find_next_button_ = nullptr;
 
     // Navigation history: {object, text}, walked backwards by "&Go back".
-    std::vector<std::pair<unit*, QString>> history_;
+    std::vector<std::pair<unit_ref, QString>> history_;
 
     QMenu* file_menu_ = nullptr;
     QMenu* edit_menu_ = nullptr;
@@ -360,20 +368,29 @@ private:
     std::uint32_t hit_ = 0;
     std::string search_text_;
 
-    unit* back_target_ = nullptr;
+    unit_ref back_target_;
     QStringList last_files_;
     QTimer autosave_timer_;
     bool idle_ = true;
     std::unique_ptr<validator> validation_;
     std::unique_ptr<validator> verification_;
+    kept_objects validation_objects_;
+    kept_objects verification_objects_;
 
-    // The saved and the written copy of the configuration.
-    std::unique_ptr<zelta7> saved_;
+    // The digest of what the last save wrote (taken at New and Open too, of what a save would
+    // have written then), and the copy of the configuration last written to a device.
+    std::optional<QByteArray> saved_digest_;
     std::unique_ptr<zelta7> written_;
 
     std::function<QDateTime()> clock_;
 
     // ---- editor stack and project tree ----------------------------------------------------
+    // Brings every list that names objects in step with the configuration: the navigation
+    // history, the hits of the search and the messages of the validation and the verification
+    // lose the entries whose objects went, and name the others where they are now. The
+    // notices of the models' edits and the action refresh call it, and every way that goes
+    // to such an entry's object.
+    void forget_gone_objects();
     // The visible page is the panel page (a page is registered for panels and it is on top).
     bool panel_page_visible() const;
     // The object at the project tree's current item; null without one.
@@ -396,7 +413,8 @@ public slots:
 public:
     // Goes to hit `position` of the last search; a position past the end does nothing.
     void on_navigate(std::uint32_t position);
-    const std::vector<search_hit>& search_hits() const { return hits_; }
+    // The hits whose objects exist, where they are now.
+    const std::vector<search_hit>& search_hits();
     std::uint32_t search_position() const { return hit_; }
     // Forgets the last search and empties the results. Whoever replaces or refills the root
     // calls it (rebuild_models does), so that no hit can reach a deleted object.
@@ -405,8 +423,11 @@ public:
 private:
     // Puts the results table into the search dock; the end of create_docks(2) calls it.
     void install_search_editor();
+    // The results table shows the hits as they are now.
+    void show_search_hits();
 
     search_editor* search_view_ = nullptr;
+    kept_objects hit_objects_;
 
     friend class search_test_access;
 
@@ -424,6 +445,10 @@ private:
     // Puts the path at the front of the last-files list unless it is there, and rebuilds the
     // submenu.
     void record_last_file(const QString& path);
+    // The digest of what the configuration saves into the project file, in the order the
+    // writer walks it. The two filter switches that a save puts beside it are a view of the
+    // tree, not a change of the project: toggling them alone asks no question.
+    QByteArray project_digest() const;
 
     // ---- device image files (main_window_dat.cpp) ----------------------------------------
 public:
@@ -452,8 +477,10 @@ public:
     // Validates the configuration into the dock; false when the operation that asked must
     // not go on. The action's slot validate() is validate(true).
     bool validate(bool is_interactive);
-    unit* back_target() const { return back_target_; }
-    validator* validation() const { return validation_.get(); }
+    unit* back_target() const { return back_target_.get(); }
+    // The last validation's messages, those whose objects went left out.
+    validator* validation();
+    validator* verification();
 
 private:
     // Appends {u, text} unless the last entry already holds u.
@@ -537,6 +564,9 @@ private:
     int verify_device(bool is_debug);
     // The last verification's messages in the modal chooser; goes to the message chosen.
     void show_verification_report();
+    // Goes to the object of the message chosen in a modal chooser over store, whose objects
+    // are kept by objects; nothing when it went meanwhile.
+    void go_to_chosen_message(const validator& store, const kept_objects& objects, const validator_message& chosen);
 
     // ---- USB export, reports and channel configuration files (main_window_export.cpp) ------
 public:
@@ -565,6 +595,10 @@ public:
     // The process id of the emulator this window started; -1 when none.
     long emulator_pid() const { return emulator_pid_; }
     watch_editor* watch_view() const { return watch_view_; }
+    // Lends the debug session's link to the editors for one pass (the program scenes, the code
+    // editor): kept open over TCP, opened and let go around the pass over a serial line, as the
+    // window's own ticks do; none while nothing is debugged or a device operation runs.
+    ::debug_link_source* debug_link_source();
 
 public slots:
     // Starts or goes on; the action's on_deb_start() is on_deb_start(true).
@@ -598,6 +632,8 @@ private:
     void write_debug_image(protocol& file);
 
     std::unique_ptr<debug_session> debugger_;
+    class window_link_source;
+    std::unique_ptr<::debug_link_source> link_source_;
     long emulator_pid_ = -1;
     watch_editor* watch_view_ = nullptr;
     // The root whose watches the table shows; null before the first fill.

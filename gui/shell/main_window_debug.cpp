@@ -92,6 +92,40 @@ bool main_window::keeps_debug_link() const
     return root_ && root_->cpu.comm.use_tcp;
 }
 
+class main_window::window_link_source : public ::debug_link_source {
+public:
+    explicit window_link_source(main_window& w) : window_(w) {}
+
+    bool lend(const pass& reads) override
+    {
+        const zelta7* root = window_.root();
+        if (!root || root->debug.run_state == debug_data::not_running || root->debug.target == debug_data::target_none
+            || window_.device_operation_running())
+            return false;
+        debug_session& session = window_.debugger();
+        try {
+            reads(session.link());
+        } catch (...) {
+            if (!window_.keeps_debug_link())
+                session.release_link();
+            throw;
+        }
+        if (!window_.keeps_debug_link())
+            session.release_link();
+        return true;
+    }
+
+private:
+    main_window& window_;
+};
+
+::debug_link_source* main_window::debug_link_source()
+{
+    if (!link_source_)
+        link_source_ = std::make_unique<window_link_source>(*this);
+    return link_source_.get();
+}
+
 bool main_window::emulator_running() const
 {
     return platform::run_marker::exists(platform::emulator_marker_name)

@@ -449,6 +449,7 @@ int main_window::verify(bool is_debug)
     }
     // Differences: the report is an operation of its own, open after this one has ended.
     verification_->unique();
+    verification_objects_.keep(verification_->messages);
     show_verification_report();
     update_actions();
     return -1;
@@ -531,6 +532,9 @@ int main_window::verify_device(bool is_debug)
         file.set_hook(&ex.dialog());
         device->verify(store, file);
     });
+    // While the compared objects exist for sure: ending the operation refreshes the actions,
+    // which bring these messages up to date.
+    verification_objects_.keep(store.messages);
     if (interrupted || no_file)
         return -1;
 
@@ -553,19 +557,37 @@ void main_window::verify_report()
 void main_window::show_verification_report()
 {
     // Nothing to choose from (the action is disabled then, but its shortcut may still come).
-    if (!verification_ || verification_->empty())
+    // The messages whose objects went since the verification are left out.
+    validator* store = verification();
+    if (!store || store->empty())
         return;
-    validator_dlg dlg(this, verification_.get(), false, true);
+    validator_dlg dlg(this, store, false, true);
     dlg.setWindowTitle(tr("Verification errors"));
     if (run_dialog(dlg) != 1)
         return;
-    const validator_message& m = dlg.current_message();
-    if (!m.object || !project_proxy_)
+    go_to_chosen_message(*store, verification_objects_, dlg.current_message());
+}
+
+void main_window::go_to_chosen_message(const validator& store, const kept_objects& objects, const validator_message& chosen)
+{
+    unit* object = nullptr;
+    for (std::size_t i = 0; i < store.messages.size(); ++i)
+        if (&store.messages[i] == &chosen)
+            object = objects.object(i);
+    if (!object || !project_proxy_)
         return;
-    const QModelIndex row = project_proxy_->index_of(m.object);
+    const QModelIndex row = project_proxy_->index_of(object);
     if (!row.isValid())
         return;
+    // Leaving the page stores it, which may change the configuration: the object is asked
+    // for again afterwards.
+    const std::type_info& page_class = typeid(*object);
+    const unit_ref target(object);
+    validator_message message = chosen;
     project_tree_->setCurrentIndex(row);
-    if (view_editor* page = page_for(typeid(*m.object)))
-        page->focus_field(m);
+    message.object = target.get();
+    if (!message.object)
+        return;
+    if (view_editor* page = page_for(page_class))
+        page->focus_field(message);
 }

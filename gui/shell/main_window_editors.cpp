@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace {
@@ -201,6 +202,7 @@ void main_window::on_unit_end_resize(bool grow, const unit& u)
         elements_tree_->expand(elements_proxy_->index_of(&u));
     }
     update_memory_status();
+    forget_gone_objects();
 }
 
 void main_window::on_expand(const unit& u)
@@ -221,6 +223,16 @@ void main_window::on_set_curr_index(const unit& u)
         project_tree_->setCurrentIndex(row);
 }
 
+void main_window::forget_gone_objects()
+{
+    history_.erase(std::remove_if(history_.begin(), history_.end(), [](const auto& entry) { return !entry.first.get(); }),
+        history_.end());
+    if (hit_objects_.refresh(hits_) != kept_objects::change::none)
+        show_search_hits();
+    validation();
+    verification();
+}
+
 void main_window::on_begin_reset_model()
 {
     idle_scope idle(*this);
@@ -239,6 +251,7 @@ void main_window::on_end_reset_model()
         if (auto* source = proxy ? qobject_cast<unit_model*>(proxy->sourceModel()) : nullptr)
             source->end_reset();
     }
+    forget_gone_objects();
 }
 
 void main_window::on_watch_added_in_fbd()
@@ -398,6 +411,7 @@ void main_window::update_actions(const QModelIndex& index)
     }
     if (!root_)
         return;
+    forget_gone_objects();
 
     update_memory_status();
     update_scheme_background_label();
@@ -433,10 +447,10 @@ void main_window::update_actions(const QModelIndex& index)
     rem_pnts_act_->setEnabled(emulator && capable && idle && !debug.break_points.empty());
     last_files_menu_->setEnabled(!last_files_.isEmpty());
     go_back_act_->setEnabled(!history_.empty());
-    back_act_->setEnabled(back_target_ != nullptr);
+    const unit* back = back_target_.get();
+    back_act_->setEnabled(back != nullptr);
 
-    const QString back_text = back_target_ ? tr("Back to %1").arg(QString::fromStdString(back_target_->display_name()))
-                                           : QString();
+    const QString back_text = back ? tr("Back to %1").arg(QString::fromStdString(back->display_name())) : QString();
     back_act_->setText(back_text);
     back_act_->setStatusTip(back_text);
 }
@@ -455,7 +469,7 @@ void main_window::rebuild_models()
     // reachable, the validation messages in the dock included.
     clear_search();
     history_.clear();
-    back_target_ = nullptr;
+    back_target_ = unit_ref();
     if (validator_view_)
         validator_view_->clear();
     project_proxy_ = make_project_tree_proxy(this, root_.get());

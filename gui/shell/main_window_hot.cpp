@@ -124,23 +124,16 @@ bool main_window::hot_blocks_dlg(std::vector<unit*> objects, bool show_go_on, bo
     for (const unit* u : unique)
         if (u != nullptr)
             store.add(false, tr_utf8("hot_blocks", "May be Cold restart"), u, -1, validator::warning);
+    kept_objects kept;
+    kept.keep(store.messages);
 
     validator_dlg dlg(this, &store, show_go_on, show_select);
     dlg.setWindowTitle(tr("Hot blocks check"));
     const int result = run_dialog(dlg);
     if (result == 2)
         return true;
-    if (result == 1) {
-        const validator_message message = dlg.current_message();
-        if (message.object != nullptr && project_proxy_ != nullptr) {
-            const QModelIndex row = project_proxy_->index_of(message.object);
-            if (row.isValid()) {
-                project_tree_->setCurrentIndex(row);
-                if (view_editor* page = page_for(typeid(*message.object)))
-                    page->focus_field(message);
-            }
-        }
-    }
+    if (result == 1)
+        go_to_chosen_message(store, kept, dlg.current_message());
     return false;
 }
 

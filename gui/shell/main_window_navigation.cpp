@@ -92,36 +92,52 @@ void main_window::jump_to_prev_sibling()
 void main_window::back()
 {
     idle_scope idle(*this);
-    if (back_target_ && project_proxy_) {
-        const QModelIndex row = project_proxy_->index_of(back_target_);
+    unit* target = back_target_.get();
+    if (target && project_proxy_) {
+        const QModelIndex row = project_proxy_->index_of(target);
         if (row.isValid())
             project_tree_->setCurrentIndex(row);
     }
-    back_target_ = nullptr;
+    back_target_ = unit_ref();
     update_actions();
 }
 
 void main_window::on_go_back()
 {
+    forget_gone_objects();
     if (history_.empty())
         return;
-    const std::pair<unit*, QString> entry = history_.back();
+    const std::pair<unit_ref, QString> entry = history_.back();
     history_.pop_back();
-    on_navigate(*entry.first, entry.second.toStdString(), false);
+    if (unit* u = entry.first.get())
+        on_navigate(*u, entry.second.toStdString(), false);
     update_actions();
+}
+
+std::vector<std::pair<unit*, QString>> main_window::navigation_history() const
+{
+    std::vector<std::pair<unit*, QString>> out;
+    for (const auto& entry : history_)
+        if (unit* u = entry.first.get())
+            out.emplace_back(u, entry.second);
+    return out;
 }
 
 void main_window::on_navigate(const unit& u, const std::string& text, bool remember)
 {
     idle_scope idle(*this);
     if (project_proxy_ && root_) {
+        // Leaving the current page stores it, which may change the configuration: both
+        // objects are asked for again afterwards.
         auto go = [&](const QModelIndex& row, const unit& shown, const std::type_info& page_class) {
-            unit* before = current_unit();
+            const unit_ref before(current_unit());
+            const unit_ref target(&shown);
             project_tree_->setCurrentIndex(row);
-            if (view_editor* page = page_for(page_class))
-                page->focus_field(go_to_request(shown, text));
+            view_editor* page = page_for(page_class);
+            if (page && target.get())
+                page->focus_field(go_to_request(*target.get(), text));
             if (remember)
-                remember_in_history(before, QString());
+                remember_in_history(before.get(), QString());
         };
         const QModelIndex row = project_proxy_->index_of(&u);
         if (row.isValid()) {
@@ -167,5 +183,5 @@ void main_window::remember_in_history(unit* u, const QString& text)
         return;
     if (!history_.empty() && history_.back().first == u)
         return;
-    history_.emplace_back(u, text);
+    history_.emplace_back(unit_ref(u), text);
 }

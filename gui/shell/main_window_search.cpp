@@ -41,6 +41,7 @@ void main_window::on_find_new_line()
     search_text_ = to_std_string(text);
     hits_.clear();
     hits_ = collect_search_hits(*root_, search_text_);
+    hit_objects_.keep(hits_);
     search_dock_->setWindowTitle(tr("Search results for '%1'").arg(text));
     if (search_view_ != nullptr)
         search_view_->set_results(root_.get(), hits_);
@@ -80,7 +81,14 @@ void main_window::on_navigate(int row, int)
 void main_window::on_navigate(std::uint32_t position)
 {
     idle_scope idle(*this);
-    if (position >= hits_.size())
+    // A hit whose object went since the search is no longer in the list; the row chosen may
+    // have been such a one.
+    const kept_objects::change change = hit_objects_.refresh(hits_);
+    if (change != kept_objects::change::none)
+        show_search_hits();
+    if (change == kept_objects::change::removed)
+        return;
+    if (position >= hits_.size() || !hits_[position].object)
         return;
     // A copy: going to the object may run code that starts another search.
     const search_hit hit = hits_[position];
@@ -89,9 +97,25 @@ void main_window::on_navigate(std::uint32_t position)
         search_view_->select_row(static_cast<int>(position));
 }
 
+const std::vector<search_hit>& main_window::search_hits()
+{
+    if (hit_objects_.refresh(hits_) != kept_objects::change::none)
+        show_search_hits();
+    return hits_;
+}
+
+void main_window::show_search_hits()
+{
+    if (hit_ >= hits_.size())
+        hit_ = 0;
+    if (search_view_ != nullptr)
+        search_view_->set_results(root_.get(), hits_);
+}
+
 void main_window::clear_search()
 {
     hits_.clear();
+    hit_objects_.keep(hits_);
     hit_ = 0;
     search_text_.clear();
     if (search_view_ != nullptr)

@@ -83,6 +83,7 @@ bool main_window::validate(bool is_interactive)
     }
 
     validation_->unique();
+    validation_objects_.keep(validation_->messages);
     validator_dock_->show();
     validator_view_->set_validator(validation_.get());
 
@@ -132,34 +133,48 @@ bool main_window::validate(bool is_interactive)
 
 void main_window::on_validator_select()
 {
+    // A message whose object went since the validation is no longer in the dock; the row
+    // clicked may have been such a one.
+    if (validator_view_->store() == validation_.get() && validation_) {
+        const kept_objects::change change = validation_objects_.refresh(validation_->messages);
+        if (change == kept_objects::change::removed) {
+            validator_view_->update_model();
+            update_actions();
+            return;
+        }
+    }
     const validator_message& m = validator_view_->current_message();
     if (!m.object || !root_)
         return;
-    // The message may outlive a change of the tree below; it is copied before the tree moves.
-    const validator_message message = m;
-    unit* before = current_unit();
+    // The message may outlive a change of the tree below; it is copied before the tree moves,
+    // and its object is asked for again afterwards: leaving the page stores it, which may
+    // change the configuration.
+    validator_message message = m;
+    const unit_ref object(message.object);
+    const unit_ref before(current_unit());
     const std::type_info* page_class = nullptr;
 
     if (project_proxy_) {
         const QModelIndex row = project_proxy_->index_of(message.object);
         if (row.isValid()) {
-            project_tree_->setCurrentIndex(row);
             page_class = &typeid(*message.object);
+            project_tree_->setCurrentIndex(row);
         } else if (const auto* s = dynamic_cast<const subprogram*>(message.object)) {
             if (const block* call = group_call_block_of(root_->prog, *s)) {
                 const QModelIndex call_row = project_proxy_->index_of(call);
                 if (call_row.isValid()) {
-                    project_tree_->setCurrentIndex(call_row);
                     page_class = &typeid(block);
+                    project_tree_->setCurrentIndex(call_row);
                 }
             }
         }
     }
-    if (page_class) {
+    message.object = object.get();
+    if (page_class && message.object) {
         if (view_editor* page = page_for(*page_class))
             page->focus_field(message);
     }
-    remember_in_history(before, QString());
+    remember_in_history(before.get(), QString());
     update_actions();
 }
 
@@ -198,7 +213,7 @@ void main_window::navigate(const QString& text)
         if (target && project_proxy_) {
             const QModelIndex row = project_proxy_->index_of(target);
             if (row.isValid()) {
-                back_target_ = current_unit();
+                back_target_ = unit_ref(current_unit());
                 project_tree_->setCurrentIndex(row);
             }
         }
@@ -225,12 +240,28 @@ void main_window::on_go_to(const unit& src, const std::string& sym, const std::s
         update_actions();
         return;
     }
-    // Going there may change the tree; the source is noted first.
-    unit* source = const_cast<unit*>(&src);
+    // Going there stores the page being left, which may change the tree; the source is
+    // asked for again afterwards.
+    const unit_ref source(&src);
     const QString source_text = QString::fromStdString(body);
     on_navigate(*target, sym, true);
-    remember_in_history(source, source_text);
+    remember_in_history(source.get(), source_text);
     update_actions();
+}
+
+validator* main_window::validation()
+{
+    if (validation_ && validation_objects_.refresh(validation_->messages) != kept_objects::change::none
+        && validator_view_->store() == validation_.get())
+        validator_view_->update_model();
+    return validation_.get();
+}
+
+validator* main_window::verification()
+{
+    if (verification_)
+        verification_objects_.refresh(verification_->messages);
+    return verification_.get();
 }
 
 void main_window::settings()

@@ -1,3 +1,4 @@
+#include "common/array.h"
 #include "common/exception.h"
 #include "platform/private_temp.h"
 #include "support/exceptions_log.h"
@@ -111,6 +112,25 @@ TEST(Exception, TemplateLocationNamesTheInstantiation)
     holder<int> h;
     EXPECT_THROW(h.fail(), std::out_of_range);
     EXPECT_NE(read_log().find("holder<T>::fail [with T = int] > line"), std::string::npos);
+}
+
+// The log names each file by its path below the source root, whatever path the compiler got:
+// the builder's folders stay out, and two builds of one source log alike.
+TEST(Exception, LocationsNameTheFileBelowTheSourceRoot)
+{
+    const int line = __LINE__ + 1;
+    EXPECT_THROW(THROW_LOGGED(exception("located-5521")), exception);
+    array<int, 2> numbers;
+    EXPECT_THROW((void)numbers.at(3), std::out_of_range);
+    const std::string log = read_log();
+    const std::string own = "located-5521 -- tests/common/exception_test.cpp > ";
+    const std::size_t at = log.rfind(own);
+    ASSERT_NE(at, std::string::npos) << log.substr(log.size() > 400 ? log.size() - 400 : 0);
+    const std::string record = log.substr(at, log.find("\r\n", at) - at);
+    const std::string line_text = " > line " + std::to_string(line);
+    EXPECT_EQ(record.substr(record.size() - line_text.size()), line_text) << record;
+    // A header of the model, included through the include path.
+    EXPECT_NE(log.rfind("array::at -- common/array.h > array<T, N>::at"), std::string::npos);
 }
 
 TEST(Exception, FunctionNameExtraction)

@@ -2,6 +2,7 @@
 
 #include "support/full_config_bar_info.h"
 #include "support/full_config_caps.h"
+#include "support/full_config_diagrams.h"
 #include "support/full_config_debugger.h"
 #include "support/full_config_formulas.h"
 #include "support/full_config_history.h"
@@ -71,6 +72,7 @@ void fill_full_config(zelta7& root)
     fill_debugger(root);
     fill_history(root);
     fill_caps(root);
+    full_config::fill_diagrams(root);
     // As the module editor leaves them: output groups served by modules drive their disabled
     // outputs physically, which loading a project file restores too.
     root.modules.bind_groups(root.chans);

@@ -1,5 +1,7 @@
 #include "support/full_config_schemes.h"
 
+#include "support/full_config_pictures.h"
+
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/devices/device_codes.h"
@@ -292,7 +294,7 @@ void fill_schemes(panel& p)
         for (std::uint8_t i = 0; i < 3; ++i) {
             library_image image;
             image.name = "picture " + std::to_string(i + 1) + ".png";
-            image.data = picture_bytes(100 + 50 * i, i);
+            image.data = png_picture(16u + i, 44u + i, i);
             image.x = 16u + i;
             image.y = 44u + i;
             list.images.push_back(image);
@@ -304,7 +306,7 @@ void fill_schemes(panel& p)
         s.set_caption("Схема насосной " + std::to_string(i + 1));
         s.color = static_cast<std::uint16_t>(0xFFDF - i);
         if (i == 0)
-            s.bg_image = picture_bytes(1000, 9);
+            s.bg_image = l.is_1601 ? png_picture(1024, 718, 9) : png_picture(773, 591, 9);
         s.bg_image_name = "back.png";
         s.is_grid = true;
         s.step_x = 10;

@@ -1,6 +1,7 @@
 // Mnemonic schemes of the most complete configuration: on each panel, elements of every kind
 // its layout carries, with their sub-records away from the defaults, a scheme background, both
-// pictures of image states, an image library and, where the panel keeps them, faceplates.
+// pictures of image states, an image library and, where the panel keeps them, faceplates. The
+// pictures are real ones of their sizes (the background fills the panel's canvas).
 // What a panel's layout cannot carry is left at its defaults, so that writing a filled panel
 // and reading it back verifies clean.
 #pragma once

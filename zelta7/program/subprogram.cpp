@@ -84,7 +84,8 @@ subprogram::subprogram(subprogram&& other)
       caption_(std::move(other.caption_)),
       text_(std::move(other.text_)),
       generated_(other.generated_),
-      pending_ids_(std::move(other.pending_ids_))
+      pending_ids_(std::move(other.pending_ids_)),
+      identity_(std::move(other.identity_))
 {
     other.poses.clear();
     other.comments.clear();
@@ -101,6 +102,7 @@ subprogram& subprogram::operator=(subprogram&& other)
         text_ = std::move(other.text_);
         pending_ids_ = std::move(other.pending_ids_);
         other.pending_ids_.clear();
+        identity_ = std::move(other.identity_);
     }
     generated_ = other.generated_;
     called = other.called;
@@ -321,7 +323,10 @@ void subprogram::do_load(const s11n::storage& node)
     // A move leaves the source its blocks; the loaded ones are handed over whole instead.
     std::deque<block> blocks;
     blocks.swap(loaded.items_);
+    // The subprogram loaded in place stays the same subprogram.
+    object_identity kept = std::move(identity_);
     *this = std::move(loaded);
+    identity_ = std::move(kept);
     items_.swap(blocks);
     link_children();
 }

@@ -7,6 +7,7 @@
 // blocks until rebuild_blocks runs; the identifiers read with it wait for that rebuild.
 #pragma once
 
+#include "common/object_identity.h"
 #include "zelta7/program/block.h"
 #include "zelta7/program/block_type.h"
 #include "zelta7/program/schema_data.h"
@@ -59,6 +60,11 @@ public:
     ~subprogram() override;
 
     bool is_generated() const { return generated_; }
+
+    // Tells this subprogram from every other one, also from one made later at its address. A
+    // copy is another subprogram; a move and a load in place keep it with the contents. Never
+    // saved or compared.
+    std::uint64_t identity() const noexcept { return identity_.value(); }
 
     const std::string& caption() const { return caption_; }
     // Stores the caption as an operator panel shows it.
@@ -128,6 +134,7 @@ private:
     std::string text_;
     bool generated_;
     std::vector<std::uint16_t> pending_ids_;
+    object_identity identity_;
 };
 
 // The text form of "ids": each identifier in lower-case hexadecimal followed by one blank.

@@ -205,3 +205,27 @@ msch_row_range msch_element_kinds_basic()
     const auto& rows = tagged_enum_traits<msch_element_definition>::definitions();
     return { rows.data() + 1, rows.data() + 10 };
 }
+
+std::vector<tagged_enum_row> msch_rel_align_definition::build()
+{
+    return {
+        { bottom, "bottom", tr_utf8("msch_canvas", "Align by bottom edges") },
+        { top, "top", tr_utf8("msch_canvas", "Align by top edges") },
+        { left, "left", tr_utf8("msch_canvas", "Align by left edges") },
+        { right, "right", tr_utf8("msch_canvas", "Align by right edges") },
+        { vcenter, "vcenter", tr_utf8("msch_canvas", "Align by vertical centers") },
+        { hcenter, "hcenter", tr_utf8("msch_canvas", "Align by horizontal centers") },
+    };
+}
+
+std::vector<tagged_enum_row> msch_abs_align_definition::build()
+{
+    return {
+        { bottom, "bottom", tr_utf8("msch_canvas", "Align to bottom edge") },
+        { top, "top", tr_utf8("msch_canvas", "Align to top edge") },
+        { left, "left", tr_utf8("msch_canvas", "Align to left edge") },
+        { right, "right", tr_utf8("msch_canvas", "Align to right edge") },
+        { vcenter, "vcenter", tr_utf8("msch_canvas", "Align to vertical center") },
+        { hcenter, "hcenter", tr_utf8("msch_canvas", "Align to horizontal center") },
+    };
+}

@@ -60,6 +60,20 @@ ZCFG7_MSCH_TABLE(msch_block_type_definition);
 ZCFG7_MSCH_TABLE(msch_image_speed_definition);
 ZCFG7_MSCH_TABLE(msch_value_prec_definition);
 
+// The alignments of selected elements (scheme elements and program blocks alike): with one of
+// them ("relative") or with the canvas ("absolute"). Both tables hold the same values and keys;
+// the values do not follow the table order (top is 3).
+struct msch_rel_align_definition {
+    TAGGED_ENUM_NAME(msch_rel_align_definition);
+    enum : std::uint32_t { bottom = 0, left = 1, right = 2, top = 3, vcenter = 4, hcenter = 5 };
+    static std::vector<tagged_enum_row> build();
+};
+struct msch_abs_align_definition {
+    TAGGED_ENUM_NAME(msch_abs_align_definition);
+    enum : std::uint32_t { bottom = 0, left = 1, right = 2, top = 3, vcenter = 4, hcenter = 5 };
+    static std::vector<tagged_enum_row> build();
+};
+
 // The reduced choice tables (tagged_enum_traits<...>::definitions() like the others).
 ZCFG7_MSCH_TABLE(msch_icon_choices_pump_valve);
 ZCFG7_MSCH_TABLE(msch_icon_choices_three);
@@ -84,3 +98,5 @@ msch_row_range msch_element_kinds();
 msch_row_range msch_element_kinds_basic();
 
 using msch_kind = tagged_enum<msch_element_definition>;
+using msch_rel_align = tagged_enum<msch_rel_align_definition>;
+using msch_abs_align = tagged_enum<msch_abs_align_definition>;

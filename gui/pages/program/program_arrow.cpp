@@ -51,7 +51,12 @@ program_arrow::program_arrow(program_block* block, QPointF from, QPointF to, int
     setAcceptHoverEvents(true);
 }
 
-program_arrow::~program_arrow() = default;
+program_arrow::~program_arrow()
+{
+    // Deleted while on a scene, the arrow leaves it without a scene change.
+    if (auto* s = dynamic_cast<program_scene*>(scene()))
+        s->item_left(this);
+}
 
 QPainterPath program_arrow::straight_path() const
 {
@@ -89,6 +94,18 @@ QRectF program_arrow::boundingRect() const
     const QRectF hit = base_path().controlPointRect().adjusted(-10, -10, 10, 10);
     const double margin = std::max(pen().widthF() / 2, 5.0) + 1;
     return hit.united(path().controlPointRect().adjusted(-margin, -margin, margin, margin));
+}
+
+QVariant program_arrow::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemSceneChange) {
+        if (auto* s = dynamic_cast<program_scene*>(scene()))
+            s->item_left(this);
+    } else if (change == ItemSceneHasChanged) {
+        if (auto* s = dynamic_cast<program_scene*>(scene()))
+            s->item_joined(this);
+    }
+    return QGraphicsPathItem::itemChange(change, value);
 }
 
 void program_arrow::hoverEnterEvent(QGraphicsSceneHoverEvent* event)

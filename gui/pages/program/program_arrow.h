@@ -62,6 +62,8 @@ public:
     bool hovered = false;
 
 protected:
+    // The scene keeps its arrows in the order they joined it.
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;

@@ -105,7 +105,12 @@ program_block::program_block(const program_block& other)
     setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 }
 
-program_block::~program_block() = default;
+program_block::~program_block()
+{
+    // Deleted while on a scene, the item leaves it without a scene change.
+    if (program_scene* s = owner_scene())
+        s->item_left(this);
+}
 
 void program_block::assign_properties(const program_block& other)
 {
@@ -153,6 +158,18 @@ void program_block::set_diagram_type(block_diagram_type shape)
         break;
     }
     update_tooltip();
+}
+
+QVariant program_block::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemSceneChange) {
+        if (program_scene* s = owner_scene())
+            s->item_left(this);
+    } else if (change == ItemSceneHasChanged) {
+        if (program_scene* s = owner_scene())
+            s->item_joined(this);
+    }
+    return QGraphicsItem::itemChange(change, value);
 }
 
 // ---- size and geometry ----------------------------------------------------------------------

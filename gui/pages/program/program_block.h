@@ -155,6 +155,9 @@ public:
     // Reads the block's output value into debug_watch and returns it. Device errors pass on.
     float read_debug_value(comm::zelbus& link);
 
+    // The scene keeps its blocks in the order they joined it.
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
     // ---- painting --------------------------------------------------------------------------
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     void draw_body(QPainter* painter);

@@ -343,11 +343,13 @@ TEST_F(project_files, new_with_unsaved_changes)
 
 TEST_F(project_files, a_device_image_path_goes_to_the_image_reader)
 {
-    auto w = fresh_window();
-    zelta7* root = w->root();
+    // The image is written first: writing renews the block history that every project file
+    // keeps, so a window opened before would hold a project that a save would now change.
     zelta7 device;
     comm::datfile image(&device, comm::datfile_location {1, dir.path()}, device.cpu.ver.pack());
     device.cpu.write(image);
+    auto w = fresh_window();
+    zelta7* root = w->root();
     const QString path = q(image.file_path());
     ASSERT_TRUE(path.endsWith(QStringLiteral(".DAT")));
     EXPECT_TRUE(w->open_file(path));

@@ -34,6 +34,12 @@ public:
     {
         w.editors_[std::type_index(type)] = page;
     }
+    // The verification's store as a verification leaves it.
+    static void put_verification(main_window& w, std::unique_ptr<validator> store)
+    {
+        w.verification_ = std::move(store);
+        w.verification_objects_.keep(w.verification_->messages);
+    }
 };
 
 namespace test {

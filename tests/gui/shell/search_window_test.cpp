@@ -110,16 +110,15 @@ TEST_F(search_window, next_walks_the_hits_wraps_and_remembers_where_it_came_from
     EXPECT_EQ(current(), &tbl(0));
     EXPECT_EQ(results()->currentRow(), 0);
     // Each move appends the object left, never the same one twice in a row.
-    const auto& history = w.navigation_history();
-    ASSERT_EQ(history.size(), 2u);
-    EXPECT_EQ(history[0].first, &tbl(0));
-    EXPECT_EQ(history[1].first, &tbl(2));
+    ASSERT_EQ(w.navigation_history().size(), 2u);
+    EXPECT_EQ(w.navigation_history()[0].first, &tbl(0));
+    EXPECT_EQ(w.navigation_history()[1].first, &tbl(2));
     // Going to the object shown appends it; going on from it then does not append it again.
     w.on_navigate(0u);
-    ASSERT_EQ(history.size(), 3u);
-    EXPECT_EQ(history[2].first, &tbl(0));
+    ASSERT_EQ(w.navigation_history().size(), 3u);
+    EXPECT_EQ(w.navigation_history()[2].first, &tbl(0));
     w.on_navigate(1u);
-    EXPECT_EQ(history.size(), 3u);
+    EXPECT_EQ(w.navigation_history().size(), 3u);
     EXPECT_EQ(current(), &tbl(2));
     EXPECT_TRUE(w.idle());
 }

@@ -435,4 +435,52 @@ TEST_F(fixture, copies_belong_to_the_copy)
         EXPECT_EQ(b.parent(), &s);
 }
 
+// An editor that remembers a subprogram past its life (the diagrams' undo history) tells it
+// by its identity: never shared by a copy, kept by a move and a load in place, and following
+// its subprogram when the program's list closes a gap.
+TEST_F(fixture, the_identity_stays_with_the_subprogram_and_never_with_a_copy)
+{
+    subprogram& a = add("A", three_blocks);
+    subprogram copy(a);
+    EXPECT_NE(copy.identity(), a.identity());
+    subprogram assigned;
+    const std::uint64_t before = assigned.identity();
+    assigned = a;
+    EXPECT_NE(assigned.identity(), before);
+    EXPECT_NE(assigned.identity(), a.identity());
+
+    const std::uint64_t id = copy.identity();
+    subprogram moved(std::move(copy));
+    EXPECT_EQ(moved.identity(), id);
+    EXPECT_NE(copy.identity(), id);
+    subprogram target;
+    target = std::move(moved);
+    EXPECT_EQ(target.identity(), id);
+
+    // A load in place is the same subprogram.
+    s11n::storage node;
+    a.save(node);
+    const std::uint64_t own = a.identity();
+    a.load(node);
+    EXPECT_EQ(a.identity(), own);
+
+    // Removing one from the middle moves its neighbours into the gap: they keep theirs.
+    add("B", three_blocks);
+    add("C", three_blocks);
+    add("D", three_blocks);
+    std::vector<std::uint64_t> ids;
+    for (const subprogram& s : prog)
+        ids.push_back(s.identity());
+    prog.remove(1);
+    EXPECT_EQ(prog.at(0).identity(), ids[0]);
+    EXPECT_EQ(prog.at(0).caption(), "A");
+    EXPECT_EQ(prog.at(1).identity(), ids[2]);
+    EXPECT_EQ(prog.at(2).identity(), ids[3]);
+    prog.remove(2);
+    EXPECT_EQ(prog.at(0).identity(), ids[0]);
+    EXPECT_EQ(prog.at(1).identity(), ids[2]);
+    // Neither equality nor the file knows it.
+    EXPECT_EQ(subprogram(prog.at(0)), prog.at(0));
+}
+
 } // namespace

@@ -63,6 +63,24 @@ TEST(msch_tables, kinds_options_and_reduced_choices)
     EXPECT_EQ(tagged_enum<msch_grid_style_definition>(7).value(), 3u);
 }
 
+TEST(msch_tables, the_two_alignment_tables_share_values_and_keys_in_their_own_order)
+{
+    EXPECT_EQ(keys_and_captions<msch_rel_align_definition>(),
+              (std::vector<std::string>{"0 bottom Align by bottom edges", "3 top Align by top edges",
+                                        "1 left Align by left edges", "2 right Align by right edges",
+                                        "4 vcenter Align by vertical centers",
+                                        "5 hcenter Align by horizontal centers"}));
+    EXPECT_EQ(keys_and_captions<msch_abs_align_definition>(),
+              (std::vector<std::string>{"0 bottom Align to bottom edge", "3 top Align to top edge",
+                                        "1 left Align to left edge", "2 right Align to right edge",
+                                        "4 vcenter Align to vertical center",
+                                        "5 hcenter Align to horizontal center"}));
+    // A value missing from a table is bottom.
+    EXPECT_EQ(msch_rel_align(6).value(), msch_rel_align_definition::bottom);
+    EXPECT_EQ(msch_abs_align(99).value(), msch_abs_align_definition::bottom);
+    EXPECT_EQ(msch_rel_align(msch_rel_align_definition::hcenter).key(), "hcenter");
+}
+
 TEST(msch_element_defaults, by_kind)
 {
     const msch_element button(K::button);
