@@ -30,7 +30,6 @@
 #include "zelta7/zelta7.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -73,6 +72,7 @@ constexpr std::uint32_t small_light_level = 15;
 constexpr std::uint32_t small_light_delay = 0;
 
 constexpr int default_widths[] = { 100, 250, 400 };
+constexpr int tree_minimum_height = 160;
 constexpr int column_count = 5;
 
 bool is_small_panel(std::uint32_t type)
@@ -151,6 +151,9 @@ modules_editor::modules_editor(QWidget* parent) : QWidget(parent), ui_(std::make
 
     processor_page_ = new processor_editor(ui_->stackedWidget);
     ui_->stackedWidget->insertWidget(2, processor_page_);
+    // Installing a model shows its view: of the detail pages only the current one may show.
+    for (int i = 0; i < ui_->stackedWidget->count(); ++i)
+        ui_->stackedWidget->widget(i)->setVisible(i == ui_->stackedWidget->currentIndex());
     ports_ = new qx310_editor(this, ui_.get());
     QSizePolicy keep = ui_->stackedWidget->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -187,6 +190,10 @@ modules_editor::modules_editor(QWidget* parent) : QWidget(parent), ui_(std::make
     ui_->page_layout->insertWidget(0, toolbar_);
 
     ui_->serial->setRange(1, 99999);
+    // The tree keeps room for its rows beside a tall detail page; a restored state overrides.
+    ui_->modules->setMinimumHeight(tree_minimum_height);
+    ui_->splitter->setStretchFactor(0, 1);
+    ui_->splitter->setStretchFactor(1, 2);
     connect(processor_page_, &processor_editor::reserve_clicked, this, &modules_editor::on_reserve_clicked);
     connect(ui_->version, QOverload<int>::of(&QComboBox::activated), this, &modules_editor::on_version_changed);
 }
@@ -246,11 +253,13 @@ void modules_editor::reload()
 void modules_editor::store(unit& u)
 {
     module_list& list = dynamic_cast<module_list&>(u);
-    // An open cell editor gives up its value first.
-    QWidget* focused = QApplication::focusWidget();
-    ui_->modules->setFocus();
-    if (focused != nullptr && focused != ui_->modules)
+    // An open cell editor gives up its value first: the focus goes to the tree and back to
+    // where it was in the window, also when the window is not the active one.
+    QWidget* focused = window()->focusWidget();
+    if (focused != nullptr && focused != ui_->modules) {
+        ui_->modules->setFocus();
         focused->setFocus();
+    }
 
     store_module(current_module());
     list.assign(modules_->modules());

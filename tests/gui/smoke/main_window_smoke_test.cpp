@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -887,7 +888,9 @@ TEST(main_window_smoke, the_analog_channel_pages_show_the_projects_values)
     const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
     ASSERT_TRUE(project_shown(shown));
     const QRect area = page_area(shown.picture);
-    EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
+    // The project opens on its module list, whose page shows fields too: a page counts once
+    // the area shows something else.
+    const QImage start = shown.picture.copy(area);
 
     const struct {
         const char* query;
@@ -906,7 +909,7 @@ TEST(main_window_smoke, the_analog_channel_pages_show_the_projects_values)
             QThread::msleep(300);
             picture = grab(screen, shown.window);
             filled = filled_fields(picture, area);
-            if (filled >= 4)
+            if (filled >= 4 && picture.copy(area) != start)
                 break;
         }
         const QString path = picture_path(QLatin1String(page.picture));
@@ -978,7 +981,8 @@ TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_v
     const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
     ASSERT_TRUE(project_shown(shown));
     const QRect area = page_area(shown.picture);
-    EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
+    // The project opens on its module list, whose page shows fields too.
+    const QImage start = shown.picture.copy(area);
 
     const auto save = [](const QImage& picture, const char* name) {
         const QString path = picture_path(QLatin1String(name));
@@ -993,7 +997,8 @@ TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_v
 
     // The input's identifier, description, panel list and panel caption.
     ASSERT_TRUE(find_with_field(program, shown.window, screen, QStringLiteral("pump_on")));
-    QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) >= 4; });
+    QImage picture = wait_for_page(program, screen, shown.window,
+        [&](const QImage& p) { return inked_areas(p, area) >= 4 && p.copy(area) != start; });
     std::string path = save(picture, "di_editor.png");
     EXPECT_GE(inked_areas(picture, area), 4) << "the input page shows too few values: " << path;
 
@@ -1026,6 +1031,105 @@ TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_v
     });
     path = save(picture, "do_editor.png");
     EXPECT_GE(inked_areas(picture, area), 3) << "the output page shows too few values: " << path;
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+// The modules page's tree: the largest white area in the upper half of the editor area.
+QRect module_tree_area(const QImage& image, const QRect& area)
+{
+    const white_area* best = nullptr;
+    const std::vector<white_area> areas = white_areas(image);
+    for (const white_area& a : areas)
+        if (area.contains(a.box.center()) && a.box.center().y() < area.center().y() && (best == nullptr || a.size > best->size))
+            best = &a;
+    return best != nullptr ? best->box : QRect();
+}
+
+TEST(main_window_smoke, the_modules_page_shows_each_detail_kind_with_the_projects_values)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // The full configuration's modules start with the processor, four plain modules and a
+    // plain link module, then a qx310, a qx320, a qx410 and a 1169.
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    const std::uint32_t expected[] = { 801, 273, 401, 530, 641, 1041, 1073, 1074, 1089, 1169 };
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        ASSERT_EQ(config->modules.at(i).modif.value(), expected[i]) << i;
+    const QString project = save_project(QStringLiteral("smoke modules page.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+
+    const auto save = [](const QImage& picture, const QString& name) {
+        const QString path = picture_path(QStringLiteral("modules_editor_") + name + QStringLiteral(".png"));
+        EXPECT_FALSE(picture.isNull()) << name.toStdString();
+        EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
+        return path.toStdString();
+    };
+
+    // The project opens on its first row, the module list, whose page shows the processor
+    // first: the labels and values of its version, serial and protocol fields under the tree.
+    const auto detail_of = [&](const QImage& p) {
+        const QRect modules = module_tree_area(p, area);
+        return modules.isNull() ? QRect() : QRect(area.left(), modules.bottom() + 1, area.width(), area.bottom() - modules.bottom());
+    };
+    QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+        const QRect detail = detail_of(p);
+        return !detail.isNull() && ink_rows(p, detail) >= 10;
+    });
+    std::string path = save(picture, QStringLiteral("processor"));
+    const QRect modules = module_tree_area(picture, area);
+    ASSERT_FALSE(modules.isNull()) << "no module tree: " << path;
+    EXPECT_GE(ink_rows(picture, modules), 4) << "the tree shows too few modules: " << path;
+    EXPECT_GE(ink_rows(picture, detail_of(picture)), 10) << "the processor page does not show: " << path;
+
+    // The rows are walked in the Type column, where no editor opens and takes the keys. The
+    // current processor row stands highlighted just above the tree's white rows.
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), shown.window.id,
+        QString::number(modules.left() + 150), QString::number(modules.top() - 8), QStringLiteral("click"),
+        QStringLiteral("1") }));
+    QThread::msleep(300);
+
+    // The white fields and tables of the detail pane that hold the fixture's values.
+    const struct {
+        int downs;
+        const char* name;
+        int fields;
+    } details[] = {
+        // The groups table with DI3.
+        { 1, "module", 1 },
+        // The two ports' group tables with DI10 and AI11.
+        { 5, "qx310", 2 },
+        // Port 2's group table with DO20 and the ports' time-outs.
+        { 1, "qx320", 3 },
+        // The port's table with AO30, its address, mask, gateway and MAC.
+        { 1, "qx410", 4 },
+        // The sub-module table with the slots and AI20, AI21.
+        { 1, "1169", 1 },
+    };
+    QImage last = picture;
+    for (const auto& d : details) {
+        SCOPED_TRACE(d.name);
+        for (int i = 0; i < d.downs; ++i)
+            ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down") }));
+        picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+            const QRect detail = detail_of(p);
+            return p.copy(area) != last.copy(area) && !detail.isNull() && inked_areas(p, detail) >= d.fields;
+        });
+        path = save(picture, QLatin1String(d.name));
+        EXPECT_NE(picture.copy(area), last.copy(area)) << "the detail did not change: " << path;
+        const QRect detail = detail_of(picture);
+        EXPECT_FALSE(detail.isNull()) << path;
+        if (!detail.isNull()) {
+            EXPECT_GE(inked_areas(picture, detail), d.fields) << "too few values: " << path;
+        }
+        last = picture;
+    }
     EXPECT_TRUE(program.running());
     program.stop();
 }

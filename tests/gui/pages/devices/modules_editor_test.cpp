@@ -74,6 +74,10 @@ TEST_F(modules_page, the_detail_pane_shows_the_page_of_each_kind)
         SCOPED_TRACE(r.modif);
         select(row_of(r.address));
         EXPECT_EQ(detail()->objectName(), QLatin1String(r.page));
+        // The other detail pages stay hidden under it.
+        const auto* stack = child<QStackedWidget>(*page_, "stackedWidget");
+        for (int i = 0; i < stack->count(); ++i)
+            EXPECT_EQ(stack->widget(i)->isVisibleTo(page_), stack->widget(i) == detail() && r.stack_shown) << i;
         EXPECT_EQ(child<QWidget>(*page_, "version")->isVisibleTo(page_), r.panel);
         EXPECT_EQ(child<QWidget>(*page_, "serial")->isVisibleTo(page_), r.panel);
         EXPECT_EQ(child<QWidget>(*page_, "stackedWidget")->isVisibleTo(page_), r.stack_shown);
