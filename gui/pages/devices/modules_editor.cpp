@@ -74,6 +74,9 @@ constexpr std::uint32_t small_light_delay = 0;
 constexpr int default_widths[] = { 100, 250, 400 };
 constexpr int tree_minimum_height = 160;
 constexpr int column_count = 5;
+// The operations of the device dialog.
+constexpr int read_modification_operation = 3;
+constexpr int create_modification_operation = 4;
 
 bool is_small_panel(std::uint32_t type)
 {
@@ -558,20 +561,31 @@ void modules_editor::take_device_list(const module_list& list)
     update_ctrls();
 }
 
-void modules_editor::read_modification()
+module_unit* modules_editor::choose_device(int operation)
 {
     zelta7* r = root();
     if (r == nullptr)
-        return;
-    read_write_dlg dialog(this, 3, r, &r->cpu);
+        return nullptr;
+    read_write_dlg dialog(this, operation, r, &r->cpu);
     if (run_dialog(dialog) != QDialog::Accepted)
-        return;
-    const busy_cursor wait;
-    module_unit* device = dialog.selected_module();
+        return nullptr;
+    return dialog.selected_module();
+}
+
+std::unique_ptr<protocol> modules_editor::reach_device(module_unit& device)
+{
+    std::unique_ptr<protocol> link = make_device_protocol(root(), device.comm);
+    device.update_version(*link);
+    return link;
+}
+
+void modules_editor::read_modification()
+{
+    module_unit* device = choose_device(read_modification_operation);
     if (device == nullptr)
         return;
-    const std::unique_ptr<protocol> link = make_device_protocol(r, device->comm);
-    device->update_version(*link);
+    const busy_cursor wait;
+    const std::unique_ptr<protocol> link = reach_device(*device);
     module_list read;
     read.read(*link);
     take_device_list(read);
@@ -579,18 +593,11 @@ void modules_editor::read_modification()
 
 void modules_editor::clone_info()
 {
-    zelta7* r = root();
-    if (r == nullptr)
-        return;
-    read_write_dlg dialog(this, 4, r, &r->cpu);
-    if (run_dialog(dialog) != QDialog::Accepted)
-        return;
-    const busy_cursor wait;
-    module_unit* device = dialog.selected_module();
+    module_unit* device = choose_device(create_modification_operation);
     if (device == nullptr)
         return;
-    const std::unique_ptr<protocol> link = make_device_protocol(r, device->comm);
-    device->update_version(*link);
+    const busy_cursor wait;
+    const std::unique_ptr<protocol> link = reach_device(*device);
     module_list info;
     info.read_info(*link, false);
     if (module_kind(device->ver.modif) == mt::processor && info.size() > 0) {

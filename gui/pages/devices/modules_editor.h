@@ -30,9 +30,11 @@ class module;
 class module_group_delegate;
 class module_list;
 class module_model;
+class module_unit;
 class modules_model;
 class panel;
 class processor_editor;
+class protocol;
 class qx310_editor;
 class qxc_module_model;
 
@@ -122,6 +124,10 @@ private:
     void show_list(const module_list& list);
     // Stores the list read from a device into the project.
     void take_device_list(const module_list& list);
+    // The device chosen in the device dialog of the operation; null when it was cancelled.
+    module_unit* choose_device(int operation);
+    // A protocol to the device, whose version is read, checked and taken.
+    std::unique_ptr<protocol> reach_device(module_unit& device);
     void read_column_widths();
     void write_column_widths();
 

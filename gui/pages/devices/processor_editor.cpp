@@ -10,6 +10,7 @@
 #include "gui/framework/address_fields.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/line_combos.h"
 #include "gui/framework/user_input.h"
 #include "gui/shell/prompt.h"
 #include "zelta7/devices/device_codes.h"
@@ -103,11 +104,7 @@ void tell(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 processor_editor::processor_editor(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::processor_editor>())
 {
     ui_->setupUi(this);
-    const auto& device_protocols = protocol_type_definition::device_protocols();
-    fill_combo<protocol_type_definition>(ui_->net_type, device_protocols.begin(), device_protocols.end());
-    fill_combo<protocol_baud_definition>(ui_->baud);
-    fill_combo<protocol_parity_definition>(ui_->parity);
-    fill_combo<protocol_stopbits_definition>(ui_->stopbits);
+    fill_line_combos(ui_->net_type, ui_->baud, ui_->parity, ui_->stopbits);
     fill_combo<protocol_byteorder_definition>(ui_->byteorder);
     fill_combo<ether_lan_type_definition>(ui_->sntp_lan);
 

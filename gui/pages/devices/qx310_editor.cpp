@@ -7,6 +7,7 @@
 #include "gui/framework/address_fields.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/line_combos.h"
 #include "gui/pages/devices/module_delegates.h"
 #include "gui/pages/devices/module_port_models.h"
 #include "gui/pages/devices/modules_editor.h"
@@ -79,12 +80,8 @@ qx310_editor::qx310_editor(modules_editor* page, Ui::modules_editor* form) : QWi
         { form->protocol_4, form->net_type_4, form->baud_4, form->parity_4, form->stopbits_4, form->dev_type_4,
             form->timeout_4, form->chans_4, nullptr },
     } };
-    const auto& device_protocols = protocol_type_definition::device_protocols();
     for (port& p : ports_) {
-        fill_combo<protocol_type_definition>(p.net_type, device_protocols.begin(), device_protocols.end());
-        fill_combo<protocol_baud_definition>(p.baud);
-        fill_combo<protocol_parity_definition>(p.parity);
-        fill_combo<protocol_stopbits_definition>(p.stopbits);
+        fill_line_combos(p.net_type, p.baud, p.parity, p.stopbits);
         fill_combo<qx_bus_dev_type_definition>(p.dev_type);
     }
     for (port& p : ports_) {
@@ -127,6 +124,19 @@ void qx310_editor::forget_models()
     qx410_model_ = nullptr;
 }
 
+template <class Model, std::size_t N, class Names>
+void qx310_editor::install_models(std::array<Model*, N>& models, const Names& names_of_port)
+{
+    zelta7* r = page_->root();
+    for (std::size_t i = 0; i < N; ++i) {
+        auto* model = new Model(this);
+        set_view_model(ports_[i].chans, model);
+        model->set_groups(names_of_port(static_cast<std::uint32_t>(i)));
+        models[i] = model;
+        ports_[i].delegate->set_channels(r != nullptr ? &r->chans : nullptr);
+    }
+}
+
 QList<QWidget*> qx310_editor::field_widgets() const
 {
     QList<QWidget*> fields { form_->hostname, form_->mask, form_->gate, form_->mac };
@@ -135,25 +145,13 @@ QList<QWidget*> qx310_editor::field_widgets() const
     return fields;
 }
 
-void qx310_editor::set_channels(int ports)
-{
-    const zelta7* r = page_->root();
-    for (int i = 0; i < ports; ++i)
-        ports_[static_cast<std::size_t>(i)].delegate->set_channels(r != nullptr ? const_cast<channels*>(&r->chans) : nullptr);
-}
 
 void qx310_editor::load_qx310(qxc_module& m)
 {
     forget_models();
     qx310_ = true;
     qx320_ = false;
-    for (std::size_t i = 0; i < qx310_models_.size(); ++i) {
-        auto* model = new qx310_module_model(this);
-        set_view_model(ports_[i].chans, model);
-        model->set_groups(port_groups8(m.qx310.names, static_cast<std::uint32_t>(i)));
-        qx310_models_[i] = model;
-    }
-    set_channels(2);
+    install_models(qx310_models_, [&m](std::uint32_t port) { return port_groups8(m.qx310.names, port); });
     for (std::size_t i = 0; i < 2; ++i)
         select_port(ports_[i], m.qx310.params[i], m.qx310.protocol_types[i], m.qx310.bus_dev_types[i]);
     update_ctrls();
@@ -165,13 +163,7 @@ void qx310_editor::load_qx320(qxc_module& m)
     forget_models();
     qx310_ = false;
     qx320_ = true;
-    for (std::size_t i = 0; i < qx320_models_.size(); ++i) {
-        auto* model = new qx320_module_model(this);
-        set_view_model(ports_[i].chans, model);
-        model->set_groups(port_groups16(m.qx320.names, static_cast<std::uint32_t>(i)));
-        qx320_models_[i] = model;
-    }
-    set_channels(4);
+    install_models(qx320_models_, [&m](std::uint32_t port) { return port_groups16(m.qx320.names, port); });
     for (std::size_t i = 0; i < 4; ++i) {
         select_port(ports_[i], m.qx320.params[i], m.qx320.protocol_types[i], m.qx320.bus_dev_types[i]);
         ports_[i].timeout->setValue(static_cast<double>(round_to_step(m.qx320.timeouts[i], timeout_step)));
@@ -185,10 +177,9 @@ void qx310_editor::load_qx410(qxc_module& m)
     forget_models();
     qx310_ = false;
     qx320_ = false;
-    qx410_model_ = new qx410_module_model(this);
-    set_view_model(ports_[0].chans, qx410_model_);
-    qx410_model_->set_groups(m.qx410.names);
-    set_channels(1);
+    std::array<qx410_module_model*, 1> single {};
+    install_models(single, [&m](std::uint32_t) { return m.qx410.names; });
+    qx410_model_ = single[0];
     const net_settings& net = m.qx410.net;
     form_->hostname->setText(address_text(net.hostname));
     form_->mask->setText(address_text(net.netmask));

@@ -71,7 +71,10 @@ private:
     };
 
     void correct_port(int port);
-    void set_channels(int ports);
+    // A new model of each port's groups on the first ports' tables, whose delegates offer the
+    // configuration's groups.
+    template <class Model, std::size_t N, class Names>
+    void install_models(std::array<Model*, N>& models, const Names& names_of_port);
     void forget_models();
     QList<QWidget*> field_widgets() const;
 

@@ -9,6 +9,7 @@
 #include "gui/framework/address_fields.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/line_combos.h"
 #include "gui/framework/user_input.h"
 #include "gui/pages/panels/rigs_dlg.h"
 #include "gui/shell/clipboard.h"
@@ -83,11 +84,7 @@ QStringList shift_begin_items()
 panel_editor::panel_editor(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::panel_editor>())
 {
     ui_->setupUi(this);
-    const auto& device_protocols = protocol_type_definition::device_protocols();
-    fill_combo<protocol_type_definition>(ui_->net_type, device_protocols.begin(), device_protocols.end());
-    fill_combo<protocol_baud_definition>(ui_->baud);
-    fill_combo<protocol_parity_definition>(ui_->parity);
-    fill_combo<protocol_stopbits_definition>(ui_->stopbits);
+    fill_line_combos(ui_->net_type, ui_->baud, ui_->parity, ui_->stopbits);
     fill_combo<protocol_byteorder_definition>(ui_->byteorder);
     connect(ui_->not_use_gate, &QCheckBox::clicked, this, &panel_editor::update_ctrls);
     fill_combo<button_mode_definition>(ui_->buttonA_mode);
