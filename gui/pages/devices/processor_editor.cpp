@@ -104,8 +104,7 @@ void tell(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 processor_editor::processor_editor(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::processor_editor>())
 {
     ui_->setupUi(this);
-    fill_line_combos(ui_->net_type, ui_->baud, ui_->parity, ui_->stopbits);
-    fill_combo<protocol_byteorder_definition>(ui_->byteorder);
+    line().fill();
     fill_combo<ether_lan_type_definition>(ui_->sntp_lan);
 
     const QString address_mask = QStringLiteral("000.000.000.000");
@@ -150,6 +149,11 @@ processor_editor::~processor_editor() = default;
 processor* processor_editor::bound_processor() const
 {
     return dynamic_cast<processor*>(bound_);
+}
+
+line_combos processor_editor::line() const
+{
+    return { ui_->net_type, ui_->baud, ui_->parity, ui_->stopbits, ui_->byteorder };
 }
 
 const processor* processor_editor::root_processor() const
@@ -201,11 +205,7 @@ void processor_editor::fill_versions(const processor& r)
         f.not_use_gate->setChecked(n.not_use_gate);
     }
 
-    select_combo_data(ui_->net_type, static_cast<int>(r.net_type.value()));
-    select_combo_data(ui_->baud, static_cast<int>(r.net_params.baud.value()));
-    select_combo_data(ui_->parity, static_cast<int>(r.net_params.parity.value()));
-    select_combo_data(ui_->stopbits, static_cast<int>(r.net_params.stopbits.value()));
-    select_combo_data(ui_->byteorder, static_cast<int>(r.net_params.byteorder.value()));
+    line().select(r.net_type, r.net_params);
     select_combo_data(ui_->sntp_lan, static_cast<int>(r.sntp_lan.value()));
 
     ui_->use_sntp->setChecked(r.use_sntp);
@@ -325,16 +325,7 @@ void processor_editor::store(unit& u)
         if (edited(fields[i].not_use_gate))
             n.not_use_gate = fields[i].not_use_gate->isChecked();
     }
-    if (edited(ui_->net_type))
-        p.net_type = combo_value<protocol_type_definition>(ui_->net_type);
-    if (edited(ui_->baud))
-        p.net_params.baud = combo_value<protocol_baud_definition>(ui_->baud);
-    if (edited(ui_->parity))
-        p.net_params.parity = combo_value<protocol_parity_definition>(ui_->parity);
-    if (edited(ui_->stopbits))
-        p.net_params.stopbits = combo_value<protocol_stopbits_definition>(ui_->stopbits);
-    if (edited(ui_->byteorder))
-        p.net_params.byteorder = combo_value<protocol_byteorder_definition>(ui_->byteorder);
+    line().take(shown_, p.net_type, p.net_params);
     if (edited(ui_->use_sntp))
         p.use_sntp = ui_->use_sntp->isChecked();
     if (sntp)

@@ -21,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class processor;
+struct line_combos;
 class zelta7;
 
 class processor_editor : public QWidget, public view_editor {
@@ -76,6 +77,7 @@ signals:
 
 private:
     processor* bound_processor() const;
+    line_combos line() const;
     // The configuration's processor, whose version and serials the page shows.
     const processor* root_processor() const;
     QList<QWidget*> field_widgets() const;

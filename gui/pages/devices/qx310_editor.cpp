@@ -26,30 +26,26 @@ constexpr double minimum_timeout = 0.3;
 // The step to which a stored time-out is rounded before the box shows it.
 constexpr float timeout_step = 0.00001f;
 
-// The combos show what a port's settings hold.
+// The line combos of a port (it has no byte order).
+template <class Port>
+line_combos line_of(const Port& port)
+{
+    return { port.net_type, port.baud, port.parity, port.stopbits };
+}
+
 template <class Port>
 void select_port(const Port& port, const serial_params& params, const protocol_type& type, const qx_bus_dev_type& kind)
 {
-    select_combo_data(port.net_type, static_cast<int>(type.value()));
-    select_combo_data(port.baud, static_cast<int>(params.baud.value()));
-    select_combo_data(port.parity, static_cast<int>(params.parity.value()));
-    select_combo_data(port.stopbits, static_cast<int>(params.stopbits.value()));
+    line_of(port).select(type, params);
     select_combo_data(port.dev_type, static_cast<int>(kind.value()));
 }
 
 // The settings of a port from its combos, those the user changed.
-template <class Port, class Edited>
-void store_port(const Port& port, const Edited& edited, serial_params& params, protocol_type& type, qx_bus_dev_type& kind)
+template <class Port>
+void store_port(const Port& port, const shown_values& shown, serial_params& params, protocol_type& type, qx_bus_dev_type& kind)
 {
-    if (edited(port.net_type))
-        type = combo_value<protocol_type_definition>(port.net_type);
-    if (edited(port.baud))
-        params.baud = combo_value<protocol_baud_definition>(port.baud);
-    if (edited(port.parity))
-        params.parity = combo_value<protocol_parity_definition>(port.parity);
-    if (edited(port.stopbits))
-        params.stopbits = combo_value<protocol_stopbits_definition>(port.stopbits);
-    if (edited(port.dev_type))
+    line_of(port).take(shown, type, params);
+    if (shown.edited(port.dev_type))
         kind = combo_value<qx_bus_dev_type_definition>(port.dev_type);
 }
 
@@ -81,7 +77,7 @@ qx310_editor::qx310_editor(modules_editor* page, Ui::modules_editor* form) : QWi
             form->timeout_4, form->chans_4, nullptr },
     } };
     for (port& p : ports_) {
-        fill_line_combos(p.net_type, p.baud, p.parity, p.stopbits);
+        line_of(p).fill();
         fill_combo<qx_bus_dev_type_definition>(p.dev_type);
     }
     for (port& p : ports_) {
@@ -191,14 +187,13 @@ void qx310_editor::load_qx410(qxc_module& m)
 
 void qx310_editor::store_qx310(qxc_module& m)
 {
-    const auto edited = [this](const QWidget* w) { return shown_.edited(w); };
     for (std::size_t i = 0; i < qx310_models_.size(); ++i)
         if (qx310_models_[i] != nullptr) {
             const std::array<std::string, 8> names = qx310_models_[i]->groups();
             std::copy(names.begin(), names.end(), m.qx310.names.begin() + static_cast<std::ptrdiff_t>(8 * i));
         }
     for (std::size_t i = 0; i < 2; ++i)
-        store_port(ports_[i], edited, m.qx310.params[i], m.qx310.protocol_types[i], m.qx310.bus_dev_types[i]);
+        store_port(ports_[i], shown_, m.qx310.params[i], m.qx310.protocol_types[i], m.qx310.bus_dev_types[i]);
     shown_.remember(field_widgets());
 }
 
@@ -209,7 +204,7 @@ void qx310_editor::store_qx320(qxc_module& m)
         if (qx320_models_[i] != nullptr)
             set_port_groups16(m.qx320.names, static_cast<std::uint32_t>(i), qx320_models_[i]->groups());
     for (std::size_t i = 0; i < 4; ++i) {
-        store_port(ports_[i], edited, m.qx320.params[i], m.qx320.protocol_types[i], m.qx320.bus_dev_types[i]);
+        store_port(ports_[i], shown_, m.qx320.params[i], m.qx320.protocol_types[i], m.qx320.bus_dev_types[i]);
         if (edited(ports_[i].timeout))
             m.qx320.timeouts[i] = static_cast<float>(ports_[i].timeout->value());
     }

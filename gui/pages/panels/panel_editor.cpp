@@ -84,8 +84,7 @@ QStringList shift_begin_items()
 panel_editor::panel_editor(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::panel_editor>())
 {
     ui_->setupUi(this);
-    fill_line_combos(ui_->net_type, ui_->baud, ui_->parity, ui_->stopbits);
-    fill_combo<protocol_byteorder_definition>(ui_->byteorder);
+    line().fill();
     connect(ui_->not_use_gate, &QCheckBox::clicked, this, &panel_editor::update_ctrls);
     fill_combo<button_mode_definition>(ui_->buttonA_mode);
     ui_->shift_begin->addItems(shift_begin_items());
@@ -120,6 +119,11 @@ panel* panel_editor::bound_panel() const
     return dynamic_cast<panel*>(bound_);
 }
 
+line_combos panel_editor::line() const
+{
+    return { ui_->net_type, ui_->baud, ui_->parity, ui_->stopbits, ui_->byteorder };
+}
+
 bool panel_editor::is_1601() const
 {
     const panel* p = bound_panel();
@@ -145,11 +149,7 @@ void panel_editor::load(unit& u)
     // The slots the fields' signals reach run update_ctrls once, at the end.
     loading_ = true;
     ui_->address->setValue(c.addr);
-    select_combo_data(ui_->net_type, static_cast<int>(p.net_type.value()));
-    select_combo_data(ui_->baud, static_cast<int>(p.net_params.baud.value()));
-    select_combo_data(ui_->parity, static_cast<int>(p.net_params.parity.value()));
-    select_combo_data(ui_->stopbits, static_cast<int>(p.net_params.stopbits.value()));
-    select_combo_data(ui_->byteorder, static_cast<int>(p.net_params.byteorder.value()));
+    line().select(p.net_type, p.net_params);
 
     ui_->hostname->setText(address_text(c.net_settings.hostname));
     ui_->mask->setText(address_text(c.net_settings.netmask));
@@ -229,16 +229,7 @@ void panel_editor::store(unit& u)
 
     if (edited(ui_->address))
         c.addr = static_cast<std::uint8_t>(ui_->address->value());
-    if (edited(ui_->net_type))
-        p.net_type = combo_value<protocol_type_definition>(ui_->net_type);
-    if (edited(ui_->baud))
-        p.net_params.baud = combo_value<protocol_baud_definition>(ui_->baud);
-    if (edited(ui_->parity))
-        p.net_params.parity = combo_value<protocol_parity_definition>(ui_->parity);
-    if (edited(ui_->stopbits))
-        p.net_params.stopbits = combo_value<protocol_stopbits_definition>(ui_->stopbits);
-    if (edited(ui_->byteorder))
-        p.net_params.byteorder = combo_value<protocol_byteorder_definition>(ui_->byteorder);
+    line().take(shown_, p.net_type, p.net_params);
     for (std::size_t i = 0; i < address_count; ++i)
         if (parsed[i])
             *addresses[i].target = *parsed[i];
