@@ -4,17 +4,11 @@
 #include "common/exception.h"
 #include "common/translation.h"
 #include "gui/framework/gui_helpers.h"
-
-#include <boost/system/error_code.hpp>
+#include "gui/framework/ip_fields.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-
-QString address_text(const boost::asio::ip::address_v4& address)
-{
-    return QString::fromStdString(address.to_string());
-}
 
 std::string label_field_name(const QLabel* label)
 {
@@ -25,13 +19,11 @@ std::string label_field_name(const QLabel* label)
 
 boost::asio::ip::address_v4 address_from_edit(const QLineEdit* edit, const std::string& field)
 {
-    const QString text = normalize_ip_text(edit->text());
-    boost::system::error_code error;
-    const boost::asio::ip::address_v4 address = boost::asio::ip::make_address_v4(to_std_string(text), error);
-    if (error)
+    const std::optional<boost::asio::ip::address_v4> address = ip_address_of(edit->text());
+    if (!address)
         THROW_LOGGED(exception(
             tr_format("editor", "%s: \"%s\" is not an IP address", field, to_std_string(edit->text()))));
-    return address;
+    return *address;
 }
 
 mac_address mac_from_edit(const QLineEdit* edit, const std::string& field)

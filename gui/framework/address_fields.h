@@ -8,22 +8,16 @@
 
 #include <boost/asio/ip/address_v4.hpp>
 
-#include <QString>
-
 #include <string>
 
 class QLabel;
 class QLineEdit;
 
-// Dotted decimal text.
-QString address_text(const boost::asio::ip::address_v4& address);
-
 // The field's name as its label shows it, without the shortcut mark.
 std::string label_field_name(const QLabel* label);
 
-// The field's text, each part capped at 255 and stripped of leading zeros (an emptied field is
-// 0.0.0.0), as an address. A text that is still no address throws the program's exception
-// "<field>: "<text>" is not an IP address".
+// The field's text as ip_address_of reads it (an emptied field is 0.0.0.0). A text that is no
+// address throws the program's exception "<field>: "<text>" is not an IP address".
 boost::asio::ip::address_v4 address_from_edit(const QLineEdit* edit, const std::string& field);
 
 // An empty field (no hexadecimal digit) is no MAC, zero bytes; anything else must be six groups

@@ -77,6 +77,18 @@ void append_distinct(unit_model& model, List& list)
     emit model.expand(list);
 }
 
+// Appends one default element inside a reset, then expands the list. The caller has checked
+// the capacity.
+template <class List>
+void append_default(unit_model& model, List& list)
+{
+    using element = std::decay_t<decltype(list.at(0))>;
+    model.begin_reset();
+    list.push_back(element());
+    model.end_reset();
+    emit model.expand(list);
+}
+
 // Removes the element at row inside a reset and expands the list; false for a row outside.
 template <class List>
 bool remove_row(unit_model& model, List& list, int row, int count)

@@ -2,6 +2,7 @@
 
 #include "common/translation.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/ip_fields.h"
 #include "gui/framework/mime_data.h"
 #include "gui/models/list_edits.h"
 #include "zelta7/devices/device_codes.h"
@@ -11,6 +12,8 @@
 #include "zelta7/panels/panel_list.h"
 
 #include <QMimeData>
+
+#include <optional>
 
 // ---- node_list_model --------------------------------------------------------------------
 
@@ -73,14 +76,23 @@ Qt::ItemFlags node_list_model::flags(const QModelIndex& index) const
     return f;
 }
 
+bool node_list_model::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.column() != 1 || index.row() >= rowCount())
+        return false;
+    const std::optional<boost::asio::ip::address_v4> address = ip_address_of(value.toString());
+    if (!address)
+        return false;
+    nodes().at(static_cast<std::size_t>(index.row())).address = *address;
+    emit dataChanged(index, index, { Qt::DisplayRole });
+    return true;
+}
+
 bool node_list_model::insertRows(int, int count, const QModelIndex&)
 {
     if (count < 1)
         return false;
-    begin_reset();
-    nodes().push_back(node());
-    end_reset();
-    emit expand(nodes());
+    list_edits::append_default(*this, nodes());
     return true;
 }
 

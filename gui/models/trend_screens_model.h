@@ -1,35 +1,14 @@
-// The trend screen pages' models: a panel's trend screens with their common settings, and
-// the twelve slots of one screen (trend, line colour, text colour).
+// The trend screen pages' models: a panel's trend screens with their common settings (one of
+// the screen list models), and the twelve slots of one screen (trend, line colour, text colour).
 #pragma once
 
-#include "gui/models/unit_model.h"
+#include "gui/models/screen_list_models.h"
 
 #include <QAbstractTableModel>
 
 class panel;
 class trend_screen;
 class trend_screens;
-
-class trend_screens_model : public unit_model {
-    Q_OBJECT
-public:
-    static constexpr int max_screens = 24;
-
-    trend_screens_model(QObject* parent, trend_screens* group);
-
-    trend_screens& group() const;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // Appends one new screen whatever row says.
-    bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
-    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
-
-    bool move_up(int row);
-    bool move_down(int row);
-};
 
 class trend_screen_model : public QAbstractTableModel {
     Q_OBJECT

@@ -7,7 +7,16 @@
 #include "gui/pages/channels/di_editor.h"
 #include "gui/pages/channels/do_editor.h"
 #include "gui/pages/devices/modules_editor.h"
+#include "gui/pages/devices/node_editor.h"
+#include "gui/pages/devices/node_list_editor.h"
+#include "gui/pages/panels/bar_screen_editor.h"
+#include "gui/pages/panels/info_screen_editor.h"
 #include "gui/pages/panels/panel_editor.h"
+#include "gui/pages/panels/panels_editor.h"
+#include "gui/pages/panels/screens_editor.h"
+#include "gui/pages/panels/state_screen_editor.h"
+#include "gui/pages/process/link_editor.h"
+#include "gui/pages/process/links_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
@@ -15,7 +24,11 @@
 #include "zelta7/channels/discrete_input.h"
 #include "zelta7/channels/discrete_output.h"
 #include "zelta7/devices/modules.h"
+#include "zelta7/devices/node_list.h"
 #include "zelta7/panels/panel.h"
+#include "zelta7/panels/panel_list.h"
+#include "zelta7/panels/panel_screens.h"
+#include "zelta7/process/link_list.h"
 
 #include <typeindex>
 
@@ -41,6 +54,8 @@ void add_page()
 void register_editor_pages()
 {
     add_page<modules_editor, module_list>();
+    add_page<node_editor, node>();
+    add_page<node_list_editor, node_list>();
     add_page<channels_editor, channels, discrete_input_groups, analog_input_groups, discrete_output_groups,
         analog_output_groups>();
     add_page<channels_group_editor, discrete_input_group, analog_input_group, discrete_output_group,
@@ -49,5 +64,13 @@ void register_editor_pages()
     add_page<ai_editor, analog_input>();
     add_page<do_editor, discrete_output>();
     add_page<ao_editor, analog_output>();
+    add_page<panels_editor, panel_list>();
     add_page<panel_editor, panel>();
+    add_page<screens_editor, panel_screens, trend_screens, bar_screens, info_screens, msch_screens, msch_faces,
+        state_screens>();
+    add_page<bar_screen_editor, bar_screen>();
+    add_page<info_screen_editor, info_screen>();
+    add_page<state_screen_editor, state_screen>();
+    add_page<links_editor, link_list>();
+    add_page<link_editor, lnk>();
 }

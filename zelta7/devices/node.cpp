@@ -104,6 +104,13 @@ bool node::compare(validator* store, const node& other) const
         ok = s.check(config == other.config, tr_utf8("node", "Config")) && ok;
     ok = s.check(size() == other.size(), tr_utf8("node", "Items count")) && ok;
     ok = s.check(lan.value() == other.lan.value(), tr_utf8("node", "Lan")) && ok;
+    if (store == nullptr) {
+        // Equality is of the lines as the project file holds them, in order: matched by own
+        // group, a node whose file gives a group twice would never equal its own copy.
+        return ok && std::equal(begin(), end(), other.begin(), other.end(), [](const node_item& a, const node_item& b) {
+            return a.own == b.own && a.ext == b.ext;
+        });
+    }
     for (std::size_t i = 0; i < size(); ++i) {
         const node_item& item = items_[i];
         const auto found = std::find(other.begin(), other.end(), item);

@@ -68,8 +68,10 @@ public:
     std::string display_name() const override;
     unit* clone() const override;
 
-    // Records each difference about this node when there is a store. The project file path
-    // counts only without a store (the device does not keep it).
+    // Records each difference about this node when there is a store, lines matched by their
+    // own group as the device record keeps them. Without a store it is the project's
+    // equality: the project file path counts (the device does not keep it), and the lines in
+    // their order.
     bool compare(validator* store, const node& other) const;
 
     friend bool operator==(const node& a, const node& b) { return a.compare(nullptr, b); }

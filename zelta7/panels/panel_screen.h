@@ -5,6 +5,7 @@
 #include "zelta7/cnumber.h"
 #include "zelta7/unit_list.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -53,6 +54,12 @@ class fixed_panel_screen : public panel_screen {
 public:
     static constexpr std::size_t slot_count = N;
     std::array<T, N> items {};
+
+    // Every slot holds the empty reference; a slot with either word set counts as used.
+    bool is_empty() const
+    {
+        return std::all_of(items.begin(), items.end(), [](const T& slot) { return slot.is_empty(); });
+    }
 
 protected:
     void do_save(s11n::storage& node) const override;

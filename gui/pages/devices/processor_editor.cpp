@@ -8,6 +8,7 @@
 #include "gui/dialogs/device_protocol.h"
 #include "gui/dialogs/exch_params_dlg.h"
 #include "gui/framework/address_fields.h"
+#include "gui/framework/ip_fields.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/line_combos.h"
@@ -198,9 +199,9 @@ void processor_editor::fill_versions(const processor& r)
     ui_->addr_res->setValue(r.net_reserv.addr);
     for (const interface_fields& f : interfaces(*ui_)) {
         const net_settings& n = r.*f.record;
-        f.hostname->setText(address_text(n.hostname));
-        f.mask->setText(address_text(n.netmask));
-        f.gate->setText(address_text(n.gateway));
+        f.hostname->setText(ip_address_text(n.hostname));
+        f.mask->setText(ip_address_text(n.netmask));
+        f.gate->setText(ip_address_text(n.gateway));
         f.mac->setText(QString::fromStdString(format_mac(n.mac)));
         f.not_use_gate->setChecked(n.not_use_gate);
     }
@@ -209,7 +210,7 @@ void processor_editor::fill_versions(const processor& r)
     select_combo_data(ui_->sntp_lan, static_cast<int>(r.sntp_lan.value()));
 
     ui_->use_sntp->setChecked(r.use_sntp);
-    ui_->sntp->setText(address_text(r.sntp));
+    ui_->sntp->setText(ip_address_text(r.sntp));
     // The zone is the position in the list; one outside it shows none.
     ui_->time_zone->setCurrentIndex(r.zone >= 0 && r.zone < time_zones ? r.zone : -1);
 

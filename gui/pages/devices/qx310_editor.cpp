@@ -5,6 +5,7 @@
 #include "common/float_equal.h"
 #include "common/translation.h"
 #include "gui/framework/address_fields.h"
+#include "gui/framework/ip_fields.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/line_combos.h"
@@ -177,9 +178,9 @@ void qx310_editor::load_qx410(qxc_module& m)
     install_models(single, [&m](std::uint32_t) { return m.qx410.names; });
     qx410_model_ = single[0];
     const net_settings& net = m.qx410.net;
-    form_->hostname->setText(address_text(net.hostname));
-    form_->mask->setText(address_text(net.netmask));
-    form_->gate->setText(address_text(net.gateway));
+    form_->hostname->setText(ip_address_text(net.hostname));
+    form_->mask->setText(ip_address_text(net.netmask));
+    form_->gate->setText(ip_address_text(net.gateway));
     form_->mac->setText(QString::fromStdString(format_mac(net.mac)));
     update_ctrls();
     shown_.remember(field_widgets());

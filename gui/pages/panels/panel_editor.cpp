@@ -10,6 +10,7 @@
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/line_combos.h"
+#include "gui/framework/ip_fields.h"
 #include "gui/framework/user_input.h"
 #include "gui/pages/panels/rigs_dlg.h"
 #include "gui/shell/clipboard.h"
@@ -151,9 +152,9 @@ void panel_editor::load(unit& u)
     ui_->address->setValue(c.addr);
     line().select(p.net_type, p.net_params);
 
-    ui_->hostname->setText(address_text(c.net_settings.hostname));
-    ui_->mask->setText(address_text(c.net_settings.netmask));
-    ui_->gate->setText(address_text(c.net_settings.gateway));
+    ui_->hostname->setText(ip_address_text(c.net_settings.hostname));
+    ui_->mask->setText(ip_address_text(c.net_settings.netmask));
+    ui_->gate->setText(ip_address_text(c.net_settings.gateway));
     ui_->mac->setText(QString::fromStdString(format_mac(c.net_settings.mac)));
     ui_->not_use_gate->setChecked(c.net_settings.not_use_gate);
 
@@ -193,7 +194,7 @@ void panel_editor::load(unit& u)
     select_combo_data(ui_->flash_size, static_cast<int>(p.flash_size.value()));
     select_combo_data(ui_->big_schema, static_cast<int>(p.big_schema.value()));
     select_combo_data(ui_->con_type, static_cast<int>(c.con_type.value()));
-    ui_->hostname_650->setText(address_text(c.con_650ip));
+    ui_->hostname_650->setText(ip_address_text(c.con_650ip));
     loading_ = false;
     update_ctrls();
     shown_.remember(field_widgets());

@@ -3,6 +3,7 @@
 #include "gui/models/nodes_model.h"
 #include "gui/models/prog_tasks_model.h"
 #include "gui/models/regulators_model.h"
+#include "gui/models/screen_list_models.h"
 #include "gui/models/statistica_model.h"
 #include "gui/models/tables_model.h"
 #include "gui/models/task_comp_model.h"
@@ -119,6 +120,16 @@ TEST(capacities, every_list_takes_its_limit_and_refuses_one_more)
             [](zelta7& r, int) { r.panels[0].trends.set_count(48); } },
         { "trend screens", 24, [](zelta7& r) { return new trend_screens_model(nullptr, &r.panels[0].screens.trends()); },
             [](zelta7& r, int n) { r.panels[0].screens.trends().resize(static_cast<std::size_t>(n)); } },
+        { "bar screens", 24, [](zelta7& r) { return new bar_screens_model(nullptr, &r.panels[0].screens.bars()); },
+            [](zelta7& r, int n) { r.panels[0].screens.bars().resize(static_cast<std::size_t>(n)); } },
+        { "info screens", 16, [](zelta7& r) { return new info_screens_model(nullptr, &r.panels[0].screens.infos()); },
+            [](zelta7& r, int n) { r.panels[0].screens.infos().resize(static_cast<std::size_t>(n)); } },
+        { "state screens", 4, [](zelta7& r) { return new state_screens_model(nullptr, &r.panels[0].screens.states()); },
+            [](zelta7& r, int n) { r.panels[0].screens.states().resize(static_cast<std::size_t>(n)); } },
+        { "schemes", 8, [](zelta7& r) { return new msch_screens_model(nullptr, &r.panels[0].screens.mschs()); },
+            [](zelta7& r, int n) { r.panels[0].screens.mschs().resize(static_cast<std::size_t>(n)); } },
+        { "faceplates", 80, [](zelta7& r) { return new msch_faces_model(nullptr, &r.panels[0].screens.faces()); },
+            [](zelta7& r, int n) { r.panels[0].screens.faces().resize(static_cast<std::size_t>(n)); } },
     };
     for (const capacity_case& c : cases) {
         zelta7 root;

@@ -48,7 +48,7 @@ TEST(node_list_model, lists_nodes_with_the_interface_only_for_the_801)
     EXPECT_EQ(test::cell(*model, 0, 1), QStringLiteral("10.0.0.7"));
     EXPECT_TRUE(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
     EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
-    EXPECT_FALSE(model->setData(model->index(0, 1), QStringLiteral("1.2.3.4")));
+    EXPECT_FALSE(model->setData(model->index(0, 0), QStringLiteral("1.2.3.4")));
 
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     root.cpu.ver = version(module_modif(device_code::processor_801));
@@ -88,4 +88,45 @@ TEST(panels_model, lists_the_eight_panels_by_caption)
     EXPECT_EQ(test::cell(model, 3, 0), QStringLiteral("Panel 4"));
     EXPECT_EQ(model.rowCount(model.index(3, 0)), 0);
     EXPECT_FALSE(model.data(model.index(3, 0), Qt::UserRole).isValid());
+}
+
+TEST(node_list_model, an_address_cell_takes_a_dotted_text_and_refuses_anything_else)
+{
+    zelta7 root;
+    root.nodes.push_back(node());
+    root.nodes.push_back(node());
+    node_list_model model(nullptr, &root.nodes, &root.cpu.ver);
+    test::attach_model_tester(&model);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const struct {
+        const char* text;
+        int row;
+        int column;
+        int role;
+        bool taken;
+        const char* address; // of the row's node afterwards
+    } cases[] = {
+        { "010.000.000.001", 1, 1, Qt::EditRole, true, "10.0.0.1" },
+        { "192.168.300.7", 1, 1, Qt::EditRole, true, "192.168.255.7" },
+        { "...", 1, 1, Qt::EditRole, true, "0.0.0.0" },
+        { "10.1.2.3", 1, 1, Qt::EditRole, true, "10.1.2.3" },
+        { "10..2", 1, 1, Qt::EditRole, false, "10.1.2.3" },
+        { "abc", 1, 1, Qt::EditRole, false, "10.1.2.3" },
+        { "10.9.9.9", 1, 1, Qt::DisplayRole, false, "10.1.2.3" },
+        { "10.9.9.9", 1, 0, Qt::EditRole, false, "10.1.2.3" },
+        { "10.9.9.9", 2, 1, Qt::EditRole, false, "10.1.2.3" },
+    };
+    int signals_expected = 0;
+    for (const auto& c : cases) {
+        const QModelIndex cell = c.row < model.rowCount() ? model.index(c.row, c.column) : QModelIndex();
+        EXPECT_EQ(model.setData(cell, QString::fromLatin1(c.text), c.role), c.taken) << c.text;
+        EXPECT_EQ(root.nodes.at(1).address, ip(c.address)) << c.text;
+        signals_expected += c.taken ? 1 : 0;
+        ASSERT_EQ(changed.count(), signals_expected) << c.text;
+        if (c.taken) {
+            EXPECT_EQ(changed.last()[0].toModelIndex(), cell) << c.text;
+        }
+    }
+    EXPECT_EQ(root.nodes.at(0).address, ip("0.0.0.0"));
+    EXPECT_EQ(test::cell(model, 1, 1), QStringLiteral("10.1.2.3"));
 }

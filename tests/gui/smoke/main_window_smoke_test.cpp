@@ -888,7 +888,7 @@ TEST(main_window_smoke, the_analog_channel_pages_show_the_projects_values)
     const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
     ASSERT_TRUE(project_shown(shown));
     const QRect area = page_area(shown.picture);
-    // The project opens on its module list, whose page shows fields too: a page counts once
+    // The project opens on its module list, whose page shows the processor: a page counts once
     // the area shows something else.
     const QImage start = shown.picture.copy(area);
 
@@ -963,6 +963,22 @@ QImage wait_for_page(const running_program& program, QScreen* screen, const x_wi
     return picture;
 }
 
+// Keeps a page's picture under build/smoke; its path, for the messages.
+std::string save_page(const QImage& picture, const char* name)
+{
+    const QString path = picture_path(QLatin1String(name));
+    EXPECT_FALSE(picture.isNull()) << name;
+    EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
+    return path.toStdString();
+}
+
+// "To parent" in the window: the page of the object above the current one.
+bool to_parent(const x_window& window)
+{
+    xdotool({ QStringLiteral("windowfocus"), window.id });
+    return xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+shift+Up") });
+}
+
 TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_values)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -981,46 +997,37 @@ TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_v
     const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
     ASSERT_TRUE(project_shown(shown));
     const QRect area = page_area(shown.picture);
-    // The project opens on its module list, whose page shows fields too.
+    // The project opens on its module list, whose page shows the processor: a page counts once
+    // the area shows something else.
     const QImage start = shown.picture.copy(area);
 
-    const auto save = [](const QImage& picture, const char* name) {
-        const QString path = picture_path(QLatin1String(name));
-        EXPECT_FALSE(picture.isNull()) << name;
-        EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
-        return path.toStdString();
-    };
-    const auto to_parent = [&] {
-        xdotool({ QStringLiteral("windowfocus"), shown.window.id });
-        return xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+shift+Up") });
-    };
 
     // The input's identifier, description, panel list and panel caption.
     ASSERT_TRUE(find_with_field(program, shown.window, screen, QStringLiteral("pump_on")));
     QImage picture = wait_for_page(program, screen, shown.window,
         [&](const QImage& p) { return inked_areas(p, area) >= 4 && p.copy(area) != start; });
-    std::string path = save(picture, "di_editor.png");
+    std::string path = save_page(picture, "di_editor.png");
     EXPECT_GE(inked_areas(picture, area), 4) << "the input page shows too few values: " << path;
 
     // The group: its caption and its sixteen inputs in the table.
-    ASSERT_TRUE(to_parent());
+    ASSERT_TRUE(to_parent(shown.window));
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
         return page_view_rows(p, area) >= 12 && filled_fields(p, area) >= 1;
     });
-    path = save(picture, "channels_group_editor.png");
+    path = save_page(picture, "channels_group_editor.png");
     EXPECT_GE(page_view_rows(picture, area), 12) << "the group's table shows too few inputs: " << path;
     EXPECT_GE(filled_fields(picture, area), 1) << "no caption: " << path;
 
     // The forty groups of the list, then the four kinds of the channels.
-    ASSERT_TRUE(to_parent());
+    ASSERT_TRUE(to_parent(shown.window));
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return page_view_rows(p, area) >= 20; });
-    save(picture, "channels_editor_list.png");
-    ASSERT_TRUE(to_parent());
+    save_page(picture, "channels_editor_list.png");
+    ASSERT_TRUE(to_parent(shown.window));
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
         const int rows = page_view_rows(p, area);
         return rows >= 4 && rows <= 6;
     });
-    path = save(picture, "channels_editor.png");
+    path = save_page(picture, "channels_editor.png");
     EXPECT_GE(page_view_rows(picture, area), 4) << "the channel tree shows too few kinds: " << path;
     EXPECT_LE(page_view_rows(picture, area), 6) << "not the channels: " << path;
 
@@ -1029,11 +1036,170 @@ TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_v
     picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
         return inked_areas(p, area) >= 3 && page_view_rows(p, area) < 12;
     });
-    path = save(picture, "do_editor.png");
+    path = save_page(picture, "do_editor.png");
     EXPECT_GE(inked_areas(picture, area), 3) << "the output page shows too few values: " << path;
     EXPECT_TRUE(program.running());
     program.stop();
 }
+
+} // namespace
+
+namespace {
+
+TEST(main_window_smoke, the_screen_pages_show_the_projects_values)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // A bar, an info and a state screen of the first panel, each found by its caption (the
+    // state screen by a group caption); the bar's list and the panel's screens by "To parent".
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    const panel_screens& screens = config->panels[0].screens;
+    const struct {
+        const char* query;
+        const unit* object;
+    } finds[] = {
+        { "Bars 2 of panel 1", &screens.bars().at(2) },
+        { "Information 1", &screens.infos().at(0) },
+        { "<valves> 1", &screens.states().at(0) },
+    };
+    for (const auto& f : finds)
+        ASSERT_EQ(collect_search_hits(*config, f.query).front().object, f.object) << f.query;
+    const QString project = save_project(QStringLiteral("smoke screen pages.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+    // The project opens on its module list, whose page shows the processor.
+
+    // The next page is the one that shows, in the page's area, something else than the last.
+    QImage last = shown.picture;
+    const auto next_page = [&](auto shows) {
+        last = wait_for_page(program, screen, shown.window,
+                             [&](const QImage& p) { return p.copy(area) != last.copy(area) && shows(p); });
+        return last;
+    };
+
+    // Each table cell is a white area of its own between the grid lines: a page's values are
+    // counted as the white areas with text in them.
+    // The bar screen: its caption and its bars (the first, a horizontal one, shows twelve).
+    ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromLatin1(finds[0].query)));
+    QImage picture = next_page([&](const QImage& p) { return filled_fields(p, area) >= 1 && inked_areas(p, area) >= 8; });
+    std::string path = save_page(picture, "bar_screen_editor.png");
+    EXPECT_GE(filled_fields(picture, area), 1) << "no caption: " << path;
+    EXPECT_GE(inked_areas(picture, area), 8) << "the bars show too few channels: " << path;
+
+    // The panel's bar screens in their list (two columns a row), then the panel's screens
+    // with its two trend screens.
+    ASSERT_TRUE(to_parent(shown.window));
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 20; });
+    path = save_page(picture, "screens_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 20) << "the list shows too few bar screens: " << path;
+    ASSERT_TRUE(to_parent(shown.window));
+    picture = next_page([&](const QImage& p) {
+        const int values = inked_areas(p, area);
+        return values >= 8 && values < 20;
+    });
+    path = save_page(picture, "screens_editor_trends.png");
+    EXPECT_LT(inked_areas(picture, area), 20) << "not the trend screens: " << path;
+
+    // The info screen's caption and its cells, several of them filled.
+    ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromLatin1(finds[1].query)));
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 8; });
+    path = save_page(picture, "info_screen_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 8) << "the info cells show too few channels: " << path;
+
+    // The state screen: its caption, its four group captions and their tables.
+    ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromLatin1(finds[2].query)));
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 6; });
+    path = save_page(picture, "state_screen_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 6) << "the state page shows too few values: " << path;
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+} // namespace
+
+
+namespace {
+
+TEST(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_values)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // The most complete configuration has link modules on the bus (so the links show), eight
+    // nodes with lines and project file paths, and eight panels.
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    ASSERT_GT(config->modules.count_of_kind(module_type_definition::link), 0u);
+    ASSERT_EQ(config->nodes.size(), 8u);
+    ASSERT_EQ(config->nodes.at(0).size(), 2u);
+    const QString project = save_project(QStringLiteral("smoke device pages.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+    // The project opens on its module list, whose page shows the processor: a page counts once
+    // the area shows something else.
+    const QImage start = shown.picture.copy(area);
+
+    // A click on the tree's first row gives it the keyboard; the closed tree ends with the
+    // panels, the nodes, the links and the generated subprogram, walked by the arrows.
+    const QRect tree_area = editor_area(shown.picture);
+    ASSERT_FALSE(tree_area.isNull());
+    const QString id = shown.window.id;
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+        QString::number(tree_area.left() - 100), QString::number(tree_area.top() + 8), QStringLiteral("click"),
+        QStringLiteral("1") }));
+    QThread::msleep(300);
+    const auto keys = [&](const QStringList& names) {
+        xdotool({ QStringLiteral("windowfocus"), id });
+        return xdotool(QStringList { QStringLiteral("key") } + names);
+    };
+
+    // The links: a table of the 32 links, each name in a cell of its own.
+    ASSERT_TRUE(keys({ QStringLiteral("End"), QStringLiteral("Up") }));
+    QImage picture = wait_for_page(program, screen, shown.window,
+        [&](const QImage& p) { return inked_areas(p, area) >= 12 && p.copy(area) != start; });
+    std::string path = save_page(picture, "links_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 12) << "the links table shows too few links: " << path;
+
+    // The first link: its address and device address.
+    ASSERT_TRUE(keys({ QStringLiteral("Right"), QStringLiteral("Down") }));
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+        const int filled = inked_areas(p, area);
+        return filled >= 2 && filled <= 3;
+    });
+    path = save_page(picture, "link_editor.png");
+    EXPECT_GE(filled_fields(picture, area), 2) << "the link page shows too few values: " << path;
+    EXPECT_LE(inked_areas(picture, area), 3) << "not the link page: " << path;
+
+    // The nodes: the eight nodes with their names, addresses and interfaces, a cell each.
+    ASSERT_TRUE(keys({ QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Up") }));
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) == 24; });
+    path = save_page(picture, "node_list_editor.png");
+    EXPECT_EQ(inked_areas(picture, area), 24) << "the node table: " << path;
+
+    // The first node: its address and its two lines of two groups.
+    ASSERT_TRUE(keys({ QStringLiteral("Right"), QStringLiteral("Down") }));
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) == 5; });
+    path = save_page(picture, "node_editor.png");
+    EXPECT_EQ(inked_areas(picture, area), 5) << "the node's address and lines: " << path;
+
+    // The panels: the eight panels by caption.
+    ASSERT_TRUE(keys({ QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Up") }));
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return page_view_rows(p, area) == 8; });
+    path = save_page(picture, "panels_editor.png");
+    EXPECT_EQ(page_view_rows(picture, area), 8) << "the panel list: " << path;
+
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
 
 // The modules page's tree: the largest white area in the upper half of the editor area.
 QRect module_tree_area(const QImage& image, const QRect& area)

@@ -274,6 +274,33 @@ TEST_F(nodes_test, comparison_of_nodes)
     EXPECT_EQ(store.messages[1].text, "Item 2 not match");
 }
 
+TEST_F(nodes_test, equality_takes_the_lines_in_their_order)
+{
+    // A hand-edited file may give a group twice: the node still equals its own copy and one
+    // read back from its file.
+    const node twice = make_node("10.0.0.1", { { group("DI4"), group("DI5") }, { group("AO8"), group("AO1") },
+                                                 { group("DI4"), group("DI9") } });
+    EXPECT_TRUE(twice == node(twice));
+    node_list list;
+    list.push_back(twice);
+    s11n::storage saved;
+    list.save(saved);
+    node_list back;
+    back.load(saved);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_TRUE(back.at(0) == twice);
+
+    const node swapped = make_node("10.0.0.1", { { group("AO8"), group("AO1") }, { group("DI4"), group("DI5") },
+                                                   { group("DI4"), group("DI9") } });
+    EXPECT_FALSE(swapped == twice) << "the project file would differ";
+    // The device keeps one line per own group: verification still matches lines by group.
+    validator store;
+    const node device = make_node("10.0.0.1", { { group("DI4"), group("DI5") }, { group("AO8"), group("AO1") } });
+    const node project = make_node("10.0.0.1", { { group("AO8"), group("AO1") }, { group("DI4"), group("DI5") } });
+    EXPECT_TRUE(project.compare(&store, device));
+    EXPECT_TRUE(store.empty());
+}
+
 TEST_F(nodes_test, verification_against_the_device_copy)
 {
     zelta7 project;

@@ -1,4 +1,5 @@
-// Links in the file, the link area and its verification; valves in the file and their checks.
+// Links in the file, the link area and its verification; valves in the file and their checks;
+// the enumerations of a link and the copies of links and valves.
 #include "process_test_support.h"
 
 #include "common/s11n.h"
@@ -8,11 +9,16 @@
 #include "zelta7/process/valve.h"
 #include "zelta7/zelta7.h"
 
+#include "support/exceptions_log.h"
 #include "support/validator_texts.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace process_test;
@@ -226,4 +232,67 @@ TEST(root_parts, links_and_valves_travel_with_the_root)
     root.stages.at(0).is_enabled = true;
     EXPECT_TRUE(ref.is_enabled(&root));
     EXPECT_EQ(cnumber(cnumber::stage_code, 1).resolve(&root), nullptr);
+}
+
+TEST(link_enumerations, a_raw_value_missing_from_the_table_becomes_its_first_row_and_is_logged)
+{
+    const struct {
+        const char* name;
+        std::function<std::uint32_t()> construct;
+        std::uint32_t expected;
+        std::function<void()> find;
+    } cases[] = {
+        {"module_type_definition", [] { return tagged_enum<module_type_definition>(5).value(); }, 0u,
+         [] { tagged_enum<module_type_definition>::find(5); }},
+        {"module_type_definition", [] { return tagged_enum<module_type_definition>(7).value(); }, 0u,
+         [] { tagged_enum<module_type_definition>::find(7); }},
+        {"protocol_type_definition", [] { return tagged_enum<protocol_type_definition>(3).value(); }, 1u,
+         [] { tagged_enum<protocol_type_definition>::find(3); }},
+    };
+    for (const auto& c : cases) {
+        const std::string record = std::string(": struct ") + c.name + ": out_of_range -- common/tagged_enum > "
+                                   + "tagged_enum_traits<struct " + c.name + ">::handle_invalid > line 101\r\n";
+        std::string before = test::read_log();
+        EXPECT_EQ(c.construct(), c.expected) << c.name;
+        EXPECT_EQ(test::count(test::read_log().substr(before.size()), record), 1u) << c.name;
+        before = test::read_log();
+        EXPECT_THROW(c.find(), std::out_of_range) << c.name;
+        EXPECT_EQ(test::count(test::read_log().substr(before.size()), record), 1u) << c.name;
+    }
+    EXPECT_EQ(tagged_enum<protocol_type_definition>(2).key(), "modbus");
+    EXPECT_EQ(tagged_enum<module_type_definition>(4).caption(), "Link");
+}
+
+TEST(link_valve_copies, copies_take_the_fields_and_leave_the_parent_links)
+{
+    zelta7 root;
+    lnk& l = root.links.at(6);
+    l.addr = boost::asio::ip::make_address_v4("10.1.2.3");
+    l.ptype = protocol_type_definition::modbus;
+    l.net_num = 200;
+    const std::unique_ptr<unit> cloned(l.clone());
+    const auto& link_copy = dynamic_cast<const lnk&>(*cloned);
+    EXPECT_EQ(link_copy.parent(), nullptr);
+    EXPECT_TRUE(link_copy == l);
+    EXPECT_EQ(l.id_text(), "LNK7");
+    EXPECT_EQ(l.display_name(), "Link 7");
+
+    root.valves.push_back(valve());
+    root.valves.push_back(valve());
+    valve& first = root.valves.at(0);
+    first.hand_open = cnumber(3, 4);
+    const valve copied(first);
+    EXPECT_EQ(copied.parent(), nullptr);
+    EXPECT_TRUE(copied == first);
+    valve& second = root.valves.at(1);
+    second = first;
+    EXPECT_EQ(second.parent(), &root.valves);
+    EXPECT_EQ(second.hand_open, cnumber(3, 4));
+    second.lamp_close = cnumber(85, 1);
+    std::swap(first, second);
+    EXPECT_EQ(first.lamp_close, cnumber(85, 1));
+    EXPECT_EQ(second.lamp_close, cnumber());
+    EXPECT_EQ(first.parent(), &root.valves);
+    EXPECT_EQ(second.parent(), &root.valves);
+    EXPECT_EQ(second.id_text(), "valve2");
 }

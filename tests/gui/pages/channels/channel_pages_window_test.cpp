@@ -62,25 +62,7 @@ TEST_F(channel_pages_window, a_validation_message_focuses_its_field)
     in.type = analog_input_kind(analog_input_definition::cur);
     in.scale = {50.0f, 10.0f};
     w().rebuild_models();
-    w().activateWindow();
-    prompt_.answer_button(QString());
-    w().validate(true);
-    auto* view = w().findChild<validator_editor*>();
-    ASSERT_NE(view, nullptr);
-    auto* table = view->findChild<QTreeView*>();
-    const validator* store = view->store();
-    ASSERT_NE(store, nullptr);
-    bool picked = false;
-    for (std::size_t i = 0; i < store->size() && !picked; ++i) {
-        if (store->messages[i].object != &in || store->messages[i].field != 0)
-            continue;
-        const QModelIndex index = table->model()->index(static_cast<int>(i), 1);
-        table->setCurrentIndex(index);
-        emit table->clicked(index);
-        picked = true;
-    }
-    ASSERT_TRUE(picked) << "no message about the scale";
-    QApplication::processEvents();
+    ASSERT_TRUE(click_message(in, 0)) << "no message about the scale";
     EXPECT_EQ(w().current_page()->widget(), w().page_for(typeid(analog_input))->widget());
     EXPECT_EQ(QApplication::focusWidget(), field("scale_low"));
 }

@@ -1,6 +1,6 @@
 // The real main window for the channel pages' tests: the editor pages registered, an isolated
-// settings file, projects opened from a configuration and saved into the test's folder, and
-// objects selected in the project tree as the user selects them.
+// settings file, projects opened from a configuration and saved into the test's folder,
+// objects selected in the project tree and validation messages clicked as the user does.
 #pragma once
 
 #include "common/s11n_xml.h"
@@ -9,12 +9,14 @@
 #include "gui/pages/editor_pages.h"
 #include "gui/shell/editor_registry.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/validator_editor.h"
 
 #include "channel_pages_support.h"
 #include "support/gui_scripted_prompt.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -40,6 +42,11 @@ protected:
         proxy_model::assigned = false;
         rows_before_ = editor_registry().size();
         register_editor_pages();
+        make_window();
+    }
+    void make_window()
+    {
+        window_.reset();
         window_ = std::make_unique<main_window>();
         window_->resize(1280, 900);
         window_->show();
@@ -68,6 +75,9 @@ protected:
         s11n::storage tree;
         config.save(tree);
         s11n::xml::write_file(QFile::encodeName(path).toStdString(), tree);
+        // Building a configuration renews the process-wide block history, which a project
+        // saves: the window's untouched new project would count as changed and ask to be saved.
+        make_window();
         ASSERT_TRUE(w().open_file(path));
     }
     void select(const unit& u)
@@ -75,6 +85,30 @@ protected:
         const QModelIndex row = w().project_proxy()->index_of(&u);
         ASSERT_TRUE(row.isValid()) << u.display_name();
         w().project_tree()->setCurrentIndex(row);
+    }
+    // Validates the configuration as the user does and clicks, in the validator view, the
+    // first message about the object's field, then lets the window follow it. False when
+    // there is no such message.
+    bool click_message(const unit& object, int field)
+    {
+        w().activateWindow();
+        prompt_.answer_button(QString());
+        w().validate(true);
+        auto* view = w().findChild<validator_editor*>();
+        const validator* store = view != nullptr ? view->store() : nullptr;
+        auto* table = view != nullptr ? view->findChild<QTreeView*>() : nullptr;
+        if (store == nullptr || table == nullptr)
+            return false;
+        for (std::size_t i = 0; i < store->size(); ++i) {
+            if (store->messages[i].object != &object || store->messages[i].field != field)
+                continue;
+            const QModelIndex index = table->model()->index(static_cast<int>(i), 1);
+            table->setCurrentIndex(index);
+            emit table->clicked(index);
+            QApplication::processEvents();
+            return true;
+        }
+        return false;
     }
     template <class W = QWidget>
     W* field(const char* name)

@@ -118,25 +118,7 @@ TEST_F(discrete_pages_window, a_validation_message_focuses_the_outputs_field)
     out.fml.set_str("AND(DI1.1)");
     out.break_chan = cnumber();
     w().rebuild_models();
-    w().activateWindow();
-    prompt_.answer_button(QString());
-    w().validate(true);
-    auto* view = w().findChild<validator_editor*>();
-    ASSERT_NE(view, nullptr);
-    auto* table = view->findChild<QTreeView*>();
-    const validator* store = view->store();
-    ASSERT_NE(store, nullptr);
-    bool picked = false;
-    for (std::size_t i = 0; i < store->size() && !picked; ++i) {
-        if (store->messages[i].object != &out || store->messages[i].field != 2)
-            continue;
-        const QModelIndex index = table->model()->index(static_cast<int>(i), 1);
-        table->setCurrentIndex(index);
-        emit table->clicked(index);
-        picked = true;
-    }
-    ASSERT_TRUE(picked) << "no message about the break signal";
-    QApplication::processEvents();
+    ASSERT_TRUE(click_message(out, 2)) << "no message about the break signal";
     EXPECT_EQ(w().current_page(), w().page_for(typeid(discrete_output)));
     auto* box = field<TreeBox>("break_chan");
     QWidget* focused = QApplication::focusWidget();

@@ -9,6 +9,8 @@
 #include "zelta7/panels/panel.h"
 #include "zelta7/zelta7.h"
 
+#include "support/gui_dialog_script.h"
+#include "support/gui_widgets.h"
 #include "support/project_text.h"
 
 #include <gtest/gtest.h>
@@ -55,33 +57,8 @@ inline ::testing::AssertionResult same(const unit& a, const unit& b)
     return ::testing::AssertionFailure() << "the objects save differently";
 }
 
-// A widget by object name (a test failure when there is none).
-template <class W>
-W* child(const QWidget& parent, const char* name)
-{
-    W* w = parent.findChild<W*>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-// Plays the user of every modal dialog run through run_dialog while it lives; the answer
-// function gets the dialog, shown, and returns its result.
-class dialog_script {
-public:
-    explicit dialog_script(std::function<int(QDialog&)> answer)
-    {
-        install_dialog_runner([this, answer](QDialog& d) {
-            titles.push_back(d.windowTitle().toStdString());
-            d.show();
-            return answer(d);
-        });
-    }
-    ~dialog_script() { install_dialog_runner(nullptr); }
-    dialog_script(const dialog_script&) = delete;
-    dialog_script& operator=(const dialog_script&) = delete;
-
-    std::vector<std::string> titles;
-};
+using test::child;
+using test::dialog_script;
 
 // Each test its own registry and its own per-user settings; the state a project load leaves
 // behind is put back.
