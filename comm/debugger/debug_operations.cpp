@@ -1,6 +1,8 @@
 #include "comm/debugger/debug_operations.h"
 
+#include "common/basic_real.h"
 #include "platform/little_endian.h"
+#include "zelta7/devices/scale.h"
 #include "zelta7/debugger/debug_data.h"
 #include "zelta7/image/program_impl.h"
 #include "zelta7/text/program_text_writer.h"
@@ -429,6 +431,16 @@ float ref_block_value(zelbus& z, std::int32_t snum, const block& b)
     if (!ref.is_valid() || !ref.is_channel())
         return ref_block_sentinel();
     return z.read_channel_value(static_cast<std::uint16_t>(ref.group), static_cast<std::uint16_t>(ref.index)).value;
+}
+
+float analog_hand_value(float value, const scale& range)
+{
+    using grid = basic_real<float, 5>;
+    if (grid::round(value) < grid::round(range.low.value()))
+        value = range.low.value();
+    else if (grid::round(value) > grid::round(range.high.value()))
+        value = range.high.value();
+    return grid::round(value);
 }
 
 } // namespace comm

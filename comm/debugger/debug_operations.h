@@ -20,6 +20,7 @@ class zelta7;
 struct break_point;
 struct dbg_condition;
 struct packed_block;
+struct scale;
 struct watch;
 
 namespace comm {
@@ -68,6 +69,10 @@ bool passed_over(const packed_block& b, const zelta7* root);
 // For every watch in list order: not read, then read_watch.
 void read_watches(debug_data& d, zelbus& z);
 void read_watch(zelbus& z, watch& w);
+
+// A hand value for an analog output: limited to the output's scale, both sides compared on
+// the five-decimal grid, then put on that grid.
+float analog_hand_value(float value, const scale& range);
 
 // The value of the channel a reference block (REF, code 110) of subprogram snum designates;
 // the sentinel when it cannot be determined.

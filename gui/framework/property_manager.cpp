@@ -122,7 +122,7 @@ QString property_manager::valueText(const QtProperty* p) const
     if (imagepaths_.contains(p))
         return imagepaths_.value(p);
     if (colors_.contains(p))
-        return to_qstring(color565_to_hex(colors_.value(p)));
+        return to_qstring(color565_text({colors_.value(p)}));
     return QtVariantPropertyManager::valueText(p);
 }
 
@@ -197,6 +197,16 @@ void property_manager::set_imagepath_value(QtProperty* p, const QString& value)
     property_changed(p);
 }
 
+std::string color565_text(const color_property_type& colour)
+{
+    return color565_to_hex(colour.word);
+}
+
+bool color565_equal(const color_property_type& a, const color_property_type& b)
+{
+    return a.word == b.word;
+}
+
 std::uint16_t property_manager::color_value(const QtProperty* p) const
 {
     return colors_.value(p, 0);
@@ -205,7 +215,7 @@ std::uint16_t property_manager::color_value(const QtProperty* p) const
 void property_manager::set_color_value(QtProperty* p, std::uint16_t value)
 {
     const auto it = colors_.find(p);
-    if (it == colors_.end() || it.value() == value)
+    if (it == colors_.end() || color565_equal({it.value()}, {value}))
         return;
     it.value() = value;
     emit valueChanged(p, color565_to_qcolor(value));
@@ -327,7 +337,7 @@ QWidget* property_manager_factory::createEditor(QtVariantPropertyManager* manage
         box->setFocusPolicy(Qt::ClickFocus);
         box->setColorDialogEnabled(true);
         for (std::uint16_t c : color565_standard_palette)
-            box->addColor(color565_to_qcolor(c), to_qstring(color565_to_hex(c)));
+            box->addColor(color565_to_qcolor(c), to_qstring(color565_text({c})));
         box->setCurrentColor(color565_to_qcolor(m->color_value(property)));
         colors_.insert(box, property);
         track_editor(box, property);

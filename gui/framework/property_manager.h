@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
 
 class QAbstractItemModel;
 class QLineEdit;
@@ -21,15 +22,23 @@ class TreeBox;
 class panel;
 class zelta7;
 
-// Tags of the four types of the manager; they carry no value.
+// Tags of three types of the manager; they carry no value.
 struct cnumber_property_type {};
 struct filepath_property_type {};
 struct imagepath_property_type {};
-struct color_property_type {};
+// The value of a colour property: one panel colour word, 5-6-5.
+struct color_property_type {
+    std::uint16_t word = 0;
+};
 Q_DECLARE_METATYPE(cnumber_property_type)
 Q_DECLARE_METATYPE(filepath_property_type)
 Q_DECLARE_METATYPE(imagepath_property_type)
 Q_DECLARE_METATYPE(color_property_type)
+
+// The word as the project file writes colours: six lower-case hexadecimal digits, two a field.
+std::string color565_text(const color_property_type& colour);
+// Equal words, whatever colour they stand for.
+bool color565_equal(const color_property_type& a, const color_property_type& b);
 
 class property_manager : public QtVariantPropertyManager {
     Q_OBJECT

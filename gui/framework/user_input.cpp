@@ -2,12 +2,19 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMenu>
 
 namespace {
 
 std::function<int(QDialog&)>& dialog_runner()
 {
     static std::function<int(QDialog&)> runner;
+    return runner;
+}
+
+std::function<QAction*(QMenu&, const QPoint&)>& menu_runner()
+{
+    static std::function<QAction*(QMenu&, const QPoint&)> runner;
     return runner;
 }
 
@@ -26,6 +33,18 @@ int run_dialog(QDialog& dialog)
 void install_dialog_runner(std::function<int(QDialog&)> runner)
 {
     dialog_runner() = std::move(runner);
+}
+
+QAction* run_menu(QMenu& menu, const QPoint& at)
+{
+    if (menu_runner())
+        return menu_runner()(menu, at);
+    return menu.exec(at);
+}
+
+void install_menu_runner(std::function<QAction*(QMenu&, const QPoint&)> runner)
+{
+    menu_runner() = std::move(runner);
 }
 
 Qt::KeyboardModifiers keyboard_modifiers()

@@ -21,6 +21,8 @@ public:
 
     // The page calls this after the panel's version changed: the Text color column follows.
     void panel_changed();
+    // The screen whose slots the rows are.
+    trend_screen* screen() const { return screen_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -15,6 +15,9 @@
 #include "gui/pages/panels/panels_editor.h"
 #include "gui/pages/panels/screens_editor.h"
 #include "gui/pages/panels/state_screen_editor.h"
+#include "gui/pages/panels/trend_editor.h"
+#include "gui/pages/panels/trend_screen_editor.h"
+#include "gui/pages/panels/trends_editor.h"
 #include "gui/pages/process/link_editor.h"
 #include "gui/pages/process/links_editor.h"
 #include "gui/shell/editor_registry.h"
@@ -28,6 +31,8 @@
 #include "zelta7/panels/panel.h"
 #include "zelta7/panels/panel_list.h"
 #include "zelta7/panels/panel_screens.h"
+#include "zelta7/panels/trend.h"
+#include "zelta7/panels/trend_screen.h"
 #include "zelta7/process/link_list.h"
 
 #include <typeindex>
@@ -66,8 +71,11 @@ void register_editor_pages()
     add_page<ao_editor, analog_output>();
     add_page<panels_editor, panel_list>();
     add_page<panel_editor, panel>();
+    add_page<trends_editor, trend_list>();
+    add_page<trend_editor, trend>();
     add_page<screens_editor, panel_screens, trend_screens, bar_screens, info_screens, msch_screens, msch_faces,
         state_screens>();
+    add_page<trend_screen_editor, trend_screen>();
     add_page<bar_screen_editor, bar_screen>();
     add_page<info_screen_editor, info_screen>();
     add_page<state_screen_editor, state_screen>();

@@ -24,9 +24,6 @@
 
 namespace {
 
-// A trend paste may bring the panel's trend memory this far above 100 percent.
-constexpr double clipboard_trend_tolerance = 0.099;
-
 // The object's place in a copy of its configuration: the same child positions from the root
 // down; the valves, which travel with the root without being its children, map onto the
 // copy's valves. Null when the object is not inside root.
@@ -171,6 +168,16 @@ void show_trends_memory_exceeded()
 {
     show_clipboard_refusal(nullptr, QMessageBox::Critical, tr_utf8("main_window", "Checking memory"),
         tr_utf8("main_window", "Memory of trends exceeded"));
+}
+
+double trend_memory_after(const panel& p, const std::function<void(panel&)>& change)
+{
+    const auto scratch = std::make_unique<zelta7>();
+    panel& trial = scratch->panels[0];
+    trial = p;
+    if (change)
+        change(trial);
+    return trial.trends.memory_percent(trial.ver);
 }
 
 void copy_to_clipboard(const unit& object, const std::string& key, const panel* version_panel)

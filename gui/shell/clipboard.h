@@ -7,6 +7,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <typeindex>
 
@@ -34,6 +35,15 @@ void show_mnemo_blocks_exceeded(QWidget* parent);
 // flash size, a panel type, a trend): one critical box without a parent window, so each of
 // those places shows the same box whatever window it comes from.
 void show_trends_memory_exceeded();
+
+// A paste (of trends, or a flash size) may bring a panel's trend memory this far above 100
+// percent and still fit.
+constexpr double clipboard_trend_tolerance = 0.099;
+
+// The share of its trend flash, in percent, that the panel's trends in use would take after
+// change: computed on a copy of the panel inside a scratch configuration, as the panel's own
+// sits in one, so the panel itself stays as it is.
+double trend_memory_after(const panel& p, const std::function<void(panel&)>& change);
 
 // Writes what the object saves under a root node named key, followed by the version record of
 // version_panel when one is given, replacing the key's file as a whole. Errors of the writer

@@ -10,7 +10,6 @@
 #include "comm/debugger/debug_session.h"
 #include "comm/debugger/emulator_start.h"
 #include "comm/zelbus.h"
-#include "common/basic_real.h"
 #include "common/exception.h"
 #include "gui/dialogs/emul_dlg.h"
 #include "gui/dialogs/progress_dlg.h"
@@ -46,18 +45,6 @@ namespace {
 
 // The first version letter whose processors and emulators can be debugged.
 constexpr std::uint8_t debug_letter = 'I';
-
-// A hand value for an analog output: limited to the output's scale, both sides compared on
-// the five-decimal grid, then put on that grid.
-float analog_hand_value(float value, const scale& range)
-{
-    using grid = basic_real<float, 5>;
-    if (grid::round(value) < grid::round(range.low.value()))
-        value = range.low.value();
-    else if (grid::round(value) > grid::round(range.high.value()))
-        value = range.high.value();
-    return grid::round(value);
-}
 
 // A refused or failed start leaves nothing behind: no run state, no target. The message,
 // when there is one, is an information box over the window.
@@ -611,7 +598,7 @@ void main_window::on_set_hand_value(cnumber& c, const QString& value, const QStr
         const auto* output = dynamic_cast<const analog_output*>(root_->chans.find_channel(channel));
         if (!output)
             return;
-        const float v = analog_hand_value(dlg.value(), output->scale);
+        const float v = comm::analog_hand_value(dlg.value(), output->scale);
         make_link(*root_)->write_analog_hand_value(group, index, v);
     } else if (in_range(80, channel.group, 120)) {
         make_link(*root_)->write_hand_value(group, index, dlg.value() != 0.0f);

@@ -1,8 +1,12 @@
 #include "gui/shell/prompt.h"
 
+#include "gui/dialogs/library_dlg.h"
+#include "gui/framework/user_input.h"
+
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QPushButton>
 
 #include <vector>
@@ -15,12 +19,26 @@ prompt* installed = nullptr;
 
 prompt::~prompt() = default;
 
-QString prompt::library_image(QWidget*, const QString&, panel*)
+QString prompt::library_image(QWidget* parent, const QString& current, panel* library_panel)
 {
-    return QString();
+    if (library_panel == nullptr)
+        return QString();
+    library_dlg dialog(parent, current, library_panel, false);
+    return run_dialog(dialog) == QDialog::Accepted ? dialog.selected_name() : QString();
 }
 
-void prompt::manage_library(QWidget*, panel*) {}
+void prompt::manage_library(QWidget* parent, panel* library_panel)
+{
+    if (library_panel == nullptr)
+        return;
+    library_dlg dialog(parent, QString(), library_panel, true);
+    run_dialog(dialog);
+}
+
+std::optional<QString> prompt::text_question(QWidget*, const QString&, const QString&, const QString&)
+{
+    return std::nullopt;
+}
 
 prompt& prompt::current()
 {
@@ -39,9 +57,25 @@ QString dialog_prompt::open_file_name(QWidget* parent, const QString& caption, c
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
+QStringList dialog_prompt::open_file_names(QWidget* parent, const QString& caption, const QString& dir,
+    const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+}
+
 QColor dialog_prompt::colour(QWidget* parent, const QColor& initial, const QString& title)
 {
     return QColorDialog::getColor(initial, parent, title);
+}
+
+std::optional<QString> dialog_prompt::text_question(QWidget* parent, const QString& title, const QString& label,
+    const QString& initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
 }
 
 int dialog_prompt::message(QWidget* parent, const prompt_box& box)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 class panel;
 
@@ -43,14 +45,21 @@ public:
     // The name of an existing file to open; empty when cancelled.
     virtual QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
         const QString& filter) = 0;
+    // The names of existing files to open, in the order chosen; empty when cancelled.
+    virtual QStringList open_file_names(QWidget* parent, const QString& caption, const QString& dir,
+        const QString& filter) = 0;
     // A colour; invalid when cancelled.
     virtual QColor colour(QWidget* parent, const QColor& initial, const QString& title) = 0;
-    // The name of an image of the panel's library, chosen in the library dialog; empty when
-    // cancelled. Until that dialog exists, every choice is cancelled.
+    // The name of an image of the panel's library, chosen in the library dialog (run through
+    // run_dialog) with current preselected; empty when cancelled or without a panel.
     virtual QString library_image(QWidget* parent, const QString& current, panel* library_panel);
-    // The panel's image library dialog, to add, replace and remove its images. Until that
-    // dialog exists, it opens nothing and the library stays as it is.
+    // The panel's image library dialog in management mode, to add, replace, remove and save
+    // its images; nothing without a panel.
     virtual void manage_library(QWidget* parent, panel* library_panel);
+    // One line of text, asked in a box titled title with the label and the initial text;
+    // nothing when cancelled. The base cancels every such question.
+    virtual std::optional<QString> text_question(QWidget* parent, const QString& title, const QString& label,
+        const QString& initial);
 
     // The prompt in use: the dialog prompt unless a test installed its own.
     static prompt& current();
@@ -67,7 +76,11 @@ public:
     QString existing_directory(QWidget* parent, const QString& caption, const QString& dir) override;
     QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
         const QString& filter) override;
+    QStringList open_file_names(QWidget* parent, const QString& caption, const QString& dir,
+        const QString& filter) override;
     QColor colour(QWidget* parent, const QColor& initial, const QString& title) override;
+    std::optional<QString> text_question(QWidget* parent, const QString& title, const QString& label,
+        const QString& initial) override;
 };
 
 // The common boxes, each through prompt::current().

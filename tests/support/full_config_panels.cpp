@@ -82,6 +82,12 @@ void fill_panels(zelta7& root)
             tr.length = trend_length(static_cast<std::uint32_t>(t % 5));
             tr.store = trend_store(static_cast<std::uint32_t>(t % 3));
             tr.sample = trend_sample(static_cast<std::uint32_t>(t % 4));
+            // What the trend page cannot show as it is: more digits than its scale fields
+            // keep, and below software version 71 a length beyond what the period allows.
+            if (t == 10) {
+                tr.scale.high = 12345.5f;
+                tr.length = trend_length(8);
+            }
         }
         for (std::uint32_t s = 0; s < 72; s += 3) {
             stat_item item;

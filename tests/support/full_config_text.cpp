@@ -7,6 +7,7 @@
 #include "zelta7/zelta7.h"
 
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -59,6 +60,15 @@ void fill_text(zelta7& root)
     all.set_caption("Every_operation_of_the_catalogue_in_one_subprogram_with_a_long_caption");
     all.description = "Each statement uses another mix of argument kinds";
     all.set_text(text, false, true);
+    // Folded statements: a collapsed range, an open one, and a range whose head the text has
+    // lost (an editor keeps it until the folds are changed).
+    std::vector<std::string> lines;
+    for (std::size_t from = 0, nl = 0; nl != std::string::npos; from = nl + 1) {
+        nl = text.find('\n', from);
+        lines.push_back(text.substr(from, nl == std::string::npos ? std::string::npos : nl - from));
+    }
+    all.wraps = {{lines.at(1), lines.at(5), true}, {lines.at(7), lines.at(10), false},
+                 {"// a folded line the text lost", lines.at(12), false}};
     p.push_back(all);
 
     subprogram group;

@@ -15,11 +15,13 @@ scripted_prompt::~scripted_prompt()
 {
     prompt::install(nullptr);
     EXPECT_TRUE(files_.empty()) << "file answers left unused";
+    EXPECT_TRUE(file_lists_.empty()) << "file list answers left unused";
     EXPECT_TRUE(colours_.empty()) << "colour answers left unused";
     EXPECT_TRUE(images_.empty()) << "library image answers left unused";
     EXPECT_TRUE(buttons_.empty()) << "button answers left unused";
     EXPECT_TRUE(save_files_.empty()) << "save-file answers left unused";
     EXPECT_TRUE(directories_.empty()) << "folder answers left unused";
+    EXPECT_TRUE(texts_.empty()) << "text answers left unused";
 }
 
 QString scripted_prompt::open_file_name(QWidget*, const QString& caption, const QString&, const QString&)
@@ -33,6 +35,20 @@ QString scripted_prompt::open_file_name(QWidget*, const QString& caption, const 
     }
     QString answer = files_.front();
     files_.pop_front();
+    return answer;
+}
+
+QStringList scripted_prompt::open_file_names(QWidget*, const QString& caption, const QString&, const QString&)
+{
+    asked_.push_back("open_file_names: " + caption.toStdString());
+    if (while_open)
+        while_open();
+    if (file_lists_.empty()) {
+        ADD_FAILURE() << "unexpected question for files: " << caption.toStdString();
+        return QStringList();
+    }
+    QStringList answer = file_lists_.front();
+    file_lists_.pop_front();
     return answer;
 }
 
@@ -50,11 +66,13 @@ QColor scripted_prompt::colour(QWidget*, const QColor&, const QString& title)
     return answer;
 }
 
-QString scripted_prompt::library_image(QWidget*, const QString& current, panel*)
+QString scripted_prompt::library_image(QWidget* parent, const QString& current, panel* library_panel)
 {
     asked_.push_back("library_image: " + current.toStdString());
     if (while_open)
         while_open();
+    if (real_library)
+        return prompt::library_image(parent, current, library_panel);
     if (images_.empty()) {
         ADD_FAILURE() << "unexpected library image question";
         return QString();
@@ -64,11 +82,13 @@ QString scripted_prompt::library_image(QWidget*, const QString& current, panel*)
     return answer;
 }
 
-void scripted_prompt::manage_library(QWidget*, panel* library_panel)
+void scripted_prompt::manage_library(QWidget* parent, panel* library_panel)
 {
     asked_.push_back("manage_library: " + (library_panel ? library_panel->display_name() : std::string()));
     if (while_open)
         while_open();
+    if (real_library)
+        prompt::manage_library(parent, library_panel);
 }
 
 int scripted_prompt::message(QWidget* parent, const prompt_box& box)
@@ -122,6 +142,21 @@ QString scripted_prompt::existing_directory(QWidget*, const QString& caption, co
     }
     QString answer = directories_.front();
     directories_.pop_front();
+    return answer;
+}
+
+std::optional<QString> scripted_prompt::text_question(QWidget*, const QString& title, const QString& label,
+    const QString& initial)
+{
+    asked_.push_back("text_question: " + title.toStdString() + ": " + label.toStdString() + ": " + initial.toStdString());
+    if (while_open)
+        while_open();
+    if (texts_.empty()) {
+        ADD_FAILURE() << "unexpected text question: " << title.toStdString();
+        return std::nullopt;
+    }
+    std::optional<QString> answer = texts_.front();
+    texts_.pop_front();
     return answer;
 }
 

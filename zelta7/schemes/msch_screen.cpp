@@ -267,9 +267,21 @@ std::uint32_t msch_screens::background_limit(const panel* p, bool total)
     return total ? 1048576u : 384u * 1024u;
 }
 
+namespace {
+bool large_library(const panel* p)
+{
+    return p != nullptr && p->ver.modif.value() == device_code::panel_1601 && p->ver.modpo >= 80;
+}
+} // namespace
+
 std::size_t msch_screens::image_capacity(const panel* p)
 {
-    return p != nullptr && p->ver.modif.value() == device_code::panel_1601 && p->ver.modpo >= 80 ? 200 : 50;
+    return large_library(p) ? 200 : 50;
+}
+
+std::uint32_t msch_screens::image_byte_limit(const panel* p)
+{
+    return large_library(p) ? 390000 : 65535;
 }
 
 namespace {

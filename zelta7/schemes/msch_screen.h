@@ -84,6 +84,14 @@ protected:
 // The element limit of one scheme: 800 on type-1601 panels from version 80, else 100.
 std::uint32_t max_msch_elements(const panel* p);
 
+// The panel's canvas in pixels: 773 x 591, and 1024 x 718 on type-1601 panels.
+struct msch_canvas_size {
+    static constexpr std::uint32_t width = 773;
+    static constexpr std::uint32_t height = 591;
+    static constexpr std::uint32_t large_width = 1024;
+    static constexpr std::uint32_t large_height = 718;
+};
+
 class msch_face : public msch_screen {
 public:
     std::string display_name() const override;
@@ -133,6 +141,9 @@ public:
     static void resolve_images(msch_element& e, const std::vector<library_image>& library);
     // 200 on type-1601 panels from version 80, else 50.
     static std::size_t image_capacity(const panel* p);
+    // The library takes a converted picture only below this many bytes: 390000 on the
+    // panels of the larger capacity, else 65535.
+    static std::uint32_t image_byte_limit(const panel* p);
 
     // The panel that holds the list; null outside a panel.
     const panel* owner_panel() const;

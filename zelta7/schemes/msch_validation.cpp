@@ -31,11 +31,10 @@ namespace {
 
 using K = msch_element_definition;
 
-// The panel's canvas: 773 x 591 pixels, 1024 x 718 on type-1601 panels.
-constexpr std::int64_t canvas_width = 773;
-constexpr std::int64_t canvas_height = 591;
-constexpr std::int64_t large_canvas_width = 1024;
-constexpr std::int64_t large_canvas_height = 718;
+constexpr std::int64_t canvas_width = msch_canvas_size::width;
+constexpr std::int64_t canvas_height = msch_canvas_size::height;
+constexpr std::int64_t large_canvas_width = msch_canvas_size::large_width;
+constexpr std::int64_t large_canvas_height = msch_canvas_size::large_height;
 // The title bar of a faceplate takes its top 40 rows.
 constexpr std::int64_t faceplate_title = 40;
 // The entries of the extra string area (the names of long value lists).

@@ -29,8 +29,6 @@
 
 namespace {
 
-// A trend memory above 100 percent by no more than this still fits.
-constexpr double trend_memory_tolerance = 0.099;
 // The software version (minor) from which a panel has Ethernet, user rights and a flash
 // size, and the major version from which it reaches the data bus through a converter 650.
 constexpr std::uint8_t network_minor = 71;
@@ -320,13 +318,8 @@ void panel_editor::on_change_flash_size(int)
     if (cur == nullptr)
         return;
     const tagged_enum<flash_size_definition> chosen = combo_value<flash_size_definition>(ui_->flash_size);
-    // The size is tried on a panel with a whole configuration above it, as the panel's own
-    // sits in one; the scratch configuration goes with the test.
-    const auto scratch = std::make_unique<zelta7>();
-    panel& trial = scratch->panels[0];
-    trial = *cur;
-    trial.flash_size = chosen;
-    if (100.0 - trial.trends.memory_percent(trial.ver) < -trend_memory_tolerance) {
+    const double memory = trend_memory_after(*cur, [&chosen](panel& trial) { trial.flash_size = chosen; });
+    if (100.0 - memory < -clipboard_trend_tolerance) {
         show_trends_memory_exceeded();
         select_combo_data(ui_->flash_size, static_cast<int>(cur->flash_size.value()));
         return;

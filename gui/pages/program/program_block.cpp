@@ -3,7 +3,7 @@
 #include "comm/debugger/debug_operations.h"
 #include "common/translation.h"
 #include "gui/framework/gui_helpers.h"
-#include "gui/pages/program/block_description.h"
+#include "gui/framework/block_description.h"
 #include "gui/pages/program/program_scene.h"
 #include "zelta7/cnumber.h"
 #include "zelta7/debugger/watch_texts.h"
@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextDocument>
@@ -110,6 +111,9 @@ program_block::~program_block()
     // Deleted while on a scene, the item leaves it without a scene change.
     if (program_scene* s = owner_scene())
         s->item_left(this);
+    // Deleted under the mouse, it gets no leave event to give the cursor back.
+    if (cursor_pushed_)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void program_block::assign_properties(const program_block& other)
@@ -158,18 +162,6 @@ void program_block::set_diagram_type(block_diagram_type shape)
         break;
     }
     update_tooltip();
-}
-
-QVariant program_block::itemChange(GraphicsItemChange change, const QVariant& value)
-{
-    if (change == ItemSceneChange) {
-        if (program_scene* s = owner_scene())
-            s->item_left(this);
-    } else if (change == ItemSceneHasChanged) {
-        if (program_scene* s = owner_scene())
-            s->item_joined(this);
-    }
-    return QGraphicsItem::itemChange(change, value);
 }
 
 // ---- size and geometry ----------------------------------------------------------------------

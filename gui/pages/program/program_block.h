@@ -33,6 +33,7 @@
 #include <vector>
 
 class QColor;
+class program_arrow;
 class program_scene;
 class subprogram;
 class zelta7;
@@ -155,8 +156,34 @@ public:
     // Reads the block's output value into debug_watch and returns it. Device errors pass on.
     float read_debug_value(comm::zelbus& link);
 
-    // The scene keeps its blocks in the order they joined it.
+    // The scene keeps its blocks in the order they joined it; a block moved by an edit stays
+    // inside the scene rectangle, margins for its pins and for the group it moves with.
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
+    // ---- interaction -------------------------------------------------------------------------
+    // The region under an item point: hover_kind, hover_input and hover_output.
+    void hit_test(const QPointF& pos);
+    // Renames the block and writes the new name into the pins its arrows join; force renames
+    // to the same name too. An empty name renames nothing.
+    void rename(const std::string& new_name, bool force);
+    // The block dialog; when accepted the block takes what it edited.
+    void open_properties();
+    // The names of the scene's blocks but those named name, in the scene's order.
+    static std::vector<std::string> other_block_names(const program_scene* scene, const std::string& name);
+    // The drawn size of a schema block or comment, the item told of its new bounds.
+    void resize_to(double w, double h);
+    // Drops inputs from the end or appends empty ones (no inversion, no text).
+    void set_input_count(std::size_t count);
+
+public slots:
+    void inv_changed(bool is_inv, int pin);
+    void breakpoint_changed();
+    // A new text of input pin: relinked and stored; with updating it is relinked even when
+    // the text is the same.
+    void pin_editing_finished(const QString& text, int pin, bool updating);
+    void pin_editing_finished(const QString& text, int pin);
+
+public:
 
     // ---- painting --------------------------------------------------------------------------
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -212,7 +239,23 @@ public:
     // The watch through which the output value is read while debugging.
     watch debug_watch;
 
+protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+
 private:
+    // The code dialog of a flow node.
+    void edit_code();
+    // After an edit: a comment refitted, the scene told, the item repainted with its tool tip.
+    void told_edited();
+    // The arrows into input pin.
+    std::vector<program_arrow*> arrows_into(int pin) const;
+    // The cursor the hover set on the application, given back when the mouse leaves or the
+    // item goes.
+    bool cursor_pushed_ = false;
     // The tool tip's plain text.
     QString tooltip_text() const;
     program_scene* owner_scene() const;

@@ -170,11 +170,17 @@ void program_scene::item_joined(program_block* block)
 
 void program_scene::item_joined(program_arrow* arrow)
 {
+    // The rubber band that follows the mouse is no link: routing, records, hits and menus see
+    // links only.
+    if (!arrow->is_link)
+        return;
     arrows_.push_back(arrow);
 }
 
 void program_scene::item_left(program_block* block)
 {
+    if (hovered_ == block)
+        hovered_ = nullptr;
     blocks_.erase(std::remove(blocks_.begin(), blocks_.end(), block), blocks_.end());
 }
 
@@ -441,18 +447,22 @@ void program_scene::remove_block_arrows(program_block* block, bool clear_inputs,
         remove_arrow(a, clear_inputs);
 }
 
-void program_scene::connect_inputs(program_block* block, bool route)
+program_block* program_scene::input_source(const std::string& text) const
 {
+    if (program_block* named = find_block(text))
+        return named;
     const ::subprogram* sub = subprogram();
     const ::program* prog = sub && sub->root() ? &sub->root()->prog : nullptr;
+    if (prog == nullptr)
+        return nullptr;
+    const cnumber id = prog->find_prog_id(false, text);
+    return id.is_valid() ? find_block(id.to_text()) : nullptr;
+}
+
+void program_scene::connect_inputs(program_block* block, bool route)
+{
     for (std::size_t i = 0; i < block->inputs.size(); ++i) {
-        const std::string text = block->inputs[i].text;
-        program_block* source = find_block(text);
-        if (source == nullptr && prog) {
-            const cnumber id = prog->find_prog_id(false, text);
-            if (!id.is_empty())
-                source = find_block(id.to_text());
-        }
+        program_block* source = input_source(block->inputs[i].text);
         if (source == nullptr)
             continue;
         program_arrow* a = add_arrow(block, source, static_cast<int>(i),
@@ -468,6 +478,38 @@ void program_scene::rebuild_arrows()
         remove_arrow(a, false);
     for (program_block* b : blocks())
         connect_inputs(b, false);
+}
+
+void program_scene::drop_stale_arrows(program_block* block)
+{
+    for (program_arrow* a : arrows(block)) {
+        if (a->input < 0 || static_cast<std::size_t>(a->input) >= block->inputs.size()) {
+            remove_arrow(a, true);
+            continue;
+        }
+        // An arrow from another block than the one the input now names would show a link the
+        // program text does not have.
+        if (input_source(block->inputs[static_cast<std::size_t>(a->input)].text) != a->source)
+            remove_arrow(a, false);
+    }
+}
+
+void program_scene::relink_inputs(program_block* block)
+{
+    drop_stale_arrows(block);
+    connect_inputs(block, true);
+}
+
+void program_scene::rename_in_links(const program_block* block, const std::string& new_name,
+                                    const std::vector<program_block*>& blocks)
+{
+    for (program_block* b : blocks) {
+        for (block_pin& pin : b->inputs)
+            if (pin.text == block->name)
+                program_block::set_pin_text(pin, new_name);
+        if (!b->outputs.empty() && b->outputs.front().text == block->name)
+            program_block::set_pin_text(b->outputs.front(), new_name);
+    }
 }
 
 void program_scene::route_one(program_arrow* arrow)
@@ -542,7 +584,10 @@ void program_scene::on_update_timer()
     QGraphicsView* view = first_view();
     if (!is_schema || editor == nullptr || !editor->widget()->isVisible() || view == nullptr || !view->isVisible())
         return;
-    if (sub->view.value() != SUBPROGRAM_SCHEMA || !settings().show_dbg_values)
+    // Values are shown by the settings; the tool tip of the block under the mouse always
+    // shows its value, read here rather than by the hover.
+    const bool values = settings().show_dbg_values;
+    if (sub->view.value() != SUBPROGRAM_SCHEMA || (!values && hovered_ == nullptr))
         return;
     ++scene_debug_ticks;
     if (items().isEmpty() || link_source_ == nullptr)
@@ -551,19 +596,23 @@ void program_scene::on_update_timer()
         return;
     try {
         link_source_->lend([&](comm::zelbus& link) {
-            for (program_block* b : blocks()) {
-                if (is_block_visible(view, b)) {
-                    b->read_debug_value(link);
-                    b->update();
+            if (values) {
+                for (program_block* b : blocks()) {
+                    if (is_block_visible(view, b)) {
+                        b->read_debug_value(link);
+                        b->update();
+                    }
+                }
+                // A block out of view whose link is in view is read too.
+                for (program_arrow* a : arrows()) {
+                    if (is_arrow_visible(view, a)) {
+                        a->source->read_debug_value(link);
+                        a->source->update();
+                    }
                 }
             }
-            // A block out of view whose link is in view is read too.
-            for (program_arrow* a : arrows()) {
-                if (is_arrow_visible(view, a)) {
-                    a->source->read_debug_value(link);
-                    a->source->update();
-                }
-            }
+            if (hovered_)
+                hovered_->update_debug_text(link);
         });
     } catch (...) {
         // One box for a link that stays dead, not one per tick.
@@ -574,10 +623,3 @@ void program_scene::on_update_timer()
     }
 }
 
-// ---- commands of the context menu ------------------------------------------------------------
-
-void program_scene::on_menu_copy() {}
-void program_scene::on_menu_paste() {}
-void program_scene::on_menu_dubl() {}
-void program_scene::on_add_pin_trigged() {}
-void program_scene::on_remove_pin_trigged() {}

@@ -25,13 +25,17 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QAction;
 class QGraphicsTextItem;
 class QGraphicsView;
+class QMenu;
+class QPainter;
 class block;
+class cnumber;
 class debug_link_source;
 class program;
 class program_arrow;
@@ -40,6 +44,11 @@ class program_lasso;
 class subprogram;
 class unit;
 class view_editor;
+class zelta7;
+
+namespace comm {
+class zelbus;
+}
 
 // The grid step a scene draws and snaps with: a step below 1 (from a file) would divide by
 // zero or snap everything onto one point, and stands for the default 40.
@@ -73,6 +82,9 @@ public:
     // kinds snap (the defaults without a subprogram).
     double snap_step() const;
     bool snap_on() const;
+
+    // A debug session runs on the shown subprogram's configuration: the scene is read-only.
+    bool debugging() const;
 
     // The debug session's link for the timer's reads; none until the page sets it.
     void set_link_source(debug_link_source* source) { link_source_ = source; }
@@ -118,6 +130,13 @@ public:
     // Asks whether to go on past the recommended number of blocks; the answer, No when the
     // box was closed without one.
     QMessageBox::StandardButton confirm_block_limit();
+    // The names that renaming blocks of these names one after another would give them: each
+    // the first free "block%d" once the blocks before it took theirs. Names that designate an
+    // object stay. Empty when the free names run out before the last one.
+    std::vector<std::string> plan_block_names(const std::vector<std::string>& names) const;
+    // A block name that designates a channel: such a block takes no further inputs.
+    static bool not_channel_named(const program_block* block);
+    static bool list_has_block(const program_block* block, const QList<QGraphicsItem*>& items);
 
     // The item lies in the part of the scene the view shows.
     static bool is_block_visible(const QGraphicsView* view, const program_block* block);
@@ -132,6 +151,12 @@ public:
     // Moves a block so that it lies inside the scene rectangle (whole coordinates).
     void keep_inside(program_block* block);
     void keep_all_inside();
+    // A comment's size rounded up to whole grid steps; a comment grown to hold its lines.
+    void snap_size(program_block* block);
+    void fit_comment(program_block* block);
+    // The coordinates label at the bottom left of the first view, showing the grid cell under
+    // the mouse while the grid is shown.
+    void update_coords_label();
     // Remembers, for each listed block, its distances to the box around all of them, which a
     // dragged group keeps.
     void store_group_margins(const QList<QGraphicsItem*>& items);
@@ -154,6 +179,19 @@ public:
     void connect_inputs(program_block* block, bool route);
     // Every arrow made anew from the inputs.
     void rebuild_arrows();
+    // The block an input text names: by its name, or the reference block of the object for
+    // which the text is the program's identifier; null when none.
+    program_block* input_source(const std::string& text) const;
+    // Removes the arrows into the block that its inputs no longer name: past its last input
+    // (the input emptied), or from another block than the one its text names.
+    void drop_stale_arrows(program_block* block);
+    // The block's inputs edited: stale arrows dropped, missing ones made and routed; the
+    // arrows that still match keep their routes.
+    void relink_inputs(program_block* block);
+    // Within blocks, every input that names block exactly (and a flow node's first exit) is
+    // renamed; the caller renames block itself afterwards.
+    static void rename_in_links(const program_block* block, const std::string& new_name,
+                                const std::vector<program_block*>& blocks);
     // Routes one arrow against all the others (a pin name changed).
     void route_one(program_arrow* arrow);
 
@@ -208,8 +246,19 @@ public:
     void store_breakpoints();
 
     // ---- undo ----------------------------------------------------------------------------------
-    // A snapshot of the scene into the history, for the shown subprogram.
+    // A snapshot of the scene into the history, for the shown subprogram; none while held.
     void push_undo();
+    // Holds the snapshots of the steps of one edit for a scope, so that the edit ends in one.
+    class snapshot_hold {
+    public:
+        explicit snapshot_hold(program_scene& s) : scene_(s) { ++s.held_; }
+        ~snapshot_hold() { --scene_.held_; }
+        snapshot_hold(const snapshot_hold&) = delete;
+        snapshot_hold& operator=(const snapshot_hold&) = delete;
+
+    private:
+        program_scene& scene_;
+    };
     // The previous or the next snapshot of the shown subprogram, when there is one.
     void undo();
     void redo();
@@ -217,9 +266,58 @@ public:
     // Shows a subprogram: loaded, its values read once, the first snapshot taken.
     void load_subprogram(::subprogram* source);
     scene_history& undo_history() { return history; }
+    // True while a load or a restore runs: the edits it makes take no snapshots, and blocks
+    // take the places the records give them.
+    bool loading() const { return loading_; }
 
     // The old layout's depth of a block: one more than the deepest block it reads.
     int reference_depth(const ::subprogram& source, const block& record, int level);
+
+    // ---- context menu and hand values ----------------------------------------------------------
+    // The menu of a right press at a scene point, its entries and their states set; the
+    // selection is changed as the press hits. The caller runs it, or shows it.
+    struct context_menu {
+        std::unique_ptr<QMenu> menu;
+        QAction* go_to = nullptr;
+        QAction* copy = nullptr;
+        QAction* paste = nullptr;
+        QAction* route = nullptr;
+        QAction* dubl = nullptr;
+        QAction* remove = nullptr;
+        QAction* watches = nullptr;
+        QAction* hand_value = nullptr;
+        QAction* props = nullptr;
+        QAction* publ = nullptr;
+        QAction* edit_point = nullptr;
+        QAction* comment = nullptr;
+
+        context_menu();
+        context_menu(context_menu&&) noexcept;
+        ~context_menu();
+    };
+    context_menu build_context_menu(QPointF at);
+    // Built and run at the press; afterwards new comments and pastes go to its point.
+    void show_context_menu(QGraphicsSceneMouseEvent* event);
+    // The hand value of a block named after an output channel: its value read, the dialog
+    // asked, the value written, each through the debug session's link.
+    void set_hand_value(program_block* block);
+    // Writes one hand value: an analog output's limited to its scale, a discrete output's on
+    // or off; any other channel gets nothing.
+    static void send_hand_value(comm::zelbus& link, const cnumber& channel, const zelta7& root, float value);
+    // The block the mouse is over; the debug refresh also renews its tool tip.
+    void set_hovered(program_block* block) { hovered_ = block; }
+    program_block* hovered() const { return hovered_; }
+
+    // ---- drops and background ------------------------------------------------------------------
+    // What a dragged text makes: a flow shape, a catalogue block, a reference block, nothing.
+    enum class drop_kind { shape, algorithm, reference, other };
+    struct drop_target {
+        drop_kind kind = drop_kind::other;
+        std::uint32_t value = 0;
+    };
+    static drop_target classify_drop(const std::string& text);
+    // The hatched overlap of a rectangle with the blocks, and every block's outline.
+    void draw_overlap(QPainter* painter, const QRectF& rect, bool red);
 
     // ---- members -------------------------------------------------------------------------------
     // Blocks the reference-depth walk of one old-layout load has passed.
@@ -277,17 +375,37 @@ public slots:
     void on_rel_align(QAction* action);
     void on_abs_align(QAction* action);
 
-    // The copy, paste, duplicate and input commands come with the scene's context menu; until
-    // then these do nothing.
+    // The commands of the context menu and the keys. Copy fills the clipboard that every
+    // scene shares; paste and duplicate give the new blocks fresh names and their links.
     void on_menu_copy();
     void on_menu_paste();
     void on_menu_dubl();
+    void on_menu_route();
+    void on_menu_add_to_watches();
+    void on_menu_set_hand_value();
+    void on_menu_props();
+    void on_menu_publ();
+    void on_edit_point();
+    void on_add_comment();
+    void on_go_to(const std::string& sym, const std::string& body);
+    // One input more or less for the only selected block, the block removed, its dialog.
     void on_add_pin_trigged();
     void on_remove_pin_trigged();
+    void on_remove_block_trigged();
+    void on_sett_trigged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QGraphicsSceneWheelEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragLeaveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
 
     virtual void do_load(::subprogram& source) = 0;
     virtual void do_save(::subprogram& target, bool storing_breakpoints) = 0;
@@ -300,8 +418,6 @@ protected:
     void clear_items();
     // The program whose names the scene registers: the shown subprogram's, else source's.
     ::program* program_of(const ::subprogram& source) const;
-    // True while a load or a restore runs: the edits it makes take no snapshots.
-    bool loading() const { return loading_; }
 
     // Keeps push_undo quiet for a scope.
     class load_scope {
@@ -323,12 +439,36 @@ protected:
 private:
     QGraphicsView* first_view() const;
     void align(QAction* action, bool relative);
+    // The scene point under the first view's top left corner; (0, 0) without a view.
+    QPointF view_origin() const;
+    // press_point, or the view's top left while it is (0, 0).
+    QPointF base_point() const;
+    // Mouse presses by button and mode.
+    void right_press(QGraphicsSceneMouseEvent* event);
+    void debug_press(QGraphicsSceneMouseEvent* event);
+    void edit_press(QGraphicsSceneMouseEvent* event);
+    // The second press of a link being drawn: onto an input or onto a body.
+    void finish_link(QPointF at);
+    // The first press: out of an output, or picking up the end of an arrow. True when it
+    // started a link.
+    bool start_link(QPointF at);
+    // The release of a drag: snapped and rerouted, or sent back after a collision.
+    void end_drag();
+    // The input keys' edit: the block's inputs to count, the lattice and the sheet told.
+    void change_input_count(program_block* b, std::size_t count);
+    // The block that is the only selected item; null otherwise.
+    program_block* only_selected_block() const;
+    // Hands a double click to the topmost block under the mouse; false when there is none.
+    bool double_click_block(QGraphicsSceneMouseEvent* event);
 
     // The blocks and arrows in the order they joined the scene.
     std::vector<program_block*> blocks_;
     std::vector<program_arrow*> arrows_;
     debug_link_source* link_source_ = nullptr;
+    program_block* hovered_ = nullptr;
     bool loading_ = false;
+    // Snapshots held by the steps of one edit.
+    int held_ = 0;
     // A failed refresh was reported; quiet until debugging ends.
     bool pass_failed_ = false;
     // The wheel's part of a zoom step, until a whole notch (120) is reached.

@@ -22,12 +22,6 @@
 
 namespace {
 
-bool debugging(const ::subprogram* sub)
-{
-    const zelta7* root = sub ? sub->root() : nullptr;
-    return root && root->debug.run_state != debug_data::not_running;
-}
-
 // The zoom of one wheel notch, and the scale's range in percent.
 constexpr int zoom_step = 5;
 constexpr int smallest_scale = 10;
@@ -36,12 +30,19 @@ constexpr int notch = 120;
 
 } // namespace
 
+bool program_scene::debugging() const
+{
+    const ::subprogram* sub = subprogram();
+    const zelta7* root = sub ? sub->root() : nullptr;
+    return root && root->debug.run_state != debug_data::not_running;
+}
+
 // ---- keys and wheel ----------------------------------------------------------------------------
 
 void program_scene::keyPressEvent(QKeyEvent* event)
 {
     // A running program's schema is read-only.
-    if (debugging(subprogram()))
+    if (debugging())
         return;
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
@@ -116,26 +117,73 @@ void program_scene::wheelEvent(QGraphicsSceneWheelEvent* event)
 
 // ---- names -------------------------------------------------------------------------------------
 
-std::string program_scene::unique_block_name() const
+namespace {
+
+// The first "block%d" that neither taken (upper-cased names) nor a public name of the program
+// holds or shares a name hash with; empty when all are taken.
+std::string first_free_name(const std::set<std::string>& taken, const ::program* prog,
+                            const std::set<std::uint32_t>& hashes)
 {
-    std::set<std::string> taken;
-    for (const program_block* b : blocks())
-        taken.insert(b->name);
-    const ::subprogram* sub = subprogram();
-    const ::program* prog = sub && sub->root() ? &sub->root()->prog : nullptr;
-    std::set<std::uint32_t> hashes;
-    if (prog)
-        for (const name_hash_record& r : prog->names)
-            hashes.insert(r.name_hash == name_hash_record::unset ? name_hash(r.name) : r.name_hash);
     for (int n = 1; n <= 99999; ++n) {
         const std::string candidate = "block" + std::to_string(n);
-        if (taken.count(candidate))
+        if (taken.count(to_upper(candidate)))
             continue;
-        if (prog && (prog->find_name_record(candidate, std::string()) || hashes.count(name_hash(candidate))))
+        // The set first: a name record with the candidate's name has its hash too, mostly.
+        if (hashes.count(name_hash(candidate)) || (prog && prog->find_name_record(candidate, std::string())))
             continue;
         return candidate;
     }
     return std::string();
+}
+
+std::set<std::uint32_t> public_hashes(const ::program* prog)
+{
+    std::set<std::uint32_t> hashes;
+    if (prog)
+        for (const name_hash_record& r : prog->names)
+            hashes.insert(r.name_hash == name_hash_record::unset ? name_hash(r.name) : r.name_hash);
+    return hashes;
+}
+
+} // namespace
+
+std::string program_scene::unique_block_name() const
+{
+    // Block names are told apart without regard to case, as find_block does: "BLOCK1" takes
+    // "block1".
+    std::set<std::string> taken;
+    for (const program_block* b : blocks())
+        taken.insert(to_upper(b->name));
+    const ::subprogram* sub = subprogram();
+    const ::program* prog = sub && sub->root() ? &sub->root()->prog : nullptr;
+    return first_free_name(taken, prog, public_hashes(prog));
+}
+
+std::vector<std::string> program_scene::plan_block_names(const std::vector<std::string>& names) const
+{
+    std::multiset<std::string> taken;
+    for (const program_block* b : blocks())
+        taken.insert(to_upper(b->name));
+    for (const std::string& n : names)
+        taken.insert(to_upper(n));
+    const ::subprogram* sub = subprogram();
+    const ::program* prog = sub && sub->root() ? &sub->root()->prog : nullptr;
+    const std::set<std::uint32_t> hashes = public_hashes(prog);
+    std::vector<std::string> out;
+    for (const std::string& n : names) {
+        if (is_reference_name(n)) {
+            out.push_back(n);
+            continue;
+        }
+        const std::string fresh = first_free_name(std::set<std::string>(taken.begin(), taken.end()), prog, hashes);
+        if (fresh.empty())
+            return {};
+        // The block gives up its old name and holds the new one from here on.
+        taken.erase(taken.find(to_upper(n)));
+        taken.insert(to_upper(fresh));
+        out.push_back(fresh);
+    }
+    return out;
 }
 
 // ---- selection -----------------------------------------------------------------------------------
@@ -320,7 +368,7 @@ void program_scene::take_snapshot(::subprogram& target)
 
 void program_scene::push_undo()
 {
-    if (loading_)
+    if (loading_ || held_ > 0)
         return;
     ::subprogram* sub = subprogram();
     if (sub == nullptr)

@@ -16,6 +16,8 @@
 #include "zelta7/debugger/watch.h"
 #include "zelta7/devices/modules.h"
 #include "zelta7/panels/panel.h"
+#include "zelta7/panels/trend.h"
+#include "zelta7/panels/trend_screen.h"
 #include "zelta7/program/subprogram.h"
 #include "zelta7/process/table.h"
 #include "zelta7/zelta7.h"
@@ -1296,6 +1298,58 @@ TEST(main_window_smoke, the_modules_page_shows_each_detail_kind_with_the_project
         }
         last = picture;
     }
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+} // namespace
+
+namespace {
+
+TEST(main_window_smoke, the_trend_pages_show_the_projects_values)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // A trend found by its caption ("контура" typed as the Latin letters it folds to), its
+    // trend list by "To parent", and a trend screen by its caption.
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    const std::vector<search_hit> trends = collect_search_hits(*config, "kohtypa 15");
+    ASSERT_FALSE(trends.empty());
+    ASSERT_NE(dynamic_cast<const trend*>(trends.front().object), nullptr) << "the first hit is no trend";
+    const std::vector<search_hit> screens = collect_search_hits(*config, "2 of panel 1");
+    ASSERT_FALSE(screens.empty());
+    ASSERT_NE(dynamic_cast<const trend_screen*>(screens.front().object), nullptr) << "the first hit is no trend screen";
+    const QString project = save_project(QStringLiteral("smoke trend pages.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+    EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
+
+    // The trend's caption, its channel and the two ends of its scale.
+    ASSERT_TRUE(find_with_field(program, shown.window, screen, QStringLiteral("kohtypa 15")));
+    QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) >= 4; });
+    std::string path = save_page(picture, "trend_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 4) << "the trend page shows too few values: " << path;
+
+    // The panel's trends in use, a row each: the table's cells hold their values.
+    ASSERT_TRUE(to_parent(shown.window));
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) >= 30; });
+    path = save_page(picture, "trends_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 30) << "the trend list shows too few trends: " << path;
+
+    // The screen's caption and its slots' trends and text colours, where the trend list stood.
+    ASSERT_TRUE(find_with_field(program, shown.window, screen, QStringLiteral("2 of panel 1")));
+    const QImage list_picture = picture;
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+        return filled_fields(p, area) >= 1 && inked_areas(p, area) >= 15 && p.copy(area) != list_picture.copy(area);
+    });
+    path = save_page(picture, "trend_screen_editor.png");
+    EXPECT_GE(filled_fields(picture, area), 1) << "no caption: " << path;
+    EXPECT_GE(inked_areas(picture, area), 15) << "the slot table shows too few slots: " << path;
     EXPECT_TRUE(program.running());
     program.stop();
 }

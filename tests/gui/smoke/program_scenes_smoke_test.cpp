@@ -113,12 +113,13 @@ TEST_F(program_scenes_smoke, the_schema_with_its_routes)
     // numbers), the background white.
     EXPECT_TRUE(near(at(image, QPointF(840, 500)), QColor(Qt::green)));
     EXPECT_TRUE(near(at(image, QPointF(1220, 600)), QColor(Qt::white)));
-    EXPECT_TRUE(near(at(image, QPointF(1000, 300)), QColor(Qt::white)));
+    // Background points lie between the dotted grid's lines (every 40 units).
+    EXPECT_TRUE(near(at(image, QPointF(1020, 300)), QColor(Qt::white)));
     // Routes: x's to pump along row 480, and down column 520 from x's output; the way they
     // do not run stays white.
     EXPECT_LT(darkest_near(image, QPointF(640, 480)), 100);
     EXPECT_LT(darkest_near(image, QPointF(520, 540)), 100);
-    EXPECT_GT(darkest_near(image, QPointF(640, 560)), 200);
+    EXPECT_GT(darkest_near(image, QPointF(660, 580)), 200);
 }
 
 TEST_F(program_scenes_smoke, the_flow_diagram_with_its_routes)
@@ -134,5 +135,5 @@ TEST_F(program_scenes_smoke, the_flow_diagram_with_its_routes)
     // The route from the start down to the condition, and the true exit's down to the step.
     EXPECT_LT(darkest_near(image, QPointF(560, 420)), 100);
     EXPECT_LT(darkest_near(image, QPointF(760, 820)), 100);
-    EXPECT_GT(darkest_near(image, QPointF(680, 420)), 200);
+    EXPECT_GT(darkest_near(image, QPointF(700, 420)), 200);
 }

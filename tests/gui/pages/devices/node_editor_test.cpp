@@ -59,8 +59,9 @@ protected:
         return n;
     }
 
-    test::host_window host;
+    // The configuration outlives the window, whose pages' models read it while they close.
     std::unique_ptr<zelta7> root;
+    test::host_window host;
     node_editor* page = nullptr;
     QLineEdit* address = nullptr;
     QLineEdit* config = nullptr;

@@ -33,13 +33,9 @@ using strings = std::vector<std::string>;
 // Public: the steps of a table act on it.
 class node_list_page : public ::testing::Test {
 public:
-    // The page goes before the configuration its views read.
-    ~node_list_page() override { delete page; }
-
     void make(std::uint32_t cpu, std::size_t nodes)
     {
-        // The page of the last configuration goes first: its views read that configuration
-        // while they are taken down.
+        // The last page's model shows the configuration about to go: the page goes first.
         delete page;
         page = nullptr;
         root = node_test::config(cpu);
@@ -68,8 +64,9 @@ public:
         return out;
     }
 
-    test::host_window host;
+    // The configuration outlives the window, whose pages' models read it while they close.
     std::unique_ptr<zelta7> root;
+    test::host_window host;
     node_list_editor* page = nullptr;
     QTableView* table = nullptr;
     units_toolbar* toolbar = nullptr;

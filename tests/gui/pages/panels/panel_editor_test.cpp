@@ -44,40 +44,9 @@ using panel_test::child;
 using panel_test::same;
 using panel_test::set_panel;
 
-class panel_page : public panel_test::fixture {
+class panel_page : public panel_test::page_fixture<panel_editor> {
 protected:
-    void SetUp() override
-    {
-        panel_test::fixture::SetUp();
-        root_ = std::make_unique<zelta7>();
-        host_ = std::make_unique<test::host_window>();
-        page_ = new panel_editor(host_.get());
-        host_->resize(1000, 1000);
-        host_->show();
-        page_->make_emitter(page_);
-    }
-    void TearDown() override
-    {
-        host_.reset();
-        root_.reset();
-        panel_test::fixture::TearDown();
-    }
-
-    void show(panel& p)
-    {
-        host_->show_page(*page_, p);
-        host_->clear_calls();
-    }
-    template <class W>
-    W* w(const char* name)
-    {
-        return child<W>(*page_, name);
-    }
     MultiLineEdit* text_of(char button) { return w<MultiLineEdit>((std::string("button") + button + "_text").c_str()); }
-
-    std::unique_ptr<zelta7> root_;
-    std::unique_ptr<test::host_window> host_;
-    panel_editor* page_ = nullptr;
 };
 
 // ---- which fields show and take input --------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "zelta7/zelta7.h"
 
 #include "support/gui_dialog_script.h"
+#include "support/gui_host_window.h"
 #include "support/gui_widgets.h"
 #include "support/project_text.h"
 
@@ -21,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,44 @@ protected:
         test::project_file_test::SetUp();
         QSettings(QStringLiteral("zcfg7"), QString()).clear();
     }
+};
+
+// A page of class Page in the host window, over a configuration of the test's own.
+template <class Page>
+class page_fixture : public fixture {
+protected:
+    void SetUp() override
+    {
+        fixture::SetUp();
+        root_ = std::make_unique<zelta7>();
+        host_ = std::make_unique<test::host_window>();
+        page_ = new Page(host_.get());
+        host_->resize(1000, 1000);
+        host_->show();
+        page_->make_emitter(page_);
+    }
+    void TearDown() override
+    {
+        host_.reset();
+        root_.reset();
+        fixture::TearDown();
+    }
+
+    // Shows u on the page as the main window does, and forgets the calls that made.
+    void show(unit& u)
+    {
+        host_->show_page(*page_, u);
+        host_->clear_calls();
+    }
+    template <class W>
+    W* w(const char* name)
+    {
+        return child<W>(*page_, name);
+    }
+
+    std::unique_ptr<zelta7> root_;
+    std::unique_ptr<test::host_window> host_;
+    Page* page_ = nullptr;
 };
 
 } // namespace panel_test

@@ -4,7 +4,7 @@
 #include "items_fixture.h"
 
 #include "comm/zelbus.h"
-#include "gui/pages/program/block_description.h"
+#include "gui/framework/block_description.h"
 #include "zelta7/image/program_impl.h"
 
 #include "support/zsim_support.h"

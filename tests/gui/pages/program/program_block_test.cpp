@@ -2,7 +2,7 @@
 // and its tool tip, on a scene of a page that shows a subprogram.
 #include "items_fixture.h"
 
-#include "gui/pages/program/block_description.h"
+#include "gui/framework/block_description.h"
 #include "zelta7/debugger/break_point.h"
 #include "zelta7/program/block.h"
 

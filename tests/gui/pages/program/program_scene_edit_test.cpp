@@ -327,13 +327,14 @@ TEST_F(scene_edit_test, fresh_names_skip_the_scenes_blocks_and_the_programs_publ
     // A public name of any subprogram, by name ignoring case or by name hash.
     root->prog.register_name("BLOCK2", "Other", false);
     EXPECT_EQ(scene->unique_block_name(), "block4");
-    // The scene compares exactly: "Block4" is not "block4".
+    // Names are one without regard to case, as find_block takes them: "Block4" holds
+    // "block4".
     add(OP_AND, "Block4", QPointF(400, 800));
-    EXPECT_EQ(scene->unique_block_name(), "block4");
-    program_block* made = scene->add_block(OP_OR);
-    EXPECT_EQ(made->name, "block4");
-    EXPECT_EQ(made->scene(), scene);
     EXPECT_EQ(scene->unique_block_name(), "block5");
+    program_block* made = scene->add_block(OP_OR);
+    EXPECT_EQ(made->name, "block5");
+    EXPECT_EQ(made->scene(), scene);
+    EXPECT_EQ(scene->unique_block_name(), "block6");
 }
 
 TEST_F(scene_edit_test, blocks_are_numbered_by_x_then_y_without_comments_and_references)
@@ -447,10 +448,11 @@ TEST_F(scene_edit_test, alignments_line_the_selected_blocks_up_and_reroute_them)
         {true, A::right, {QPointF(400, 400), QPointF(400, 600), QPointF(327, 200)}},
         {true, A::vcenter, {QPointF(400, 400), QPointF(800, 360), QPointF(1200, 400)}},
         {true, A::hcenter, {QPointF(400, 400), QPointF(400, 600), QPointF(363, 200)}},
-        // With the scene; a place off a whole number is truncated.
+        // With the scene; a place off a whole number is truncated. A block stops 80 inside the
+        // left edge and 40 below the top, its pins and name inside the scene.
         {false, A::bottom, {QPointF(400, 29900), QPointF(800, 29820), QPointF(1200, 29900)}},
-        {false, A::top, {QPointF(400, 0), QPointF(800, 0), QPointF(1200, 0)}},
-        {false, A::left, {QPointF(0, 400), QPointF(0, 600), QPointF(0, 200)}},
+        {false, A::top, {QPointF(400, 40), QPointF(800, 40), QPointF(1200, 40)}},
+        {false, A::left, {QPointF(80, 400), QPointF(80, 600), QPointF(80, 200)}},
         {false, A::right, {QPointF(19770, 400), QPointF(19770, 600), QPointF(19697, 200)}},
         {false, A::vcenter, {QPointF(400, 14950), QPointF(800, 14910), QPointF(1200, 14950)}},
         {false, A::hcenter, {QPointF(9885, 400), QPointF(9885, 600), QPointF(9848, 200)}},
@@ -500,7 +502,7 @@ TEST_F(scene_edit_test, alignments_line_the_selected_blocks_up_and_reroute_them)
     EXPECT_EQ(lone->pos(), QPointF(400, 400));
     EXPECT_EQ(scene->history.entries.size(), snapshots);
     scene->on_abs_align(&top);
-    EXPECT_EQ(lone->pos(), QPointF(400, 0));
+    EXPECT_EQ(lone->pos(), QPointF(400, 40));
 }
 
 TEST_F(scene_edit_test, clearing_break_points_clears_every_subprograms_records_and_the_blocks_shown)

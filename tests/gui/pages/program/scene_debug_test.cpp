@@ -1,10 +1,9 @@
 // The scenes' debug values, read from the simulator through a link source that counts what it
 // lends: every tick for the emulator, every fourth for a device, only by a schema scene in view
 // showing a schema, and one message for a link that stays dead.
+#include "counting_link_source.h"
 #include "scene_fixture.h"
 
-#include "comm/zelbus.h"
-#include "gui/framework/debug_link_source.h"
 #include "zelta7/image/program_impl.h"
 
 #include "support/zsim_support.h"
@@ -19,35 +18,6 @@
 using namespace scene_test;
 
 namespace {
-
-// Lends the test's link while the configuration is being debugged, as the window does, and
-// counts the passes.
-class counting_source : public debug_link_source {
-public:
-    counting_source(zelta7& root, comm::zelbus& link) : root_(root), link_(link) {}
-
-    bool lend(const pass& reads) override
-    {
-        if (root_.debug.run_state == debug_data::not_running)
-            return false;
-        ++lends;
-        reads(link_);
-        return true;
-    }
-
-    int lends = 0;
-
-private:
-    zelta7& root_;
-    comm::zelbus& link_;
-};
-
-block named(std::uint32_t code, const std::string& name)
-{
-    block b(code);
-    b.name = name;
-    return b;
-}
 
 class scene_debug_test : public scene_fixture {
 protected:

@@ -14,9 +14,9 @@ struct block_description {
     int lines = 0;
 };
 
-// The description of op with sep between its lines ("<br/>" for rich text, "\n" for plain
-// text), the argument at index current highlighted (-1: none).
-//
-// Until the code editor brings the descriptions, the text is empty and has no lines; argc is
-// already the algorithm's.
+// The description of op with sep between its lines: "<br/>" gives rich text with the block
+// picture and the key and current argument in bold, "\n" plain text without either. current
+// is the index of the argument being typed, -1 for none. For the algorithms that repeat an
+// argument, the arguments up to the current one are numbered from 0 and the rest stands as
+// "...".
 block_description block_html_description(block_type op, const std::string& sep, int current);
