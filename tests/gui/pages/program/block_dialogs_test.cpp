@@ -23,7 +23,7 @@ using namespace scene_test;
 namespace {
 
 // Stands in for the subprogram page: stores a fixed program text.
-class code_page : public test::page<> {
+class stand_in_code_page : public test::page<> {
 public:
     using page::page;
     void store(unit& u) override
@@ -206,7 +206,7 @@ TEST_F(block_dialogs_test, the_code_dialogs_form_and_its_first_block_check)
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->sizeConstraint(), QLayout::SetMaximumSize);
 
-    auto* code = new code_page;
+    auto* code = new stand_in_code_page;
     dlg.set_editor(code);
     EXPECT_EQ(dlg.findChild<QVBoxLayout*>(QStringLiteral("verticalLayout"))->itemAt(0)->widget(), code);
     EXPECT_EQ(code->parentWidget(), &dlg);
@@ -250,9 +250,9 @@ TEST_F(block_dialogs_test, a_nodes_code_is_edited_in_the_dialog_and_names_the_no
     double_click(body(step));
     EXPECT_TRUE(dialogs.empty());
 
-    code_page* made = nullptr;
+    stand_in_code_page* made = nullptr;
     install_subprogram_editor_maker([&made](QWidget* parent) {
-        made = new code_page(parent);
+        made = new stand_in_code_page(parent);
         return made;
     });
     diagram->push_undo();
