@@ -63,8 +63,6 @@ constexpr std::uint8_t big_minor = 80;
 // What a processor going back to the 785 may carry.
 constexpr std::size_t nodes_of_785 = 4;
 constexpr std::size_t blocks_of_785 = 4000;
-// A trend memory above 100 percent by no more than this still fits.
-constexpr double trend_memory_tolerance = 0.099;
 // The backlight of a panel entering and leaving the 1601 family.
 constexpr std::uint32_t big_light_level = 100;
 constexpr std::uint32_t big_light_delay = 4;
@@ -77,11 +75,6 @@ constexpr int column_count = 5;
 // The operations of the device dialog.
 constexpr int read_modification_operation = 3;
 constexpr int create_modification_operation = 4;
-
-bool is_small_panel(std::uint32_t type)
-{
-    return type == device_code::panel_1553 || type == device_code::panel_1585;
-}
 
 bool is_processor_row(const module& m)
 {
@@ -664,13 +657,10 @@ void modules_editor::apply_module_change()
                 p->set_version(version(module_modif(device_code::panel_1601)));
             } else if (old_type == device_code::panel_1601 && is_small_panel(type)) {
                 p->set_version(version(module_modif(device_code::panel_1553)));
-                const auto scratch = std::make_unique<zelta7>();
-                panel& trial = scratch->panels[0];
-                trial = *p;
                 version retyped = p->ver;
                 retyped.modif = m->modif;
-                trial.set_version(retyped);
-                if (100.0 - trial.trends.memory_percent(trial.ver) < -trend_memory_tolerance) {
+                const double memory = trend_memory_after(*p, [&retyped](panel& trial) { trial.set_version(retyped); });
+                if (100.0 - memory < -clipboard_trend_tolerance) {
                     show_trends_memory_exceeded();
                     refuse();
                     return;
@@ -680,7 +670,15 @@ void modules_editor::apply_module_change()
                 p->config.light_level = big_light_level;
             else if (is_small_panel(type))
                 p->config.light_level = small_light_level;
-            if (!adapt_panel_screens(this, *p, old_type, type, -1)) {
+            // A conversion that fails changes no scheme; the panel goes back to its type too.
+            bool adapted = false;
+            try {
+                adapted = adapt_panel_screens(this, *p, old_type, type, -1);
+            } catch (...) {
+                refuse();
+                throw;
+            }
+            if (!adapted) {
                 refuse();
                 return;
             }

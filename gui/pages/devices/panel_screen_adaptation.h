@@ -16,6 +16,9 @@ namespace converter {
 struct offsets;
 }
 
+// True for the panel types of the smaller canvas (1553 and 1585).
+bool is_small_panel(std::uint32_t type);
+
 // True when some scheme of the list has a background picture.
 bool any_scheme_has_image(const msch_screens& schemes);
 // True when some scheme of the list has an element.
