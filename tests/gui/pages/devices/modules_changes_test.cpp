@@ -14,7 +14,9 @@
 #include "zelta7/schemes/msch_screen.h"
 
 #include "modules_page_support.h"
+#include "support/gui_dialog_script.h"
 
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -323,6 +325,68 @@ TEST_F(modules_changes, a_1601_whose_trends_outgrow_the_smaller_panel_stays_a_16
     EXPECT_EQ(p.ver.verpo, 1);
     EXPECT_EQ(p.ver.modpo, 76);
     EXPECT_EQ(p.config.light_level, 15u);
+}
+
+TEST_F(modules_changes, a_panel_changing_family_fits_its_schemes_or_keeps_everything_when_declined)
+{
+    // One panel per case, at 41, 42 and 43. ok: the dialog's answer; faces: a faceplate, which
+    // a smaller panel cannot show.
+    const struct {
+        bool ok;
+        bool faces;
+    } cases[] = { { true, false }, { false, false }, { true, true } };
+    std::vector<panel> before;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        panel& p = set_panel(*root_, i, device_code::panel_1601, 2, 80);
+        p.config.light_level = 60;
+        p.config.light_delay = 9;
+        p.screens.mschs().push_back(msch_screen());
+        msch_element& e = p.screens.mschs().at(0).add_element(msch_element_definition::bar);
+        e.left = 1000;
+        e.top = 10;
+        e.width = 20;
+        e.height = 10;
+        if (cases[i].faces)
+            p.screens.faces().push_back(msch_face());
+        before.push_back(p);
+    }
+    show();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(i);
+        const std::uint32_t address = 41 + static_cast<std::uint32_t>(i);
+        panel& p = root_->panels[i];
+        const std::size_t boxes = prompt_.boxes().size();
+        int runs = 0;
+        const test::dialog_script script([&](QDialog& d) {
+            ++runs;
+            d.findChild<QPushButton*>(QLatin1String(c.ok ? "ok" : "cancel"))->click();
+            return d.result();
+        });
+        choose(modif_editor(row_of(address)), device_code::panel_1553);
+        EXPECT_EQ(runs, c.faces ? 0 : 1);
+        if (!c.faces) {
+            EXPECT_EQ(script.titles, (std::vector<std::string> { "Image opening" }));
+        }
+        if (c.ok && !c.faces) {
+            EXPECT_EQ(p.type_code(), device_code::panel_1553);
+            EXPECT_EQ(p.config.light_level, 15u);
+            EXPECT_EQ(p.screens.mschs().at(0).at(0).left, 753);
+            EXPECT_EQ(working().at(static_cast<std::size_t>(row_of(address))).modif.value(), device_code::panel_1553);
+        } else {
+            // Type, version word and backlight as they were; the row shows the 1601 again.
+            EXPECT_TRUE(same(p, before[i]));
+            EXPECT_EQ(p.config.light_level, 60u);
+            EXPECT_EQ(p.config.light_delay, 9u);
+            EXPECT_EQ(p.screens.mschs().at(0).at(0).left, 1000);
+            EXPECT_EQ(root_->modules.find_by_address(address)->modif.value(), device_code::panel_1601);
+            EXPECT_EQ(working().at(static_cast<std::size_t>(row_of(address))).modif.value(), device_code::panel_1601);
+        }
+        if (c.faces) {
+            ASSERT_EQ(prompt_.boxes().size(), boxes + 1);
+            EXPECT_EQ(prompt_.boxes().back().text, QStringLiteral("Can't to change to old panel version:\n - Faces there is. \n"));
+        }
+    }
 }
 
 TEST_F(modules_changes, a_change_between_the_small_panels_keeps_the_version)

@@ -14,9 +14,8 @@
 #include "platform/private_temp.h"
 
 #include "support/full_config_pictures.h"
+#include "support/gui_dialog_script.h"
 #include "support/gui_scripted_prompt.h"
-
-#include "gui/pages/panels/panel_pages_support.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +64,9 @@ protected:
         QString text;
         int runs = 0;
     };
-    std::unique_ptr<panel_test::dialog_script> answer_with(answer& a)
+    std::unique_ptr<test::dialog_script> answer_with(answer& a)
     {
-        return std::make_unique<panel_test::dialog_script>([&a](QDialog& d) {
+        return std::make_unique<test::dialog_script>([&a](QDialog& d) {
             auto& dialog = dynamic_cast<radio_dlg&>(d);
             ++a.runs;
             a.text = dialog.findChild<QLabel*>(QStringLiteral("text_label"))->text();
