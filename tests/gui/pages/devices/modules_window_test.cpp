@@ -107,6 +107,14 @@ TEST_F(modules_window, the_window_shows_the_page_and_a_look_at_every_module_chan
         auto* view = child<QTreeView>(*modules, "modules");
         const int rows = view->model()->rowCount();
         EXPECT_EQ(rows, static_cast<int>(window.root()->modules.size()));
+        // The configuration fills the bus beyond 31 input, output and link modules but leaves
+        // the panel at 42 off it: only a panel can be added, and the processor not deleted.
+        ASSERT_GE(window.root()->modules.count_io_modules(), 31u);
+        const std::set<QString> disabled { QStringLiteral("Add &input module"), QStringLiteral("Add &output module"),
+            QStringLiteral("Add &link module"), QStringLiteral("&Delete") };
+        for (QAction* a : child<QToolBar>(*modules, "modification_toolbar")->actions())
+            if (!a->isSeparator())
+                EXPECT_EQ(a->isEnabled(), disabled.count(a->text()) == 0) << a->text().toStdString();
         std::set<QString> details;
         // Every cell made current opens its editor, which closes again untouched.
         for (int row = 0; row < rows; ++row) {
