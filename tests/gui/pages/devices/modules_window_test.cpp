@@ -14,10 +14,10 @@
 
 #include "support/full_config.h"
 
+#include "gui/pages/channels/channel_window_support.h"
 #include "modules_page_support.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
@@ -94,10 +94,8 @@ TEST_F(modules_window, the_window_shows_the_page_and_a_look_at_every_module_chan
         window.show();
         ASSERT_TRUE(window.open_file(path));
         ASSERT_TRUE(window.save_config(path));
-        QFile first(path);
-        ASSERT_TRUE(first.open(QIODevice::ReadOnly));
-        const QByteArray before = first.readAll();
-        first.close();
+        const QByteArray before = test::file_bytes(path);
+        ASSERT_FALSE(before.isEmpty());
 
         window.project_tree()->setCurrentIndex(window.project_proxy()->index_of(&window.root()->modules));
         view_editor* page = window.current_page();
@@ -136,9 +134,7 @@ TEST_F(modules_window, the_window_shows_the_page_and_a_look_at_every_module_chan
         window.project_tree()->setCurrentIndex(window.project_proxy()->index_of(&window.root()->tables));
         EXPECT_FALSE(window.is_modified());
         ASSERT_TRUE(window.save_config(path));
-        QFile second(path);
-        ASSERT_TRUE(second.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(second.readAll() == before);
+        EXPECT_TRUE(test::file_bytes(path) == before);
     }
     editor_registry().resize(rows_before);
     packed_blocks().clear();
