@@ -111,8 +111,9 @@ TEST_F(modules_window, the_window_shows_the_page_and_a_look_at_every_module_chan
         const std::set<QString> disabled { QStringLiteral("Add &input module"), QStringLiteral("Add &output module"),
             QStringLiteral("Add &link module"), QStringLiteral("&Delete") };
         for (QAction* a : child<QToolBar>(*modules, "modification_toolbar")->actions())
-            if (!a->isSeparator())
+            if (!a->isSeparator()) {
                 EXPECT_EQ(a->isEnabled(), disabled.count(a->text()) == 0) << a->text().toStdString();
+            }
         std::set<QString> details;
         // Every cell made current opens its editor, which closes again untouched.
         for (int row = 0; row < rows; ++row) {
