@@ -124,6 +124,7 @@ TEST_F(aout_dlg_test, the_status_follows_the_text_without_logging)
 
 TEST_F(aout_dlg_test, the_text_loses_its_leading_space_only)
 {
+    QSettings(QStringLiteral("zcfg7"), QString()).remove(QStringLiteral("aout_fml_dlg"));
     auto dlg = open(" \n AI1.1 + 1 \n ");
     EXPECT_EQ(dlg->text(), "AI1.1 + 1 \n ");
     EXPECT_EQ(dlg->editor()->objectName(), QStringLiteral("formula"));
@@ -228,6 +229,8 @@ TEST_F(aout_dlg_test, help_opens_the_dialogs_topic_and_the_blocks_page)
 TEST_F(aout_dlg_test, ok_and_cancel_keep_the_window_state_the_close_button_does_not)
 {
     QSettings settings(QStringLiteral("zcfg7"), QString());
+    settings.remove(QStringLiteral("aout_fml_dlg"));
+    settings.sync();
     const QRect placed(120, 130, 700, 800);
     QByteArray hsplitter;
     {
