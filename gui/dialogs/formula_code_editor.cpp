@@ -68,16 +68,8 @@ void formula_popup_view::currentChanged(const QModelIndex& current, const QModel
 formula_code_editor::formula_code_editor(QWidget* parent) : QPlainTextEdit(parent)
 {
     connect(this, &QPlainTextEdit::blockCountChanged, this, &formula_code_editor::on_block_count_changed);
-    auto* c = new QCompleter(this);
-    c->setModel(new QStringListModel(c));
-    c->setCaseSensitivity(Qt::CaseInsensitive);
-    c->setFilterMode(Qt::MatchStartsWith);
-    c->setWrapAround(false);
     popup_ = new formula_popup_view(this);
-    c->setPopup(popup_);
-    c->setCompletionColumn(0);
-    c->setMaxVisibleItems(20);
-    set_completer(c);
+    set_completer(make_code_completer(this, popup_));
 }
 
 void formula_code_editor::set_completion_sources(const std::vector<prog_id>& prog_ids,
@@ -94,9 +86,7 @@ void formula_code_editor::set_completer(QCompleter* c)
     completer_ = c;
     if (!c)
         return;
-    c->setWidget(this);
-    c->setCompletionMode(QCompleter::PopupCompletion);
-    c->setCaseSensitivity(Qt::CaseInsensitive);
+    attach_code_completer(c, this);
     connect(c, QOverload<const QString&>::of(&QCompleter::activated), this, &formula_code_editor::insertCompletion);
 }
 
