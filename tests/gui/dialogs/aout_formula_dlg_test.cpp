@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -132,6 +134,26 @@ TEST_F(aout_dlg_test, the_text_loses_its_leading_space_only)
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Formula"));
     EXPECT_EQ(dlg->size(), QSize(618, 785));
     EXPECT_FALSE(dlg->windowFlags() & Qt::WindowContextHelpButtonHint);
+}
+
+TEST_F(aout_dlg_test, the_programs_names_complete_and_count_as_operands)
+{
+    root->prog.set_prog_id(cnumber::parse("AI2.1"), "boiler_t");
+    root->prog.register_name("b_level", "Callee", false);
+    auto dlg = open("boiler_t * 2");
+    EXPECT_EQ(to_std_string(child<QLabel>(*dlg, "status")->text()), "Formula is OK");
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    formula_code_editor* editor = dlg->editor();
+    editor->clear();
+    QTest::keyClicks(editor, QStringLiteral("max(b"));
+    QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+    QAbstractItemModel* offered = editor->completer()->completionModel();
+    ASSERT_TRUE(editor->completer()->popup()->isVisible());
+    ASSERT_EQ(offered->rowCount(), 2);
+    EXPECT_EQ(offered->index(0, 0).data().toString(), QStringLiteral("b_level"));
+    EXPECT_EQ(offered->index(1, 0).data().toString(), QStringLiteral("boiler_t"));
 }
 
 TEST_F(aout_dlg_test, groups_filter_the_sorted_block_list)

@@ -163,6 +163,8 @@ TEST_F(formula_editor_test, typing_completes_and_describes)
         {"a>MAX(", "a>MAX(", {}, "", ""},
         {"a;MIN(", "a;MIN(", {}, "", ""},
         {"a==MAX(", "a==MAX(", {}, "", ""},
+        // A bracket after a word that names no block: the list of that word closes too.
+        {"ma(", "ma(", {}, "", ""},
         {"1+MAX(", "1+MAX(", {}, bold("Real value0"), ""},
         // Ctrl+Space in a call offers the names, then the identifiers.
         {"MAX(b{CtrlSpace}", "MAX(b", {"b_level", "boiler"}, bold("MAX"), "<b>Real"},
