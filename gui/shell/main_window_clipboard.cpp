@@ -59,13 +59,15 @@ bool page_copies_selection(const main_window& w, view_editor* page)
         || page == w.page_for(typeid(msch_face));
 }
 
-// The table page pastes numbers from the system clipboard while its values have the focus.
+// The table page pastes numbers from the system clipboard while its values, or a cell editor
+// open in them, have the focus.
 bool page_pastes_text(const main_window& w, view_editor* page)
 {
     if (page == nullptr || page != w.page_for(typeid(table)))
         return false;
     const auto* values = page->widget()->findChild<QTableView*>(QStringLiteral("values"));
-    return values != nullptr && values->hasFocus();
+    QWidget* focus = QApplication::focusWidget();
+    return values != nullptr && focus != nullptr && (focus == values || values->isAncestorOf(focus));
 }
 
 bool clipboard_has_text()

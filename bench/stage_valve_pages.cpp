@@ -1,0 +1,164 @@
+// Loading the stage and valve pages over the most complete configuration: the stage page fills
+// its header, builds its start, stop and parameter pickers (a proxy and a completion list
+// each), its parameter list, the first parameter's points and the panel settings; the valve
+// page builds fifteen pickers. Beside them a bare form gets, for each picker, a completer over
+// as many channel names as that picker's tree offers objects. After the runs it prints the
+// ratios.
+#include "gui/framework/tree_box.h"
+#include "gui/pages/process/stage_editor.h"
+#include "gui/pages/process/valve_editor.h"
+#include "zelta7/zelta7.h"
+
+#include "support/full_config.h"
+
+#include "gui_bench_home.h"
+#include "median_reporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+static void init_resources()
+{
+    Q_INIT_RESOURCE(zcfg7);
+}
+
+namespace {
+
+zelta7& full_root()
+{
+    static const std::unique_ptr<zelta7> root = test::make_full_config();
+    return *root;
+}
+
+// The objects each picker's tree offers, per page, counted after the page's runs.
+std::vector<int> stage_offered;
+std::vector<int> valve_offered;
+
+int rows_below(const QAbstractItemModel& model, const QModelIndex& parent)
+{
+    int rows = 0;
+    for (int i = 0; i < model.rowCount(parent); ++i)
+        rows += 1 + rows_below(model, model.index(i, 0, parent));
+    return rows;
+}
+
+template <class Page>
+void page_load(benchmark::State& state, unit& object, std::vector<int>& offered)
+{
+    // A plain window: the page's models find no main window to tell.
+    QWidget window;
+    auto* page = new Page(&window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.show();
+    page->bind(&object);
+    for (auto _ : state) {
+        page->load(object);
+        QApplication::processEvents();
+    }
+    offered.clear();
+    int total = 0;
+    for (TreeBox* box : page->findChildren<TreeBox*>())
+        if (const QAbstractItemModel* m = box->tree()->model()) {
+            offered.push_back(rows_below(*m, QModelIndex()));
+            total += offered.back();
+        }
+    state.counters["pickers"] = static_cast<double>(offered.size());
+    state.counters["offered"] = total;
+}
+
+void bare_completers(benchmark::State& state, const std::vector<int>& offered)
+{
+    QWidget window;
+    auto* form = new QWidget(&window);
+    auto* layout = new QVBoxLayout(form);
+    std::vector<QLineEdit*> lines;
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        lines.push_back(new QLineEdit(form));
+        layout->addWidget(lines.back());
+    }
+    (new QVBoxLayout(&window))->addWidget(form);
+    window.show();
+    for (auto _ : state) {
+        // The names made anew each time, as the pickers make theirs.
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            QStringList names;
+            for (int i = 0; i < offered[k]; ++i)
+                names << QStringLiteral("DO%1.%2(name)").arg(i / 8 + 1).arg(i % 8 + 1);
+            auto* completer = new QCompleter(names, lines[k]);
+            completer->setFilterMode(Qt::MatchContains);
+            lines[k]->setCompleter(completer);
+        }
+        QApplication::processEvents();
+    }
+    state.counters["completers"] = static_cast<double>(lines.size());
+}
+
+void stage_page_load(benchmark::State& state)
+{
+    page_load<stage_editor>(state, full_root().stages.at(0), stage_offered);
+}
+
+void stage_page_baseline(benchmark::State& state)
+{
+    bare_completers(state, stage_offered);
+}
+
+void valve_page_load(benchmark::State& state)
+{
+    page_load<valve_editor>(state, full_root().valves.at(0), valve_offered);
+}
+
+void valve_page_baseline(benchmark::State& state)
+{
+    bare_completers(state, valve_offered);
+}
+
+// Each page runs before its baseline: it counts the pickers and names the baseline then gets.
+BENCHMARK(stage_page_load)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(stage_page_baseline)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(valve_page_load)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(valve_page_baseline)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void print_ratio(const median_reporter& reporter, const char* page, const char* work, const char* base)
+{
+    const auto w = reporter.median.find(work);
+    const auto b = reporter.median.find(base);
+    if (w != reporter.median.end() && b != reporter.median.end() && w->second > 0 && b->second > 0)
+        std::printf("loading the %s page: %.2fx a bare form of as many completers (%.3f ms against %.3f ms)\n", page,
+                    w->second / b->second, w->second, b->second);
+    else
+        std::printf("loading the %s page: not measured\n", page);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    isolate_user_folders(home);
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("zcfg7"));
+    init_resources();
+    full_root();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    median_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_ratio(reporter, "stage", "stage_page_load", "stage_page_baseline");
+    print_ratio(reporter, "valve", "valve_page_load", "valve_page_baseline");
+    return 0;
+}
