@@ -68,7 +68,7 @@ void page_load(benchmark::State& state, unit& object, std::vector<int>& offered)
     }
     offered.clear();
     int total = 0;
-    for (TreeBox* box : page->findChildren<TreeBox*>())
+    for (TreeBox* box : page->template findChildren<TreeBox*>())
         if (const QAbstractItemModel* m = box->tree()->model()) {
             offered.push_back(rows_below(*m, QModelIndex()));
             total += offered.back();
