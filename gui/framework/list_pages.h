@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 
+class QSpinBox;
 class units_toolbar;
 
 // The row of the view's current index; -1 without one.
@@ -19,6 +20,16 @@ void set_current_row(QAbstractItemView& view, int row);
 // unless row 0 is current (no current row counts as not row 0); down with more than one row and
 // a current row above the last.
 void enable_list_actions(units_toolbar& bar, int rows, std::size_t capacity, int current);
+
+// The pages of a list of values with a size box (a table's values, a task's points): the rows
+// grow or shrink at the end to new_count kept within minimum and maximum (false when the count
+// stays); the size box shows the row count without announcing it, insert is enabled below the
+// maximum and remove above the minimum; a row is inserted at the current one (row 0 without
+// one) and the current row removed.
+bool resize_rows(QAbstractItemModel& model, int new_count, int minimum, int maximum);
+void show_row_count(QSpinBox& count, units_toolbar& bar, int rows, int minimum, int maximum);
+void insert_at_current_row(QAbstractItemView& view);
+void remove_current_row(QAbstractItemView& view);
 
 // Moves the current row up (step -1) or down (step 1) through the model's move_up or move_down;
 // the moved row stays current, row 0 and the last row staying where they are. Nothing without a

@@ -164,9 +164,7 @@ void stat_editor::insert_unit_clicked()
 
 void stat_editor::remove_unit_clicked()
 {
-    const int row = current_row(*ui_->data);
-    if (QAbstractItemModel* m = ui_->data->model(); m != nullptr && row >= 0)
-        m->removeRow(row);
+    remove_current_row(*ui_->data);
     update_ctrls();
 }
 

@@ -5,6 +5,7 @@
 #include "common/translation.h"
 #include "gui/framework/caption_check.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/list_pages.h"
 #include "gui/framework/units_toolbar.h"
 #include "gui/models/prog_tasks_model.h"
 #include "zelta7/process/prog_task.h"
@@ -187,42 +188,24 @@ bool prog_task_editor::can_paste(const unit& u)
 void prog_task_editor::update_ctrls()
 {
     const int rows = ui_->values->model() != nullptr ? ui_->values->model()->rowCount() : 0;
-    {
-        const QSignalBlocker quiet(ui_->count);
-        ui_->count->setValue(rows);
-    }
-    toolbar_->insert_action->setEnabled(rows < static_cast<int>(prog_task::max_points));
-    toolbar_->remove_action->setEnabled(rows > 2);
+    show_row_count(*ui_->count, *toolbar_, rows, 2, static_cast<int>(prog_task::max_points));
 }
 
 void prog_task_editor::change_count(int new_count)
 {
-    QAbstractItemModel* m = ui_->values->model();
-    if (m == nullptr)
-        return;
-    const int rows = m->rowCount();
-    const int n = std::clamp(new_count, 2, static_cast<int>(prog_task::max_points));
-    if (n > rows)
-        m->insertRows(rows, n - rows);
-    else if (n < rows)
-        m->removeRows(n, rows - n);
-    else
-        return;
-    update_ctrls();
+    if (QAbstractItemModel* m = ui_->values->model(); m != nullptr && resize_rows(*m, new_count, 2, static_cast<int>(prog_task::max_points)))
+        update_ctrls();
 }
 
 void prog_task_editor::insert_unit_clicked()
 {
-    if (QAbstractItemModel* m = ui_->values->model())
-        m->insertRow(std::max(ui_->values->currentIndex().row(), 0));
+    insert_at_current_row(*ui_->values);
     update_ctrls();
 }
 
 void prog_task_editor::remove_unit_clicked()
 {
-    const QModelIndex i = ui_->values->currentIndex();
-    if (QAbstractItemModel* m = ui_->values->model(); m != nullptr && i.isValid())
-        m->removeRow(i.row());
+    remove_current_row(*ui_->values);
     update_ctrls();
 }
 

@@ -7,6 +7,7 @@
 #include "gui/framework/caption_check.h"
 #include "gui/framework/event_filters.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/list_pages.h"
 #include "gui/framework/identifiers.h"
 #include "gui/framework/units_toolbar.h"
 #include "gui/models/list_edits.h"
@@ -255,42 +256,24 @@ void table_editor::paste(const unit& u)
 void table_editor::update_ctrls()
 {
     const int rows = ui_->values->model() != nullptr ? ui_->values->model()->rowCount() : 0;
-    {
-        const QSignalBlocker quiet(ui_->count);
-        ui_->count->setValue(rows);
-    }
-    toolbar_->insert_action->setEnabled(rows < static_cast<int>(table::max_values));
-    toolbar_->remove_action->setEnabled(rows >= 2);
+    show_row_count(*ui_->count, *toolbar_, rows, 1, static_cast<int>(table::max_values));
 }
 
 void table_editor::change_count(int new_count)
 {
-    QAbstractItemModel* m = ui_->values->model();
-    if (m == nullptr)
-        return;
-    const int rows = m->rowCount();
-    const int n = std::clamp(new_count, 1, static_cast<int>(table::max_values));
-    if (n > rows)
-        m->insertRows(rows, n - rows);
-    else if (n < rows)
-        m->removeRows(n, rows - n);
-    else
-        return;
-    update_ctrls();
+    if (QAbstractItemModel* m = ui_->values->model(); m != nullptr && resize_rows(*m, new_count, 1, static_cast<int>(table::max_values)))
+        update_ctrls();
 }
 
 void table_editor::insert_unit_clicked()
 {
-    if (QAbstractItemModel* m = ui_->values->model())
-        m->insertRow(std::max(ui_->values->currentIndex().row(), 0));
+    insert_at_current_row(*ui_->values);
     update_ctrls();
 }
 
 void table_editor::remove_unit_clicked()
 {
-    const QModelIndex i = ui_->values->currentIndex();
-    if (QAbstractItemModel* m = ui_->values->model(); m != nullptr && i.isValid() && m->rowCount() > 1)
-        m->removeRow(i.row());
+    remove_current_row(*ui_->values);
     update_ctrls();
 }
 
