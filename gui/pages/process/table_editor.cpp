@@ -17,6 +17,7 @@
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channel_limits.h"
 #include "zelta7/channels/channels.h"
+#include "zelta7/process/pasted_numbers.h"
 #include "zelta7/process/table.h"
 #include "zelta7/zelta7.h"
 
@@ -25,7 +26,6 @@
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QMimeData>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -56,27 +56,6 @@ bool same_values(const table& a, const table& b)
 }
 
 } // namespace
-
-pasted_numbers parse_pasted_numbers(const QString& text)
-{
-    pasted_numbers result;
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return result;
-    for (const QString& part : trimmed.split(QRegularExpression(QStringLiteral("\\s+")))) {
-        QString number = part;
-        number.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double v = QLocale::c().toDouble(number, &ok);
-        if (!ok || !std::isfinite(v)) {
-            result.refused = part;
-            result.values.clear();
-            return result;
-        }
-        result.values.push_back(static_cast<float>(v));
-    }
-    return result;
-}
 
 void sync_table_limits(channels& chans, std::size_t index, const table& t)
 {
@@ -231,10 +210,10 @@ void table_editor::paste(const unit& u)
         const QString text = data->text();
         if (text.isEmpty())
             return;
-        const pasted_numbers numbers = parse_pasted_numbers(text);
+        const pasted_numbers numbers = parse_pasted_numbers(to_std_string(text));
         if (numbers.refused) {
             show_error(this, to_qstring(tr_utf8("table_editor", "Paste")),
-                       to_qstring(tr_format("table_editor", "\"%s\" is not a number", to_std_string(*numbers.refused))));
+                       to_qstring(tr_format("table_editor", "\"%s\" is not a number", *numbers.refused)));
             return;
         }
         std::size_t row = static_cast<std::size_t>(current.row());

@@ -12,22 +12,12 @@
 #include <QWidget>
 
 #include <memory>
-#include <optional>
-#include <vector>
 
 namespace Ui {
 class table_editor;
 }
 class channels;
 class units_toolbar;
-
-// The values of a pasted text: its parts split at blanks, each a number with '.' or ',' as
-// decimal point whatever the locale. The first part that is no number, when one is not.
-struct pasted_numbers {
-    std::vector<float> values;
-    std::optional<QString> refused;
-};
-pasted_numbers parse_pasted_numbers(const QString& text);
 
 // Every enabled analog channel's limits that are on, editable, set by hand and bound to a
 // cell of the table at index take the cell's value.

@@ -33,35 +33,6 @@ namespace {
 
 using test::child;
 
-TEST(pasted_numbers, both_decimal_points_whatever_the_locale_and_no_part_that_is_no_number)
-{
-    const QLocale saved;
-    for (const QLocale& locale : { QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia) }) {
-        QLocale::setDefault(locale);
-        const struct {
-            const char* text;
-            std::vector<float> values;
-            const char* refused;
-        } cases[] = {
-            { "1 2,5 3.25", { 1.0f, 2.5f, 3.25f }, nullptr },
-            { "  -4\n\t1e2  ", { -4.0f, 100.0f }, nullptr },
-            { "", {}, nullptr },
-            { "1 x 3", {}, "x" },
-            { "1,2,3", {}, "1,2,3" },
-            { "inf", {}, "inf" },
-        };
-        for (const auto& c : cases) {
-            const pasted_numbers p = parse_pasted_numbers(QString::fromLatin1(c.text));
-            EXPECT_EQ(p.values, c.values) << c.text;
-            EXPECT_EQ(p.refused.has_value(), c.refused != nullptr) << c.text;
-            if (c.refused != nullptr && p.refused) {
-                EXPECT_EQ(*p.refused, QString::fromLatin1(c.refused));
-            }
-        }
-    }
-    QLocale::setDefault(saved);
-}
-
 class table_page : public ::testing::Test {
 protected:
     void SetUp() override
@@ -227,8 +198,12 @@ TEST_F(table_page, numbers_paste_from_the_current_row_and_a_bad_part_refuses_the
     table& t = show(0);
     count()->setValue(3);
     values()->setCurrentIndex(values()->model()->index(1, 0));
+    // Either decimal point, whatever the application's locale.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QApplication::clipboard()->setText(QStringLiteral("1 2,5\n3.5 9"));
     page->paste(t);
+    QLocale::setDefault(saved);
     EXPECT_EQ(t.count(), 3u);
     EXPECT_EQ(t.value(0), 0.0f);
     EXPECT_EQ(t.value(1), 1.0f);
