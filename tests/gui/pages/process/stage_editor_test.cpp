@@ -580,3 +580,74 @@ TEST_F(panel_settings, the_enabled_group_writes_through_the_stage_page)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(stage_page, a_copied_stage_pastes_over_another_and_both_are_announced)
+{
+    stage& source = root.stages.at(0);
+    source.loop_count = 9;
+    source.is_enabled = true;
+    stage_param p;
+    p.chan = cnumber(40, 2);
+    source.push_back(p);
+    show(0);
+    EXPECT_TRUE(page->can_copy());
+    const std::unique_ptr<unit> copied(page->copy());
+    ASSERT_NE(dynamic_cast<stage*>(copied.get()), nullptr);
+    EXPECT_FALSE(page->can_paste(root.regs.at(0)));
+
+    stage& target = show(1);
+    ASSERT_TRUE(page->can_paste(*copied));
+    host.clear_calls();
+    page->paste(*copied);
+    EXPECT_TRUE(target.compare(nullptr, source));
+    EXPECT_EQ(target.size(), 1u);
+    EXPECT_TRUE(group("is_enabled")->isChecked());
+    EXPECT_EQ(child<QSpinBox>(*page, "loop_count")->value(), 9);
+    std::vector<const unit*> announced;
+    for (const auto& c : host.calls())
+        if (c.name == "unit_changed")
+            announced.push_back(c.u);
+    EXPECT_EQ(announced, (std::vector<const unit*> { &target, &root.stages }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(stage_page, columns_and_actions_follow_the_parameters_target)
+{
+    const struct {
+        cnumber target;
+        int columns;
+        int actions;
+    } cases[] = {
+        { cnumber(0, 1), 4, 3 },    // a discrete input
+        { cnumber(40, 1), 4, 3 },   // an analog input
+        { cnumber(80, 1), 4, 4 },   // a discrete output
+        { cnumber(120, 1), 5, 4 },  // an analog output
+        { cnumber(reg_code, 1), 5, 14 },
+        { cnumber(cnumber::stage_code, 2), 4, 5 },
+    };
+    stage& s = root.stages.at(0);
+    for (const auto& c : cases) {
+        stage_param p;
+        p.chan = c.target;
+        p.push_back(stage_point());
+        s.push_back(p);
+    }
+    show(0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        select_param(static_cast<int>(i));
+        ASSERT_NE(points()->model(), nullptr) << i;
+        EXPECT_EQ(points()->model()->columnCount(), cases[i].columns) << i;
+        std::unique_ptr<QWidget> editor(points()->itemDelegate()->createEditor(
+            points()->viewport(), QStyleOptionViewItem(), points()->model()->index(0, 3)));
+        auto* combo = qobject_cast<QComboBox*>(editor.get());
+        ASSERT_NE(combo, nullptr) << i;
+        EXPECT_EQ(combo->count(), cases[i].actions) << i;
+    }
+}
+
+} // namespace
