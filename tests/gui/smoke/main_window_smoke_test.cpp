@@ -1579,7 +1579,7 @@ TEST(main_window_smoke, the_process_list_pages_and_a_cascade_master_show_the_pro
 
 namespace {
 
-TEST(main_window_smoke, the_cyclogram_and_a_stage_show_the_projects_values)
+TEST(main_window_smoke, the_cyclogram_a_stage_a_table_a_valve_a_task_and_statistics_show_the_projects_values)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -1587,7 +1587,8 @@ TEST(main_window_smoke, the_cyclogram_and_a_stage_show_the_projects_values)
 
     const std::unique_ptr<zelta7> config = test::make_full_config();
     ASSERT_GE(config->stages.size(), 3u);
-    const QString project = save_project(QStringLiteral("smoke stage pages.zlt7"), *config);
+    ASSERT_GE(config->tables.size(), 1u);
+    const QString project = save_project(QStringLiteral("smoke process pages II.zlt7"), *config);
     running_program program(project);
     ASSERT_TRUE(program.started());
     const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
@@ -1611,105 +1612,56 @@ TEST(main_window_smoke, the_cyclogram_and_a_stage_show_the_projects_values)
                              [&](const QImage& p) { return p.copy(area) != last.copy(area) && shows(p); });
         return last;
     };
+    // The closed tree ends with the valves: the keys to the row that many rows above them
+    // (after closing the list of the row shown before, when there is one), then into its
+    // first element.
+    const auto to_first_of = [](int above_valves, bool close_first) {
+        QStringList names;
+        if (close_first)
+            names << QStringLiteral("Left") << QStringLiteral("Left");
+        names << QStringLiteral("End");
+        for (int i = 0; i < above_valves; ++i)
+            names << QStringLiteral("Up");
+        return names;
+    };
+    const QStringList into { QStringLiteral("Right"), QStringLiteral("Down") };
 
-    // The closed tree ends with the valves; the cyclogram is seven rows above them, between
-    // the regulators and the programmed tasks.
-    QStringList up { QStringLiteral("End") };
-    for (int i = 0; i < 7; ++i)
-        up << QStringLiteral("Up");
-    ASSERT_TRUE(keys(up));
+    // The cyclogram, seven rows above the valves between the regulators and the tasks.
+    ASSERT_TRUE(keys(to_first_of(7, false)));
     QImage picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 3; });
     std::string path = save_page(picture, "cyclogram_editor.png");
     EXPECT_GE(inked_areas(picture, area), 3) << "the cyclogram shows too few stages: " << path;
 
     // Its first stage: caption, description, outputs, times, the parameters and the panel settings.
-    ASSERT_TRUE(keys({ QStringLiteral("Right"), QStringLiteral("Down") }));
+    ASSERT_TRUE(keys(into));
     picture = next_page([&](const QImage& p) { return filled_fields(p, area) >= 5; });
     path = save_page(picture, "stage_editor.png");
     EXPECT_GE(filled_fields(picture, area), 5) << "the stage page shows too few values: " << path;
 
-    EXPECT_TRUE(program.running());
-    program.stop();
-}
-
-} // namespace
-
-namespace {
-
-TEST(main_window_smoke, a_table_a_valve_a_task_and_statistics_show_the_projects_values)
-{
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
-    const std::unique_ptr<zelta7> config = test::make_full_config();
-    ASSERT_GE(config->tables.size(), 1u);
-    const QString project = save_project(QStringLiteral("smoke table page.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
-    const QRect area = page_area(shown.picture);
-
-    const QRect tree_area = editor_area(shown.picture);
-    ASSERT_FALSE(tree_area.isNull());
-    const QString id = shown.window.id;
-    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id,
-        QString::number(tree_area.left() - 100), QString::number(tree_area.top() + 8), QStringLiteral("click"),
-        QStringLiteral("1") }));
-    QThread::msleep(300);
-    const auto keys = [&](const QStringList& names) {
-        xdotool({ QStringLiteral("windowfocus"), id });
-        return xdotool(QStringList { QStringLiteral("key") } + names);
-    };
-
-    // The closed tree ends with the valves; the tables are five rows above them. Their first
-    // table: identifier, description, caption, size and values.
-    QStringList path_keys { QStringLiteral("End") };
-    for (int i = 0; i < 5; ++i)
-        path_keys << QStringLiteral("Up");
-    path_keys << QStringLiteral("Right") << QStringLiteral("Down");
-    ASSERT_TRUE(keys(path_keys));
-    const QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
-        return p.copy(area) != shown.picture.copy(area) && filled_fields(p, area) >= 3 && inked_areas(p, area) >= 4;
-    });
-    std::string path = save_page(picture, "table_editor.png");
+    // The first table, five rows above the valves: identifier, description, caption, size and values.
+    ASSERT_TRUE(keys(to_first_of(5, true) + into));
+    picture = next_page([&](const QImage& p) { return filled_fields(p, area) >= 3 && inked_areas(p, area) >= 4; });
+    path = save_page(picture, "table_editor.png");
     EXPECT_GE(filled_fields(picture, area), 3) << "the table page shows too few values: " << path;
 
     // The first valve: its fifteen pickers, each showing its channel.
-    ASSERT_TRUE(keys({ QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("End"), QStringLiteral("Right"),
+    ASSERT_TRUE(keys(to_first_of(0, true) + into));
+    picture = next_page([&](const QImage& p) { return filled_fields(p, area) >= 10; });
+    path = save_page(picture, "valve_editor.png");
+    EXPECT_GE(filled_fields(picture, area), 10) << "the valve page shows too few channels: " << path;
+
+    // The first programmed task, six rows above the valves: caption, size and points.
+    ASSERT_TRUE(keys(to_first_of(6, true) + into));
+    picture = next_page([&](const QImage& p) { return filled_fields(p, area) >= 2 && inked_areas(p, area) >= 4; });
+    path = save_page(picture, "prog_task_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 4) << "the task page shows too few points: " << path;
+
+    // The first panel's statistics, under its trends: the panels are four rows above the valves.
+    ASSERT_TRUE(keys(to_first_of(4, true) + into + QStringList { QStringLiteral("Right"), QStringLiteral("Down"),
         QStringLiteral("Down") }));
-    const QImage valve_picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
-        return p.copy(area) != picture.copy(area) && filled_fields(p, area) >= 10;
-    });
-    path = save_page(valve_picture, "valve_editor.png");
-    EXPECT_GE(filled_fields(valve_picture, area), 10) << "the valve page shows too few channels: " << path;
-
-    // The first programmed task, six rows above the closed valves: caption, size and points.
-    QStringList task_keys { QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("End") };
-    for (int i = 0; i < 6; ++i)
-        task_keys << QStringLiteral("Up");
-    task_keys << QStringLiteral("Right") << QStringLiteral("Down");
-    ASSERT_TRUE(keys(task_keys));
-    const QImage task_picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
-        return p.copy(area) != valve_picture.copy(area) && filled_fields(p, area) >= 2 && inked_areas(p, area) >= 4;
-    });
-    path = save_page(task_picture, "prog_task_editor.png");
-    EXPECT_GE(inked_areas(task_picture, area), 4) << "the task page shows too few points: " << path;
-
-    // The first panel's statistics, under its trends: the panels are four rows above the
-    // closed valves.
-    QStringList stat_keys { QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("End") };
-    for (int i = 0; i < 4; ++i)
-        stat_keys << QStringLiteral("Up");
-    stat_keys << QStringLiteral("Right") << QStringLiteral("Down") << QStringLiteral("Right") << QStringLiteral("Down")
-              << QStringLiteral("Down");
-    ASSERT_TRUE(keys(stat_keys));
-    const QImage stat_picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
-        return p.copy(area) != task_picture.copy(area) && inked_areas(p, area) >= 3;
-    });
-    path = save_page(stat_picture, "stat_editor.png");
-    EXPECT_GE(inked_areas(stat_picture, area), 3) << "the statistics show too few items: " << path;
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 3; });
+    path = save_page(picture, "stat_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 3) << "the statistics show too few items: " << path;
 
     EXPECT_TRUE(program.running());
     program.stop();
