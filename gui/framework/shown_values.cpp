@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 
 void shown_values::remember(const QList<QWidget*>& widgets)
@@ -35,8 +36,13 @@ QVariant shown_values::value_of(const QWidget* widget)
         return button->isChecked();
     if (const auto* group = qobject_cast<const QGroupBox*>(widget))
         return group->isChecked();
-    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
-        return edit->text();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        // A masked field's text drops its blank characters ("10:00:00" and "01:00:00" both
+        // give "1::" under "99:99:99;0"); what it shows tells the two apart.
+        return edit->inputMask().isEmpty() ? edit->text() : edit->displayText();
+    }
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return plain->toPlainText();
     if (const auto* lines = qobject_cast<const MultiLineEdit*>(widget))
         return lines->text();
     if (const auto* box = qobject_cast<const TreeBox*>(widget))

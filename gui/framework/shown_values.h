@@ -20,8 +20,8 @@ public:
     bool edited(const QWidget* widget) const;
 
     // What a field widget shows: a combo's current index, a spin box's value, a check box's or
-    // checkable group box's state, a line edit's or multi-line edit's text, a reference
-    // picker's text. Invalid for any other widget.
+    // checkable group box's state, a line edit's text (a masked one's as shown), a plain text
+    // or multi-line edit's text, a reference picker's text. Invalid for any other widget.
     static QVariant value_of(const QWidget* widget);
 
 private:

@@ -651,3 +651,20 @@ TEST_F(stage_page, columns_and_actions_follow_the_parameters_target)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(stage_page, a_length_of_other_digits_and_a_description_are_written)
+{
+    stage& s = root.stages.at(0);
+    s.length = hours(10);
+    s.description = "old";
+    show(0);
+    edit("length")->setText(QStringLiteral("01:00:00"));
+    child<QPlainTextEdit>(*page, "description")->setPlainText(QStringLiteral("new"));
+    ASSERT_TRUE(host.commit());
+    EXPECT_EQ(s.length, hours(1));
+    EXPECT_EQ(s.description, "new");
+}
+
+} // namespace
