@@ -9,6 +9,7 @@
 #include "gui/framework/editor.h"
 #include "gui/pages/program/diagram_scene.h"
 #include "gui/pages/program/schema_scene.h"
+#include "zelta7/program/block.h"
 #include "zelta7/program/block_type.h"
 
 #include <QModelIndex>
@@ -214,6 +215,9 @@ private:
     QString loaded_field_;
     QString loaded_description_;
     QString loaded_text_;
+    // A group's member rows as the load found them: a store that finds them so, under the
+    // caption it loaded, leaves the group as the project holds it.
+    std::vector<block> loaded_rows_;
 };
 
 // ---- helpers of the page ------------------------------------------------------------------

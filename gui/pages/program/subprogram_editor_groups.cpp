@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QTableView>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -56,6 +57,9 @@ subprogram_group_model* subprogram_editor::group_model() const
 
 void subprogram_editor::store_group(::subprogram& group)
 {
+    const bool rows_changed = !std::equal(group.begin(), group.end(), loaded_rows_.begin(), loaded_rows_.end());
+    if (!rows_changed && ui_->caption->text() == loaded_field_)
+        return;
     ::program* prog = dynamic_cast<::program*>(group.parent());
     if (prog) {
         std::set<std::uint32_t> seen;
@@ -75,9 +79,12 @@ void subprogram_editor::store_group(::subprogram& group)
                 THROW_LOGGED(exception(tr_format("program", "%s already used in some group", member->caption())));
         }
     }
-    const std::string text = subprogram_text(group, "\n");
-    if (text != group.get_text())
-        group.set_text(text, true, true);
+    if (rows_changed) {
+        const std::string text = subprogram_text(group, "\n");
+        if (text != group.get_text())
+            group.set_text(text, true, true);
+        loaded_rows_.assign(group.begin(), group.end());
+    }
     const std::string caption = ui_->caption->text().toStdString();
     if (ui_->caption->text() != loaded_field_ && group.caption() != caption)
         group.set_caption(caption);

@@ -132,7 +132,9 @@ void subprogram_editor::load_view(::subprogram& s)
             s.set_text(listing, false, false);
         }
     }
+    loaded_rows_.clear();
     if (s.type.value() == SUBPROGRAM_GROUP) {
+        loaded_rows_.assign(s.begin(), s.end());
         auto* model = new subprogram_group_model(this, &s);
         connect(model, &subprogram_group_model::dropped, this, &subprogram_editor::on_dropped_sub);
         set_view_model(ui_->groups, model);
