@@ -35,10 +35,10 @@ namespace page_test {
 // Positions of the fixture's subprograms in the program.
 enum : std::size_t { text_sub = 0, other_sub = 1, group_sub = 2, member_a = 3, member_b = 4, schema_sub = 5 };
 
-// A group row calling the subprogram captioned caption.
+// A group row naming the subprogram captioned caption, as the member table makes it.
 inline block member_row(const std::string& caption)
 {
-    block b(OP_CALL);
+    block b(OP_NONE);
     b.args.push_back(block_arg(static_cast<float>(name_hash(caption))));
     return b;
 }
