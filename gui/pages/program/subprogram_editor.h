@@ -218,6 +218,9 @@ private:
     // A group's member rows as the load found them: a store that finds them so, under the
     // caption it loaded, leaves the group as the project holds it.
     std::vector<block> loaded_rows_;
+    // The member commands changed the rows since the group was last stored; the reload that
+    // follows a command keeps this.
+    bool rows_edited_ = false;
 };
 
 // ---- helpers of the page ------------------------------------------------------------------

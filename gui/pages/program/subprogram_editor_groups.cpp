@@ -57,7 +57,8 @@ subprogram_group_model* subprogram_editor::group_model() const
 
 void subprogram_editor::store_group(::subprogram& group)
 {
-    const bool rows_changed = !std::equal(group.begin(), group.end(), loaded_rows_.begin(), loaded_rows_.end());
+    const bool rows_changed
+        = rows_edited_ || !std::equal(group.begin(), group.end(), loaded_rows_.begin(), loaded_rows_.end());
     if (!rows_changed && ui_->caption->text() == loaded_field_)
         return;
     ::program* prog = dynamic_cast<::program*>(group.parent());
@@ -84,6 +85,7 @@ void subprogram_editor::store_group(::subprogram& group)
         if (text != group.get_text())
             group.set_text(text, true, true);
         loaded_rows_.assign(group.begin(), group.end());
+        rows_edited_ = false;
     }
     const std::string caption = ui_->caption->text().toStdString();
     if (ui_->caption->text() != loaded_field_ && group.caption() != caption)
@@ -161,6 +163,7 @@ void subprogram_editor::arrange()
 
 void subprogram_editor::model_changed()
 {
+    rows_edited_ = true;
     ::subprogram* group = subprogram();
     if (!group)
         return;
@@ -173,6 +176,7 @@ void subprogram_editor::model_changed()
 
 void subprogram_editor::on_insert_unit_clicked()
 {
+    rows_edited_ = true;
     ::program* prog = bound_program();
     subprogram_group_model* model = group_model();
     if (!prog || !model)
@@ -189,6 +193,7 @@ void subprogram_editor::on_insert_unit_clicked()
 
 void subprogram_editor::on_remove_unit_clicked()
 {
+    rows_edited_ = true;
     ::program* prog = bound_program();
     subprogram_group_model* model = group_model();
     const QModelIndex current = ui_->groups->currentIndex();
@@ -220,6 +225,7 @@ void subprogram_editor::on_remove_unit_clicked()
 
 void subprogram_editor::on_insert_ref_clicked()
 {
+    rows_edited_ = true;
     if (subprogram_group_model* model = group_model())
         model->insertRow(model->rowCount());
     arrange();
@@ -229,6 +235,7 @@ void subprogram_editor::on_insert_ref_clicked()
 
 void subprogram_editor::on_remove_ref_clicked()
 {
+    rows_edited_ = true;
     subprogram_group_model* model = group_model();
     const QModelIndex current = ui_->groups->currentIndex();
     if (model && current.isValid())
@@ -251,6 +258,7 @@ std::uint32_t row_hash(const subprogram_group_model& model, int row)
 
 void subprogram_editor::on_move_up_ref_clicked()
 {
+    rows_edited_ = true;
     subprogram_group_model* model = group_model();
     const QModelIndex current = ui_->groups->currentIndex();
     if (model && current.isValid()) {
@@ -271,6 +279,7 @@ void subprogram_editor::on_move_up_ref_clicked()
 
 void subprogram_editor::on_move_down_ref_clicked()
 {
+    rows_edited_ = true;
     subprogram_group_model* model = group_model();
     const QModelIndex current = ui_->groups->currentIndex();
     if (model && current.isValid()) {
@@ -325,6 +334,7 @@ void subprogram_editor::on_set_schema_clicked()
 
 void subprogram_editor::on_dropped_sub()
 {
+    rows_edited_ = true;
     update_controls(nullptr);
     announce_program(nullptr);
 }

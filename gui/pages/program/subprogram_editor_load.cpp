@@ -107,8 +107,12 @@ void subprogram_editor::load(unit& u)
     auto& s = dynamic_cast<::subprogram&>(u);
     if (highlighter_) {
         if (::program* prog = dynamic_cast<::program*>(s.parent())) {
+            // The highlighter learns the names the texts declare now; the program keeps its
+            // list as the project holds it, which a visit must not change.
+            const std::vector<name_hash_record> kept = prog->names;
             check_public_declarations(*prog);
             highlighter_->set_public_names(prog->names);
+            prog->names = kept;
         }
     }
     {
@@ -350,6 +354,7 @@ void subprogram_editor::store(unit& u)
         if (s.marker != -1 || texts_->textCursor().position() != 0)
             s.marker = texts_->textCursor().position();
     } else if (schema_tab_current()) {
+        const std::string records_before = join_record_texts(s.poses);
         std::vector<name_hash_record> names_before;
         if (prog) {
             names_before = prog->names;
@@ -365,8 +370,10 @@ void subprogram_editor::store(unit& u)
         }
         if (prog)
             keep_order_if_same(prog->names, names_before);
+        // The text follows the records when they changed; an unchanged schema keeps the text
+        // the project holds.
         const std::string text = join_record_texts(s.poses);
-        if (text != s.get_text())
+        if (text != records_before && text != s.get_text())
             s.set_text(text, false, true);
     }
     loaded_caption_ = s.caption();
