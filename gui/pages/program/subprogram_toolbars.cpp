@@ -150,6 +150,23 @@ dragListView::dragListView(QWidget* parent, program_scene* s)
 {
 }
 
+QPixmap dragListView::drag_picture(std::uint32_t algorithm) const
+{
+    const auto block = std::make_unique<program_block>(scene, block_type(algorithm), std::string());
+    const QRectF area = block->area_rect();
+    QImage picture(static_cast<int>(area.width()), static_cast<int>(area.height()), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.translate(80, 40);
+        const ::subprogram* shown = page ? page->subprogram() : nullptr;
+        const float f = static_cast<float>(shown ? shown->scheme_settings.grid_scale : 75) / 100.0f;
+        painter.scale(f, f);
+        block->paint_preview(&painter);
+    }
+    return QPixmap::fromImage(picture);
+}
+
 void dragListView::startDrag(Qt::DropActions supported)
 {
     if (!page || !page->schema_tab_current()) {
@@ -159,24 +176,11 @@ void dragListView::startDrag(Qt::DropActions supported)
     const QModelIndex current = currentIndex();
     if (!current.isValid())
         return;
-    const auto algorithm = static_cast<std::uint32_t>(current.data(Qt::UserRole).toInt());
-    const auto block = std::make_unique<program_block>(scene, block_type(algorithm), std::string());
-    const QRectF area = block->area_rect();
-    QImage picture(static_cast<int>(area.width()), static_cast<int>(area.height()), QImage::Format_ARGB32);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        painter.translate(80, 40);
-        const ::subprogram* shown = page->subprogram();
-        const float f = static_cast<float>(shown ? shown->scheme_settings.grid_scale : 75) / 100.0f;
-        painter.scale(f, f);
-        block->paint_preview(&painter);
-    }
+    const QPixmap pixmap = drag_picture(static_cast<std::uint32_t>(current.data(Qt::UserRole).toInt()));
     auto* data = new QMimeData;
     data->setText(current.data(Qt::DisplayRole).toString());
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    const QPixmap pixmap = QPixmap::fromImage(picture);
     drag->setPixmap(pixmap);
     drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() / 2));
     drag->exec(Qt::CopyAction);

@@ -2,7 +2,10 @@
 // top of its parent's vertical layout once it is filled.
 #pragma once
 
+#include <cstdint>
+
 #include <QListView>
+#include <QPixmap>
 #include <QToolBar>
 
 class QAction;
@@ -64,6 +67,10 @@ public:
 
     program_scene* const scene;
     subprogram_editor* const page;
+
+    // The block of the algorithm as a schema drag shows it: its routing area, the body drawn
+    // at the schema's scale.
+    QPixmap drag_picture(std::uint32_t algorithm) const;
 
 protected:
     void startDrag(Qt::DropActions supported) override;
