@@ -502,3 +502,35 @@ TEST_F(subprogram_page_test, helpers_list_blocks_match_captions_and_drop_blanks)
     select_block_in_combo(&combo, page->schema, nullptr);
     EXPECT_EQ(combo.currentIndex(), 0);
 }
+
+TEST_F(subprogram_page_test, the_pages_signals_reach_the_window)
+{
+    // The page finds the window above it for its list's activations; the rest the window
+    // connects as the main window does.
+    QObject::connect(page, &subprogram_editor::go_to, &window, &test::host_window::on_go_to);
+    QObject::connect(page, &subprogram_editor::breakpoint_added, &window, &test::host_window::on_add_point);
+    QObject::connect(page, &subprogram_editor::watch_added, &window, &test::host_window::on_watch_added_in_fbd);
+    show(sub(text_sub));
+    window.clear_calls();
+
+    emit code()->go_to("DI1.1", "a = AND(DI1.1; DI1.2)");
+    emit page->schema.watch_added();
+    root->debug.run_state = debug_data::running;
+    page->emit_point_added();
+    root->debug.run_state = debug_data::not_running;
+    page->emit_point_added();
+    QStandardItemModel items;
+    items.appendRow(new QStandardItem(QStringLiteral("row")));
+    emit page->activated(items.index(0, 0));
+
+    const std::vector<std::string> expected {
+        "go_to", "watch_added", "add_point", "unit_changed", "unit_changed", "activate"};
+    EXPECT_EQ(window.call_names(), expected);
+    ASSERT_FALSE(window.calls().empty());
+    EXPECT_EQ(window.calls().front().u, &sub(text_sub));
+    EXPECT_EQ(window.calls().front().text, "DI1.1|a = AND(DI1.1; DI1.2)");
+
+    // In the block dialog no window is above the page.
+    subprogram_editor alone(nullptr, true);
+    EXPECT_FALSE(QObject::disconnect(&alone, SIGNAL(activated(QModelIndex)), nullptr, nullptr));
+}

@@ -18,6 +18,7 @@
 #include "support/full_config_diagrams.h"
 #include "support/help_capture.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -250,4 +251,28 @@ TEST_F(subprogram_window, an_old_files_schemas_pass_the_page_on_open)
     ASSERT_EQ(upgraded.poses.size(), 2u) << "laid out by the page";
     EXPECT_EQ(upgraded.size(), 0u) << "its blocks come again from the records' text when needed";
     EXPECT_EQ(join_record_texts(upgraded.poses), "x = not(DI1.1)\ny = and(x; DI1.2)\n");
+}
+
+TEST_F(subprogram_window, copy_takes_the_texts_selection_and_paste_puts_it_at_the_cursor)
+{
+    zelta7 config;
+    subprogram pumps;
+    pumps.set_caption("Pumps");
+    pumps.set_text("a = NOT(DI1.1)\nb = AND(a; DI1.5)", false, true);
+    config.prog.push_back(pumps);
+    open(config);
+    select(prog().at(0));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    sub_page().code_editor()->setFocus();
+    QTextCursor c = sub_page().code_editor()->textCursor();
+    c.setPosition(4);
+    c.setPosition(14, QTextCursor::KeepAnchor);
+    sub_page().code_editor()->setTextCursor(c);
+    w().copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("NOT(DI1.1)"));
+    EXPECT_EQ(prog().size(), 1u) << "the page's selection, not a new subprogram";
+
+    sub_page().code_editor()->moveCursor(QTextCursor::End);
+    sub_page().paste(prog().at(0));
+    EXPECT_EQ(sub_page().code_editor()->toPlainText(), QStringLiteral("a = NOT(DI1.1)\nb = AND(a; DI1.5)NOT(DI1.1)"));
 }
