@@ -27,6 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <set>
 #include <vector>
@@ -116,9 +117,14 @@ TEST_F(subprogram_page_test, the_toolbars_hold_their_commands_in_order)
         "Move item up in group", "Move item down in group"};
     EXPECT_EQ(texts(bar()), group_bar);
     EXPECT_FALSE(bar()->remove_action->isEnabled()) << "Remove starts disabled";
-    for (QAction* a : bar()->actions())
-        if (a->text().isEmpty() && !bar()->widgetForAction(a))
+    int gaps = 0;
+    for (QAction* a : bar()->actions()) {
+        if (a->text().isEmpty() && a->icon().isNull() && !qobject_cast<QWidgetAction*>(a)) {
             EXPECT_FALSE(a->isEnabled()) << "a gap never reacts";
+            ++gaps;
+        }
+    }
+    EXPECT_EQ(gaps, 2);
 
     const std::vector<std::string> schema_bar {
         "", "Zoom+", "", "Zoom-", "ReRoute", "ReRoute current", "", "Properties", "Add pin", "Remove pin",

@@ -78,10 +78,11 @@ TEST_F(subprogram_groups_test, the_group_store_checks_each_row_in_order)
             group().push_back(member_row(m));
         const std::string text_before = group().get_text();
         EXPECT_EQ(refusal(group()), c.message);
-        if (*c.message)
+        if (*c.message) {
             EXPECT_EQ(group().get_text(), text_before) << c.message;
-        else
+        } else {
             EXPECT_NE(group().get_text(), text_before) << "the rows' text is written";
+        }
     }
 }
 

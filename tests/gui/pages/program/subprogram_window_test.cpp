@@ -72,8 +72,9 @@ TEST_F(subprogram_window, a_visit_of_every_subprogram_and_member_changes_nothing
             select(s);
             ++visited;
             // The page's tabs are visited too.
-            if (s.view.value() == SUBPROGRAM_SCHEMA)
+            if (s.view.value() == SUBPROGRAM_SCHEMA) {
                 EXPECT_TRUE(sub_page().schema_tab_current());
+            }
         }
         for (const block& b : s)
             if (s.type.value() == SUBPROGRAM_GROUP && w().project_proxy()->index_of(&b).isValid()) {
