@@ -166,8 +166,11 @@ subprogram_editor::subprogram_editor(QWidget* parent, bool dialog)
 
 subprogram_editor::~subprogram_editor()
 {
-    // The code editor's timer and the scenes must not reach a half-destroyed page.
     blockSignals(true);
+    // The widgets that reach the page or its scenes go while both are whole.
+    delete texts_;
+    delete props_sheet_;
+    delete palette_;
 }
 
 ::subprogram* subprogram_editor::subprogram() const
