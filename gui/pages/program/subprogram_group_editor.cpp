@@ -48,6 +48,8 @@ void subprogram_group_editor::load(unit& u)
     program* prog = program_of(&u);
     std::uint32_t h = 0;
     ::subprogram* s = prog && first_arg_hash(row, h) ? prog->find_subprogram_by_hash(h) : nullptr;
+    // The page keeps showing what it showed; nothing of it is stored for this row.
+    member_ = nullptr;
     if (!s)
         return;
     if (s != row.parent()) {

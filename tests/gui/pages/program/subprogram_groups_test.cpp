@@ -310,11 +310,18 @@ TEST_F(subprogram_groups_test, the_group_page_stores_its_member_in_place)
     ASSERT_TRUE(first_arg_hash(row, h));
     EXPECT_EQ(h, name_hash("MemberZ"));
 
-    // A row naming no subprogram, or the group itself, loads nothing.
-    block none = member_row("Nobody");
-    group().push_back(none);
-    group_page.load(group().at(group().size() - 1));
-    EXPECT_EQ(group_page.page.subprogram(), &sub(member_a));
+    // A row naming no subprogram, or the group itself, loads nothing and stores nothing.
+    for (const char* named : {"Nobody", "Group1"}) {
+        group().push_back(member_row(named));
+        block& odd = group().at(group().size() - 1);
+        const block odd_before = odd;
+        group_page.load(odd);
+        EXPECT_EQ(group_page.page.subprogram(), &sub(member_a)) << named;
+        field->setText(QStringLiteral("MemberY"));
+        group_page.store(odd);
+        EXPECT_EQ(odd, odd_before) << named;
+        EXPECT_EQ(sub(member_a).caption(), "MemberZ") << named;
+    }
     EXPECT_FALSE(group_page.can_copy());
     EXPECT_FALSE(group_page.can_paste(row));
 }
