@@ -322,6 +322,10 @@ TEST_F(subprogram_groups_test, the_group_page_stores_its_member_in_place)
         EXPECT_EQ(odd, odd_before) << named;
         EXPECT_EQ(sub(member_a).caption(), "MemberZ") << named;
     }
+    // A block of a usual subprogram is no member row, whatever number it holds.
+    sub(text_sub).push_back(member_row("MemberB"));
+    group_page.load(sub(text_sub).at(sub(text_sub).size() - 1));
+    EXPECT_EQ(group_page.page.subprogram(), &sub(member_a));
     EXPECT_FALSE(group_page.can_copy());
     EXPECT_FALSE(group_page.can_paste(row));
 }
