@@ -5,6 +5,7 @@
 
 #include "common/validator.h"
 #include "gui/framework/object_props.h"
+#include "gui/pages/program/program_arrow.h"
 #include "gui/pages/program/program_block.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/debugger/break_point.h"
@@ -539,4 +540,50 @@ TEST_F(subprogram_page_test, the_pages_signals_reach_the_window)
     // In the block dialog no window is above the page.
     subprogram_editor alone(nullptr, true);
     EXPECT_FALSE(QObject::disconnect(&alone, SIGNAL(activated(QModelIndex)), nullptr, nullptr));
+}
+
+TEST_F(subprogram_page_test, the_schema_commands_follow_the_changed_item_and_the_debugger)
+{
+    subprogram& s = sub(schema_sub);
+    show(s);
+    const std::vector<program_block*> blocks = page->schema.blocks();
+    ASSERT_GE(blocks.size(), 2u);
+    // A plain block (no reference, not a comment) and the arrows of the schema.
+    program_block* plain = nullptr;
+    for (program_block* b : blocks)
+        if (!b->is_comment() && !program_scene::is_reference_name(b->name) && b->type.value() != OP_NONE)
+            plain = b;
+    ASSERT_NE(plain, nullptr);
+    const std::vector<program_arrow*> arrows = page->schema.arrows();
+    ASSERT_FALSE(arrows.empty());
+    const block_info& info = block_type(plain->type.value()).definition();
+
+    const auto state = [&]() {
+        return std::vector<bool> {page->properties_action->isEnabled(), page->add_pin_action->isEnabled(),
+            page->remove_pin_action->isEnabled(), page->remove_block_action->isEnabled(),
+            page->reroute_action->isEnabled()};
+    };
+    emit page->schema.element_changed(plain);
+    EXPECT_EQ(page->schema_blocks_combo()->currentText(), QString::fromStdString(plain->name));
+    EXPECT_EQ(state(), (std::vector<bool> {true, plain->inputs.size() < info.max_args,
+                           info.min_args < plain->inputs.size(), true, true}));
+    emit page->schema.element_changed(arrows.front());
+    EXPECT_EQ(page->schema_blocks_combo()->currentIndex(), 0) << "an arrow selects \"None\"";
+    EXPECT_EQ(state(), (std::vector<bool> {false, false, false, true, true}));
+    emit page->schema.element_changed(nullptr);
+    EXPECT_EQ(state(), (std::vector<bool> {false, false, false, false, true}));
+
+    // While the debugger runs nothing of the schema is offered.
+    root->debug.run_state = debug_data::running;
+    emit page->schema.element_changed(plain);
+    EXPECT_EQ(state(), (std::vector<bool> {false, false, false, false, false}));
+    root->debug.run_state = debug_data::not_running;
+
+    // The lock shows its state.
+    const QImage open_icon = page->mouse_lock_action->icon().pixmap(16, 16).toImage();
+    page->mouse_lock_action->trigger();
+    EXPECT_TRUE(s.is_lock);
+    EXPECT_NE(page->mouse_lock_action->icon().pixmap(16, 16).toImage(), open_icon);
+    page->mouse_lock_action->trigger();
+    EXPECT_FALSE(s.is_lock);
 }
