@@ -5,6 +5,7 @@
 
 #include "common/validator.h"
 #include "gui/framework/object_props.h"
+#include "gui/models/block_info_model.h"
 #include "gui/pages/program/program_arrow.h"
 #include "gui/pages/program/program_block.h"
 #include "zelta7/channels/channel.h"
@@ -586,4 +587,28 @@ TEST_F(subprogram_page_test, the_schema_commands_follow_the_changed_item_and_the
     EXPECT_NE(page->mouse_lock_action->icon().pixmap(16, 16).toImage(), open_icon);
     page->mouse_lock_action->trigger();
     EXPECT_FALSE(s.is_lock);
+}
+
+TEST_F(subprogram_page_test, a_changed_block_shows_its_algorithm_in_the_palette_whatever_the_group)
+{
+    show(sub(schema_sub));
+    program_block* block = page->schema.blocks().front();
+    auto* groups_combo = find<QComboBox>("blocks_group");
+    // A group that hides the block's algorithm.
+    const std::uint32_t own = block_type(block->type.value()).definition().group.value();
+    int other = 1;
+    while (static_cast<std::uint32_t>(groups_combo->itemData(other).toInt()) == own)
+        ++other;
+    groups_combo->setCurrentIndex(other);
+    emit groups_combo->activated(other);
+    auto* proxy = static_cast<block_info_proxy_model*>(page->palette()->model());
+    EXPECT_NE(proxy->group(), 0u);
+
+    emit page->schema.element_changed(block);
+    EXPECT_EQ(proxy->group(), 0u) << "back to all groups";
+    EXPECT_EQ(static_cast<std::uint32_t>(page->palette()->currentIndex().data(Qt::UserRole).toInt()),
+              block->type.value());
+    EXPECT_TRUE(find<QTextBrowser>("block_description")
+                    ->toPlainText()
+                    .startsWith(QString::fromStdString(block_type(block->type.value()).definition().key)));
 }
