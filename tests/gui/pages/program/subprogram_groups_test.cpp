@@ -3,6 +3,7 @@
 // one member in place.
 #include "subprogram_page_fixture.h"
 
+#include "gui/framework/mime_data.h"
 #include "gui/pages/program/subprogram_group_editor.h"
 
 #include <QAbstractItemView>
@@ -10,6 +11,7 @@
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 
+#include <algorithm>
 #include <vector>
 
 using namespace page_test;
@@ -328,4 +330,18 @@ TEST_F(subprogram_groups_test, the_group_page_stores_its_member_in_place)
     EXPECT_EQ(group_page.page.subprogram(), &sub(member_a));
     EXPECT_FALSE(group_page.can_copy());
     EXPECT_FALSE(group_page.can_paste(row));
+}
+
+TEST_F(subprogram_groups_test, a_subprogram_dropped_on_the_table_joins_the_group_and_is_announced)
+{
+    show(group());
+    window.clear_calls();
+    group_mime_data dragged(static_cast<std::int32_t>(other_sub), QStringLiteral("Valves"), &prog());
+    ASSERT_TRUE(page->group_model()->dropMimeData(&dragged, Qt::CopyAction, -1, -1, QModelIndex()));
+    EXPECT_EQ(rows().back(), name_hash("Valves"));
+    const std::vector<std::string> calls = window.call_names();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "unit_changed"), calls.end());
+    // The rows changed: the next store judges and writes them.
+    page->store(group());
+    EXPECT_NE(group().get_text().find(std::to_string(name_hash("Valves"))), std::string::npos) << group().get_text();
 }
