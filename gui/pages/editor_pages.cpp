@@ -28,6 +28,9 @@
 #include "gui/pages/process/stage_editor.h"
 #include "gui/pages/process/table_editor.h"
 #include "gui/pages/process/valve_editor.h"
+#include "gui/pages/program/prog_block_dlg.h"
+#include "gui/pages/program/subprogram_editor.h"
+#include "gui/pages/program/subprogram_group_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
@@ -48,6 +51,8 @@
 #include "zelta7/process/regulator_list.h"
 #include "zelta7/process/table.h"
 #include "zelta7/process/valve.h"
+#include "zelta7/program/block.h"
+#include "zelta7/program/subprogram.h"
 
 #include <typeindex>
 
@@ -83,6 +88,11 @@ void register_editor_pages()
     add_page<ai_editor, analog_input>();
     add_page<do_editor, discrete_output>();
     add_page<ao_editor, analog_output>();
+    editor_registry().push_back({ [](QWidget* parent) -> view_editor* { return new subprogram_editor(parent, false); },
+        { std::type_index(typeid(subprogram)) } });
+    add_page<subprogram_group_editor, block>();
+    // A flow node's code is edited on a subprogram page of its own in the node's dialog.
+    install_subprogram_editor_maker([](QWidget* parent) { return new subprogram_editor(parent, true); });
     add_page<cyclogram_editor, cyclogram>();
     add_page<stage_editor, stage>();
     add_page<prog_tasks_editor, prog_tasks_list>();

@@ -10,6 +10,8 @@
 #include "gui/models/proxy_model.h"
 #include "gui/pages/panels/panel_chan_copy_dlg.h"
 #include "gui/pages/process/process_list_editors.h"
+#include "gui/pages/program/subprogram_editor.h"
+#include "gui/pages/program/subprogram_group_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "gui/shell/prompt.h"
 #include "gui/shell/validator_editor.h"
@@ -301,11 +303,11 @@ void main_window::on_unit_pasted(const unit& u)
 void main_window::on_insert_element(const QModelIndex& index)
 {
     idle_scope idle(*this);
-    (void)index;
     if (!project_tree_->currentIndex().isValid())
         return;
-    // The element goes into the subprogram page at its cursor once that page exists; no
-    // other page takes elements.
+    // Only the subprogram page takes elements, at its text's cursor.
+    if (auto* page = dynamic_cast<subprogram_editor*>(current_page()))
+        page->insert_element(index);
 }
 
 void main_window::create_central_area()
@@ -350,7 +352,27 @@ void main_window::create_editors()
         install_wheel_filters(page->widget());
 }
 
-void main_window::connect_subprogram_pages() {}
+void main_window::connect_subprogram_pages()
+{
+    std::vector<subprogram_editor*> scenes_pages;
+    for (view_editor* page : pages_) {
+        if (auto* sub = dynamic_cast<subprogram_editor*>(page)) {
+            connect(sub, &subprogram_editor::breakpoint_added, this, &main_window::on_add_point);
+            connect(sub, &subprogram_editor::watch_added, this, &main_window::on_watch_added_in_fbd);
+            connect(this, &main_window::breakpoint_rem, sub, &subprogram_editor::on_rem_points);
+            connect(this, &main_window::clear_highlight, sub, &subprogram_editor::clear_highlight);
+            connect(sub, &subprogram_editor::go_to, this, &main_window::on_go_to);
+            scenes_pages.push_back(sub);
+        } else if (auto* group = dynamic_cast<subprogram_group_editor*>(page)) {
+            connect(group, &subprogram_group_editor::go_to, this, &main_window::on_go_to);
+            // The member's page announces its edits to this window as its owner does.
+            group->page.make_emitter(editor_stack_);
+            scenes_pages.push_back(&group->page);
+        }
+    }
+    for (subprogram_editor* sub : scenes_pages)
+        sub->set_link_source(debug_link_source());
+}
 
 void main_window::run_panel_chan_copy()
 {
@@ -470,6 +492,13 @@ void main_window::rebuild_models()
     // reachable, the validation messages in the dock included.
     clear_search();
     history_.clear();
+    // The undo rings of the schemas hold snapshots of the subprograms of the old root.
+    for (view_editor* page : pages_) {
+        if (auto* sub = dynamic_cast<subprogram_editor*>(page))
+            sub->clear_histories();
+        else if (auto* group = dynamic_cast<subprogram_group_editor*>(page))
+            group->page.clear_histories();
+    }
     back_target_ = unit_ref();
     forget_last_moved_captions();
     if (validator_view_)

@@ -5,6 +5,7 @@
 #include "common/s11n_xml.h"
 #include "common/text_encoding.h"
 #include "common/validator.h"
+#include "gui/framework/editor.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/models/proxy_model.h"
 #include "gui/shell/prompt.h"
@@ -12,6 +13,7 @@
 #include "platform/private_temp.h"
 #include "zelta7/history/block_store.h"
 #include "zelta7/loaded_file_version.h"
+#include "zelta7/program/subprogram.h"
 #include "zelta7/zelta7.h"
 
 #include <QAction>
@@ -257,8 +259,28 @@ bool main_window::open_file(const QString& requested)
 
 void main_window::upgrade_old_subprograms()
 {
-    // The root's load has already rebuilt the blocks of an old file's subprograms from their
-    // text; what is left is the scheme page's layout of old files, which comes with that page.
+    view_editor* page = page_for(typeid(subprogram));
+    if (!page || !root_)
+        return;
+    // Each schema of an old file goes once through the page, whose scene lays it out by the
+    // rules of old files; its blocks are then rebuilt from the records' text when needed.
+    unit* shown = page->bound();
+    for (subprogram& s : root_->prog) {
+        if (s.type.value() != SUBPROGRAM_USUAL || s.view.value() != SUBPROGRAM_SCHEMA)
+            continue;
+        page->bind(&s);
+        try {
+            page->load(s);
+            page->store_and_notify(s);
+            s.clear_blocks();
+        } catch (const exception& e) {
+            // The subprogram stays as the file gave it; the others are still upgraded.
+            show_error(this, tr("An error occurred"), QString::fromUtf8(e.what()));
+        }
+    }
+    page->bind(shown);
+    if (shown)
+        page->load(*shown);
 }
 
 // ---- save -------------------------------------------------------------------------------

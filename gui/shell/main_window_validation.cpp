@@ -9,6 +9,8 @@
 #include "gui/framework/editor.h"
 #include "gui/framework/user_input.h"
 #include "gui/models/proxy_model.h"
+#include "gui/pages/program/subprogram_editor.h"
+#include "gui/pages/program/subprogram_group_editor.h"
 #include "gui/shell/prompt.h"
 #include "gui/shell/validator_editor.h"
 #include "zelta7/channels/channel.h"
@@ -275,8 +277,10 @@ void main_window::settings()
 
 void main_window::subprogram_go_to_symbol(view_editor& page, const break_point& bp)
 {
-    (void)page;
-    (void)bp;
+    if (auto* sub = dynamic_cast<subprogram_editor*>(&page))
+        sub->go_to_symbol(bp);
+    else if (auto* group = dynamic_cast<subprogram_group_editor*>(&page))
+        group->page.go_to_symbol(bp);
 }
 
 void main_window::run_device_settings()

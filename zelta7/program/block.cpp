@@ -106,6 +106,23 @@ bool block::is_empty() const
     return algorithm.value() == OP_NONE || args.size() == 0;
 }
 
+bool block::is_service() const
+{
+    const std::uint32_t op = algorithm.value();
+    if ((op != OP_NONE && op != OP_AND) || args.size() < max_args)
+        return false;
+    const block_arg& second = args[1];
+    if (!second.is_number())
+        return false;
+    const float v = second.number();
+    if (v != 1.0f && v != 2.0f && v != 3.0f)
+        return false;
+    for (std::size_t i = 2; i < args.size(); ++i)
+        if (!args[i].is_number() || args[i].number() != v)
+            return false;
+    return true;
+}
+
 std::string block::title(bool with_algorithm) const
 {
     if (name.empty()) {

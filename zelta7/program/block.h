@@ -89,6 +89,9 @@ public:
 
     // No algorithm (NONE) or no argument.
     bool is_empty() const;
+    // A block the generator fills the image with: NONE or AND with all 32 arguments, those
+    // after the first all 1, all 2 or all 3.
+    bool is_service() const;
 
     std::uint16_t id() const { return id_; }
     void set_id(std::uint16_t id) { id_ = id; }

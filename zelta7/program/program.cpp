@@ -24,14 +24,6 @@ bool identifiable(const cnumber& ref)
         || ref.group == cnumber::subprogram_code;
 }
 
-// The integer a number argument holds, as subprogram and name hashes are kept there.
-bool first_arg_hash(const block& b, std::uint32_t& hash)
-{
-    if (b.args.size() == 0 || !b.args[0].is_number())
-        return false;
-    hash = static_cast<std::uint32_t>(static_cast<std::int64_t>(b.args[0].number()));
-    return true;
-}
 
 bool first_arg_is(const block& b, std::uint32_t hash)
 {
@@ -48,6 +40,14 @@ void convert_first_arg(block& b)
 }
 
 } // namespace
+
+bool first_arg_hash(const block& b, std::uint32_t& hash)
+{
+    if (b.args.size() == 0 || !b.args[0].is_number())
+        return false;
+    hash = static_cast<std::uint32_t>(static_cast<std::int64_t>(b.args[0].number()));
+    return true;
+}
 
 program::program() : generated_(true)
 {

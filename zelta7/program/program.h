@@ -159,6 +159,10 @@ private:
     mutable subprogram generated_;
 };
 
+// The integer a block's first argument holds, as group rows and calls keep subprogram hashes
+// there: the low 32 bits of the number truncated; false without a number there.
+bool first_arg_hash(const block& b, std::uint32_t& hash);
+
 // The break points of the configuration root's debugger data, as (subprogram number, name
 // hash) pairs that the conversion of old files may rewrite in place.
 std::vector<std::pair<std::uint32_t, std::uint32_t*>> root_break_point_hashes(zelta7& root);

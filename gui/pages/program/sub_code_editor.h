@@ -267,3 +267,19 @@ private:
     friend class LineWrapArea;
     friend class LinePointArea;
 };
+
+// Every file that draws a margin instantiates it.
+template <class F>
+void sub_code_editor::for_each_drawn_line(const QRect& rect, F&& f) const
+{
+    QTextBlock block = firstVisibleBlock();
+    int top = static_cast<int>(blockBoundingGeometry(block).translated(contentOffset()).top());
+    int bottom = top + static_cast<int>(blockBoundingRect(block).height());
+    while (block.isValid() && top <= rect.bottom()) {
+        if (block.isVisible() && bottom >= rect.top())
+            f(block, top, bottom);
+        block = block.next();
+        top = bottom;
+        bottom = top + static_cast<int>(blockBoundingRect(block).height());
+    }
+}

@@ -153,21 +153,6 @@ void sub_code_editor::place_margins()
     }
 }
 
-template <class F>
-void sub_code_editor::for_each_drawn_line(const QRect& rect, F&& f) const
-{
-    QTextBlock block = firstVisibleBlock();
-    int top = static_cast<int>(blockBoundingGeometry(block).translated(contentOffset()).top());
-    int bottom = top + static_cast<int>(blockBoundingRect(block).height());
-    while (block.isValid() && top <= rect.bottom()) {
-        if (block.isVisible() && bottom >= rect.top())
-            f(block, top, bottom);
-        block = block.next();
-        top = bottom;
-        bottom = top + static_cast<int>(blockBoundingRect(block).height());
-    }
-}
-
 // ---- painting ----------------------------------------------------------------------------------
 
 void sub_code_editor::paint_number_area(QPaintEvent* event)

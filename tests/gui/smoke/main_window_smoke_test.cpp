@@ -8,6 +8,7 @@
 #include "platform/private_temp.h"
 #include "support/build_paths.h"
 #include "support/full_config.h"
+#include "support/full_config_diagrams.h"
 #include "support/zsim_support.h"
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channel_type_definition.h"
@@ -19,6 +20,8 @@
 #include "zelta7/panels/panel.h"
 #include "zelta7/panels/trend.h"
 #include "zelta7/panels/trend_screen.h"
+#include "zelta7/program/name_hash.h"
+#include "zelta7/program/program.h"
 #include "zelta7/program/subprogram.h"
 #include "zelta7/process/table.h"
 #include "zelta7/zelta7.h"
@@ -1571,6 +1574,81 @@ TEST(main_window_smoke, the_process_list_pages_and_a_cascade_master_show_the_pro
     path = save_page(picture, "regulator_editor.png");
     EXPECT_GE(filled_fields(picture, area), 6) << "the regulator page shows too few values: " << path;
 
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+} // namespace
+
+namespace {
+
+TEST(main_window_smoke, the_subprogram_pages_show_a_text_a_schema_and_a_group_member)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // A text subprogram, the schema and the member of the group, each found by its caption; the
+    // member is shown on the group's page.
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    // The schema's blocks lie beyond the small view of the virtual screen at the usual scale.
+    subprogram* schema = config->prog.find_subprogram_by_hash(name_hash(test::full_config::schema_caption));
+    ASSERT_NE(schema, nullptr);
+    schema->scheme_settings.grid_scale = 30;
+    const struct {
+        const char* query;
+        const char* picture;
+        bool member;
+    } pages[] = {
+        { "Every_operation_of_the_catalogue", "subprogram_text.png", false },
+        { test::full_config::schema_caption, "subprogram_schema.png", false },
+        { "Called_subprogram_with_a_long", "subprogram_group_member.png", true },
+    };
+    for (const auto& page : pages) {
+        const std::vector<search_hit> hits = collect_search_hits(*config, page.query);
+        ASSERT_FALSE(hits.empty()) << page.query;
+        const auto* s = dynamic_cast<const subprogram*>(hits.front().object);
+        ASSERT_NE(s, nullptr) << page.query;
+        EXPECT_EQ(config->prog.group_member_block(name_hash(s->caption())) != nullptr, page.member) << page.query;
+    }
+    const QString project = save_project(QStringLiteral("smoke subprogram pages.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+
+    QImage before = shown.picture;
+    for (const auto& page : pages) {
+        ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromUtf8(page.query))) << page.query;
+        const bool text = std::string(page.picture) == "subprogram_text.png";
+        const QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+            return p.copy(area) != before.copy(area) && filled_fields(p, area) >= 1
+                && page_view_rows(p, area) >= (text ? 10 : 1);
+        });
+        const std::string path = save_page(picture, page.picture);
+        EXPECT_NE(picture.copy(area), before.copy(area)) << "the page did not change: " << path;
+        // The caption field shows the subprogram's caption.
+        EXPECT_GE(filled_fields(picture, area), 1) << "no caption: " << path;
+        // The text's lines, the schema's blocks, the member's statement.
+        EXPECT_GE(page_view_rows(picture, area), text ? 10 : 1) << "the view shows too little: " << path;
+        before = picture;
+    }
+
+    // The generated subprogram, the row above the valves at the end of the tree's top level:
+    // its listing, without a caption. From the member: its group, the program, the program's
+    // last sibling, one up.
+    ASSERT_TRUE(to_parent(shown.window));
+    ASSERT_TRUE(to_parent(shown.window));
+    for (int i = 0; i < 12; ++i)
+        xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+Down") });
+    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+Up") });
+    const QImage listing = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+        return filled_fields(p, area) == 0 && page_view_rows(p, area) >= 10;
+    });
+    const std::string path = save_page(listing, "subprogram_generated.png");
+    EXPECT_EQ(filled_fields(listing, area), 0) << "a caption shows: " << path;
+    EXPECT_GE(page_view_rows(listing, area), 10) << "the listing shows too few blocks: " << path;
     EXPECT_TRUE(program.running());
     program.stop();
 }

@@ -1,6 +1,6 @@
-// A code editor on a page of the host window, bound to a subprogram of a configuration. The
-// page loads and stores the editor as the subprogram page does: text, then break points,
-// ranges and names on load; ranges, points and text on store.
+// The subprogram page's code editor in the host window, bound to a subprogram of a
+// configuration. The page loads and stores only the editor, on its text tab: text, then break
+// points, ranges and names on load; ranges, points and text on store.
 #pragma once
 
 #include "gui/framework/gui_helpers.h"
@@ -20,6 +20,7 @@
 #include <QCompleter>
 #include <QFont>
 #include <QTest>
+#include <QTabWidget>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -33,14 +34,7 @@ class code_page : public subprogram_editor {
 public:
     explicit code_page(QWidget* parent, bool dialog = false) : subprogram_editor(parent, dialog)
     {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        editor = new sub_code_editor(this, this, dialog);
-        editor->setObjectName(QStringLiteral("texts"));
-        // The page's font of program text.
-        editor->setFont(QFont(QStringLiteral("Courier"), 12));
-        column->addWidget(editor);
-        highlighter = new program_highlighter(editor->document());
+        editor = code_editor();
         make_emitter(this);
     }
 
@@ -48,8 +42,13 @@ public:
     {
         auto& sub = dynamic_cast<::subprogram&>(u);
         zelta7* r = sub.root();
+        if (auto* tabs = findChild<QTabWidget*>(QStringLiteral("tabWidget"))) {
+            // The text tab, without the page's own fill of it.
+            const QSignalBlocker quiet(tabs);
+            tabs->setCurrentIndex(0);
+        }
         if (r)
-            highlighter->set_public_names(r->prog.names);
+            findChild<program_highlighter*>()->set_public_names(r->prog.names);
         editor->setPlainText(to_qstring(sub.get_text()));
         if (!dialog_mode)
             editor->load_points(sub.is_generated() ? -1 : sub.index());
@@ -75,7 +74,6 @@ public:
     void paste(const unit&) override {}
 
     sub_code_editor* editor = nullptr;
-    program_highlighter* highlighter = nullptr;
 };
 
 // The lines of a text.

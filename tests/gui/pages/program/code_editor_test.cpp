@@ -6,6 +6,7 @@
 
 #include "gui/framework/block_description.h"
 #include "gui/framework/mime_data.h"
+#include "gui/pages/program/key_press_eater.h"
 #include "zelta7/debugger/break_point.h"
 #include "zelta7/program/name_hash.h"
 #include "zelta7/program/program.h"
@@ -174,6 +175,8 @@ TEST_F(code_editor_test, a_mouse_choice_appends_no_bracket)
 TEST_F(code_editor_test, copy_paste_and_shifted_removal_keys_are_not_the_editors)
 {
     show_text("a = NOT(b)");
+    // On the page these keys are the key filter's; the editor alone leaves them.
+    editor().removeEventFilter(page->findChild<KeyPressEater*>());
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
     editor().selectAll();
     for (const auto& [key, mods] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> {
