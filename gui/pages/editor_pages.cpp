@@ -20,6 +20,7 @@
 #include "gui/pages/panels/trends_editor.h"
 #include "gui/pages/process/link_editor.h"
 #include "gui/pages/process/links_editor.h"
+#include "gui/pages/schemes/msch_screen_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
@@ -34,6 +35,7 @@
 #include "zelta7/panels/trend.h"
 #include "zelta7/panels/trend_screen.h"
 #include "zelta7/process/link_list.h"
+#include "zelta7/schemes/msch_screen.h"
 
 #include <typeindex>
 
@@ -79,6 +81,7 @@ void register_editor_pages()
     add_page<bar_screen_editor, bar_screen>();
     add_page<info_screen_editor, info_screen>();
     add_page<state_screen_editor, state_screen>();
+    add_page<msch_screen_editor, msch_screen, msch_face>();
     add_page<links_editor, link_list>();
     add_page<link_editor, lnk>();
 }
