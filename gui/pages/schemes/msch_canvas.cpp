@@ -676,6 +676,10 @@ void msch_canvas::mouseReleaseEvent(QMouseEvent* event)
         mouse_mode_ = 0;
         return;
     }
+    // The rectangles of the last move are taken as drawn even when no repaint came between
+    // the move and the release.
+    if (mouse_mode_ == 1 || mouse_mode_ == 3)
+        refresh_drawn_rects();
     if (mouse_mode_ == 1 && current_ != nullptr) {
         adopt_drawn_geometry();
         props_->update_geometry();
@@ -1246,11 +1250,10 @@ bool msch_canvas::load_background(const std::vector<std::uint8_t>& bytes)
     if (bytes.empty()) {
         background_.reset();
     } else {
+        // The bytes come from a project file: a picture declaring more than the largest panel
+        // screen is not decoded at all. One of another panel's size (a panel whose module
+        // record is missing) is scaled into the canvas as any other.
         QImage picture = decode_stored_picture(bytes);
-        // A picture larger than the canvas cannot be one this scheme took in; it is shown as
-        // none rather than scaled over the elements.
-        if (!picture.isNull() && (picture.width() > canvas_width() || picture.height() > canvas_height()))
-            picture = QImage();
         ok = !picture.isNull();
         if (!ok)
             ask(nullptr, QMessageBox::Warning, tr("Message"), tr("Can't load image"), { QStringLiteral("OK") }, 0, 0);
