@@ -63,8 +63,7 @@ TEST_F(canvas_gestures, the_state_menu_offers_the_states_of_the_current_kind_and
         msch_element& e = add(scheme(), c.kind, 100, 100, 60, 60);
         e.icon = tagged_enum<msch_icon_definition>(c.icon);
         show(scheme());
-        press(canvas(), QPoint(120, 120));
-        release(canvas(), QPoint(120, 120));
+        click(canvas(), QPoint(120, 120));
         EXPECT_EQ(menu_entries().size(), c.entries);
     }
 }
@@ -74,14 +73,12 @@ TEST_F(canvas_gestures, a_state_chosen_in_the_menu_is_the_one_shown_and_checked_
     make_panel(device_code::panel_1601, 80);
     add(scheme(), 15, 100, 100, 60, 60);
     show(scheme());
-    press(canvas(), QPoint(120, 120));
-    release(canvas(), QPoint(120, 120));
+    click(canvas(), QPoint(120, 120));
     EXPECT_EQ(menu_entries(2)[0], "State1*");
     EXPECT_EQ(scheme().at(0).preview_state, 2u);
     EXPECT_EQ(menu_entries()[2], "State3*");
     // Without a current element no menu opens.
-    press(canvas(), QPoint(600, 600));
-    release(canvas(), QPoint(600, 600));
+    click(canvas(), QPoint(600, 600));
     EXPECT_TRUE(menu_entries().empty());
 }
 
@@ -115,8 +112,7 @@ TEST_F(canvas_gestures, the_faceplate_a_button_opens_is_previewed_and_dragged_wi
     button.mnemo_x = 300;
     button.mnemo_y = 200;
     show(scheme());
-    press(canvas(), QPoint(20, 20));
-    release(canvas(), QPoint(20, 20));
+    click(canvas(), QPoint(20, 20));
     const QImage image = canvas()->grab().toImage();
     EXPECT_EQ(image.pixelColor(310, 220), QColor(240, 240, 240));
     // A press in the previewed area, on no element, drags it within the canvas.

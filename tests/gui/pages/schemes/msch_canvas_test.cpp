@@ -24,17 +24,6 @@ namespace {
 
 using namespace scheme_test;
 
-std::vector<std::uint8_t> png_bytes(int w, int h, QColor colour)
-{
-    QImage picture(w, h, QImage::Format_RGB32);
-    picture.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-}
-
 std::vector<int> positions(const msch_canvas& c)
 {
     std::vector<int> p;
@@ -107,15 +96,12 @@ TEST_F(scheme_canvas, selection_marks_frame_the_lowest_selected_element_red_and_
     add(s, 4, 100, 100, 40, 80);
     add(s, 1, 300, 100, 70, 17);
     show(s);
-    press(canvas(), QPoint(320, 108));
-    release(canvas(), QPoint(320, 108));
+    click(canvas(), QPoint(320, 108));
     QImage image = canvas()->grab().toImage();
     // A value element shows its frame but no corner squares.
     EXPECT_EQ(image.pixelColor(298, 98), QColor(Qt::white));
-    press(canvas(), QPoint(120, 140));
-    release(canvas(), QPoint(120, 140));
-    press(canvas(), QPoint(320, 108), Qt::ControlModifier);
-    release(canvas(), QPoint(320, 108));
+    click(canvas(), QPoint(120, 140));
+    click(canvas(), QPoint(320, 108), Qt::ControlModifier);
     EXPECT_EQ(positions(*canvas()), (std::vector<int> { 0, 1 }));
     image = canvas()->grab().toImage();
     const QColor frame = image.pixelColor(99, 140);
@@ -123,12 +109,9 @@ TEST_F(scheme_canvas, selection_marks_frame_the_lowest_selected_element_red_and_
     EXPECT_EQ(image.pixelColor(98, 98), QColor(205, 20, 20));
     EXPECT_EQ(image.pixelColor(137, 177), QColor(205, 20, 20));
     // One selected element has no red frame.
-    press(canvas(), QPoint(120, 140));
-    release(canvas(), QPoint(120, 140));
-    press(canvas(), QPoint(600, 400));
-    release(canvas(), QPoint(600, 400));
-    press(canvas(), QPoint(120, 140));
-    release(canvas(), QPoint(120, 140));
+    click(canvas(), QPoint(120, 140));
+    click(canvas(), QPoint(600, 400));
+    click(canvas(), QPoint(120, 140));
     image = canvas()->grab().toImage();
     EXPECT_FALSE(image.pixelColor(99, 140).red() > 200 && image.pixelColor(99, 140).blue() < 60);
 }
@@ -140,17 +123,13 @@ TEST_F(scheme_canvas, ctrl_click_adds_and_removes_and_a_plain_click_on_empty_can
     add(s, 4, 100, 100, 40, 80);
     add(s, 4, 300, 100, 40, 80);
     show(s);
-    press(canvas(), QPoint(120, 140));
-    release(canvas(), QPoint(120, 140));
-    press(canvas(), QPoint(320, 140), Qt::ControlModifier);
-    release(canvas(), QPoint(320, 140));
+    click(canvas(), QPoint(120, 140));
+    click(canvas(), QPoint(320, 140), Qt::ControlModifier);
     EXPECT_EQ(positions(*canvas()), (std::vector<int> { 0, 1 }));
-    press(canvas(), QPoint(320, 140), Qt::ControlModifier);
-    release(canvas(), QPoint(320, 140));
+    click(canvas(), QPoint(320, 140), Qt::ControlModifier);
     EXPECT_EQ(positions(*canvas()), (std::vector<int> { 0 }));
     EXPECT_EQ(canvas()->current(), nullptr);
-    press(canvas(), QPoint(600, 500));
-    release(canvas(), QPoint(600, 500));
+    click(canvas(), QPoint(600, 500));
     EXPECT_TRUE(canvas()->selection().empty());
     EXPECT_EQ(canvas()->current(), nullptr);
 }
@@ -202,13 +181,11 @@ TEST_F(scheme_canvas, corners_resize_the_kinds_that_have_them_and_locked_schemes
     add(s, 4, 100, 100, 40, 80);
     add(s, 1, 300, 100, 70, 17);
     show(s);
-    press(canvas(), QPoint(120, 140));
-    release(canvas(), QPoint(120, 140));
+    click(canvas(), QPoint(120, 140));
     drag(canvas(), QPoint(139, 179), QPoint(149, 189));
     EXPECT_EQ(s.at(0).width, 50u);
     EXPECT_EQ(s.at(0).height, 90u);
-    press(canvas(), QPoint(320, 108));
-    release(canvas(), QPoint(320, 108));
+    click(canvas(), QPoint(320, 108));
     drag(canvas(), QPoint(369, 116), QPoint(390, 130));
     EXPECT_EQ(s.at(1).left, 300);
     EXPECT_EQ(s.at(1).width, 70u);
@@ -245,8 +222,7 @@ TEST_F(scheme_canvas, arrows_nudge_the_selection_by_the_step_of_their_exact_modi
     msch_screen& s = scheme();
     add(s, 4, 100, 100, 40, 80);
     show(s);
-    press(canvas(), QPoint(120, 140));
-    release(canvas(), QPoint(120, 140));
+    click(canvas(), QPoint(120, 140));
     const struct {
         int key;
         Qt::KeyboardModifiers mods;
@@ -286,8 +262,7 @@ TEST_F(scheme_canvas, delete_duplicate_select_all_and_escape)
     EXPECT_EQ(positions(*canvas()), (std::vector<int> { 0, 1, 2 }));
     key(canvas(), Qt::Key_Escape);
     EXPECT_TRUE(canvas()->selection().empty());
-    press(canvas(), QPoint(320, 130));
-    release(canvas(), QPoint(320, 130));
+    click(canvas(), QPoint(320, 130));
     key(canvas(), Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s.at(3).left, 310);
@@ -427,8 +402,7 @@ TEST_F(scheme_canvas, the_history_keeps_49_undo_steps_and_none_right_after_the_l
     show(s);
     key(canvas(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(s.at(0).left, 0);
-    press(canvas(), QPoint(20, 140));
-    release(canvas(), QPoint(20, 140));
+    click(canvas(), QPoint(20, 140));
     for (int i = 0; i < 60; ++i)
         key(canvas(), Qt::Key_Right);
     EXPECT_EQ(s.at(0).left, 60);

@@ -170,15 +170,7 @@ TEST_F(scheme_page, clear_of_a_scheme_with_only_a_background_keeps_the_picture)
 {
     make_panel();
     msch_screen& s = scheme();
-    QImage picture(773, 591, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-    }
-    s.bg_image.assign(bytes.begin(), bytes.end());
+    s.bg_image = png_bytes(773, 591, Qt::green);
     show(s);
     EXPECT_FALSE(test::child<QPushButton>(*page_, "clear_button")->isEnabled());
     EXPECT_TRUE(test::child<QPushButton>(*page_, "save_button")->isEnabled());
@@ -215,8 +207,7 @@ TEST_F(scheme_page, the_windows_copy_and_paste_work_on_the_selected_elements)
     add(s, 4, 10, 10, 30, 80);
     add(s, 4, 200, 10, 30, 80);
     show(s);
-    press(canvas(), QPoint(20, 40));
-    release(canvas(), QPoint(20, 40));
+    click(canvas(), QPoint(20, 40));
     std::unique_ptr<unit> copied(page_->copy());
     ASSERT_NE(dynamic_cast<msch_screen*>(copied.get()), nullptr);
     EXPECT_EQ(dynamic_cast<msch_screen&>(*copied).size(), 2u);
@@ -235,15 +226,7 @@ TEST_F(scheme_page, the_background_picture_is_saved_to_the_chosen_file_and_a_fai
     make_panel();
     msch_screen& s = scheme();
     s.caption = "Hall";
-    QImage picture(773, 591, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-    }
-    s.bg_image.assign(bytes.begin(), bytes.end());
+    s.bg_image = png_bytes(773, 591, Qt::blue);
     show(s);
     test::temp_dir dir;
     const QString target = QString::fromStdString(dir.path().string()) + QStringLiteral("/hall.png");
@@ -334,8 +317,7 @@ TEST_F(scheme_page, schemes_moved_and_removed_after_one_was_shown_leave_the_page
     for (std::size_t i = 0; i < 3; ++i)
         add(p.screens.mschs().at(i), 4, 10 + static_cast<int>(i), 10, 30, 80);
     show(p.screens.mschs().at(0));
-    press(canvas(), QPoint(20, 40));
-    release(canvas(), QPoint(20, 40));
+    click(canvas(), QPoint(20, 40));
     ASSERT_TRUE(shortcut(canvas(), Qt::Key_C, Qt::ControlModifier));
     p.screens.mschs().remove(0);
     show(p.screens.mschs().at(1));

@@ -85,8 +85,7 @@ TEST_F(scheme_window, the_windows_copy_and_paste_take_the_canvas_selection)
     msch_screen_editor* page = show_scheme();
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->bound(), &scheme());
-    press(page->canvas(), QPoint(320, 130));
-    release(page->canvas(), QPoint(320, 130));
+    click(page->canvas(), QPoint(320, 130));
     page->canvas()->setFocus();
     window_->copy();
     ASSERT_EQ(page->canvas()->clipboard().size(), 1u);

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -28,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace scheme_test {
 
@@ -69,6 +72,11 @@ inline void press(QWidget* w, QPoint at, Qt::KeyboardModifiers mods = Qt::NoModi
 }
 inline void move(QWidget* w, QPoint at) { mouse(w, QEvent::MouseMove, at); }
 inline void release(QWidget* w, QPoint at) { mouse(w, QEvent::MouseButtonRelease, at); }
+inline void click(QWidget* w, QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    press(w, at, mods);
+    release(w, at);
+}
 inline void drag(QWidget* w, QPoint from, QPoint to)
 {
     press(w, from);
@@ -100,6 +108,18 @@ inline bool drop(QWidget* w, const QString& text, QPoint at)
     QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &dropped);
     return true;
+}
+
+// A PNG picture of one colour.
+inline std::vector<std::uint8_t> png_bytes(int w, int h, QColor colour)
+{
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 // The page in the host window over a configuration of the test's own: panel 0 of the type
