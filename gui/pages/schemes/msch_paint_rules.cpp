@@ -6,12 +6,11 @@
 #include "common/float_equal.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/median3.h"
-#include "zelta7/channels/analog_input.h"
-#include "zelta7/channels/analog_output.h"
+#include "zelta7/channels/channel.h"
 #include "zelta7/channels/channels.h"
-#include "zelta7/channels/discrete_output.h"
 #include "zelta7/devices/device_codes.h"
 #include "zelta7/panels/panel.h"
+#include "zelta7/process/process_checks.h"
 #include "zelta7/process/regulator_list.h"
 #include "zelta7/schemes/msch_screen.h"
 #include "zelta7/zelta7.h"
@@ -217,8 +216,8 @@ void msch_canvas::paint_background(const msch_element& e, QPainter& painter, con
     }
     if (kind == 1 || kind == 8 || kind == 10 || kind == 12 || kind == 13) {
         if (kind == 1 && screen_ != nullptr && screen_->root() != nullptr) {
-            const auto* out = dynamic_cast<const discrete_output*>(screen_->root()->chans.find_channel(e.channel));
-            if (out != nullptr && out->type.value() == 3)
+            // A start output's value shows on white.
+            if (is_output_of_type(screen_->root()->chans.find_channel(e.channel), 3))
                 fill = color565_to_qcolor(0xFFFF);
         }
         painter.fillRect(r.adjusted(3, 3, -3, -3), fill);
@@ -279,12 +278,7 @@ QString msch_canvas::param_text(const msch_element& e) const
     default: {
         if (screen_ == nullptr || screen_->root() == nullptr)
             return QString();
-        const channel* ch = screen_->root()->chans.find_channel(e.channel);
-        const ::scale* s = nullptr;
-        if (const auto* ai = dynamic_cast<const analog_input*>(ch))
-            s = &ai->scale;
-        else if (const auto* ao = dynamic_cast<const analog_output*>(ch))
-            s = &ao->scale;
+        const ::scale* s = analog_scale(screen_->root()->chans.find_channel(e.channel));
         if (s == nullptr)
             return QString();
         const auto number = [](float v) { return QString::number(round_to_step(v, 1e-5f), 'g'); };

@@ -5,6 +5,7 @@
 #include "gui/framework/gui_helpers.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/channels.h"
+#include "zelta7/channels/discrete_output.h"
 
 #include <QPainter>
 
@@ -94,6 +95,10 @@ TEST_F(paint_rules, the_background_fill_follows_kind_state_and_version)
     value.transparent = false;
     value.bgcolor = 0x07E0;
     EXPECT_EQ(fill(value), std::make_pair(QColor(0, 255, 0), QColor(Qt::black)));
+    // A start output's value shows on white.
+    value.channel = cnumber::parse("DO1.1");
+    dynamic_cast<discrete_output&>(*root_->chans.find_channel(value.channel)).type = tagged_enum<out_type_definition>(3);
+    EXPECT_EQ(fill(value).first, QColor(Qt::white));
     // A banner takes its transparency from its state record from version 71 on.
     msch_element banner(3);
     banner.transparent = false;
