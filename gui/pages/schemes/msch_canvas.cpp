@@ -832,6 +832,9 @@ void msch_canvas::keyPressEvent(QKeyEvent* event)
         redo();
         event->accept();
         update_size();
+    } else {
+        // Keys the canvas has no use for go on to the page and the window.
+        event->ignore();
     }
 }
 
