@@ -538,6 +538,15 @@ TEST_F(background_import, a_wider_picture_is_cropped_or_reduced_by_the_users_cho
     stored = QImage::fromData(scheme().bg_image.data(), static_cast<int>(scheme().bg_image.size()));
     EXPECT_EQ(stored.width(), 773);
     EXPECT_LE(stored.height(), 591);
+    // Taller only is oversized as well; reduced, it fits the canvas.
+    texts.clear();
+    ASSERT_TRUE(canvas()->import_background(picture_file(600, 700)));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("Reduce image size and keep aspect ratio")),
+        texts.end());
+    stored = QImage::fromData(scheme().bg_image.data(), static_cast<int>(scheme().bg_image.size()));
+    EXPECT_LE(stored.width(), 773);
+    EXPECT_LE(stored.height(), 591);
+    EXPECT_EQ(canvas()->background()->size(), stored.size());
 }
 
 TEST_F(background_import, cancel_changes_nothing_and_an_empty_path_removes_the_picture)
