@@ -412,7 +412,7 @@ void msch_screen_editor::update_ctrls()
     msch_screen* s = scheme();
     if (s == nullptr)
         return;
-    lock_button_->setIcon(QIcon(s->locked ? QStringLiteral(":images/lock.png") : QStringLiteral(":images/lock_open.png")));
+    lock_button_->setIcon(QIcon(s->locked ? QStringLiteral(":/images/lock.png") : QStringLiteral(":/images/lock_open.png")));
     const QImage* picture = canvas_->background();
     save_button_->setEnabled(picture != nullptr && !picture->isNull());
     clear_button_->setEnabled(s->size() > 0);

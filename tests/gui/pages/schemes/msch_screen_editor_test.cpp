@@ -246,8 +246,11 @@ TEST_F(scheme_page, the_lock_button_toggles_the_schemes_lock)
     make_panel();
     show(scheme());
     auto* lock = test::child<QPushButton>(*page_, "lock_button");
+    const QImage open = lock->icon().pixmap(16, 16).toImage();
+    EXPECT_FALSE(open.isNull());
     lock->click();
     EXPECT_TRUE(scheme().locked);
+    EXPECT_NE(lock->icon().pixmap(16, 16).toImage(), open);
     lock->click();
     EXPECT_FALSE(scheme().locked);
 }
