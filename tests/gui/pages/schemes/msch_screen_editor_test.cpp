@@ -4,6 +4,7 @@
 #include "scheme_page_support.h"
 
 #include "common/validator.h"
+#include "gui/framework/eater.h"
 #include "zelta7/process/regulator.h"
 #include "zelta7/process/regulator_list.h"
 #include "zelta7/process/cyclogram.h"
@@ -80,6 +81,19 @@ TEST_F(scheme_page, the_tool_row_shows_and_enables_the_kinds_the_panel_offers)
         EXPECT_EQ(kinds_text(*page_->toolbar(), true), c.enabled);
         EXPECT_TRUE(page_->toolbar()->isEnabled());
     }
+}
+
+TEST_F(scheme_page, each_load_builds_the_tools_anew_without_keeping_the_old_ones)
+{
+    make_panel(device_code::panel_1601, 80);
+    show(scheme());
+    const int actions = page_->toolbar()->actions().size();
+    show(scheme());
+    show(scheme());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page_->toolbar()->actions().size(), actions);
+    EXPECT_EQ(canvas()->findChildren<Eater*>(QString(), Qt::FindDirectChildrenOnly).size(), 16);
+    EXPECT_EQ(page_->findChildren<QAction*>(QStringLiteral("tool_value")).size(), 1);
 }
 
 TEST_F(scheme_page, the_element_list_names_the_elements_from_the_top_of_the_drawing_order)
