@@ -20,6 +20,8 @@
 #include "gui/pages/panels/trends_editor.h"
 #include "gui/pages/process/link_editor.h"
 #include "gui/pages/process/links_editor.h"
+#include "gui/pages/process/process_list_editors.h"
+#include "gui/pages/process/regulator_editor.h"
 #include "gui/pages/schemes/msch_screen_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "zelta7/channels/analog_input.h"
@@ -35,6 +37,11 @@
 #include "zelta7/panels/trend.h"
 #include "zelta7/panels/trend_screen.h"
 #include "zelta7/process/link_list.h"
+#include "zelta7/process/prog_task.h"
+#include "zelta7/process/regulator.h"
+#include "zelta7/process/regulator_list.h"
+#include "zelta7/process/table.h"
+#include "zelta7/process/valve.h"
 #include "zelta7/schemes/msch_screen.h"
 
 #include <typeindex>
@@ -71,6 +78,10 @@ void register_editor_pages()
     add_page<ai_editor, analog_input>();
     add_page<do_editor, discrete_output>();
     add_page<ao_editor, analog_output>();
+    add_page<prog_tasks_editor, prog_tasks_list>();
+    add_page<tables_editor, table_list>();
+    add_page<regulators_editor, regulator_list>();
+    add_page<regulator_editor, regulator>();
     add_page<panels_editor, panel_list>();
     add_page<panel_editor, panel>();
     add_page<trends_editor, trend_list>();
@@ -84,4 +95,5 @@ void register_editor_pages()
     add_page<msch_screen_editor, msch_screen, msch_face>();
     add_page<links_editor, link_list>();
     add_page<link_editor, lnk>();
+    add_page<valves_editor, valve_list>();
 }

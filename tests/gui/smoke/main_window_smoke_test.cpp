@@ -13,6 +13,7 @@
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channel_type_definition.h"
 #include "zelta7/channels/channels.h"
+#include "zelta7/channels/discrete_output.h"
 #include "zelta7/cnumber.h"
 #include "zelta7/debugger/watch.h"
 #include "zelta7/devices/modules.h"
@@ -788,7 +789,7 @@ TEST(main_window_smoke, a_panel_of_each_family_shows_its_page)
     ASSERT_FALSE(area.isNull()) << "no editor area between the tree and the docks";
 
     // A click on the tree's first row gives it the keyboard. Letters are the debugger's
-    // shortcuts, so the tree is walked by the arrows: "Panels" is the fourth row from the end
+    // shortcuts, so the tree is walked by the arrows: "Panels" is the fifth row from the end
     // of the closed tree, Right opens it, Down walks on.
     const QString id = shown.window.id;
     const QPoint first_row(area.left() - 100, area.top() + 8);
@@ -796,7 +797,7 @@ TEST(main_window_smoke, a_panel_of_each_family_shows_its_page)
         QString::number(first_row.y()), QStringLiteral("click"), QStringLiteral("1") }));
     QThread::msleep(300);
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Up"),
-        QStringLiteral("Up"), QStringLiteral("Right") }));
+        QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Right") }));
 
     QImage pages[2];
     const char* names[2] = { "panel_editor_1553.png", "panel_editor_1601.png" };
@@ -981,6 +982,27 @@ bool to_parent(const x_window& window)
 {
     xdotool({ QStringLiteral("windowfocus"), window.id });
     return xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+shift+Up") });
+}
+
+// A click on the project tree's first row, which gives the tree the keyboard: letters are the
+// debugger's shortcuts, so the tree is walked by the arrows. False without an editor area.
+bool focus_project_tree(const shown_window& shown)
+{
+    const QRect tree_area = editor_area(shown.picture);
+    if (tree_area.isNull())
+        return false;
+    const bool clicked = xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), shown.window.id,
+        QString::number(tree_area.left() - 100), QString::number(tree_area.top() + 8), QStringLiteral("click"),
+        QStringLiteral("1") });
+    QThread::msleep(300);
+    return clicked;
+}
+
+// The keys pressed in the window, which has the keyboard first.
+bool tree_keys(const x_window& window, const QStringList& names)
+{
+    xdotool({ QStringLiteral("windowfocus"), window.id });
+    return xdotool(QStringList { QStringLiteral("key") } + names);
 }
 
 TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_values)
@@ -1245,22 +1267,13 @@ TEST(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_val
     // the area shows something else.
     const QImage start = shown.picture.copy(area);
 
-    // A click on the tree's first row gives it the keyboard; the closed tree ends with the
-    // panels, the nodes, the links and the generated subprogram, walked by the arrows.
-    const QRect tree_area = editor_area(shown.picture);
-    ASSERT_FALSE(tree_area.isNull());
-    const QString id = shown.window.id;
-    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id,
-        QString::number(tree_area.left() - 100), QString::number(tree_area.top() + 8), QStringLiteral("click"),
-        QStringLiteral("1") }));
-    QThread::msleep(300);
-    const auto keys = [&](const QStringList& names) {
-        xdotool({ QStringLiteral("windowfocus"), id });
-        return xdotool(QStringList { QStringLiteral("key") } + names);
-    };
+    // The closed tree ends with the panels, the nodes, the links, the generated subprogram and
+    // the valves, walked by the arrows.
+    ASSERT_TRUE(focus_project_tree(shown));
+    const auto keys = [&](const QStringList& names) { return tree_keys(shown.window, names); };
 
     // The links: a table of the 32 links, each name in a cell of its own.
-    ASSERT_TRUE(keys({ QStringLiteral("End"), QStringLiteral("Up") }));
+    ASSERT_TRUE(keys({ QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Up") }));
     QImage picture = wait_for_page(program, screen, shown.window,
         [&](const QImage& p) { return inked_areas(p, area) >= 12 && p.copy(area) != start; });
     std::string path = save_page(picture, "links_editor.png");
@@ -1446,6 +1459,214 @@ TEST(main_window_smoke, the_trend_pages_show_the_projects_values)
     path = save_page(picture, "trend_screen_editor.png");
     EXPECT_GE(filled_fields(picture, area), 1) << "no caption: " << path;
     EXPECT_GE(inked_areas(picture, area), 15) << "the slot table shows too few slots: " << path;
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+} // namespace
+
+namespace {
+
+// The page's multi-line field that shows a formula: the tallest white area with text whose
+// centre lies in the page.
+QRect formula_field(const QImage& image, const QRect& area)
+{
+    QRect best;
+    for (const white_area& a : white_areas(image))
+        if (area.contains(a.box.center()) && a.box.width() >= 100 && ink_rows(image, a.box) > 0
+            && a.box.height() > best.height())
+            best = a.box;
+    return best;
+}
+
+// Opens the formula dialog of the output page shown as the user does: the page scrolled to
+// its end by the wheel, a click into the formula field, which opens the dialog; closed with
+// Escape, the field keeps the focus, Tab goes on to "Edit" and Space presses it. The dialog
+// opened by "Edit"; empty id when none showed.
+x_window press_formula_edit(const running_program& program, QScreen* screen, const x_window& window, const QRect& area,
+                            const char* scrolled_picture)
+{
+    xdotool({ QStringLiteral("windowfocus"), window.id });
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(area.left() + 12),
+              QString::number(area.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("40"),
+              QStringLiteral("5") });
+    // Scrolled when two pictures in a row agree.
+    QImage last;
+    const QImage picture = wait_for_page(program, screen, window, [&](const QImage& p) {
+        const bool still = p == last;
+        last = p;
+        return still && formula_field(p, area).height() >= 40;
+    });
+    save_page(picture, scrolled_picture);
+    const QRect field = formula_field(picture, area);
+    if (field.isNull())
+        return {};
+    x_window dialog;
+    QElapsedTimer clock;
+    clock.start();
+    while (dialog.id.isEmpty() && clock.elapsed() < 30000 && program.running()) {
+        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(field.center().x()),
+                  QString::number(field.center().y()), QStringLiteral("click"), QStringLiteral("1") });
+        QThread::msleep(500);
+        dialog = find_shown_window(QStringLiteral("Formula"));
+    }
+    if (dialog.id.isEmpty())
+        return {};
+    xdotool({ QStringLiteral("windowfocus"), dialog.id });
+    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    for (clock.restart(); viewable(dialog.id) && clock.elapsed() < 10000;)
+        QThread::msleep(200);
+    xdotool({ QStringLiteral("windowfocus"), window.id });
+    xdotool({ QStringLiteral("key"), QStringLiteral("Tab") });
+    xdotool({ QStringLiteral("key"), QStringLiteral("space") });
+    dialog = {};
+    for (clock.restart(); dialog.id.isEmpty() && clock.elapsed() < 10000 && program.running();) {
+        QThread::msleep(200);
+        dialog = find_shown_window(QStringLiteral("Formula"));
+    }
+    return dialog;
+}
+
+TEST(main_window_smoke, the_output_pages_open_their_formula_dialogs)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // AO1.2 and DO1.1, found by their descriptions, with the formulas of the configuration
+    // (AO1.1 is assigned by hand: its formula cannot be edited).
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    ASSERT_EQ(collect_search_hits(*config, "Channel 12001:").front().object,
+              config->chans.find_channel(cnumber::parse("AO1.2")));
+    ASSERT_EQ(collect_search_hits(*config, "Channel 8000:").front().object,
+              config->chans.find_channel(cnumber::parse("DO1.1")));
+    const auto* ao = dynamic_cast<const analog_output*>(config->chans.find_channel(cnumber::parse("AO1.2")));
+    const auto* dout = dynamic_cast<const discrete_output*>(config->chans.find_channel(cnumber::parse("DO1.1")));
+    ASSERT_FALSE(ao->formula.text.empty());
+    ASSERT_TRUE(ao->enabled && !ao->is_hand);
+    ASSERT_EQ(dout->fml.size(), 3u);
+    const QString project = save_project(QStringLiteral("smoke formula dialogs.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+
+    const struct {
+        const char* query;
+        const char* scrolled;
+        const char* picture;
+        // What shows the formula: the text lines of the dialog's largest white area (the
+        // formula's editor), or the cells with text (the table of the arguments: a channel
+        // and a limit each, a discrete output's limit greyed).
+        int lines;
+        int cells;
+    } pages[] = {
+        {"Channel 12001:", "ao_editor_formula.png", "aout_formula_dlg.png", 1, 0},
+        {"Channel 8000:", "do_editor_formula.png", "dout_formula_dlg.png", 0, 5},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.picture);
+        const QImage before = grab(screen, shown.window).copy(area);
+        ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromUtf8(page.query)));
+        wait_for_page(program, screen, shown.window, [&](const QImage& p) { return p.copy(area) != before; });
+        const x_window dialog = press_formula_edit(program, screen, shown.window, area, page.scrolled);
+        ASSERT_FALSE(dialog.id.isEmpty()) << "no formula dialog showed";
+        QImage picture;
+        int lines = 0;
+        int cells = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000 && program.running()) {
+            QThread::msleep(300);
+            picture = grab(screen, dialog);
+            const white_area* largest = nullptr;
+            const std::vector<white_area> areas = white_areas(picture);
+            for (const white_area& a : areas)
+                if (largest == nullptr || a.size > largest->size)
+                    largest = &a;
+            lines = largest != nullptr ? ink_rows(picture, largest->box) : 0;
+            cells = inked_areas(picture, picture.rect());
+            if (lines >= page.lines && cells >= page.cells)
+                break;
+        }
+        const std::string path = save_page(picture, page.picture);
+        EXPECT_GE(lines, page.lines) << "the dialog does not show the formula: " << path;
+        EXPECT_GE(cells, page.cells) << "the dialog does not show the arguments: " << path;
+        xdotool({ QStringLiteral("windowfocus"), dialog.id });
+        xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+        for (clock.restart(); viewable(dialog.id) && clock.elapsed() < 10000;)
+            QThread::msleep(200);
+        EXPECT_FALSE(viewable(dialog.id)) << "Escape left the dialog open";
+    }
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+} // namespace
+
+namespace {
+
+TEST(main_window_smoke, the_process_list_pages_and_a_cascade_master_show_the_projects_values)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // The most complete configuration fills the lists (the first regulator a cascade master).
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    ASSERT_GE(config->regs.size(), 4u);
+    ASSERT_TRUE(config->regs.at(0).casc);
+    ASSERT_GE(config->tables.size(), 3u);
+    ASSERT_GE(config->tasks.size(), 3u);
+    ASSERT_GE(config->valves.size(), 3u);
+    const QString project = save_project(QStringLiteral("smoke process pages.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+    EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
+
+    ASSERT_TRUE(focus_project_tree(shown));
+    const auto keys = [&](const QStringList& names) { return tree_keys(shown.window, names); };
+    QImage last = shown.picture;
+    const auto next_page = [&](auto shows) {
+        last = wait_for_page(program, screen, shown.window,
+                             [&](const QImage& p) { return p.copy(area) != last.copy(area) && shows(p); });
+        return last;
+    };
+
+    // The closed tree ends with the valves; the tables are five rows above them, the tasks
+    // and the regulators above the tables.
+    ASSERT_TRUE(keys({ QStringLiteral("End") }));
+    QImage picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 3; });
+    std::string path = save_page(picture, "valves_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 3) << "the valves table shows too few valves: " << path;
+
+    ASSERT_TRUE(keys({ QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+        QStringLiteral("Up") }));
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 6; });
+    path = save_page(picture, "tables_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 6) << "the tables with their sizes: " << path;
+
+    ASSERT_TRUE(keys({ QStringLiteral("Up") }));
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 6; });
+    path = save_page(picture, "prog_tasks_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 6) << "the tasks with their sizes: " << path;
+
+    ASSERT_TRUE(keys({ QStringLiteral("Up"), QStringLiteral("Up") }));
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 8; });
+    path = save_page(picture, "regulators_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 8) << "the regulators with their states: " << path;
+
+    // The first regulator, a cascade master: its caption, identifier description, pickers,
+    // numbers and its partner's outer loop.
+    ASSERT_TRUE(keys({ QStringLiteral("Right"), QStringLiteral("Down") }));
+    picture = next_page([&](const QImage& p) { return filled_fields(p, area) >= 6; });
+    path = save_page(picture, "regulator_editor.png");
+    EXPECT_GE(filled_fields(picture, area), 6) << "the regulator page shows too few values: " << path;
+
     EXPECT_TRUE(program.running());
     program.stop();
 }
