@@ -1151,8 +1151,8 @@ TEST(main_window_smoke, the_screen_pages_show_the_projects_values)
 
 namespace {
 
-// The scheme page over the most complete configuration: a faceplate reached through the
-// project tree and a scheme found by its caption, each grabbed to build/smoke. The page (not
+// The scheme page over the most complete configuration: a scheme found by its caption and a
+// faceplate reached from it through the project tree, each grabbed to build/smoke. The page (not
 // the empty one) shows the caption in its field and the canvas at the panel's size with the
 // fixture's elements.
 TEST(main_window_smoke, the_scheme_page_shows_a_faceplate_and_a_scheme_with_their_elements)
@@ -1204,42 +1204,44 @@ TEST(main_window_smoke, the_scheme_page_shows_a_faceplate_and_a_scheme_with_thei
     ASSERT_FALSE(area.isNull()) << "no editor area between the tree and the docks";
     const QImage start = picture.copy(area);
 
-    // The tree walked by the arrows as in the panel test: "Panels", its second panel, its
-    // screens, the faceplates, the second faceplate.
-    const QString id = shown.window.id;
-    const QPoint first_row(area.left() - 100, area.top() + 8);
-    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(first_row.x()),
-        QString::number(first_row.y()), QStringLiteral("click"), QStringLiteral("1") }));
-    QThread::msleep(300);
-    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Up"),
-        QStringLiteral("Up"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down"),
-        QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-        QStringLiteral("Right") }));
-    // The faceplates are the sixth group below the screens; the second faceplate holds
-    // elements of every kind.
-    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-        QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"),
-        QStringLiteral("Down"), QStringLiteral("Down") }));
     const auto page_shown = [&](const QImage& p, const QColor& fill) {
         return p.copy(area) != start && pixels_of(p, area, fill) >= 100;
     };
-    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return page_shown(p, face_fill); });
-    QThread::msleep(500);
-    picture = grab(screen, shown.window);
-    std::string path = save_page(picture, "msch_face_editor.png");
-    EXPECT_TRUE(page_shown(picture, face_fill)) << "the faceplate page does not show: " << path;
-    const QImage face = picture.copy(area);
 
-    // Up to the schemes' group, open it, its first scheme.
-    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
-        QStringLiteral("Right"), QStringLiteral("Down") }));
-    picture = wait_for_page(program, screen, shown.window,
-        [&](const QImage& p) { return page_shown(p, scheme_fill) && p.copy(area) != face; });
+    // The scheme found by its caption.
+    ASSERT_TRUE(find_with_field(program, shown.window, screen, QStringLiteral("Smoke scheme")));
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return page_shown(p, scheme_fill); });
     QThread::msleep(500);
     picture = grab(screen, shown.window);
-    path = save_page(picture, "msch_screen_editor.png");
+    std::string path = save_page(picture, "msch_screen_editor.png");
     EXPECT_TRUE(page_shown(picture, scheme_fill)) << "the scheme page does not show: " << path;
-    EXPECT_NE(picture.copy(area), face) << "the scheme shows as the faceplate did: " << path;
+    const QImage scheme_page = picture.copy(area);
+
+    // The tree's highlighted row is the scheme's: a click on it gives the tree the keyboard, and
+    // the arrows walk past the two other schemes to the faceplates and their second one.
+    int selected_row = -1;
+    for (int y = area.top(); y < picture.height() - 30 && selected_row < 0; ++y) {
+        int blue = 0;
+        for (int x = 10; x < area.left() - 20; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            blue += c.blue() > 150 && c.red() < 100 && c.green() > 100 && c.green() < 180 ? 1 : 0;
+        }
+        if (blue >= 60)
+            selected_row = y;
+    }
+    ASSERT_GE(selected_row, 0) << "no highlighted row in the tree: " << path;
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), shown.window.id,
+        QString::number(area.left() - 60), QString::number(selected_row + 6), QStringLiteral("click"), QStringLiteral("1") }));
+    QThread::msleep(300);
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+        QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down") }));
+    picture = wait_for_page(program, screen, shown.window,
+        [&](const QImage& p) { return page_shown(p, face_fill) && p.copy(area) != scheme_page; });
+    QThread::msleep(500);
+    picture = grab(screen, shown.window);
+    path = save_page(picture, "msch_face_editor.png");
+    EXPECT_TRUE(page_shown(picture, face_fill)) << "the faceplate page does not show: " << path;
+    EXPECT_NE(picture.copy(area), scheme_page) << "the faceplate shows as the scheme did: " << path;
     const bool still_running = program.running();
     program.stop();
     EXPECT_TRUE(still_running);
