@@ -31,6 +31,7 @@
 #include "gui/pages/program/prog_block_dlg.h"
 #include "gui/pages/program/subprogram_editor.h"
 #include "gui/pages/program/subprogram_group_editor.h"
+#include "gui/pages/schemes/msch_screen_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
@@ -53,6 +54,7 @@
 #include "zelta7/process/valve.h"
 #include "zelta7/program/block.h"
 #include "zelta7/program/subprogram.h"
+#include "zelta7/schemes/msch_screen.h"
 
 #include <typeindex>
 
@@ -112,6 +114,7 @@ void register_editor_pages()
     add_page<info_screen_editor, info_screen>();
     add_page<state_screen_editor, state_screen>();
     add_page<stat_editor, statistica>();
+    add_page<msch_screen_editor, msch_screen, msch_face>();
     add_page<links_editor, link_list>();
     add_page<link_editor, lnk>();
     add_page<valves_editor, valve_list>();
