@@ -123,7 +123,7 @@ std::string program_listing(zelta7& root)
     list_blocks(gen, text, services);
     const std::uint32_t g = static_cast<std::uint32_t>(gen.size());
 
-    validator store;
+    validator store(&root);
     root.validate(store);
     if (count_errors(store.messages.begin(), store.messages.end()) > 0) {
         text += "\n" + tr("*Validator has errors*") + "\n";

@@ -3,12 +3,14 @@
 // group with its members, grouping and view switches, and swapping references for user
 // identifiers and back.
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/user_input.h"
 #include "gui/models/program_model.h"
 #include "gui/pages/program/program_editor.h"
 #include "gui/pages/program/program_toolbar.h"
 #include "zelta7/program/name_hash.h"
 #include "zelta7/program/program.h"
 #include "zelta7/program/subprogram.h"
+#include "zelta7/text/program_listing.h"
 #include "zelta7/zelta7.h"
 
 #include "support/gui_host_window.h"
@@ -19,6 +21,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -435,4 +439,22 @@ TEST_F(program_page_test, the_type_delegate_offers_the_subprogram_types)
     QStyleOptionViewItem option;
     const QModelIndex caption = table()->model()->index(0, 0);
     EXPECT_EQ(d->createEditor(page, option, caption), nullptr);
+}
+
+TEST_F(program_page_test, generated_blocks_shows_the_listing_in_its_dialog)
+{
+    show();
+    QString shown;
+    QString title;
+    install_dialog_runner([&](QDialog& d) {
+        title = d.windowTitle();
+        if (auto* text = d.findChild<QPlainTextEdit*>())
+            shown = text->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    find<QPushButton>("generated_blocks")->click();
+    install_dialog_runner(nullptr);
+    EXPECT_EQ(title, QStringLiteral("Generated blocks"));
+    EXPECT_EQ(shown, to_qstring(program_listing(*root)));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Service block")));
 }
