@@ -18,10 +18,6 @@
 
 namespace {
 
-std::string tr(const char* text)
-{
-    return tr_utf8("program_editor", text);
-}
 
 cnumber block_ref(std::uint32_t index)
 {
@@ -87,7 +83,7 @@ void list_own_blocks(std::string& text, program& copy, const program& prog, std:
 
         std::string statement;
         if (b.is_service())
-            statement = tr("Service block");
+            statement = tr_utf8("program_editor", "Service block");
         else if ((op == OP_NONE || b.args.size() == 0) && op != OP_RETURN && op != OP_SYS_ERROR)
             statement = "EMPTY BLOCK";
         else
@@ -108,7 +104,7 @@ void list_own_blocks(std::string& text, program& copy, const program& prog, std:
             open_jumps.push_back(*target);
     }
     text += "\n";
-    text += (boost::format("block%-3s: %-30s;  %s") % (r + 1) % tr("Subprogram end") % "").str();
+    text += (boost::format("block%-3s: %-30s;  %s") % (r + 1) % tr_utf8("program_editor", "Subprogram end") % "").str();
     text += "\n********************\n";
 }
 
@@ -126,10 +122,10 @@ std::string program_listing(zelta7& root)
     validator store(&root);
     root.validate(store);
     if (count_errors(store.messages.begin(), store.messages.end()) > 0) {
-        text += "\n" + tr("*Validator has errors*") + "\n";
+        text += "\n" + tr_utf8("program_editor", "*Validator has errors*") + "\n";
         return text;
     }
-    text += "\n" + tr("** OWN BLOCKS **") + "\n";
+    text += "\n" + tr_utf8("program_editor", "** OWN BLOCKS **") + "\n";
 
     const program& prog = root.prog;
     const std::vector<std::uint32_t> starts = program_impl::subprogram_starts(prog, g + 1);
@@ -137,6 +133,6 @@ std::string program_listing(zelta7& root)
     std::uint32_t r = g + 1;
     for (std::size_t k = 0; k < copy.size(); ++k)
         list_own_blocks(text, copy, prog, k, starts, r);
-    text += (boost::format(tr("Service blocks count: %d")) % services).str();
+    text += (boost::format(tr_utf8("program_editor", "Service blocks count: %d")) % services).str();
     return text;
 }
