@@ -1,6 +1,14 @@
 #include "zelta7/text/ref_replacement.h"
 
+#include "zelta7/channels/channel.h"
+#include "zelta7/process/regulator.h"
+#include "zelta7/process/table.h"
+#include "zelta7/program/program.h"
+
 #include <QRegularExpression>
+
+#include <regex>
+#include <stdexcept>
 
 namespace {
 
@@ -113,4 +121,44 @@ QString replace_refs(const QString& text, const QString& from, const QString& to
     const QString r2 = replace_ref_in_text(r1, to, from);
     const QString r3 = replace_ref_in_text(r2, from, to);
     return r3 == r1 ? r1 : text;
+}
+
+void collect_matches(std::vector<std::string>& out, const std::string& text, const std::string& pattern)
+{
+    const std::regex re(pattern);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+        out.push_back(it->str());
+}
+
+QString identifier_text(const program& p, const QString& text)
+{
+    static const std::string patterns[] = { channel::name_regex(false), table::id_pattern(false),
+        regulator::id_pattern(false) };
+    const std::string old = text.toStdString();
+    std::vector<std::string> refs;
+    for (const std::string& pattern : patterns)
+        collect_matches(refs, old, pattern);
+    QString now = text;
+    for (const std::string& r : refs) {
+        cnumber ref;
+        try {
+            ref = cnumber::parse(r);
+        } catch (const std::out_of_range&) {
+            continue;
+        }
+        const prog_id record = p.get_prog_id(ref, false);
+        // A record without text would swap the reference for nothing.
+        if (record != prog_id() && !record.id.empty())
+            now = replace_refs(now, QString::fromStdString(r), QString::fromStdString(record.id));
+    }
+    return now;
+}
+
+QString standard_names_text(const program& p, const QString& text)
+{
+    QString now = text;
+    for (const prog_id& record : p.ids)
+        if (!record.id.empty())
+            now = replace_refs(now, QString::fromStdString(record.id), QString::fromStdString(record.ref.to_text()));
+    return now;
 }

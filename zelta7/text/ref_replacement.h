@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class program;
+
 // The rule patterns in pairs, plain then inverted: %1 the name, %2 and %3 operators, each
 // operator written behind a backslash. Applied in the order below, every pattern over every
 // operator (and operator pair) it takes.
@@ -24,3 +26,12 @@ QString replace_ref_in_text(const QString& text, const QString& from, const QStr
 // The replaced text when the replacement can be undone and redone to the same text;
 // otherwise the text unchanged.
 QString replace_refs(const QString& text, const QString& from, const QString& to);
+
+// The matched text of every successive match of pattern in text, appended in order.
+void collect_matches(std::vector<std::string>& out, const std::string& text, const std::string& pattern);
+
+// The text with every channel, table and regulator reference that has a program identifier in
+// p written as that identifier (each swap kept only when it can be undone).
+QString identifier_text(const program& p, const QString& text);
+// The text with every program identifier of p written as its reference's standard name.
+QString standard_names_text(const program& p, const QString& text);

@@ -11,9 +11,6 @@
 #include "gui/pages/program/program_toolbar.h"
 #include "gui/pages/program/subprogram_editor.h"
 #include "gui/shell/prompt.h"
-#include "zelta7/channels/channel.h"
-#include "zelta7/process/regulator.h"
-#include "zelta7/process/table.h"
 #include "zelta7/program/name_hash.h"
 #include "zelta7/program/program.h"
 #include "zelta7/program/subprogram.h"
@@ -26,7 +23,6 @@
 #include <QHeaderView>
 #include <QMainWindow>
 
-#include <regex>
 #include <stdexcept>
 
 namespace {
@@ -44,28 +40,18 @@ bool is_group_member(const program& p, const subprogram& s)
     return p.group_member_block(name_hash(s.caption())) != nullptr;
 }
 
-// The identifier record of a reference text; nothing for a text that names no reference or
-// a reference without identifier.
-bool id_of(const program& p, const std::string& text, prog_id& out)
+// The identifier of a reference text; empty for a text that names no reference or one
+// without identifier.
+std::string identifier_of(const program& p, const std::string& text)
 {
-    cnumber ref;
     try {
-        ref = cnumber::parse(text);
+        return p.get_prog_id(cnumber::parse(text), false).id;
     } catch (const std::out_of_range&) {
-        return false;
+        return std::string();
     }
-    out = p.get_prog_id(ref, false);
-    return out != prog_id() && !out.id.empty();
 }
 
 } // namespace
-
-void collect_matches(std::vector<std::string>& out, const std::string& text, const std::string& pattern)
-{
-    const std::regex re(pattern);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
-        out.push_back(it->str());
-}
 
 program_editor::program_editor(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::program_editor>())
 {
@@ -349,26 +335,17 @@ void program_editor::on_toid_clicked()
     bool changed = false;
     {
         busy_cursor wait;
-        const std::string patterns[] = { channel::name_regex(false), table::id_pattern(false),
-            regulator::id_pattern(false) };
         for (subprogram& s : *p) {
-            const std::string old = s.get_text();
-            std::vector<std::string> refs;
-            for (const std::string& pattern : patterns)
-                collect_matches(refs, old, pattern);
-            QString now = to_qstring(old);
-            prog_id record;
-            for (const std::string& r : refs)
-                if (id_of(*p, r, record))
-                    now = replace_refs(now, to_qstring(r), to_qstring(record.id));
-            if (now != to_qstring(old)) {
+            const QString old = to_qstring(s.get_text());
+            const QString now = identifier_text(*p, old);
+            if (now != old) {
                 s.set_text(to_std_string(now), false, true);
                 changed = true;
             }
             for (schema_block& pose : s.poses)
                 for (schema_pin& pin : pose.pins)
-                    if (id_of(*p, pin.name, record)) {
-                        pin.name = record.id;
+                    if (const std::string id = identifier_of(*p, pin.name); !id.empty()) {
+                        pin.name = id;
                         changed = true;
                     }
         }
@@ -389,10 +366,7 @@ void program_editor::on_tochans_clicked()
         busy_cursor wait;
         for (subprogram& s : *p) {
             const QString old = to_qstring(s.get_text());
-            QString now = old;
-            for (const prog_id& record : p->ids)
-                if (!record.id.empty())
-                    now = replace_refs(now, to_qstring(record.id), to_qstring(record.ref.to_text()));
+            const QString now = standard_names_text(*p, old);
             if (now != old) {
                 s.set_text(to_std_string(now), false, true);
                 changed = true;

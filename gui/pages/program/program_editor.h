@@ -82,6 +82,3 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };
-
-// The matched text of every successive match of pattern in text, appended in order.
-void collect_matches(std::vector<std::string>& out, const std::string& text, const std::string& pattern);
