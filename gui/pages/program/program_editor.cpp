@@ -51,6 +51,13 @@ std::string identifier_of(const program& p, const std::string& text)
     }
 }
 
+// The standard name of the reference an identifier text names; empty for any other text.
+std::string standard_name_of(const program& p, const std::string& text)
+{
+    const cnumber c = p.find_prog_id(false, text);
+    return c.is_valid() ? c.to_text() : std::string();
+}
+
 } // namespace
 
 program_editor::program_editor(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::program_editor>())
@@ -238,11 +245,11 @@ void program_editor::move_down_unit(int row)
         }
 }
 
-void program_editor::on_move_up_unit_clicked()
+void program_editor::move_current(void (program_editor::*move)(int))
 {
     if (const subprogram* s = current_subprogram()) {
         const std::uint32_t h = name_hash(s->caption());
-        move_up_unit(current_row());
+        (this->*move)(current_row());
         if (const subprogram* moved = bound_program()->find_subprogram_by_hash(h))
             ui_->subprograms->setCurrentIndex(model()->index_of(moved));
     }
@@ -250,16 +257,14 @@ void program_editor::on_move_up_unit_clicked()
     on_sub_clicked();
 }
 
+void program_editor::on_move_up_unit_clicked()
+{
+    move_current(&program_editor::move_up_unit);
+}
+
 void program_editor::on_move_down_unit_clicked()
 {
-    if (const subprogram* s = current_subprogram()) {
-        const std::uint32_t h = name_hash(s->caption());
-        move_down_unit(current_row());
-        if (const subprogram* moved = bound_program()->find_subprogram_by_hash(h))
-            ui_->subprograms->setCurrentIndex(model()->index_of(moved));
-    }
-    announce();
-    on_sub_clicked();
+    move_current(&program_editor::move_down_unit);
 }
 
 void program_editor::on_set_group_clicked()
@@ -327,7 +332,8 @@ void program_editor::on_set_schema_clicked()
     on_sub_clicked();
 }
 
-void program_editor::on_toid_clicked()
+void program_editor::rewrite_program(QString (*text)(const ::program&, const QString&),
+    std::string (*argument)(const ::program&, const std::string&), const QString& done)
 {
     ::program* p = bound_program();
     if (!p)
@@ -337,54 +343,33 @@ void program_editor::on_toid_clicked()
         busy_cursor wait;
         for (subprogram& s : *p) {
             const QString old = to_qstring(s.get_text());
-            const QString now = identifier_text(*p, old);
+            const QString now = text(*p, old);
             if (now != old) {
                 s.set_text(to_std_string(now), false, true);
                 changed = true;
             }
             for (schema_block& pose : s.poses)
                 for (schema_pin& pin : pose.pins)
-                    if (const std::string id = identifier_of(*p, pin.name); !id.empty()) {
-                        pin.name = id;
+                    if (const std::string written = argument(*p, pin.name); !written.empty()) {
+                        pin.name = written;
                         changed = true;
                     }
         }
     }
     if (changed) {
         announce();
-        inform(this, tr("Identicators"), tr("User id insltalled"));
+        inform(this, tr("Identicators"), done);
     }
+}
+
+void program_editor::on_toid_clicked()
+{
+    rewrite_program(identifier_text, identifier_of, tr("User id insltalled"));
 }
 
 void program_editor::on_tochans_clicked()
 {
-    ::program* p = bound_program();
-    if (!p)
-        return;
-    bool changed = false;
-    {
-        busy_cursor wait;
-        for (subprogram& s : *p) {
-            const QString old = to_qstring(s.get_text());
-            const QString now = standard_names_text(*p, old);
-            if (now != old) {
-                s.set_text(to_std_string(now), false, true);
-                changed = true;
-            }
-            for (schema_block& pose : s.poses)
-                for (schema_pin& pin : pose.pins) {
-                    const cnumber c = p->find_prog_id(false, pin.name);
-                    if (c.is_valid()) {
-                        pin.name = c.to_text();
-                        changed = true;
-                    }
-                }
-        }
-    }
-    if (changed) {
-        announce();
-        inform(this, tr("Identicators"), tr("Standart id insltalled"));
-    }
+    rewrite_program(standard_names_text, standard_name_of, tr("Standart id insltalled"));
 }
 
 // ---- prog_delegate ------------------------------------------------------------------------

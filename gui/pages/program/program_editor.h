@@ -67,6 +67,12 @@ private:
     void announce();
     // Swaps the subprogram at row with target and keeps every group followed by its members.
     void swap_and_arrange(int row, int target);
+    // Moves the current subprogram; it stays current where it went.
+    void move_current(void (program_editor::*move)(int));
+    // Every text through text and every graphics argument through argument (an empty answer
+    // keeps it); when anything changed, the program is announced and done is told.
+    void rewrite_program(QString (*text)(const ::program&, const QString&),
+        std::string (*argument)(const ::program&, const std::string&), const QString& done);
 
     std::unique_ptr<Ui::program_editor> ui_;
     program_toolbar* toolbar_ = nullptr;
