@@ -73,18 +73,10 @@ int main(int argc, char** argv)
         return 1;
     the_window = w.get();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     median_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double check = reporter.median["check_for_changes"];
-    const double save = reporter.median["save_the_project"];
-    if (check > 0 && save > 0)
-        std::printf("checking the full project for changes: %.2fx a save (%.3f ms against %.3f ms)\n", check / save,
-            check, save);
-    else
-        std::printf("checking the full project for changes: not measured\n");
+    if (!run_benchmarks(argc, argv, reporter))
+        return 1;
+    print_ratio(reporter, "checking the full project for changes", "check_for_changes", "save_the_project", "a save");
     the_window = nullptr;
     w.reset();
     return 0;

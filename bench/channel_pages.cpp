@@ -31,11 +31,6 @@
 #include <memory>
 #include <vector>
 
-static void init_resources()
-{
-    Q_INIT_RESOURCE(zcfg7);
-}
-
 namespace {
 
 zelta7& full_root()
@@ -170,35 +165,19 @@ BENCHMARK(bare_tree_of_as_many_rows)->Unit(benchmark::kMillisecond)->Repetitions
 BENCHMARK(do_page_load)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(bare_form_of_two_pickers)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void print_ratio(const median_reporter& reporter, const char* what, const char* work, const char* base)
-{
-    const auto w = reporter.median.find(work);
-    const auto b = reporter.median.find(base);
-    if (w != reporter.median.end() && b != reporter.median.end() && w->second > 0 && b->second > 0)
-        std::printf("%s: %.2fx the bare Qt view (%.3f ms against %.3f ms)\n", what, w->second / b->second, w->second,
-                    b->second);
-    else
-        std::printf("%s: not measured\n", what);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
+    // Settings, registry and runtime files go to a folder of this run, never the user's.
+    gui_bench_app bench_app(argc, argv);
+    if (!bench_app.valid())
         return 1;
-    isolate_user_folders(home);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("zcfg7"));
-    init_resources();
     full_root();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     median_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    print_ratio(reporter, "loading the channels page", "channels_page_load", "bare_tree_of_as_many_rows");
-    print_ratio(reporter, "loading the discrete output page", "do_page_load", "bare_form_of_two_pickers");
+    if (!run_benchmarks(argc, argv, reporter))
+        return 1;
+    print_ratio(reporter, "loading the channels page", "channels_page_load", "bare_tree_of_as_many_rows", "the bare Qt view");
+    print_ratio(reporter, "loading the discrete output page", "do_page_load", "bare_form_of_two_pickers", "the bare Qt view");
     return 0;
 }

@@ -99,23 +99,14 @@ BENCHMARK(bare_editor_load)->Unit(benchmark::kMillisecond)->Repetitions(3)->Repo
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 1;
-    isolate_user_folders(home);
-    QApplication app(argc, argv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Settings, registry and runtime files go to a folder of this run, never the user's.
+    gui_bench_app bench_app(argc, argv);
+    if (!bench_app.valid())
         return 1;
     median_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double code = reporter.median["code_editor_load"];
-    const double bare = reporter.median["bare_editor_load"];
-    if (code > 0 && bare > 0)
-        std::printf("loading %d lines: %.2fx a bare text editor (%.3f ms against %.3f ms)\n", line_count, code / bare,
-            code, bare);
-    else
-        std::printf("loading %d lines: not measured\n", line_count);
+    if (!run_benchmarks(argc, argv, reporter))
+        return 1;
+    const std::string what = "loading " + std::to_string(line_count) + " lines";
+    print_ratio(reporter, what.c_str(), "code_editor_load", "bare_editor_load", "a bare text editor");
     return 0;
 }

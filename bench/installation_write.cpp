@@ -150,12 +150,9 @@ BENCHMARK(raw_memory_write)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTi
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     median_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!run_benchmarks(argc, argv, reporter))
+        return 1;
     const double ours = reporter.median["installation_write"];
     const double raw = reporter.median["raw_memory_write"];
     const double kib = static_cast<double>(bytes_of(installation())) / 1024.0;

@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -103,17 +104,10 @@ int main(int argc, char** argv)
 
     project_path = write_full_project(home);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     median_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double window = reporter.median["open_in_main_window"];
-    const double bare = reporter.median["bare_tree_of_as_many_rows"];
-    if (window > 0 && bare > 0)
-        std::printf("opening the full project: %.2fx a bare tree of %zu rows (%.3f ms against %.3f ms)\n",
-            window / bare, tree_shape.size(), window, bare);
-    else
-        std::printf("opening the full project: not measured\n");
+    if (!run_benchmarks(argc, argv, reporter))
+        return 1;
+    const std::string bare = "a bare tree of " + std::to_string(tree_shape.size()) + " rows";
+    print_ratio(reporter, "opening the full project", "open_in_main_window", "bare_tree_of_as_many_rows", bare.c_str());
     return 0;
 }

@@ -27,11 +27,6 @@
 #include <memory>
 #include <string>
 
-static void init_resources()
-{
-    Q_INIT_RESOURCE(zcfg7);
-}
-
 namespace {
 
 constexpr int block_count = 400;
@@ -123,24 +118,14 @@ BENCHMARK(bare_scene_of_as_many_items)->Unit(benchmark::kMillisecond)->Repetitio
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 1;
-    isolate_user_folders(home);
-    QApplication app(argc, argv);
-    init_resources();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Settings, registry and runtime files go to a folder of this run, never the user's.
+    gui_bench_app bench_app(argc, argv);
+    if (!bench_app.valid())
         return 1;
     median_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double schema = reporter.median["schema_of_blocks"];
-    const double bare = reporter.median["bare_scene_of_as_many_items"];
-    if (schema > 0 && bare > 0)
-        std::printf("painting a schema of %d blocks: %.2fx a bare scene of as many items (%.3f ms against %.3f ms)\n",
-            block_count, schema / bare, schema, bare);
-    else
-        std::printf("painting a schema of %d blocks: not measured\n", block_count);
+    if (!run_benchmarks(argc, argv, reporter))
+        return 1;
+    const std::string what = "painting a schema of " + std::to_string(block_count) + " blocks";
+    print_ratio(reporter, what.c_str(), "schema_of_blocks", "bare_scene_of_as_many_items", "a bare scene of as many items");
     return 0;
 }

@@ -137,24 +137,15 @@ BENCHMARK(plain_breadth_first)->Unit(benchmark::kMillisecond)->Repetitions(3)->R
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 1;
-    isolate_user_folders(home);
-    QApplication app(argc, argv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Settings, registry and runtime files go to a folder of this run, never the user's.
+    gui_bench_app bench_app(argc, argv);
+    if (!bench_app.valid())
         return 1;
     median_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double routing = reporter.median["route_schema"];
-    const double plain = reporter.median["plain_breadth_first"];
-    if (routing > 0 && plain > 0)
-        std::printf("routing a schema of %d blocks: %.2fx a plain breadth-first search over the same lattice "
-                    "(%.3f ms against %.3f ms)\n",
-            rows * columns, routing / plain, routing, plain);
-    else
-        std::printf("routing a schema of %d blocks: not measured\n", rows * columns);
+    if (!run_benchmarks(argc, argv, reporter))
+        return 1;
+    const std::string what = "routing a schema of " + std::to_string(rows * columns) + " blocks";
+    print_ratio(reporter, what.c_str(), "route_schema", "plain_breadth_first",
+        "a plain breadth-first search over the same lattice");
     return 0;
 }

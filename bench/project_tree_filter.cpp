@@ -76,17 +76,10 @@ BENCHMARK(project_tree_refilter)->Unit(benchmark::kMillisecond)->Repetitions(5)-
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     median_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double filtered = reporter.median["project_tree_refilter"];
-    const double floor = reporter.median["accept_all_refilter"];
-    if (filtered > 0 && floor > 0)
-        std::printf("project tree re-filter with Active and Assigned: %.2fx the accept-all proxy (%.3f ms against %.3f ms)\n",
-            filtered / floor, filtered, floor);
-    else
-        std::printf("project tree re-filter: not measured\n");
+    if (!run_benchmarks(argc, argv, reporter))
+        return 1;
+    print_ratio(reporter, "project tree re-filter with Active and Assigned", "project_tree_refilter", "accept_all_refilter",
+        "the accept-all proxy");
     return 0;
 }

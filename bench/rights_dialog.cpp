@@ -24,11 +24,6 @@
 #include <cstdio>
 #include <memory>
 
-static void init_resources()
-{
-    Q_INIT_RESOURCE(zcfg7);
-}
-
 namespace {
 
 zelta7& full_root()
@@ -92,27 +87,14 @@ BENCHMARK(bare_completers)->Unit(benchmark::kMillisecond)->Repetitions(5)->Repor
 
 int main(int argc, char** argv)
 {
-    // The dialog keeps its geometry in the settings of a folder of this run, never the user's.
-    QTemporaryDir home;
-    if (!home.isValid())
+    // Settings, registry and runtime files go to a folder of this run, never the user's.
+    gui_bench_app bench_app(argc, argv);
+    if (!bench_app.valid())
         return 1;
-    isolate_user_folders(home);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("zcfg7"));
-    init_resources();
     full_root();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     median_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double dialog = reporter.median["users_dialog_switch"];
-    const double bare = reporter.median["bare_completers"];
-    if (dialog > 0 && bare > 0)
-        std::printf("switching a panel user: %.2fx two bare completers (%.3f ms against %.3f ms)\n", dialog / bare,
-            dialog, bare);
-    else
-        std::printf("switching a panel user: not measured\n");
+    if (!run_benchmarks(argc, argv, reporter))
+        return 1;
+    print_ratio(reporter, "switching a panel user", "users_dialog_switch", "bare_completers", "two bare completers");
     return 0;
 }

@@ -189,12 +189,9 @@ BENCHMARK(zelbus_tcp_raw_client)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     median_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!run_benchmarks(argc, argv, reporter))
+        return 1;
     const double ours = reporter.median["zelbus_tcp_protocol"];
     const double raw = reporter.median["zelbus_tcp_raw_client"];
     const double moved_kib = 2.0 * payload * std::size(regions) / 1024.0;

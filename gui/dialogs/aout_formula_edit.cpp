@@ -1,6 +1,12 @@
 #include "gui/dialogs/aout_formula_edit.h"
 
-std::optional<std::string> edit_aout_formula(QWidget*, const std::string&, const program*)
+#include "gui/dialogs/aout_formula_dlg.h"
+#include "gui/framework/user_input.h"
+
+std::optional<std::string> edit_aout_formula(QWidget* parent, const std::string& text, const program* prog)
 {
-    return std::nullopt;
+    aout_formula_dlg dlg(parent, text, prog);
+    if (run_dialog(dlg) != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.text();
 }

@@ -8,6 +8,5 @@ class QWidget;
 class program;
 
 // Runs the analog output formula dialog, modal over parent, on text with the completions of
-// prog; the edited text when the user accepts it, nothing otherwise. Until the dialog exists
-// every edit counts as not accepted, so the formula stays as it is.
+// prog; the edited text when the user accepts it, nothing otherwise.
 std::optional<std::string> edit_aout_formula(QWidget* parent, const std::string& text, const program* prog);

@@ -7,6 +7,5 @@ class zelta7;
 
 // Runs the discrete output formula dialog, modal over parent, on formula (the caller's copy)
 // with the channels and processor of root; true when the user accepted, formula then holding
-// the edited formula. Until the dialog exists every edit counts as not accepted and formula
-// stays as it is.
+// the edited formula (also after a cancel, the dialog edits formula in place: hand in a copy).
 bool edit_dout_formula(QWidget* parent, dout_formula& formula, zelta7* root);

@@ -5,6 +5,10 @@
 #include "zelta7/formulas/formula_block_types.h"
 #include "zelta7/program/program_records.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QStringListModel>
+
 #include <algorithm>
 #include <cctype>
 
@@ -22,6 +26,26 @@ std::string without_blanks(std::string s)
 }
 
 } // namespace
+
+QCompleter* make_code_completer(QWidget* editor, QAbstractItemView* popup)
+{
+    auto* c = new QCompleter(editor);
+    c->setModel(new QStringListModel(c));
+    c->setCaseSensitivity(Qt::CaseInsensitive);
+    c->setFilterMode(Qt::MatchStartsWith);
+    c->setWrapAround(false);
+    c->setPopup(popup);
+    c->setCompletionColumn(0);
+    c->setMaxVisibleItems(20);
+    return c;
+}
+
+void attach_code_completer(QCompleter* c, QWidget* editor)
+{
+    c->setWidget(editor);
+    c->setCompletionMode(QCompleter::PopupCompletion);
+    c->setCaseSensitivity(Qt::CaseInsensitive);
+}
 
 QStringList completion_words(bool formula_only)
 {

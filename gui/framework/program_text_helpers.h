@@ -13,8 +13,18 @@
 #include <string>
 #include <vector>
 
+class QAbstractItemView;
+class QCompleter;
+class QWidget;
 struct name_hash_record;
 struct prog_id;
+
+// The completer of a code editor, child of editor: an empty word list until the editor fills
+// it, matched from the start ignoring case, no wrap-around, popup as its list of at most 20
+// rows. The editor attaches it (attach_code_completer).
+QCompleter* make_code_completer(QWidget* editor, QAbstractItemView* popup);
+// Makes c complete on editor in a popup, ignoring case; connecting its choice is the editor's.
+void attach_code_completer(QCompleter* c, QWidget* editor);
 
 // The keys of the catalogue the editors offer (without RETURN, NONE and END), in catalogue
 // order; with formula_only those usable in output formulas only.

@@ -220,8 +220,13 @@ bool modules_model::setData(const QModelIndex& index, const QVariant& value, int
     if (index.column() == 0) {
         m.address = v;
     } else if (index.column() == 2) {
+        // The row's object keeps its class: a module with ports and sub-modules takes only
+        // such a module's type code, a plain module only the others.
+        const module_modif chosen(v);
+        if (is_qxc_type(chosen.value()) != (dynamic_cast<const qxc_module*>(&m) != nullptr))
+            return false;
         // A new choice settles any mismatch with the device.
-        m.modif = module_modif(v);
+        m.modif = chosen;
         m.status_modif = m.modif;
     } else {
         return false;

@@ -42,7 +42,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // User role only: the address (column 0) or the modification (column 2), which is then
-    // also taken as the one the device reported.
+    // also taken as the one the device reported. A modification that would need another class
+    // of module object (one with ports for a plain module, or the other way) is refused.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // The processor is never removed.
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;

@@ -6,6 +6,7 @@
 #include "gui/pages/channels/channels_group_editor.h"
 #include "gui/pages/channels/di_editor.h"
 #include "gui/pages/channels/do_editor.h"
+#include "gui/pages/devices/modules_editor.h"
 #include "gui/pages/devices/node_editor.h"
 #include "gui/pages/devices/node_list_editor.h"
 #include "gui/pages/panels/bar_screen_editor.h"
@@ -29,6 +30,7 @@
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/discrete_input.h"
 #include "zelta7/channels/discrete_output.h"
+#include "zelta7/devices/modules.h"
 #include "zelta7/devices/node_list.h"
 #include "zelta7/panels/panel.h"
 #include "zelta7/panels/panel_list.h"
@@ -63,6 +65,7 @@ void add_page()
 // links, link, valves, valve.
 void register_editor_pages()
 {
+    add_page<modules_editor, module_list>();
     add_page<node_editor, node>();
     add_page<node_list_editor, node_list>();
     add_page<channels_editor, channels, discrete_input_groups, analog_input_groups, discrete_output_groups,

@@ -254,16 +254,15 @@ paste_outcome paste_from_clipboard(unit& object, const std::string& key, std::ty
     if (as_node) {
         as_node->address = kept_address;
         as_node->config = kept_config;
-    } else if (dynamic_cast<msch_screen*>(&object) != nullptr) {
+    } else if (auto* scheme = dynamic_cast<msch_screen*>(&object); scheme != nullptr && !scheme->is_face()) {
         if (panel* p = panel_of(&object)) {
             version source;
             source.load(tree);
             outcome.scheme_panel = p;
             outcome.source_type = source.modif.value();
+            outcome.scheme_index = scheme->index();
         }
     }
     outcome.result = paste_outcome::pasted;
     return outcome;
 }
-
-void adapt_panel_screens(QWidget*, panel&, std::uint32_t, std::uint32_t, int) {}

@@ -53,10 +53,12 @@ void copy_to_clipboard(const unit& object, const std::string& key, const panel* 
 struct paste_outcome {
     enum kind { nothing, refused, pasted };
     kind result = nothing;
-    // A scheme or faceplate pasted into a panel: that panel and the type code of the panel the
-    // copy was taken from, for the adaptation to the panel's screen size.
+    // A scheme pasted into a panel: that panel, the type code of the panel the copy was taken
+    // from and the scheme's position among the panel's schemes, for the adaptation to the
+    // panel's screen size. A faceplate has its own size and needs none.
     panel* scheme_panel = nullptr;
     std::uint32_t source_type = 0;
+    int scheme_index = -1;
 };
 
 // Pastes the clipboard file of key onto the object, whose configuration must hold an object
@@ -68,9 +70,3 @@ struct paste_outcome {
 // file. Errors of the reader and of the load pass to the caller.
 paste_outcome paste_from_clipboard(unit& object, const std::string& key, std::type_index key_class,
     QWidget* parent);
-
-// Fits the panel's schemes to its screen when a scheme copied from a panel of the type
-// source_type is pasted into a panel of the type target_type: asks whether the size goes up or
-// down and adapts them. The question and the adaptation come with the scheme editor; until
-// then the schemes stay as they are.
-void adapt_panel_screens(QWidget* window, panel& p, std::uint32_t source_type, std::uint32_t target_type, int mode);

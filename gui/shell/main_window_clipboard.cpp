@@ -3,6 +3,7 @@
 #include "gui/shell/main_window.h"
 
 #include "gui/framework/editor.h"
+#include "gui/pages/devices/panel_screen_adaptation.h"
 #include "gui/shell/clipboard.h"
 #include "zelta7/channels/channel_group.h"
 #include "zelta7/program/subprogram.h"
@@ -116,7 +117,7 @@ void main_window::paste()
     reset_trees();
     if (outcome.scheme_panel != nullptr) {
         adapt_panel_screens(this, *outcome.scheme_panel, outcome.source_type,
-            outcome.scheme_panel->ver.modif.value(), 0);
+            outcome.scheme_panel->ver.modif.value(), outcome.scheme_index);
         show_current_editor();
     }
     show_current_editor();

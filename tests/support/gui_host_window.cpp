@@ -96,4 +96,19 @@ void host_window::on_activate(const QModelIndex& index)
     calls_.push_back({ "activate", static_cast<const unit*>(index.internalPointer()), false, index.row(), index.column(), {} });
 }
 
+void host_window::on_add_point()
+{
+    calls_.push_back({ "add_point", nullptr, false, -1, -1, {} });
+}
+
+void host_window::on_watch_added_in_fbd()
+{
+    calls_.push_back({ "watch_added", nullptr, false, -1, -1, {} });
+}
+
+void host_window::on_go_to(const unit& u, const std::string& symbol, const std::string& body)
+{
+    calls_.push_back({ "go_to", &u, false, -1, -1, symbol + "|" + body });
+}
+
 } // namespace test

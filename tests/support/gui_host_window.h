@@ -55,6 +55,11 @@ public slots:
     // Records "activate" with the unit behind the index (an item model over the
     // configuration), as the main window would show it.
     void on_activate(const QModelIndex& index);
+    // The subprogram pages' receivers: break points to send, a watch added on a schema, and
+    // a symbol to show ("go_to" with the source unit and the symbol as text).
+    void on_add_point();
+    void on_watch_added_in_fbd();
+    void on_go_to(const unit& u, const std::string& symbol, const std::string& body);
 
 private:
     std::vector<call> calls_;

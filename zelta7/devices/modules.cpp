@@ -164,7 +164,8 @@ std::uint32_t module_list::count_io_modules() const
 
 void module_list::sort_by_address()
 {
-    std::sort(items_.items.elems, items_.items.elems + items_.size(),
+    // Stable: modules sharing an address keep their order, so a copy saves as its source.
+    std::stable_sort(items_.items.elems, items_.items.elems + items_.size(),
               [](const module* a, const module* b) { return a->address < b->address; });
     link_children();
 }

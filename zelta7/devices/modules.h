@@ -72,7 +72,7 @@ public:
     std::uint32_t count_of_kind(std::uint32_t kind) const;
     // Input, output and link modules.
     std::uint32_t count_io_modules() const;
-    // Ascending bus address; the order of modules sharing an address is not defined.
+    // Ascending bus address; modules sharing an address keep their order.
     void sort_by_address();
     // Same number of modules, each with its own counterpart in the other list that compares
     // equal; the order does not matter.

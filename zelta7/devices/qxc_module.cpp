@@ -471,3 +471,39 @@ std::array<std::string, 8> port_groups8(const std::array<std::string, 16>& names
     std::copy_n(names.begin() + 8 * port, 8, block.begin());
     return block;
 }
+
+std::vector<std::string> module_group_names(const module& m)
+{
+    std::vector<std::string> names;
+    const auto take = [&names](const std::string& name) {
+        if (!name.empty())
+            names.push_back(name);
+    };
+    for (const std::string& name : m.groups())
+        take(name);
+    const auto* q = dynamic_cast<const qxc_module*>(&m);
+    if (q == nullptr)
+        return names;
+    switch (q->modif.value()) {
+    case device_code::comm_module:
+        for (const rvm_module& slot : static_cast<const qxc_module::slots_type&>(*q))
+            for (std::uint32_t g = 0; g < slot.group_count() && g < slot.names.size(); ++g)
+                take(slot.names[g]);
+        break;
+    case device_code::qx310:
+        for (const std::string& name : q->qx310.names)
+            take(name);
+        break;
+    case device_code::qx320:
+        for (const std::string& name : q->qx320.names)
+            take(name);
+        break;
+    case device_code::qx410:
+        for (const std::string& name : q->qx410.names)
+            take(name);
+        break;
+    default:
+        break;
+    }
+    return names;
+}

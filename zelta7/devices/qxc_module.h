@@ -141,3 +141,9 @@ void set_port_groups16(std::array<std::string, 64>& names, std::uint32_t port,
                        const std::array<std::string, 16>& port_names);
 // Port p's (0 or 1) eight names of a 1073 name table.
 std::array<std::string, 8> port_groups8(const std::array<std::string, 16>& names, std::uint32_t port);
+
+// The non-empty group names a module binds, in order: its six channel-type names, then, for a
+// communication module, the names of the part of its own type code: the slots' groups of a
+// 1169 (as far as each slot's kind carries them), all 16 names of a 1073 or 1089, all 64 of a
+// 1074 (also those past the 16 its device record can carry).
+std::vector<std::string> module_group_names(const module& m);

@@ -3,12 +3,13 @@
 #include "ui_panel_editor.h"
 
 #include "comm/protocol.h"
-#include "comm/tcp_link.h"
 #include "common/exception.h"
 #include "common/translation.h"
 #include "gui/dialogs/device_protocol.h"
+#include "gui/framework/address_fields.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/line_combos.h"
 #include "gui/framework/ip_fields.h"
 #include "gui/framework/user_input.h"
 #include "gui/pages/panels/rigs_dlg.h"
@@ -20,7 +21,6 @@
 #include <boost/asio/ip/address_v4.hpp>
 
 #include <QLineEdit>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <climits>
@@ -51,36 +51,14 @@ void select_index(QComboBox* combo, std::uint32_t position)
     combo->setCurrentIndex(position < static_cast<std::uint32_t>(combo->count()) ? static_cast<int>(position) : -1);
 }
 
-// The field's name as its label shows it, for a message about the field.
-std::string field_name(const QLabel* label)
-{
-    QString text = label->text();
-    text.remove(QLatin1Char('&'));
-    return to_std_string(text);
-}
-
 boost::asio::ip::address_v4 address_in(const QLineEdit* edit, const QLabel* label)
 {
-    const std::optional<boost::asio::ip::address_v4> address = ip_address_of(edit->text());
-    if (!address)
-        THROW_LOGGED(exception(tr_format("panel_editor", "%s: \"%s\" is not an IP address", field_name(label),
-                                         to_std_string(edit->text()))));
-    return *address;
+    return address_from_edit(edit, label_field_name(label));
 }
 
-// An empty field is no MAC (zero bytes); anything else must be six groups of hexadecimal
-// digits, since a partly typed MAC would reach the device with zeros in place of the rest.
 mac_address mac_in(const QLineEdit* edit, const QLabel* label)
 {
-    const QString text = edit->text();
-    static const QRegularExpression any_digit(QStringLiteral("[0-9A-Fa-f]"));
-    if (!text.contains(any_digit))
-        return mac_address {};
-    static const QRegularExpression whole(QStringLiteral("^[0-9A-Fa-f]{1,2}(:[0-9A-Fa-f]{1,2}){5}$"));
-    if (!whole.match(text).hasMatch())
-        THROW_LOGGED(exception(
-            tr_format("panel_editor", "%s: \"%s\" is not a MAC address", field_name(label), to_std_string(text))));
-    return comm::parse_mac(to_std_string(text));
+    return mac_from_edit(edit, label_field_name(label));
 }
 
 // -12:00 to +12:00 in steps of ten minutes. The offsets are counted as i from -120 to 120
@@ -105,12 +83,7 @@ QStringList shift_begin_items()
 panel_editor::panel_editor(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::panel_editor>())
 {
     ui_->setupUi(this);
-    const auto& device_protocols = protocol_type_definition::device_protocols();
-    fill_combo<protocol_type_definition>(ui_->net_type, device_protocols.begin(), device_protocols.end());
-    fill_combo<protocol_baud_definition>(ui_->baud);
-    fill_combo<protocol_parity_definition>(ui_->parity);
-    fill_combo<protocol_stopbits_definition>(ui_->stopbits);
-    fill_combo<protocol_byteorder_definition>(ui_->byteorder);
+    line().fill();
     connect(ui_->not_use_gate, &QCheckBox::clicked, this, &panel_editor::update_ctrls);
     fill_combo<button_mode_definition>(ui_->buttonA_mode);
     ui_->shift_begin->addItems(shift_begin_items());
@@ -145,6 +118,11 @@ panel* panel_editor::bound_panel() const
     return dynamic_cast<panel*>(bound_);
 }
 
+line_combos panel_editor::line() const
+{
+    return { ui_->net_type, ui_->baud, ui_->parity, ui_->stopbits, ui_->byteorder };
+}
+
 bool panel_editor::is_1601() const
 {
     const panel* p = bound_panel();
@@ -170,11 +148,7 @@ void panel_editor::load(unit& u)
     // The slots the fields' signals reach run update_ctrls once, at the end.
     loading_ = true;
     ui_->address->setValue(c.addr);
-    select_combo_data(ui_->net_type, static_cast<int>(p.net_type.value()));
-    select_combo_data(ui_->baud, static_cast<int>(p.net_params.baud.value()));
-    select_combo_data(ui_->parity, static_cast<int>(p.net_params.parity.value()));
-    select_combo_data(ui_->stopbits, static_cast<int>(p.net_params.stopbits.value()));
-    select_combo_data(ui_->byteorder, static_cast<int>(p.net_params.byteorder.value()));
+    line().select(p.net_type, p.net_params);
 
     ui_->hostname->setText(ip_address_text(c.net_settings.hostname));
     ui_->mask->setText(ip_address_text(c.net_settings.netmask));
@@ -254,16 +228,7 @@ void panel_editor::store(unit& u)
 
     if (edited(ui_->address))
         c.addr = static_cast<std::uint8_t>(ui_->address->value());
-    if (edited(ui_->net_type))
-        p.net_type = combo_value<protocol_type_definition>(ui_->net_type);
-    if (edited(ui_->baud))
-        p.net_params.baud = combo_value<protocol_baud_definition>(ui_->baud);
-    if (edited(ui_->parity))
-        p.net_params.parity = combo_value<protocol_parity_definition>(ui_->parity);
-    if (edited(ui_->stopbits))
-        p.net_params.stopbits = combo_value<protocol_stopbits_definition>(ui_->stopbits);
-    if (edited(ui_->byteorder))
-        p.net_params.byteorder = combo_value<protocol_byteorder_definition>(ui_->byteorder);
+    line().take(shown_, p.net_type, p.net_params);
     for (std::size_t i = 0; i < address_count; ++i)
         if (parsed[i])
             *addresses[i].target = *parsed[i];

@@ -17,6 +17,7 @@ namespace Ui {
 class panel_editor;
 }
 class MultiLineEdit;
+struct line_combos;
 class QCheckBox;
 class panel;
 
@@ -59,6 +60,7 @@ public:
 
 private:
     panel* bound_panel() const;
+    line_combos line() const;
     // Whether the page treats the bound panel as a 1601 panel: the type of the module at its
     // bus address, as for every other choice by type on the page.
     bool is_1601() const;

@@ -53,6 +53,11 @@ void prog_block_dlg::accept()
         ::subprogram& first = prog.at(0);
         if (editor_)
             editor_->store_and_notify(first);
+        // The page keeps program text and leaves the blocks to be built when needed; the
+        // name check and the node need them now. Text that does not parse keeps the dialog
+        // open with the parser's message.
+        if (first.empty() && !first.get_text().empty())
+            first.rebuild_blocks();
         if (first.size() > 0) {
             const std::string& name = first.at(0).name;
             for (const std::string& used : names_)

@@ -49,16 +49,8 @@ sub_code_editor::sub_code_editor(QWidget* parent, subprogram_editor* p, bool dia
     connect(document(), &QTextDocument::contentsChange, this, &sub_code_editor::on_contents_change);
     updateAreaWidth(0);
 
-    auto* c = new QCompleter(this);
-    c->setModel(new QStringListModel(c));
-    c->setCaseSensitivity(Qt::CaseInsensitive);
-    c->setFilterMode(Qt::MatchStartsWith);
-    c->setWrapAround(false);
     popup_ = new popup_view(this);
-    c->setPopup(popup_);
-    c->setCompletionColumn(0);
-    c->setMaxVisibleItems(20);
-    set_completer(c);
+    set_completer(make_code_completer(this, popup_));
 
     connect(&update_timer_, &QTimer::timeout, this, &sub_code_editor::on_update_timer);
     update_timer_.start(150);
@@ -89,9 +81,7 @@ void sub_code_editor::set_completer(QCompleter* c)
     completer_ = c;
     if (!c)
         return;
-    c->setWidget(this);
-    c->setCompletionMode(QCompleter::PopupCompletion);
-    c->setCaseSensitivity(Qt::CaseInsensitive);
+    attach_code_completer(c, this);
     connect(c, QOverload<const QString&>::of(&QCompleter::activated), this, &sub_code_editor::insertCompletion);
 }
 

@@ -2,7 +2,6 @@
 
 #include "ui_subprogram_editor.h"
 
-#include "common/exception.h"
 #include "common/translation.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/object_props.h"
@@ -14,7 +13,6 @@
 #include "gui/pages/program/sub_code_editor.h"
 #include "gui/pages/program/subprogram_group_editor.h"
 #include "gui/pages/program/subprogram_toolbars.h"
-#include "gui/shell/prompt.h"
 #include "zelta7/program/name_hash.h"
 #include "zelta7/program/program.h"
 #include "zelta7/program/subprogram.h"
@@ -168,8 +166,11 @@ subprogram_editor::subprogram_editor(QWidget* parent, bool dialog)
 
 subprogram_editor::~subprogram_editor()
 {
-    // The code editor's timer and the scenes must not reach a half-destroyed page.
     blockSignals(true);
+    // The widgets that reach the page or its scenes go while both are whole.
+    delete texts_;
+    delete props_sheet_;
+    delete palette_;
 }
 
 ::subprogram* subprogram_editor::subprogram() const
@@ -283,9 +284,12 @@ void subprogram_editor::fill_view_toolbar(QToolBar* toolbar, bool schema_view)
 
 void subprogram_editor::on_editingFinished()
 {
-    // In the block dialog the caption is the dialog's to keep until OK.
-    if (::subprogram* s = subprogram(); s && !dialog_mode && !s->is_generated())
-        s->set_caption(ui_->caption->text().toStdString());
+    // In the block dialog the caption is the dialog's to keep until OK. A field that shows
+    // what the load put there stands for the caption as the project holds it.
+    if (::subprogram* s = subprogram(); s && !dialog_mode && !s->is_generated()) {
+        const QString field = ui_->caption->text();
+        s->set_caption(field == loaded_field_ ? loaded_caption_ : field.toStdString());
+    }
 }
 
 void subprogram_editor::on_call_clicked(bool)
@@ -365,16 +369,9 @@ void subprogram_editor::on_scale_changed()
 
 bool subprogram_editor::can_change_tab()
 {
-    if (ui_->tabWidget->currentWidget() != ui_->text_tab)
-        return true;
-    // Leaving the text tab checks nothing of its own: the store that the tab bar click runs
-    // refuses what is wrong, and shows it.
-    try {
-        return true;
-    } catch (const exception& e) {
-        show_error(QApplication::activeWindow(), tr("An error occurred"), QString::fromUtf8(e.what()));
-        return false;
-    }
+    // Leaving the text tab needs no check of its own: the store that the tab bar click runs
+    // refuses what is wrong, and the application shows why.
+    return true;
 }
 
 tab_filter::tab_filter(subprogram_editor* page) : QObject(page) {}

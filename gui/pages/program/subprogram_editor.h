@@ -186,6 +186,8 @@ private:
     void store_group(::subprogram& group);
     // The group toolbar's enabling.
     void update_group_toolbar();
+    // The current member row one place down or up, the program arranged again.
+    void move_member(bool down);
     // The member subprogram of the current member row; null for none.
     ::subprogram* current_member() const;
     // The program of the bound subprogram; null for none.

@@ -256,44 +256,40 @@ std::uint32_t row_hash(const subprogram_group_model& model, int row)
 
 } // namespace
 
-void subprogram_editor::on_move_up_ref_clicked()
+void subprogram_editor::move_member(bool down)
 {
     rows_edited_ = true;
     subprogram_group_model* model = group_model();
     const QModelIndex current = ui_->groups->currentIndex();
-    if (model && current.isValid()) {
-        const std::uint32_t h = row_hash(*model, current.row());
+    if (!model || !current.isValid())
+        return;
+    const std::uint32_t h = row_hash(*model, current.row());
+    if (down)
+        model->move_down(current.row());
+    else
         model->move_up(current.row());
-        arrange();
-        if (h != subprogram_group_model::no_hash)
-            if (subprogram_group_model* now = group_model())
-                for (int r = 0; r < now->rowCount(); ++r)
-                    if (row_hash(*now, r) == h) {
-                        ui_->groups->setCurrentIndex(now->index(r, 0));
-                        break;
-                    }
-    }
+    arrange();
+    if (h == subprogram_group_model::no_hash)
+        return;
+    // The member stays current where the move and the new order put it.
+    if (subprogram_group_model* now = group_model())
+        for (int r = 0; r < now->rowCount(); ++r)
+            if (row_hash(*now, r) == h) {
+                ui_->groups->setCurrentIndex(now->index(r, 0));
+                break;
+            }
+}
+
+void subprogram_editor::on_move_up_ref_clicked()
+{
+    move_member(false);
     update_controls(nullptr);
     announce_program(subprogram());
 }
 
 void subprogram_editor::on_move_down_ref_clicked()
 {
-    rows_edited_ = true;
-    subprogram_group_model* model = group_model();
-    const QModelIndex current = ui_->groups->currentIndex();
-    if (model && current.isValid()) {
-        const std::uint32_t h = row_hash(*model, current.row());
-        model->move_down(current.row());
-        arrange();
-        if (h != subprogram_group_model::no_hash)
-            if (subprogram_group_model* now = group_model())
-                for (int r = 0; r < now->rowCount(); ++r)
-                    if (row_hash(*now, r) == h) {
-                        ui_->groups->setCurrentIndex(now->index(r, 0));
-                        break;
-                    }
-    }
+    move_member(true);
     if (::subprogram* group = subprogram())
         store(*group);
     update_controls(nullptr);

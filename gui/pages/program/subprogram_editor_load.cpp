@@ -351,6 +351,7 @@ void subprogram_editor::store(unit& u)
         if (!dialog_mode)
             texts_->sync_points();
         texts_->store_wraps();
+        // A cursor never moved leaves the subprogram without a place, as it was loaded.
         if (s.marker != -1 || texts_->textCursor().position() != 0)
             s.marker = texts_->textCursor().position();
     } else if (schema_tab_current()) {

@@ -45,9 +45,13 @@ subprogram_group_editor::~subprogram_group_editor()
 void subprogram_group_editor::load(unit& u)
 {
     auto& row = dynamic_cast<block&>(u);
-    program* prog = program_of(&u);
+    // Only a group's rows name members; another block's first argument is a number of its own.
+    const auto* holder = dynamic_cast<const ::subprogram*>(row.parent());
+    program* prog = holder && holder->type.value() == SUBPROGRAM_GROUP ? program_of(&u) : nullptr;
     std::uint32_t h = 0;
     ::subprogram* s = prog && first_arg_hash(row, h) ? prog->find_subprogram_by_hash(h) : nullptr;
+    // The page keeps showing what it showed; nothing of it is stored for this row.
+    member_ = nullptr;
     if (!s)
         return;
     if (s != row.parent()) {

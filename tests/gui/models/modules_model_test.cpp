@@ -275,6 +275,23 @@ TEST(modules_model, edits_of_address_and_modification_settle_the_row)
     EXPECT_EQ(cells.count(), 3);
 }
 
+TEST(modules_model, a_modification_keeps_the_rows_object_of_its_class)
+{
+    module_list list;
+    add(list, 1041, 1);
+    add(list, device_code::qx310, 2);
+    modules_model model;
+    model.set_modules(list);
+    // A plain link module cannot become a module with ports, nor the other way round.
+    EXPECT_FALSE(model.setData(model.index(1, 2), device_code::qx320, Qt::UserRole));
+    EXPECT_FALSE(model.setData(model.index(2, 2), 1042u, Qt::UserRole));
+    EXPECT_EQ(model.modules().at(1).modif.value(), 1041u);
+    EXPECT_EQ(model.modules().at(2).modif.value(), device_code::qx310);
+    EXPECT_TRUE(model.setData(model.index(1, 2), 1042u, Qt::UserRole));
+    EXPECT_TRUE(model.setData(model.index(2, 2), device_code::comm_module, Qt::UserRole));
+    EXPECT_EQ(model.modules().at(2).modif.value(), device_code::comm_module);
+}
+
 TEST(module_model, shows_the_modules_channel_type_and_binds_a_group)
 {
     module_model model;

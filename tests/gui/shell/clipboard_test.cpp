@@ -408,10 +408,30 @@ TEST_F(clipboard, a_scheme_carries_its_panel_type_for_the_adaptation)
     zelta7 root;
     set_panel(root, 0, device_code::panel_1553, 1, 80);
     root.panels[0].screens.mschs().push_back(msch_screen());
+    root.panels[0].screens.mschs().push_back(msch_screen());
     const paste_outcome done = paste_onto(root.panels[0].screens.mschs().at(0));
     EXPECT_EQ(done.result, paste_outcome::pasted);
     EXPECT_EQ(done.scheme_panel, &root.panels[0]);
     EXPECT_EQ(done.source_type, device_code::panel_1601);
+    EXPECT_EQ(done.scheme_index, 0);
+    // The scheme pasted onto is the one to adapt, not the panel's first.
+    EXPECT_EQ(paste_onto(root.panels[0].screens.mschs().at(1)).scheme_index, 1);
+}
+
+TEST_F(clipboard, a_pasted_faceplate_asks_for_no_adaptation)
+{
+    zelta7 source;
+    set_panel(source, 0, device_code::panel_1601, 2, 'P');
+    source.panels[0].screens.faces().push_back(msch_face());
+    fill_scheme(source.panels[0].screens.faces().at(0), 5);
+    copy_of(source.panels[0].screens.faces().at(0), &source.panels[0]);
+
+    zelta7 root;
+    set_panel(root, 0, device_code::panel_1553, 1, 80);
+    root.panels[0].screens.faces().push_back(msch_face());
+    const paste_outcome done = paste_onto(root.panels[0].screens.faces().at(0));
+    EXPECT_EQ(done.result, paste_outcome::pasted);
+    EXPECT_EQ(done.scheme_panel, nullptr);
 }
 
 TEST(clipboard_lookups, find_unit_by_class_and_panel_of)

@@ -10,6 +10,7 @@
 #include "gui/shell/clipboard.h"
 #include "gui/shell/editor_registry.h"
 #include "platform/private_temp.h"
+#include "support/gui_dialog_script.h"
 #include "support/gui_test_page.h"
 #include "support/gui_scripted_prompt.h"
 #include "zelta7/channels/analog_input.h"
@@ -317,6 +318,49 @@ TEST_F(main_window_clipboard, a_scheme_from_the_tree_carries_its_panel_and_keeps
     EXPECT_EQ(p.screens.mschs().at(1).size(), 1u);
     ASSERT_EQ(script.boxes().size(), 1u);
     EXPECT_EQ(script.boxes()[0].text, QStringLiteral("Mnemo block counts exceeded"));
+    EXPECT_TRUE(w().idle());
+}
+
+TEST_F(main_window_clipboard, a_scheme_pasted_from_the_other_panel_family_fits_that_scheme_only)
+{
+    test::scripted_prompt script;
+    root().modules.make_module(device_code::panel_1601, false).address = 41;
+    root().modules.make_module(device_code::panel_1553, false).address = 42;
+    panel& big = root().panels[0];
+    panel& small = root().panels[1];
+    big.set_version(version(module_modif(device_code::panel_1601)));
+    small.set_version(version(module_modif(device_code::panel_1553)));
+    big.screens.mschs().push_back(msch_screen());
+    msch_element& wide = big.screens.mschs().at(0).add_element(msch_element_definition::bar);
+    wide.left = 1000;
+    wide.width = 20;
+    for (int i = 0; i < 2; ++i) {
+        small.screens.mschs().push_back(msch_screen());
+        msch_element& e = small.screens.mschs().at(static_cast<std::size_t>(i)).add_element(msch_element_definition::bar);
+        e.left = 700;
+        e.width = 20;
+    }
+    w().rebuild_models();
+
+    ASSERT_TRUE(show(big.screens.mschs().at(0), scheme_page));
+    QApplication::setActiveWindow(&w());
+    w().project_tree()->setFocus();
+    if (!w().project_tree()->hasFocus())
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    w().copy();
+
+    ASSERT_TRUE(show(small.screens.mschs().at(1), scheme_page));
+    w().project_tree()->setFocus();
+    const test::dialog_script dialog([](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    w().paste();
+    // Going down with the choices as offered: centred, then kept on the smaller canvas.
+    EXPECT_EQ(dialog.titles, (std::vector<std::string> { "Image opening" }));
+    ASSERT_EQ(small.screens.mschs().at(1).size(), 1u);
+    EXPECT_EQ(small.screens.mschs().at(1).at(0).left, 753);
+    EXPECT_EQ(small.screens.mschs().at(0).at(0).left, 700);
     EXPECT_TRUE(w().idle());
 }
 

@@ -8,16 +8,20 @@
 #include "platform/private_temp.h"
 #include "support/build_paths.h"
 #include "support/full_config.h"
+#include "support/full_config_diagrams.h"
 #include "support/zsim_support.h"
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channel_type_definition.h"
 #include "zelta7/channels/channels.h"
+#include "zelta7/channels/discrete_output.h"
 #include "zelta7/cnumber.h"
 #include "zelta7/debugger/watch.h"
 #include "zelta7/devices/modules.h"
 #include "zelta7/panels/panel.h"
 #include "zelta7/panels/trend.h"
 #include "zelta7/panels/trend_screen.h"
+#include "zelta7/program/name_hash.h"
+#include "zelta7/program/program.h"
 #include "zelta7/program/subprogram.h"
 #include "zelta7/process/table.h"
 #include "zelta7/zelta7.h"
@@ -40,6 +44,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -889,7 +894,9 @@ TEST(main_window_smoke, the_analog_channel_pages_show_the_projects_values)
     const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
     ASSERT_TRUE(project_shown(shown));
     const QRect area = page_area(shown.picture);
-    EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
+    // The project opens on its module list, whose page shows the processor: a page counts once
+    // the area shows something else.
+    const QImage start = shown.picture.copy(area);
 
     const struct {
         const char* query;
@@ -908,7 +915,7 @@ TEST(main_window_smoke, the_analog_channel_pages_show_the_projects_values)
             QThread::msleep(300);
             picture = grab(screen, shown.window);
             filled = filled_fields(picture, area);
-            if (filled >= 4)
+            if (filled >= 4 && picture.copy(area) != start)
                 break;
         }
         const QString path = picture_path(QLatin1String(page.picture));
@@ -996,12 +1003,15 @@ TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_v
     const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
     ASSERT_TRUE(project_shown(shown));
     const QRect area = page_area(shown.picture);
-    EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
+    // The project opens on its module list, whose page shows the processor: a page counts once
+    // the area shows something else.
+    const QImage start = shown.picture.copy(area);
 
 
     // The input's identifier, description, panel list and panel caption.
     ASSERT_TRUE(find_with_field(program, shown.window, screen, QStringLiteral("pump_on")));
-    QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) >= 4; });
+    QImage picture = wait_for_page(program, screen, shown.window,
+        [&](const QImage& p) { return inked_areas(p, area) >= 4 && p.copy(area) != start; });
     std::string path = save_page(picture, "di_editor.png");
     EXPECT_GE(inked_areas(picture, area), 4) << "the input page shows too few values: " << path;
 
@@ -1068,7 +1078,7 @@ TEST(main_window_smoke, the_screen_pages_show_the_projects_values)
     const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
     ASSERT_TRUE(project_shown(shown));
     const QRect area = page_area(shown.picture);
-    EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
+    // The project opens on its module list, whose page shows the processor.
 
     // The next page is the one that shows, in the page's area, something else than the last.
     QImage last = shown.picture;
@@ -1139,7 +1149,9 @@ TEST(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_val
     const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
     ASSERT_TRUE(project_shown(shown));
     const QRect area = page_area(shown.picture);
-    EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
+    // The project opens on its module list, whose page shows the processor: a page counts once
+    // the area shows something else.
+    const QImage start = shown.picture.copy(area);
 
     // A click on the tree's first row gives it the keyboard; the closed tree ends with the
     // panels, the nodes, the links and the generated subprogram, walked by the arrows.
@@ -1157,7 +1169,8 @@ TEST(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_val
 
     // The links: a table of the 32 links, each name in a cell of its own.
     ASSERT_TRUE(keys({ QStringLiteral("End"), QStringLiteral("Up") }));
-    QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) >= 12; });
+    QImage picture = wait_for_page(program, screen, shown.window,
+        [&](const QImage& p) { return inked_areas(p, area) >= 12 && p.copy(area) != start; });
     std::string path = save_page(picture, "links_editor.png");
     EXPECT_GE(inked_areas(picture, area), 12) << "the links table shows too few links: " << path;
 
@@ -1189,6 +1202,106 @@ TEST(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_val
     path = save_page(picture, "panels_editor.png");
     EXPECT_EQ(page_view_rows(picture, area), 8) << "the panel list: " << path;
 
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+
+// The modules page's tree: the largest white area in the upper half of the editor area.
+QRect module_tree_area(const QImage& image, const QRect& area)
+{
+    const white_area* best = nullptr;
+    const std::vector<white_area> areas = white_areas(image);
+    for (const white_area& a : areas)
+        if (area.contains(a.box.center()) && a.box.center().y() < area.center().y() && (best == nullptr || a.size > best->size))
+            best = &a;
+    return best != nullptr ? best->box : QRect();
+}
+
+TEST(main_window_smoke, the_modules_page_shows_each_detail_kind_with_the_projects_values)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // The full configuration's modules start with the processor, four plain modules and a
+    // plain link module, then a qx310, a qx320, a qx410 and a 1169.
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    const std::uint32_t expected[] = { 801, 273, 401, 530, 641, 1041, 1073, 1074, 1089, 1169 };
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        ASSERT_EQ(config->modules.at(i).modif.value(), expected[i]) << i;
+    const QString project = save_project(QStringLiteral("smoke modules page.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+
+    const auto save = [](const QImage& picture, const QString& name) {
+        const QString path = picture_path(QStringLiteral("modules_editor_") + name + QStringLiteral(".png"));
+        EXPECT_FALSE(picture.isNull()) << name.toStdString();
+        EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
+        return path.toStdString();
+    };
+
+    // The project opens on its first row, the module list, whose page shows the processor
+    // first: the labels and values of its version, serial and protocol fields under the tree.
+    const auto detail_of = [&](const QImage& p) {
+        const QRect modules = module_tree_area(p, area);
+        return modules.isNull() ? QRect() : QRect(area.left(), modules.bottom() + 1, area.width(), area.bottom() - modules.bottom());
+    };
+    QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+        const QRect detail = detail_of(p);
+        return !detail.isNull() && ink_rows(p, detail) >= 10;
+    });
+    std::string path = save(picture, QStringLiteral("processor"));
+    const QRect modules = module_tree_area(picture, area);
+    ASSERT_FALSE(modules.isNull()) << "no module tree: " << path;
+    EXPECT_GE(ink_rows(picture, modules), 4) << "the tree shows too few modules: " << path;
+    EXPECT_GE(ink_rows(picture, detail_of(picture)), 10) << "the processor page does not show: " << path;
+
+    // The rows are walked in the Type column, where no editor opens and takes the keys. The
+    // current processor row stands highlighted just above the tree's white rows.
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), shown.window.id,
+        QString::number(modules.left() + 150), QString::number(modules.top() - 8), QStringLiteral("click"),
+        QStringLiteral("1") }));
+    QThread::msleep(300);
+
+    // The white fields and tables of the detail pane that hold the fixture's values.
+    const struct {
+        int downs;
+        const char* name;
+        int fields;
+    } details[] = {
+        // The groups table with DI3.
+        { 1, "module", 1 },
+        // The two ports' group tables with DI10 and AI11.
+        { 5, "qx310", 2 },
+        // Port 2's group table with DO20 and the ports' time-outs.
+        { 1, "qx320", 3 },
+        // The port's table with AO30, its address, mask, gateway and MAC.
+        { 1, "qx410", 4 },
+        // The sub-module table with the slots and AI20, AI21.
+        { 1, "1169", 1 },
+    };
+    QImage last = picture;
+    for (const auto& d : details) {
+        SCOPED_TRACE(d.name);
+        for (int i = 0; i < d.downs; ++i)
+            ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down") }));
+        picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+            const QRect detail = detail_of(p);
+            return p.copy(area) != last.copy(area) && !detail.isNull() && inked_areas(p, detail) >= d.fields;
+        });
+        path = save(picture, QLatin1String(d.name));
+        EXPECT_NE(picture.copy(area), last.copy(area)) << "the detail did not change: " << path;
+        const QRect detail = detail_of(picture);
+        EXPECT_FALSE(detail.isNull()) << path;
+        if (!detail.isNull()) {
+            EXPECT_GE(inked_areas(picture, detail), d.fields) << "too few values: " << path;
+        }
+        last = picture;
+    }
     EXPECT_TRUE(program.running());
     program.stop();
 }
@@ -1241,6 +1354,219 @@ TEST(main_window_smoke, the_trend_pages_show_the_projects_values)
     path = save_page(picture, "trend_screen_editor.png");
     EXPECT_GE(filled_fields(picture, area), 1) << "no caption: " << path;
     EXPECT_GE(inked_areas(picture, area), 15) << "the slot table shows too few slots: " << path;
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+} // namespace
+
+namespace {
+
+// The page's multi-line field that shows a formula: the tallest white area with text whose
+// centre lies in the page.
+QRect formula_field(const QImage& image, const QRect& area)
+{
+    QRect best;
+    for (const white_area& a : white_areas(image))
+        if (area.contains(a.box.center()) && a.box.width() >= 100 && ink_rows(image, a.box) > 0
+            && a.box.height() > best.height())
+            best = a.box;
+    return best;
+}
+
+// Opens the formula dialog of the output page shown as the user does: the page scrolled to
+// its end by the wheel, a click into the formula field, which opens the dialog; closed with
+// Escape, the field keeps the focus, Tab goes on to "Edit" and Space presses it. The dialog
+// opened by "Edit"; empty id when none showed.
+x_window press_formula_edit(const running_program& program, QScreen* screen, const x_window& window, const QRect& area,
+                            const char* scrolled_picture)
+{
+    xdotool({ QStringLiteral("windowfocus"), window.id });
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(area.left() + 12),
+              QString::number(area.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("40"),
+              QStringLiteral("5") });
+    // Scrolled when two pictures in a row agree.
+    QImage last;
+    const QImage picture = wait_for_page(program, screen, window, [&](const QImage& p) {
+        const bool still = p == last;
+        last = p;
+        return still && formula_field(p, area).height() >= 40;
+    });
+    save_page(picture, scrolled_picture);
+    const QRect field = formula_field(picture, area);
+    if (field.isNull())
+        return {};
+    x_window dialog;
+    QElapsedTimer clock;
+    clock.start();
+    while (dialog.id.isEmpty() && clock.elapsed() < 30000 && program.running()) {
+        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(field.center().x()),
+                  QString::number(field.center().y()), QStringLiteral("click"), QStringLiteral("1") });
+        QThread::msleep(500);
+        dialog = find_shown_window(QStringLiteral("Formula"));
+    }
+    if (dialog.id.isEmpty())
+        return {};
+    xdotool({ QStringLiteral("windowfocus"), dialog.id });
+    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    for (clock.restart(); viewable(dialog.id) && clock.elapsed() < 10000;)
+        QThread::msleep(200);
+    xdotool({ QStringLiteral("windowfocus"), window.id });
+    xdotool({ QStringLiteral("key"), QStringLiteral("Tab") });
+    xdotool({ QStringLiteral("key"), QStringLiteral("space") });
+    dialog = {};
+    for (clock.restart(); dialog.id.isEmpty() && clock.elapsed() < 10000 && program.running();) {
+        QThread::msleep(200);
+        dialog = find_shown_window(QStringLiteral("Formula"));
+    }
+    return dialog;
+}
+
+TEST(main_window_smoke, the_output_pages_open_their_formula_dialogs)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // AO1.2 and DO1.1, found by their descriptions, with the formulas of the configuration
+    // (AO1.1 is assigned by hand: its formula cannot be edited).
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    ASSERT_EQ(collect_search_hits(*config, "Channel 12001:").front().object,
+              config->chans.find_channel(cnumber::parse("AO1.2")));
+    ASSERT_EQ(collect_search_hits(*config, "Channel 8000:").front().object,
+              config->chans.find_channel(cnumber::parse("DO1.1")));
+    const auto* ao = dynamic_cast<const analog_output*>(config->chans.find_channel(cnumber::parse("AO1.2")));
+    const auto* dout = dynamic_cast<const discrete_output*>(config->chans.find_channel(cnumber::parse("DO1.1")));
+    ASSERT_FALSE(ao->formula.text.empty());
+    ASSERT_TRUE(ao->enabled && !ao->is_hand);
+    ASSERT_EQ(dout->fml.size(), 3u);
+    const QString project = save_project(QStringLiteral("smoke formula dialogs.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+
+    const struct {
+        const char* query;
+        const char* scrolled;
+        const char* picture;
+        // What shows the formula: the text lines of the dialog's largest white area (the
+        // formula's editor), or the cells with text (the table of the arguments: a channel
+        // and a limit each, a discrete output's limit greyed).
+        int lines;
+        int cells;
+    } pages[] = {
+        {"Channel 12001:", "ao_editor_formula.png", "aout_formula_dlg.png", 1, 0},
+        {"Channel 8000:", "do_editor_formula.png", "dout_formula_dlg.png", 0, 5},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.picture);
+        const QImage before = grab(screen, shown.window).copy(area);
+        ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromUtf8(page.query)));
+        wait_for_page(program, screen, shown.window, [&](const QImage& p) { return p.copy(area) != before; });
+        const x_window dialog = press_formula_edit(program, screen, shown.window, area, page.scrolled);
+        ASSERT_FALSE(dialog.id.isEmpty()) << "no formula dialog showed";
+        QImage picture;
+        int lines = 0;
+        int cells = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000 && program.running()) {
+            QThread::msleep(300);
+            picture = grab(screen, dialog);
+            const white_area* largest = nullptr;
+            const std::vector<white_area> areas = white_areas(picture);
+            for (const white_area& a : areas)
+                if (largest == nullptr || a.size > largest->size)
+                    largest = &a;
+            lines = largest != nullptr ? ink_rows(picture, largest->box) : 0;
+            cells = inked_areas(picture, picture.rect());
+            if (lines >= page.lines && cells >= page.cells)
+                break;
+        }
+        const std::string path = save_page(picture, page.picture);
+        EXPECT_GE(lines, page.lines) << "the dialog does not show the formula: " << path;
+        EXPECT_GE(cells, page.cells) << "the dialog does not show the arguments: " << path;
+        xdotool({ QStringLiteral("windowfocus"), dialog.id });
+        xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+        for (clock.restart(); viewable(dialog.id) && clock.elapsed() < 10000;)
+            QThread::msleep(200);
+        EXPECT_FALSE(viewable(dialog.id)) << "Escape left the dialog open";
+    }
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+} // namespace
+
+namespace {
+
+TEST(main_window_smoke, the_subprogram_pages_show_a_text_a_schema_and_a_group_member)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // A text subprogram, the schema and the member of the group, each found by its caption; the
+    // member is shown on the group's page.
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    // The schema's blocks lie beyond the small view of the virtual screen at the usual scale.
+    subprogram* schema = config->prog.find_subprogram_by_hash(name_hash(test::full_config::schema_caption));
+    ASSERT_NE(schema, nullptr);
+    schema->scheme_settings.grid_scale = 30;
+    const struct {
+        const char* query;
+        const char* picture;
+        bool member;
+    } pages[] = {
+        { "Every_operation_of_the_catalogue", "subprogram_text.png", false },
+        { test::full_config::schema_caption, "subprogram_schema.png", false },
+        { "Called_subprogram_with_a_long", "subprogram_group_member.png", true },
+    };
+    for (const auto& page : pages) {
+        const std::vector<search_hit> hits = collect_search_hits(*config, page.query);
+        ASSERT_FALSE(hits.empty()) << page.query;
+        const auto* s = dynamic_cast<const subprogram*>(hits.front().object);
+        ASSERT_NE(s, nullptr) << page.query;
+        EXPECT_EQ(config->prog.group_member_block(name_hash(s->caption())) != nullptr, page.member) << page.query;
+    }
+    const QString project = save_project(QStringLiteral("smoke subprogram pages.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+
+    QImage before = shown.picture;
+    for (const auto& page : pages) {
+        ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromUtf8(page.query))) << page.query;
+        const bool text = std::string(page.picture) == "subprogram_text.png";
+        const QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+            return p.copy(area) != before.copy(area) && filled_fields(p, area) >= 1
+                && page_view_rows(p, area) >= (text ? 10 : 1);
+        });
+        const std::string path = save_page(picture, page.picture);
+        EXPECT_NE(picture.copy(area), before.copy(area)) << "the page did not change: " << path;
+        // The caption field shows the subprogram's caption.
+        EXPECT_GE(filled_fields(picture, area), 1) << "no caption: " << path;
+        // The text's lines, the schema's blocks, the member's statement.
+        EXPECT_GE(page_view_rows(picture, area), text ? 10 : 1) << "the view shows too little: " << path;
+        before = picture;
+    }
+
+    // The generated subprogram, the last row at the top of the tree: its listing, without a
+    // caption. From the member: its group, the program, then the program's last sibling.
+    ASSERT_TRUE(to_parent(shown.window));
+    ASSERT_TRUE(to_parent(shown.window));
+    for (int i = 0; i < 12; ++i)
+        xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+Down") });
+    const QImage listing = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+        return filled_fields(p, area) == 0 && page_view_rows(p, area) >= 10;
+    });
+    const std::string path = save_page(listing, "subprogram_generated.png");
+    EXPECT_EQ(filled_fields(listing, area), 0) << "a caption shows: " << path;
+    EXPECT_GE(page_view_rows(listing, area), 10) << "the listing shows too few blocks: " << path;
     EXPECT_TRUE(program.running());
     program.stop();
 }

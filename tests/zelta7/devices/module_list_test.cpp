@@ -197,6 +197,28 @@ TEST(module_list, copies_clone_sort_and_link)
     EXPECT_TRUE(b.equals(c));
 }
 
+TEST(module_list, modules_sharing_an_address_keep_their_order_through_copies)
+{
+    // Enough modules that a sort may move equal ones about.
+    module_list list;
+    for (std::uint32_t i = 0; i < 40; ++i)
+        add(list, i % 2 ? 273 : 530, 5 + i % 3).set_group(i % 2 ? ct::di : ct::do_, (i % 2 ? "DI" : "DO") + std::to_string(i + 1));
+    list.sort_by_address();
+    std::vector<std::string> order;
+    for (const module& m : list)
+        order.push_back(m.group(module_type_group_slot(m.modif)));
+    for (int round = 0; round < 3; ++round) {
+        const module_list copy(list);
+        std::vector<std::string> copied;
+        for (const module& m : copy)
+            copied.push_back(m.group(module_type_group_slot(m.modif)));
+        EXPECT_EQ(copied, order);
+    }
+    // In each address the modules stand in the order they were made.
+    EXPECT_EQ(order[1], "DO1");
+    EXPECT_EQ(order[2], "DI4");
+}
+
 TEST(module_list, counts_and_searches)
 {
     module_list list = every_kind();

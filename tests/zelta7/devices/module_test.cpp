@@ -330,6 +330,38 @@ TEST(qxc_module, port_name_tables)
     EXPECT_THROW(port_groups8(block, 2), std::out_of_range);
 }
 
+TEST(qxc_module, bound_group_names_of_each_kind)
+{
+    module plain;
+    plain.modif = module_modif(530);
+    EXPECT_TRUE(module_group_names(plain).empty());
+    plain.set_group(channel_type_definition::do_, "DO3");
+    EXPECT_EQ(module_group_names(plain), (std::vector<std::string> { "DO3" }));
+
+    qxc_module q;
+    q.qx310.names[9] = "DI1";
+    q.qx320.names[63] = "AI7";
+    q.qx410.names[0] = "AO2";
+    q.at(3).type = rvm_module_type(rvm_module_definition::in8);
+    q.at(3).names = { "AI9", "AI10" };
+    q.at(1).names = { "AI11", "" };
+    const struct {
+        std::uint32_t type;
+        std::vector<std::string> names;
+    } cases[] = {
+        { device_code::qx310, { "DI1" } },
+        // Also a name past the sixteen its device record carries.
+        { device_code::qx320, { "AI7" } },
+        { device_code::qx410, { "AO2" } },
+        // As far as each slot's kind carries groups.
+        { device_code::comm_module, { "AI9" } },
+    };
+    for (const auto& c : cases) {
+        q.modif = module_modif(c.type);
+        EXPECT_EQ(module_group_names(q), c.names) << c.type;
+    }
+}
+
 TEST(qxc_module, load_reads_only_the_part_of_the_file_type)
 {
     s11n::storage node;

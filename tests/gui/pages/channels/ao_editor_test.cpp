@@ -4,9 +4,13 @@
 #include "gui/pages/channels/ao_editor.h"
 
 #include "common/exception.h"
+#include "gui/dialogs/aout_formula_dlg.h"
+#include "gui/dialogs/formula_code_editor.h"
+#include "gui/framework/gui_helpers.h"
 #include "gui/framework/user_input.h"
 
 #include "channel_pages_support.h"
+#include "support/gui_dialog_script.h"
 #include "support/gui_scripted_prompt.h"
 #include "zelta7/devices/node.h"
 #include "zelta7/process/table.h"
@@ -25,6 +29,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -188,8 +193,9 @@ TEST_F(ao_page, formula_hand_mode_and_initial_value)
         EXPECT_EQ(w<QLabel>("status")->text(), QLatin1String(c.status)) << c.formula;
     }
 
-    // The field takes no typing; a click asks for the formula dialog, which accepts nothing
-    // yet: the formula stays and the status is shown again.
+    // The field takes no typing; a click or the button opens the formula dialog on the
+    // field's text. Cancel keeps the formula; OK takes the dialog's text, and the status
+    // follows it.
     analog_output& out = ao(*root_, "AO1.2");
     out.is_hand = false;
     page_.show(out);
@@ -197,13 +203,32 @@ TEST_F(ao_page, formula_hand_mode_and_initial_value)
     EXPECT_TRUE(field->isReadOnly());
     QTest::keyClicks(field->viewport(), QStringLiteral("x"));
     EXPECT_EQ(field->toPlainText(), QStringLiteral("AI1.1 * 2"));
-    w<QLabel>("status")->clear();
-    QTest::mouseClick(field->viewport(), Qt::LeftButton);
+    std::vector<std::string> opened_on;
+    const auto answer = [&](const char* typed, const char* button) {
+        return [&opened_on, typed, button](QDialog& d) {
+            auto& dlg = dynamic_cast<aout_formula_dlg&>(d);
+            opened_on.push_back(to_std_string(dlg.editor()->toPlainText()));
+            dlg.editor()->setPlainText(QString::fromUtf8(typed));
+            dlg.findChild<QPushButton*>(QLatin1String(button))->click();
+            return dlg.result();
+        };
+    };
+    {
+        test::dialog_script script(answer("AI1.1 * 3", "cancel"));
+        QTest::mouseClick(field->viewport(), Qt::LeftButton);
+        EXPECT_EQ(script.titles, std::vector<std::string>{"Formula"});
+    }
     EXPECT_EQ(out.formula.text, "AI1.1 * 2");
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("AI1.1 * 2"));
     EXPECT_EQ(w<QLabel>("status")->text(), QStringLiteral("Formula is OK"));
-    w<QLabel>("status")->clear();
-    w<QPushButton>("edit_formula")->click();
-    EXPECT_EQ(w<QLabel>("status")->text(), QStringLiteral("Formula is OK"));
+    {
+        test::dialog_script script(answer("\n  AI1.1 +", "ok"));
+        w<QPushButton>("edit_formula")->click();
+    }
+    EXPECT_EQ(opened_on, (std::vector<std::string>{"AI1.1 * 2", "AI1.1 * 2"}));
+    EXPECT_EQ(out.formula.text, "AI1.1 +");
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("AI1.1 +"));
+    EXPECT_EQ(w<QLabel>("status")->text(), QStringLiteral("Formula is invalid : expected <Operand> in end"));
     EXPECT_EQ(page_.page().field_widget(2), field);
 }
 

@@ -7,6 +7,8 @@
 #include "gui/pages/editor_pages.h"
 
 #include "common/s11n_xml.h"
+#include "gui/dialogs/aout_formula_dlg.h"
+#include "gui/dialogs/formula_code_editor.h"
 #include "gui/framework/change_id_dlg.h"
 #include "gui/framework/user_input.h"
 #include "gui/models/proxy_model.h"
@@ -22,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -137,6 +141,31 @@ TEST_F(channel_pages_window, edits_made_on_the_pages_survive_the_file)
     EXPECT_EQ(out.out_type.value(), aout_out_type_definition::volt);
     EXPECT_EQ(out.volt_calibr.value(), aout_volt_calibr_definition::v0_5);
     EXPECT_FLOAT_EQ(out.init_value, 2.5f);
+    EXPECT_FALSE(w().is_modified());
+}
+
+TEST_F(channel_pages_window, a_formula_typed_in_the_dialog_survives_the_file)
+{
+    select(test::ao(root(), "AO2.6"));
+    QTest::keyClick(field("enabled"), Qt::Key_Space);
+    install_dialog_runner([](QDialog& d) {
+        auto& dlg = dynamic_cast<aout_formula_dlg&>(d);
+        dlg.show();
+        QTest::keyClicks(dlg.editor(), QStringLiteral("AI1.1 * 4"));
+        dlg.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        return dlg.result();
+    });
+    field<QPushButton>("edit_formula")->click();
+    install_dialog_runner(nullptr);
+    EXPECT_TRUE(w().is_modified());
+    select(root().chans);
+
+    const QString path = file("formula.zlt7");
+    ASSERT_TRUE(w().save_config(path));
+    ASSERT_TRUE(w().open_file(path));
+    EXPECT_EQ(test::ao(root(), "AO2.6").formula.text, "AI1.1 * 4");
+    select(test::ao(root(), "AO2.6"));
+    EXPECT_EQ(field<QTextEdit>("formula")->toPlainText(), QStringLiteral("AI1.1 * 4"));
     EXPECT_FALSE(w().is_modified());
 }
 

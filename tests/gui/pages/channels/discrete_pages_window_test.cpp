@@ -7,6 +7,7 @@
 #include "gui/pages/channels/di_editor.h"
 #include "gui/pages/channels/do_editor.h"
 
+#include "gui/dialogs/dout_formula_dlg.h"
 #include "gui/framework/tree_box.h"
 #include "gui/shell/validator_editor.h"
 
@@ -22,6 +23,8 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 
@@ -216,6 +219,57 @@ TEST_F(discrete_pages_window, edits_made_on_the_pages_survive_the_file)
     EXPECT_EQ(out.pvmax, 80u);
     EXPECT_TRUE(out.use_phys);
     EXPECT_EQ(group("DO2").caption, "Heaters");
+    EXPECT_FALSE(w().is_modified());
+}
+
+TEST_F(discrete_pages_window, a_formula_made_in_the_dialog_survives_the_file)
+{
+    select(test::dout(root(), "DO2.4"));
+    QTest::keyClick(field("enabled"), Qt::Key_Space);
+    // Two arguments through the table's own editors: DI1.2 without a limit, AO1.1 with HH.
+    install_dialog_runner([](QDialog& d) {
+        auto& dlg = dynamic_cast<dout_formula_dlg&>(d);
+        dlg.show();
+        auto* table = dlg.findChild<QTableView*>(QStringLiteral("arguments"));
+        dlg.add_action()->trigger();
+        dlg.add_action()->trigger();
+        table->setCurrentIndex(table->model()->index(0, 1));
+        auto* box = table->viewport()->findChild<TreeBox*>();
+        treebox_set_signal(*box, cnumber::parse("DI1.2"));
+        emit box->activated();
+        table->setCurrentIndex(table->model()->index(1, 1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        box = table->viewport()->findChild<TreeBox*>();
+        treebox_set_signal(*box, cnumber::parse("AO1.1"));
+        emit box->activated();
+        table->setCurrentIndex(table->model()->index(1, 2));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* limit = table->viewport()->findChild<QComboBox*>();
+        const int hh = limit->findData(static_cast<int>(limit_definition::HH));
+        limit->setCurrentIndex(hh);
+        emit limit->activated(hh);
+        // The discrete input keeps the added argument's LL until "none" is chosen.
+        table->setCurrentIndex(table->model()->index(0, 2));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        limit = table->viewport()->findChild<QComboBox*>();
+        limit->setCurrentIndex(0);
+        emit limit->activated(0);
+        table->setCurrentIndex(table->model()->index(0, 0));
+        table->model()->setData(table->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        dlg.findChild<QComboBox*>(QStringLiteral("operation"))->setCurrentIndex(1);
+        dlg.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        return dlg.result();
+    });
+    field<QPushButton>("formula_edit")->click();
+    install_dialog_runner(nullptr);
+    EXPECT_EQ(field<QPlainTextEdit>("formula")->toPlainText(), QStringLiteral("OR(~DI1.2; AO1.1HH)"));
+    select(root().chans);
+    EXPECT_TRUE(w().is_modified());
+
+    const QString path = file("formula.zlt7");
+    ASSERT_TRUE(w().save_config(path));
+    ASSERT_TRUE(w().open_file(path));
+    EXPECT_EQ(test::dout(root(), "DO2.4").fml.str(), "OR(~DI1.2; AO1.1HH)");
     EXPECT_FALSE(w().is_modified());
 }
 

@@ -5,6 +5,7 @@
 #include "gui/pages/channels/do_editor.h"
 
 #include "common/exception.h"
+#include "gui/dialogs/dout_formula_dlg.h"
 #include "gui/framework/multi_line_edit.h"
 #include "gui/framework/tree_box.h"
 #include "zelta7/program/block.h"
@@ -12,6 +13,7 @@
 #include "zelta7/program/subprogram.h"
 
 #include "channel_pages_support.h"
+#include "support/gui_dialog_script.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTreeView>
 
 #include <functional>
@@ -499,23 +502,66 @@ TEST_F(do_page, the_enabled_flag_is_written_at_once_and_formulas_edit_copies)
     EXPECT_EQ(page_.host().calls()[1].u, out.parent());
     page_.click_group("enabled");
 
-    // The formula dialog accepts nothing yet: the field stays; a formula there ends the hand
-    // assignment, accepted or not.
+    // The formula dialog edits a copy of the field's formula: Cancel leaves the field, OK
+    // writes the edited formula into it. A formula there ends the hand assignment, accepted
+    // or not.
     out.type = tagged_enum<t>(t::control);
     out.fml.set_str("AND(DI1.1)");
     page_.show(out);
     w<QCheckBox>("is_hand")->setChecked(true);
     auto* field = w<QPlainTextEdit>("formula");
     EXPECT_TRUE(field->isReadOnly());
-    QTest::mouseClick(field->viewport(), Qt::LeftButton);
+    std::vector<std::string> opened_on;
+    // Adds an argument, makes the operation OR and presses the button.
+    const auto answer = [&opened_on](const char* button) {
+        return [&opened_on, button](QDialog& d) {
+            auto& dlg = dynamic_cast<dout_formula_dlg&>(d);
+            auto* table = dlg.findChild<QTableView*>(QStringLiteral("arguments"));
+            opened_on.push_back(std::to_string(table->model()->rowCount()));
+            dlg.add_action()->trigger();
+            dlg.findChild<QComboBox*>(QStringLiteral("operation"))->setCurrentIndex(1);
+            dlg.findChild<QPushButton*>(QLatin1String(button))->click();
+            return dlg.result();
+        };
+    };
+    {
+        test::dialog_script script(answer("cancel"));
+        QTest::mouseClick(field->viewport(), Qt::LeftButton);
+        EXPECT_EQ(script.titles, std::vector<std::string>{"Formula"});
+    }
     EXPECT_EQ(field->toPlainText(), QStringLiteral("AND(DI1.1)"));
+    EXPECT_EQ(out.fml.str(), "AND(DI1.1)");
     EXPECT_FALSE(w<QCheckBox>("is_hand")->isChecked());
     w<QCheckBox>("is_hand")->setChecked(true);
-    w<QPushButton>("formula_edit_off")->click();
+    {
+        // Not a trigger: the off formula's button is off.
+        test::dialog_script script(answer("cancel"));
+        w<QPushButton>("formula_edit_off")->click();
+        EXPECT_TRUE(script.titles.empty());
+    }
     EXPECT_TRUE(w<QCheckBox>("is_hand")->isChecked()) << "the off formula is empty";
-    w<QPushButton>("formula_edit")->click();
+    {
+        test::dialog_script script(answer("ok"));
+        w<QPushButton>("formula_edit")->click();
+    }
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("OR(DI1.1; AI1.1LL)"));
     EXPECT_FALSE(w<QCheckBox>("is_hand")->isChecked());
-    EXPECT_EQ(out.fml.str(), "AND(DI1.1)");
+    EXPECT_EQ(w<QLabel>("formula_status")->text(), QStringLiteral("Formula valid"));
+    page_.page().store(out);
+    EXPECT_EQ(out.fml.str(), "OR(DI1.1; AI1.1LL)");
+
+    // A trigger's off formula, edited the same way.
+    out.is_dsc_reg = true;
+    page_.show(out);
+    {
+        test::dialog_script script(answer("ok"));
+        w<QPushButton>("formula_edit_off")->click();
+    }
+    EXPECT_EQ(opened_on, (std::vector<std::string>{"1", "1", "0"}));
+    EXPECT_EQ(w<QPlainTextEdit>("formula_off")->toPlainText(), QStringLiteral("OR(AI1.1LL)"));
+    page_.page().store(out);
+    EXPECT_EQ(out.fml.str(), "OR(DI1.1; AI1.1LL)");
+    EXPECT_EQ(out.off_fml.str(), "OR(AI1.1LL)");
 }
 
 TEST_F(do_page, a_refused_identifier_stores_nothing)

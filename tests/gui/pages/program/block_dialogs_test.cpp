@@ -1,12 +1,16 @@
 // The block dialog and the code dialog of a flow node: their forms by object name, the name
 // checks, the settings kept only on OK, what a block takes back from an accepted dialog, and
-// the code dialog with a page standing in for the subprogram page.
+// the code dialog with a page standing in for the subprogram page and with the real one.
 #include "gesture_fixture.h"
 
 #include "gui/framework/object_props.h"
+#include "gui/pages/editor_pages.h"
 #include "gui/pages/program/block_dlg.h"
 #include "gui/pages/program/prog_block_dlg.h"
 #include "gui/pages/program/prog_blocks_props_editor.h"
+#include "gui/pages/program/sub_code_editor.h"
+#include "gui/pages/program/subprogram_editor.h"
+#include "gui/shell/editor_registry.h"
 #include "zelta7/program/block.h"
 #include "zelta7/program/program.h"
 
@@ -280,4 +284,35 @@ TEST_F(block_dialogs_test, a_nodes_code_is_edited_in_the_dialog_and_names_the_no
     double_click(body(other));
     EXPECT_EQ(other->code.at(0).get_text(), "other = ADD(2)\nmore = ADD(3)");
     EXPECT_EQ(other->name, "other");
+}
+
+TEST_F(block_dialogs_test, the_program_edits_a_nodes_code_on_a_subprogram_page_in_dialog_mode)
+{
+    show_scene(diagram);
+    program_block* step = node(2, "step", QPointF(400, 400), "step = ADD(1)");
+    node(2, "other", QPointF(400, 800), "other = ADD(2)");
+    // The program's own maker, which registering the pages installs.
+    const std::size_t rows = editor_registry().size();
+    register_editor_pages();
+    editor_registry().resize(rows);
+    answer_dialog([&](QDialog& d) {
+        auto& dlg = dynamic_cast<prog_block_dlg&>(d);
+        auto* code_page = dynamic_cast<subprogram_editor*>(dlg.editor());
+        EXPECT_NE(code_page, nullptr);
+        if (!code_page)
+            return int(QDialog::Rejected);
+        EXPECT_TRUE(code_page->dialog_mode);
+        EXPECT_EQ(code_page->code_editor()->toPlainText(), QStringLiteral("step = ADD(1)"));
+        EXPECT_FALSE(code_page->code_editor()->isReadOnly()) << "a node's code is always editable";
+        // The page's text is judged as its blocks: a first block named like another node.
+        code_page->code_editor()->setPlainText(QStringLiteral("other = ADD(5)"));
+        EXPECT_EQ(refusal_of(dlg), "Block with name other is already in use.");
+        code_page->code_editor()->setPlainText(QStringLiteral("blend = ADD(1; 2)"));
+        dlg.accept();
+        return dlg.result();
+    });
+    double_click(body(step));
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(step->name, "blend");
+    EXPECT_EQ(step->code.at(0).get_text(), "blend = ADD(1; 2)");
 }

@@ -5,6 +5,8 @@
 
 #include "common/validator.h"
 #include "gui/framework/object_props.h"
+#include "gui/models/block_info_model.h"
+#include "gui/pages/program/program_arrow.h"
 #include "gui/pages/program/program_block.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/debugger/break_point.h"
@@ -27,6 +29,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <set>
 #include <vector>
@@ -116,9 +119,14 @@ TEST_F(subprogram_page_test, the_toolbars_hold_their_commands_in_order)
         "Move item up in group", "Move item down in group"};
     EXPECT_EQ(texts(bar()), group_bar);
     EXPECT_FALSE(bar()->remove_action->isEnabled()) << "Remove starts disabled";
-    for (QAction* a : bar()->actions())
-        if (a->text().isEmpty() && !bar()->widgetForAction(a))
+    int gaps = 0;
+    for (QAction* a : bar()->actions()) {
+        if (a->text().isEmpty() && a->icon().isNull() && !qobject_cast<QWidgetAction*>(a)) {
             EXPECT_FALSE(a->isEnabled()) << "a gap never reacts";
+            ++gaps;
+        }
+    }
+    EXPECT_EQ(gaps, 2);
 
     const std::vector<std::string> schema_bar {
         "", "Zoom+", "", "Zoom-", "ReRoute", "ReRoute current", "", "Properties", "Add pin", "Remove pin",
@@ -501,4 +509,106 @@ TEST_F(subprogram_page_test, helpers_list_blocks_match_captions_and_drop_blanks)
     EXPECT_EQ(combo.currentIndex(), combo.count() - 1);
     select_block_in_combo(&combo, page->schema, nullptr);
     EXPECT_EQ(combo.currentIndex(), 0);
+}
+
+TEST_F(subprogram_page_test, the_pages_signals_reach_the_window)
+{
+    // The page finds the window above it for its list's activations; the rest the window
+    // connects as the main window does.
+    QObject::connect(page, &subprogram_editor::go_to, &window, &test::host_window::on_go_to);
+    QObject::connect(page, &subprogram_editor::breakpoint_added, &window, &test::host_window::on_add_point);
+    QObject::connect(page, &subprogram_editor::watch_added, &window, &test::host_window::on_watch_added_in_fbd);
+    show(sub(text_sub));
+    window.clear_calls();
+
+    emit code()->go_to("DI1.1", "a = AND(DI1.1; DI1.2)");
+    emit page->schema.watch_added();
+    root->debug.run_state = debug_data::running;
+    page->emit_point_added();
+    root->debug.run_state = debug_data::not_running;
+    page->emit_point_added();
+    QStandardItemModel items;
+    items.appendRow(new QStandardItem(QStringLiteral("row")));
+    emit page->activated(items.index(0, 0));
+
+    const std::vector<std::string> expected {
+        "go_to", "watch_added", "add_point", "unit_changed", "unit_changed", "activate"};
+    EXPECT_EQ(window.call_names(), expected);
+    ASSERT_FALSE(window.calls().empty());
+    EXPECT_EQ(window.calls().front().u, &sub(text_sub));
+    EXPECT_EQ(window.calls().front().text, "DI1.1|a = AND(DI1.1; DI1.2)");
+
+    // In the block dialog no window is above the page.
+    subprogram_editor alone(nullptr, true);
+    EXPECT_FALSE(QObject::disconnect(&alone, SIGNAL(activated(QModelIndex)), nullptr, nullptr));
+}
+
+TEST_F(subprogram_page_test, the_schema_commands_follow_the_changed_item_and_the_debugger)
+{
+    subprogram& s = sub(schema_sub);
+    show(s);
+    const std::vector<program_block*> blocks = page->schema.blocks();
+    ASSERT_GE(blocks.size(), 2u);
+    // A plain block (no reference, not a comment) and the arrows of the schema.
+    program_block* plain = nullptr;
+    for (program_block* b : blocks)
+        if (!b->is_comment() && !program_scene::is_reference_name(b->name) && b->type.value() != OP_NONE)
+            plain = b;
+    ASSERT_NE(plain, nullptr);
+    const std::vector<program_arrow*> arrows = page->schema.arrows();
+    ASSERT_FALSE(arrows.empty());
+    const block_info& info = block_type(plain->type.value()).definition();
+
+    const auto state = [&]() {
+        return std::vector<bool> {page->properties_action->isEnabled(), page->add_pin_action->isEnabled(),
+            page->remove_pin_action->isEnabled(), page->remove_block_action->isEnabled(),
+            page->reroute_action->isEnabled()};
+    };
+    emit page->schema.element_changed(plain);
+    EXPECT_EQ(page->schema_blocks_combo()->currentText(), QString::fromStdString(plain->name));
+    EXPECT_EQ(state(), (std::vector<bool> {true, plain->inputs.size() < info.max_args,
+                           info.min_args < plain->inputs.size(), true, true}));
+    emit page->schema.element_changed(arrows.front());
+    EXPECT_EQ(page->schema_blocks_combo()->currentIndex(), 0) << "an arrow selects \"None\"";
+    EXPECT_EQ(state(), (std::vector<bool> {false, false, false, true, true}));
+    emit page->schema.element_changed(nullptr);
+    EXPECT_EQ(state(), (std::vector<bool> {false, false, false, false, true}));
+
+    // While the debugger runs nothing of the schema is offered.
+    root->debug.run_state = debug_data::running;
+    emit page->schema.element_changed(plain);
+    EXPECT_EQ(state(), (std::vector<bool> {false, false, false, false, false}));
+    root->debug.run_state = debug_data::not_running;
+
+    // The lock shows its state.
+    const QImage open_icon = page->mouse_lock_action->icon().pixmap(16, 16).toImage();
+    page->mouse_lock_action->trigger();
+    EXPECT_TRUE(s.is_lock);
+    EXPECT_NE(page->mouse_lock_action->icon().pixmap(16, 16).toImage(), open_icon);
+    page->mouse_lock_action->trigger();
+    EXPECT_FALSE(s.is_lock);
+}
+
+TEST_F(subprogram_page_test, a_changed_block_shows_its_algorithm_in_the_palette_whatever_the_group)
+{
+    show(sub(schema_sub));
+    program_block* block = page->schema.blocks().front();
+    auto* groups_combo = find<QComboBox>("blocks_group");
+    // A group that hides the block's algorithm.
+    const std::uint32_t own = block_type(block->type.value()).definition().group.value();
+    int other = 1;
+    while (static_cast<std::uint32_t>(groups_combo->itemData(other).toInt()) == own)
+        ++other;
+    groups_combo->setCurrentIndex(other);
+    emit groups_combo->activated(other);
+    auto* proxy = static_cast<block_info_proxy_model*>(page->palette()->model());
+    EXPECT_NE(proxy->group(), 0u);
+
+    emit page->schema.element_changed(block);
+    EXPECT_EQ(proxy->group(), 0u) << "back to all groups";
+    EXPECT_EQ(static_cast<std::uint32_t>(page->palette()->currentIndex().data(Qt::UserRole).toInt()),
+              block->type.value());
+    EXPECT_TRUE(find<QTextBrowser>("block_description")
+                    ->toPlainText()
+                    .startsWith(QString::fromStdString(block_type(block->type.value()).definition().key)));
 }

@@ -3,6 +3,7 @@
 // one member in place.
 #include "subprogram_page_fixture.h"
 
+#include "gui/framework/mime_data.h"
 #include "gui/pages/program/subprogram_group_editor.h"
 
 #include <QAbstractItemView>
@@ -10,6 +11,7 @@
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 
+#include <algorithm>
 #include <vector>
 
 using namespace page_test;
@@ -78,10 +80,11 @@ TEST_F(subprogram_groups_test, the_group_store_checks_each_row_in_order)
             group().push_back(member_row(m));
         const std::string text_before = group().get_text();
         EXPECT_EQ(refusal(group()), c.message);
-        if (*c.message)
+        if (*c.message) {
             EXPECT_EQ(group().get_text(), text_before) << c.message;
-        else
+        } else {
             EXPECT_NE(group().get_text(), text_before) << "the rows' text is written";
+        }
     }
 }
 
@@ -309,11 +312,36 @@ TEST_F(subprogram_groups_test, the_group_page_stores_its_member_in_place)
     ASSERT_TRUE(first_arg_hash(row, h));
     EXPECT_EQ(h, name_hash("MemberZ"));
 
-    // A row naming no subprogram, or the group itself, loads nothing.
-    block none = member_row("Nobody");
-    group().push_back(none);
-    group_page.load(group().at(group().size() - 1));
+    // A row naming no subprogram, or the group itself, loads nothing and stores nothing.
+    for (const char* named : {"Nobody", "Group1"}) {
+        group().push_back(member_row(named));
+        block& odd = group().at(group().size() - 1);
+        const block odd_before = odd;
+        group_page.load(odd);
+        EXPECT_EQ(group_page.page.subprogram(), &sub(member_a)) << named;
+        field->setText(QStringLiteral("MemberY"));
+        group_page.store(odd);
+        EXPECT_EQ(odd, odd_before) << named;
+        EXPECT_EQ(sub(member_a).caption(), "MemberZ") << named;
+    }
+    // A block of a usual subprogram is no member row, whatever number it holds.
+    sub(text_sub).push_back(member_row("MemberB"));
+    group_page.load(sub(text_sub).at(sub(text_sub).size() - 1));
     EXPECT_EQ(group_page.page.subprogram(), &sub(member_a));
     EXPECT_FALSE(group_page.can_copy());
     EXPECT_FALSE(group_page.can_paste(row));
+}
+
+TEST_F(subprogram_groups_test, a_subprogram_dropped_on_the_table_joins_the_group_and_is_announced)
+{
+    show(group());
+    window.clear_calls();
+    group_mime_data dragged(static_cast<std::int32_t>(other_sub), QStringLiteral("Valves"), &prog());
+    ASSERT_TRUE(page->group_model()->dropMimeData(&dragged, Qt::CopyAction, -1, -1, QModelIndex()));
+    EXPECT_EQ(rows().back(), name_hash("Valves"));
+    const std::vector<std::string> calls = window.call_names();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "unit_changed"), calls.end());
+    // The rows changed: the next store judges and writes them.
+    page->store(group());
+    EXPECT_NE(group().get_text().find(std::to_string(name_hash("Valves"))), std::string::npos) << group().get_text();
 }

@@ -18,6 +18,7 @@
 #include "support/full_config_diagrams.h"
 #include "support/help_capture.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -38,6 +39,16 @@ protected:
     subprogram_editor& sub_page() { return dynamic_cast<subprogram_editor&>(*w().current_page()); }
     program& prog() { return root().prog; }
     subprogram* by_caption(const std::string& caption) { return prog().find_subprogram_by_hash(name_hash(caption)); }
+    // Opens a project of one subprogram, "Pumps", with text; reparse builds its blocks.
+    void open_pumps(const std::string& text, bool reparse = false)
+    {
+        zelta7 config;
+        subprogram pumps;
+        pumps.set_caption("Pumps");
+        pumps.set_text(text, reparse, true);
+        config.prog.push_back(pumps);
+        open(config);
+    }
     // The row that stands for a subprogram: its own, or its group's call of it.
     void show(const subprogram& s)
     {
@@ -61,8 +72,9 @@ TEST_F(subprogram_window, a_visit_of_every_subprogram_and_member_changes_nothing
             select(s);
             ++visited;
             // The page's tabs are visited too.
-            if (s.view.value() == SUBPROGRAM_SCHEMA)
+            if (s.view.value() == SUBPROGRAM_SCHEMA) {
                 EXPECT_TRUE(sub_page().schema_tab_current());
+            }
         }
         for (const block& b : s)
             if (s.type.value() == SUBPROGRAM_GROUP && w().project_proxy()->index_of(&b).isValid()) {
@@ -149,12 +161,7 @@ TEST_F(subprogram_window, a_text_edit_alone_asks_to_be_saved_on_closing)
 
 TEST_F(subprogram_window, an_element_goes_into_the_text_at_the_cursor)
 {
-    zelta7 config;
-    subprogram pumps;
-    pumps.set_caption("Pumps");
-    pumps.set_text("a = NOT(", false, true);
-    config.prog.push_back(pumps);
-    open(config);
+    open_pumps("a = NOT(");
     select(prog().at(0));
     sub_page().code_editor()->moveCursor(QTextCursor::End);
     auto* elements = static_cast<proxy_model*>(w().elements_tree()->model());
@@ -172,12 +179,7 @@ TEST_F(subprogram_window, an_element_goes_into_the_text_at_the_cursor)
 
 TEST_F(subprogram_window, a_message_and_a_search_hit_show_their_place)
 {
-    zelta7 config;
-    subprogram pumps;
-    pumps.set_caption("Pumps");
-    pumps.set_text("a = NOT(DI1.1)\nb = AND(a; DI1.5)\nc = OR(b; 1)", true, true);
-    config.prog.push_back(pumps);
-    open(config);
+    open_pumps("a = NOT(DI1.1)\nb = AND(a; DI1.5)\nc = OR(b; 1)", true);
     // Validation builds the blocks a message points at.
     prog().at(0).rebuild_blocks();
 
@@ -196,12 +198,7 @@ TEST_F(subprogram_window, a_message_and_a_search_hit_show_their_place)
 
 TEST_F(subprogram_window, a_stop_of_the_debugger_shows_its_statement)
 {
-    zelta7 config;
-    subprogram pumps;
-    pumps.set_caption("Pumps");
-    pumps.set_text("a = NOT(DI1.1)\nb = AND(a; DI1.5)", true, true);
-    config.prog.push_back(pumps);
-    open(config);
+    open_pumps("a = NOT(DI1.1)\nb = AND(a; DI1.5)", true);
     select(root().tables);
     w().navigate(break_point(break_point::at_block, 0, name_hash("b"), "b = AND(a; DI1.5)", "b"));
     ASSERT_EQ(w().current_page(), static_cast<view_editor*>(&sub_page()));
@@ -211,11 +208,7 @@ TEST_F(subprogram_window, a_stop_of_the_debugger_shows_its_statement)
 TEST_F(subprogram_window, block_help_opens_the_blocks_topic)
 {
     test::help_capture help;
-    zelta7 config;
-    subprogram pumps;
-    pumps.set_caption("Pumps");
-    config.prog.push_back(pumps);
-    open(config);
+    open_pumps("");
     select(prog().at(0));
     QMetaObject::invokeMethod(&sub_page(), "show_block_help", Q_ARG(QString, QStringLiteral("timer")));
     ASSERT_EQ(help.opened_pages().size(), 1u);
@@ -250,4 +243,23 @@ TEST_F(subprogram_window, an_old_files_schemas_pass_the_page_on_open)
     ASSERT_EQ(upgraded.poses.size(), 2u) << "laid out by the page";
     EXPECT_EQ(upgraded.size(), 0u) << "its blocks come again from the records' text when needed";
     EXPECT_EQ(join_record_texts(upgraded.poses), "x = not(DI1.1)\ny = and(x; DI1.2)\n");
+}
+
+TEST_F(subprogram_window, copy_takes_the_texts_selection_and_paste_puts_it_at_the_cursor)
+{
+    open_pumps("a = NOT(DI1.1)\nb = AND(a; DI1.5)");
+    select(prog().at(0));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    sub_page().code_editor()->setFocus();
+    QTextCursor c = sub_page().code_editor()->textCursor();
+    c.setPosition(4);
+    c.setPosition(14, QTextCursor::KeepAnchor);
+    sub_page().code_editor()->setTextCursor(c);
+    w().copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("NOT(DI1.1)"));
+    EXPECT_EQ(prog().size(), 1u) << "the page's selection, not a new subprogram";
+
+    sub_page().code_editor()->moveCursor(QTextCursor::End);
+    sub_page().paste(prog().at(0));
+    EXPECT_EQ(sub_page().code_editor()->toPlainText(), QStringLiteral("a = NOT(DI1.1)\nb = AND(a; DI1.5)NOT(DI1.1)"));
 }

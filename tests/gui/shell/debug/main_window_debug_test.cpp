@@ -8,6 +8,10 @@
 #include "comm/debugger/emulator_settings.h"
 #include "gui/dialogs/watch_editor.h"
 #include "gui/models/proxy_model.h"
+#include "gui/pages/editor_pages.h"
+#include "gui/pages/program/sub_code_editor.h"
+#include "gui/pages/program/subprogram_editor.h"
+#include "gui/shell/editor_registry.h"
 #include "platform/launch.h"
 #include "platform/run_marker.h"
 #include "zelta7/channels/analog_output.h"
@@ -26,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -699,4 +704,41 @@ TEST_F(window_debug, going_to_a_stop_point_from_a_refiltering_page_keeps_the_tre
         EXPECT_TRUE(w_->commit_editor());
         w_->on_assigned_clicked();
     }
+}
+
+namespace {
+
+// The window with the editor pages registered, as the program has them.
+class window_debug_pages : public window_debug {
+protected:
+    void SetUp() override
+    {
+        rows_before_ = editor_registry().size();
+        register_editor_pages();
+        window_debug::SetUp();
+    }
+    void TearDown() override
+    {
+        window_debug::TearDown();
+        editor_registry().resize(rows_before_);
+    }
+    std::size_t rows_before_ = 0;
+};
+
+} // namespace
+
+TEST_F(window_debug_pages, a_stop_shows_its_statement_on_the_subprogram_page)
+{
+    root().prog.at(1).set_text("y = NOT(0)\nz = AND(y; 1)\nw = OR(z; 0)", false, true);
+    w_->rebuild_models();
+    const break_point at = point_at(1, 1);
+    root().debug.break_points.push_back(at);
+    start_emulator(false);
+    ASSERT_TRUE(poll_until_stopped());
+    ASSERT_EQ(current(), &root().prog.at(1));
+    auto* page = dynamic_cast<subprogram_editor*>(w_->current_page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->code_editor()->textCursor().block().text(), QStringLiteral("z = AND(y; 1)"));
+    EXPECT_TRUE(page->code_editor()->isReadOnly()) << "the text is not edited while debugging";
+    w_->on_deb_stop();
 }

@@ -1,0 +1,27 @@
+// Network address fields of the pages: a line edit with the input mask "000.000.000.000" for
+// an IPv4 address, one with "hh:hh:hh:hh:hh:hh" for a MAC. What a field shows is read before
+// anything is stored, so that a text that is no address refuses the whole store with a
+// message naming the field, and the object keeps what it held.
+#pragma once
+
+#include "zelta7/devices/net_settings.h"
+
+#include <boost/asio/ip/address_v4.hpp>
+
+#include <string>
+
+class QLabel;
+class QLineEdit;
+
+// The field's name as its label shows it, without the shortcut mark.
+std::string label_field_name(const QLabel* label);
+
+// The field's text as ip_address_of reads it (an emptied field is 0.0.0.0). A text that is no
+// address throws the program's exception "<field>: "<text>" is not an IP address".
+boost::asio::ip::address_v4 address_from_edit(const QLineEdit* edit, const std::string& field);
+
+// An empty field (no hexadecimal digit) is no MAC, zero bytes; anything else must be six groups
+// of one or two hexadecimal digits, since a partly typed MAC would reach the device with zeros
+// in place of the rest: otherwise the program's exception "<field>: "<text>" is not a MAC
+// address".
+mac_address mac_from_edit(const QLineEdit* edit, const std::string& field);
