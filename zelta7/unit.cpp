@@ -139,6 +139,12 @@ int unit::index() const
     return -1;
 }
 
+void unit::adopt(unit& part)
+{
+    part.parent_ = this;
+    part.link_children();
+}
+
 void unit::link_children()
 {
     const std::size_t n = child_count();

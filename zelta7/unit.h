@@ -123,6 +123,9 @@ protected:
     virtual void do_validate(validator& store) = 0;
 
     void set_parent(unit* parent) noexcept { parent_ = parent; }
+    // Makes part, which this object holds without counting it among its children, belong to
+    // this object's tree: its parent is this object, its own subtree is linked.
+    void adopt(unit& part);
 
 private:
     friend class unit_ref;

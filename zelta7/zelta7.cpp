@@ -60,7 +60,7 @@ void assign_parts(zelta7& root, Source&& other)
     assign_part(root.debug, std::forward<Source>(other).debug);
     root.set_cold_restart(other.cold_restart());
     root.loaded = other.loaded;
-    root.link_children();
+    root.link_parts();
 }
 
 } // namespace
@@ -69,7 +69,13 @@ void assign_parts(zelta7& root, Source&& other)
 
 zelta7::zelta7()
 {
+    link_parts();
+}
+
+void zelta7::link_parts()
+{
     link_children();
+    adopt(valves);
 }
 
 zelta7::zelta7(const zelta7& other)
@@ -90,7 +96,7 @@ zelta7::zelta7(const zelta7& other)
       loaded(other.loaded),
       cold_restart_(other.cold_restart_)
 {
-    link_children();
+    link_parts();
 }
 
 zelta7& zelta7::operator=(const zelta7& other)

@@ -10,7 +10,8 @@
 //  11 processor
 //
 // The valves and the debugger data travel with the root (save, load, copy; the valves also
-// in the comparison) but are no children.
+// in the comparison) but are no children; the valves still have the root as their parent, so
+// that a valve finds the configuration it belongs to.
 #pragma once
 
 #include "zelta7/channels/channels.h"
@@ -85,6 +86,10 @@ public:
     // with a number fails with std::invalid_argument "invalid stoi argument", one beyond 32
     // bits with std::out_of_range "stoi argument out of range".
     static std::uint32_t file_build(const std::string& distr);
+
+    // Links the children and the valves to this root; owners call it after copying or moving
+    // parts into place.
+    void link_parts();
 
     // ---- parts, in the order of construction and copying -----------------------------------
     module_list modules;

@@ -1,5 +1,10 @@
 #include "gui/framework/number_validators.h"
 
+#include "common/exception.h"
+#include "common/translation.h"
+#include "gui/framework/gui_helpers.h"
+
+#include <QLineEdit>
 #include <QLocale>
 #include <QRegExp>
 
@@ -27,4 +32,28 @@ QValidator::State rx_validator::validate(QString& input, int& pos) const
 QValidator::State eu_validator::validate(QString& input, int&) const
 {
     return input.size() <= 7 ? Acceptable : Invalid;
+}
+
+double checked_edit_number(const QLineEdit* edit, const QString& field)
+{
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double v = QLocale().toDouble(text, &ok);
+    const auto* rx = qobject_cast<const rx_validator*>(edit->validator());
+    const double q = 1.0 / 100000.0;
+    const auto steps = [q](double x) { return std::floor(x / q + 0.5); };
+    if (ok && (rx == nullptr || (steps(rx->lower()) <= steps(v) && steps(v) <= steps(rx->upper()))))
+        return v;
+    QString name = field;
+    name.remove(QLatin1Char('&'));
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (rx == nullptr)
+        THROW_LOGGED(exception(tr_format("editor", "%s: \"%s\" is not a number", to_std_string(name),
+                                         to_std_string(text))));
+    THROW_LOGGED(exception(tr_format("editor", "%s: \"%s\" is not a number from %s to %s", to_std_string(name),
+                                     to_std_string(text), to_std_string(locale.toString(rx->lower())),
+                                     to_std_string(locale.toString(rx->upper())))));
 }

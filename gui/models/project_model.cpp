@@ -9,11 +9,28 @@
 
 project_model::project_model(QObject* parent, zelta7* root) : unit_model(parent, root, false) {}
 
+int project_model::valves_row() const
+{
+    return static_cast<int>(root_->child_count()) - 1;
+}
+
 QModelIndex project_model::index(int row, int column, const QModelIndex& parent) const
 {
-    if (!parent.isValid() && row >= 0 && column == 0 && row < rowCount())
+    if (!parent.isValid() && row >= 0 && column == 0 && row < rowCount()) {
+        if (row == valves_row())
+            return createIndex(row, column, &static_cast<zelta7*>(root_)->valves);
         return createIndex(row, column, &root_->child(static_cast<std::size_t>(row)));
+    }
     return unit_model::index(row, column, parent);
+}
+
+int project_model::row_of(const unit& u) const
+{
+    if (root_ && &u == &static_cast<const zelta7*>(root_)->valves)
+        return valves_row();
+    const int row = unit_model::row_of(u);
+    // The processor, the last child, has no row: the valves take its place.
+    return u.parent() == root_ && row >= valves_row() ? -1 : row;
 }
 
 int project_model::rowCount(const QModelIndex& parent) const
@@ -21,7 +38,7 @@ int project_model::rowCount(const QModelIndex& parent) const
     if (!root_)
         return 0;
     if (!parent.isValid())
-        return static_cast<int>(root_->child_count()) - 1;
+        return valves_row() + 1;
     if (parent.column() > 0)
         return 0;
     const unit* u = unit_at(parent);

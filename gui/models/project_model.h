@@ -1,5 +1,6 @@
 // The main window's project tree: the configuration root's parts as top-level rows, the
-// processor left out, and leaves where objects are edited whole on their own page.
+// processor left out, the valves (a part but no child of the root) last, and leaves where
+// objects are edited whole on their own page.
 #pragma once
 
 #include "gui/models/unit_model.h"
@@ -13,6 +14,13 @@ public:
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+
+protected:
+    int row_of(const unit& u) const override;
+
+private:
+    // The top-level row of the valves: after every child but the processor.
+    int valves_row() const;
 };
 
 class proxy_model;

@@ -13,6 +13,9 @@ class task_comp_model : public QAbstractTableModel {
 public:
     task_comp_model(QObject* parent, task_comp_list* list, zelta7* root);
 
+    // The configuration whose channels the cells name; the cell pickers offer its objects.
+    zelta7* root() const { return root_; }
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

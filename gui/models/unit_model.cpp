@@ -98,7 +98,7 @@ QModelIndex unit_model::index_of(const unit* u) const
 {
     if (!u || u == root_ || !u->parent())
         return QModelIndex();
-    const int row = u->index();
+    const int row = row_of(*u);
     if (row < 0)
         return QModelIndex();
     // A unit has a row here only when every step up to the root has one (a derived model
@@ -131,10 +131,15 @@ QModelIndex unit_model::parent(const QModelIndex& index) const
     unit* p = u->parent() ? u->parent() : root_;
     if (p == root_)
         return QModelIndex();
-    const int row = p->index();
+    const int row = row_of(*p);
     if (row < 0)
         return QModelIndex();
     return createIndex(row, 0, p);
+}
+
+int unit_model::row_of(const unit& u) const
+{
+    return u.index();
 }
 
 int unit_model::rowCount(const QModelIndex& parent) const

@@ -48,6 +48,10 @@ public:
     void end_reset();
 
 protected:
+    // The row of u under its parent: its place among the parent's children; -1 when it has
+    // none. A model that shows a part of the root that is no child gives it its row here.
+    virtual int row_of(const unit& u) const;
+
     unit* root_;
 };
 

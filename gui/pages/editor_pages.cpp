@@ -20,6 +20,8 @@
 #include "gui/pages/panels/trends_editor.h"
 #include "gui/pages/process/link_editor.h"
 #include "gui/pages/process/links_editor.h"
+#include "gui/pages/process/process_list_editors.h"
+#include "gui/pages/process/regulator_editor.h"
 #include "gui/pages/program/prog_block_dlg.h"
 #include "gui/pages/program/program_editor.h"
 #include "gui/pages/program/subprogram_editor.h"
@@ -38,6 +40,11 @@
 #include "zelta7/panels/trend.h"
 #include "zelta7/panels/trend_screen.h"
 #include "zelta7/process/link_list.h"
+#include "zelta7/process/prog_task.h"
+#include "zelta7/process/regulator.h"
+#include "zelta7/process/regulator_list.h"
+#include "zelta7/process/table.h"
+#include "zelta7/process/valve.h"
 #include "zelta7/program/block.h"
 #include "zelta7/program/program.h"
 #include "zelta7/program/subprogram.h"
@@ -82,6 +89,10 @@ void register_editor_pages()
     add_page<subprogram_group_editor, block>();
     // A flow node's code is edited on a subprogram page of its own in the node's dialog.
     install_subprogram_editor_maker([](QWidget* parent) { return new subprogram_editor(parent, true); });
+    add_page<prog_tasks_editor, prog_tasks_list>();
+    add_page<tables_editor, table_list>();
+    add_page<regulators_editor, regulator_list>();
+    add_page<regulator_editor, regulator>();
     add_page<panels_editor, panel_list>();
     add_page<panel_editor, panel>();
     add_page<trends_editor, trend_list>();
@@ -94,4 +105,5 @@ void register_editor_pages()
     add_page<state_screen_editor, state_screen>();
     add_page<links_editor, link_list>();
     add_page<link_editor, lnk>();
+    add_page<valves_editor, valve_list>();
 }

@@ -9,6 +9,7 @@
 #include "gui/models/project_model.h"
 #include "gui/models/proxy_model.h"
 #include "gui/pages/panels/panel_chan_copy_dlg.h"
+#include "gui/pages/process/process_list_editors.h"
 #include "gui/pages/program/subprogram_editor.h"
 #include "gui/pages/program/subprogram_group_editor.h"
 #include "gui/shell/editor_registry.h"
@@ -499,6 +500,7 @@ void main_window::rebuild_models()
             group->page.clear_histories();
     }
     back_target_ = unit_ref();
+    forget_last_moved_captions();
     if (validator_view_)
         validator_view_->clear();
     project_proxy_ = make_project_tree_proxy(this, root_.get());

@@ -19,7 +19,7 @@
 
 namespace {
 
-TEST(project_model, shows_eleven_parts_and_leaves_where_objects_are_edited_whole)
+TEST(project_model, shows_eleven_children_the_valves_and_leaves_where_objects_are_edited_whole)
 {
     zelta7 root;
     subprogram group;
@@ -36,10 +36,11 @@ TEST(project_model, shows_eleven_parts_and_leaves_where_objects_are_edited_whole
 
     project_model model(nullptr, &root);
     test::attach_model_tester(&model);
-    ASSERT_EQ(model.rowCount(), 11);
+    ASSERT_EQ(model.rowCount(), 12);
     for (int row = 0; row < 11; ++row)
         EXPECT_EQ(model.unit_at(model.index(row, 0)), &root.child(static_cast<std::size_t>(row)));
-    EXPECT_FALSE(model.index(11, 0).isValid()); // the processor has no row
+    EXPECT_EQ(model.unit_at(model.index(11, 0)), &root.valves);
+    EXPECT_FALSE(model.index(12, 0).isValid()); // the processor has no row
     EXPECT_FALSE(model.index_of(&root.cpu).isValid());
     EXPECT_FALSE(model.index_of(&root.modules.child(0)).isValid());
     EXPECT_TRUE(model.index_of(&g.child(1)).isValid());
@@ -48,6 +49,36 @@ TEST(project_model, shows_eleven_parts_and_leaves_where_objects_are_edited_whole
     EXPECT_EQ(model.rowCount(model.index_of(&root.prog.child(1))), 0);
     EXPECT_EQ(model.rowCount(model.index(10, 0)), 0); // the generated subprogram
     EXPECT_EQ(model.rowCount(model.index_of(&root.chans)), 4);
+}
+
+TEST(project_model, the_valves_are_a_top_level_row_under_the_root)
+{
+    zelta7 root;
+    root.valves.push_back(valve());
+    root.valves.push_back(valve());
+    EXPECT_EQ(root.valves.parent(), &root);
+    EXPECT_EQ(root.valves.at(1).root(), &root);
+    EXPECT_EQ(root.child_count(), zelta7::children) << "the valves are still no child";
+
+    project_model model(nullptr, &root);
+    test::attach_model_tester(&model);
+    const QModelIndex list = model.index_of(&root.valves);
+    ASSERT_TRUE(list.isValid());
+    EXPECT_EQ(list.row(), 11);
+    EXPECT_EQ(model.rowCount(list), 2);
+    const QModelIndex second = model.index_of(&root.valves.at(1));
+    ASSERT_TRUE(second.isValid());
+    EXPECT_EQ(second, model.index(1, 0, list));
+    EXPECT_EQ(model.parent(second), list);
+    EXPECT_FALSE(model.parent(list).isValid());
+
+    // A copy and an assignment keep the valves under their own root.
+    const zelta7 copy(root);
+    EXPECT_EQ(copy.valves.parent(), &copy);
+    zelta7 other;
+    other = root;
+    EXPECT_EQ(other.valves.parent(), &other);
+    EXPECT_EQ(other.valves.at(0).root(), &other);
 }
 
 TEST(project_model, the_trees_proxies_own_their_sources)

@@ -250,4 +250,16 @@ TEST_F(validation_window, picking_a_message_goes_to_its_object_and_remembers_the
     EXPECT_EQ(history_objects(), std::vector<unit*> { &start });
 }
 
+TEST_F(validation_window, a_message_about_a_valve_goes_to_the_valve_in_the_tree)
+{
+    // A valve whose mode names an analog input where a discrete one belongs.
+    root().valves.push_back(valve());
+    root().valves.at(0).mode = cnumber(40, 0);
+    w().rebuild_models();
+    script.answer_button(QString());
+    w().validate(true);
+    ASSERT_TRUE(validation_pick(*view(), &root().valves.at(0)));
+    EXPECT_EQ(current(), &root().valves.at(0));
+}
+
 } // namespace

@@ -790,7 +790,7 @@ TEST(main_window_smoke, a_panel_of_each_family_shows_its_page)
     ASSERT_FALSE(area.isNull()) << "no editor area between the tree and the docks";
 
     // A click on the tree's first row gives it the keyboard. Letters are the debugger's
-    // shortcuts, so the tree is walked by the arrows: "Panels" is the fourth row from the end
+    // shortcuts, so the tree is walked by the arrows: "Panels" is the fifth row from the end
     // of the closed tree, Right opens it, Down walks on.
     const QString id = shown.window.id;
     const QPoint first_row(area.left() - 100, area.top() + 8);
@@ -798,7 +798,7 @@ TEST(main_window_smoke, a_panel_of_each_family_shows_its_page)
         QString::number(first_row.y()), QStringLiteral("click"), QStringLiteral("1") }));
     QThread::msleep(300);
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Up"),
-        QStringLiteral("Up"), QStringLiteral("Right") }));
+        QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Right") }));
 
     QImage pages[2];
     const char* names[2] = { "panel_editor_1553.png", "panel_editor_1601.png" };
@@ -985,6 +985,27 @@ bool to_parent(const x_window& window)
     return xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+shift+Up") });
 }
 
+// A click on the project tree's first row, which gives the tree the keyboard: letters are the
+// debugger's shortcuts, so the tree is walked by the arrows. False without an editor area.
+bool focus_project_tree(const shown_window& shown)
+{
+    const QRect tree_area = editor_area(shown.picture);
+    if (tree_area.isNull())
+        return false;
+    const bool clicked = xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), shown.window.id,
+        QString::number(tree_area.left() - 100), QString::number(tree_area.top() + 8), QStringLiteral("click"),
+        QStringLiteral("1") });
+    QThread::msleep(300);
+    return clicked;
+}
+
+// The keys pressed in the window, which has the keyboard first.
+bool tree_keys(const x_window& window, const QStringList& names)
+{
+    xdotool({ QStringLiteral("windowfocus"), window.id });
+    return xdotool(QStringList { QStringLiteral("key") } + names);
+}
+
 TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_values)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -1153,22 +1174,13 @@ TEST(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_val
     // the area shows something else.
     const QImage start = shown.picture.copy(area);
 
-    // A click on the tree's first row gives it the keyboard; the closed tree ends with the
-    // panels, the nodes, the links and the generated subprogram, walked by the arrows.
-    const QRect tree_area = editor_area(shown.picture);
-    ASSERT_FALSE(tree_area.isNull());
-    const QString id = shown.window.id;
-    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id,
-        QString::number(tree_area.left() - 100), QString::number(tree_area.top() + 8), QStringLiteral("click"),
-        QStringLiteral("1") }));
-    QThread::msleep(300);
-    const auto keys = [&](const QStringList& names) {
-        xdotool({ QStringLiteral("windowfocus"), id });
-        return xdotool(QStringList { QStringLiteral("key") } + names);
-    };
+    // The closed tree ends with the panels, the nodes, the links, the generated subprogram and
+    // the valves, walked by the arrows.
+    ASSERT_TRUE(focus_project_tree(shown));
+    const auto keys = [&](const QStringList& names) { return tree_keys(shown.window, names); };
 
     // The links: a table of the 32 links, each name in a cell of its own.
-    ASSERT_TRUE(keys({ QStringLiteral("End"), QStringLiteral("Up") }));
+    ASSERT_TRUE(keys({ QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Up") }));
     QImage picture = wait_for_page(program, screen, shown.window,
         [&](const QImage& p) { return inked_areas(p, area) >= 12 && p.copy(area) != start; });
     std::string path = save_page(picture, "links_editor.png");
@@ -1502,6 +1514,74 @@ TEST(main_window_smoke, the_output_pages_open_their_formula_dialogs)
 
 namespace {
 
+TEST(main_window_smoke, the_process_list_pages_and_a_cascade_master_show_the_projects_values)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // The most complete configuration fills the lists (the first regulator a cascade master).
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    ASSERT_GE(config->regs.size(), 4u);
+    ASSERT_TRUE(config->regs.at(0).casc);
+    ASSERT_GE(config->tables.size(), 3u);
+    ASSERT_GE(config->tasks.size(), 3u);
+    ASSERT_GE(config->valves.size(), 3u);
+    const QString project = save_project(QStringLiteral("smoke process pages.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+    EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
+
+    ASSERT_TRUE(focus_project_tree(shown));
+    const auto keys = [&](const QStringList& names) { return tree_keys(shown.window, names); };
+    QImage last = shown.picture;
+    const auto next_page = [&](auto shows) {
+        last = wait_for_page(program, screen, shown.window,
+                             [&](const QImage& p) { return p.copy(area) != last.copy(area) && shows(p); });
+        return last;
+    };
+
+    // The closed tree ends with the valves; the tables are five rows above them, the tasks
+    // and the regulators above the tables.
+    ASSERT_TRUE(keys({ QStringLiteral("End") }));
+    QImage picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 3; });
+    std::string path = save_page(picture, "valves_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 3) << "the valves table shows too few valves: " << path;
+
+    ASSERT_TRUE(keys({ QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+        QStringLiteral("Up") }));
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 6; });
+    path = save_page(picture, "tables_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 6) << "the tables with their sizes: " << path;
+
+    ASSERT_TRUE(keys({ QStringLiteral("Up") }));
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 6; });
+    path = save_page(picture, "prog_tasks_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 6) << "the tasks with their sizes: " << path;
+
+    ASSERT_TRUE(keys({ QStringLiteral("Up"), QStringLiteral("Up") }));
+    picture = next_page([&](const QImage& p) { return inked_areas(p, area) >= 8; });
+    path = save_page(picture, "regulators_editor.png");
+    EXPECT_GE(inked_areas(picture, area), 8) << "the regulators with their states: " << path;
+
+    // The first regulator, a cascade master: its caption, identifier description, pickers,
+    // numbers and its partner's outer loop.
+    ASSERT_TRUE(keys({ QStringLiteral("Right"), QStringLiteral("Down") }));
+    picture = next_page([&](const QImage& p) { return filled_fields(p, area) >= 6; });
+    path = save_page(picture, "regulator_editor.png");
+    EXPECT_GE(filled_fields(picture, area), 6) << "the regulator page shows too few values: " << path;
+
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+} // namespace
+
+namespace {
+
 TEST(main_window_smoke, the_subprogram_pages_show_a_text_a_schema_and_a_group_member)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -1590,19 +1670,13 @@ TEST(main_window_smoke, the_program_page_lists_the_subprograms_and_the_generated
     ASSERT_TRUE(project_shown(shown));
     const QRect area = page_area(shown.picture);
 
-    // The program is the ninth row from the end of the tree, whose rows below it are closed.
-    const QRect tree_area = editor_area(shown.picture);
-    ASSERT_FALSE(tree_area.isNull());
+    // A subprogram found by its caption, then the page of the program above it.
+    const char* query = "Every_operation_of_the_catalogue";
+    ASSERT_TRUE(dynamic_cast<const subprogram*>(collect_search_hits(*config, query).front().object) != nullptr);
+    ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromUtf8(query)));
+    QThread::msleep(500);
+    ASSERT_TRUE(to_parent(shown.window));
     const QString id = shown.window.id;
-    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id,
-        QString::number(tree_area.left() - 100), QString::number(tree_area.top() + 8), QStringLiteral("click"),
-        QStringLiteral("1") }));
-    QThread::msleep(300);
-    xdotool({ QStringLiteral("windowfocus"), id });
-    QStringList up { QStringLiteral("key"), QStringLiteral("End") };
-    for (int i = 0; i < 8; ++i)
-        up << QStringLiteral("Up");
-    ASSERT_TRUE(xdotool(up));
     // Each row's caption and block count in cells of their own.
     const int cells = 2 * static_cast<int>(std::min<std::size_t>(config->prog.size(), 12));
     const QImage picture

@@ -1,0 +1,135 @@
+// Loading the regulator page over the most complete configuration: the page fills its form
+// and builds its ten reference pickers (a proxy over the channels or the whole configuration
+// and a completion list each), the panel settings and the task sources. Beside it a bare
+// form gets, for each picker, a completer over as many channel names as that picker's tree
+// offers objects. After the runs it prints the ratio.
+#include "gui/framework/tree_box.h"
+#include "gui/pages/process/regulator_editor.h"
+#include "zelta7/zelta7.h"
+
+#include "support/full_config.h"
+
+#include "gui_bench_home.h"
+#include "median_reporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+#include <cstdio>
+#include <memory>
+
+static void init_resources()
+{
+    Q_INIT_RESOURCE(zcfg7);
+}
+
+namespace {
+
+zelta7& full_root()
+{
+    static const std::unique_ptr<zelta7> root = test::make_full_config();
+    return *root;
+}
+
+// The objects each picker's tree offers, counted after the page's runs.
+std::vector<int> offered;
+
+int rows_below(const QAbstractItemModel& model, const QModelIndex& parent)
+{
+    int rows = 0;
+    for (int i = 0; i < model.rowCount(parent); ++i)
+        rows += 1 + rows_below(model, model.index(i, 0, parent));
+    return rows;
+}
+
+void regulator_page_load(benchmark::State& state)
+{
+    // A plain window: the page's models find no main window to tell.
+    QWidget window;
+    auto* page = new regulator_editor(&window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.show();
+    // The cascade master: its partner's outer loop is filled too.
+    regulator& r = full_root().regs.at(0);
+    page->bind(&r);
+    for (auto _ : state) {
+        page->load(r);
+        QApplication::processEvents();
+    }
+    offered.clear();
+    int total = 0;
+    for (TreeBox* box : page->findChildren<TreeBox*>())
+        if (const QAbstractItemModel* m = box->tree()->model()) {
+            offered.push_back(rows_below(*m, QModelIndex()));
+            total += offered.back();
+        }
+    state.counters["pickers"] = static_cast<double>(offered.size());
+    state.counters["offered"] = total;
+}
+
+void bare_completers_of_as_many_names(benchmark::State& state)
+{
+    QWidget window;
+    auto* form = new QWidget(&window);
+    auto* layout = new QVBoxLayout(form);
+    std::vector<QLineEdit*> lines;
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        lines.push_back(new QLineEdit(form));
+        layout->addWidget(lines.back());
+    }
+    (new QVBoxLayout(&window))->addWidget(form);
+    window.show();
+    for (auto _ : state) {
+        // The names made anew each time, as the pickers make theirs; the line edit deletes
+        // the completer it had, its child.
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            QStringList names;
+            for (int i = 0; i < offered[k]; ++i)
+                names << QStringLiteral("AI%1.%2(name)").arg(i / 8 + 1).arg(i % 8 + 1);
+            auto* completer = new QCompleter(names, lines[k]);
+            completer->setFilterMode(Qt::MatchContains);
+            lines[k]->setCompleter(completer);
+        }
+        QApplication::processEvents();
+    }
+    state.counters["completers"] = static_cast<double>(lines.size());
+}
+
+// The page runs before its baseline: it counts the pickers and names the baseline then gets.
+BENCHMARK(regulator_page_load)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(bare_completers_of_as_many_names)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    isolate_user_folders(home);
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("zcfg7"));
+    init_resources();
+    full_root();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    median_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto w = reporter.median.find("regulator_page_load");
+    const auto b = reporter.median.find("bare_completers_of_as_many_names");
+    if (w != reporter.median.end() && b != reporter.median.end() && w->second > 0 && b->second > 0)
+        std::printf("loading the regulator page: %.2fx a bare form of as many completers (%.3f ms against %.3f ms)\n",
+                    w->second / b->second, w->second, b->second);
+    else
+        std::printf("loading the regulator page: not measured\n");
+    return 0;
+}

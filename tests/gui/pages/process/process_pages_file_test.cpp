@@ -1,0 +1,167 @@
+// What the process pages leave in a project file: a configuration edited only through them
+// survives saving and loading, and a look at every list and regulator in the main window
+// leaves the project unmodified and its file byte for byte the same.
+#include "gui/framework/units_toolbar.h"
+#include "gui/models/proxy_model.h"
+#include "gui/pages/process/pregulators_editor.h"
+#include "gui/pages/process/process_list_editors.h"
+#include "gui/pages/process/regulator_editor.h"
+#include "gui/shell/editor_registry.h"
+#include "gui/shell/main_window.h"
+#include "zelta7/image/program_impl.h"
+#include "zelta7/zelta7.h"
+
+#include "support/full_config.h"
+#include "support/gui_host_window.h"
+#include "support/gui_scripted_prompt.h"
+#include "support/gui_widgets.h"
+#include "support/project_text.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTableView>
+#include <QTreeView>
+
+#include <memory>
+#include <string>
+#include <typeindex>
+
+namespace {
+
+using test::child;
+
+class process_pages_file : public test::project_file_test {
+protected:
+    void SetUp() override
+    {
+        test::project_file_test::SetUp();
+        QSettings(QStringLiteral("zcfg7"), QString()).clear();
+        forget_last_moved_captions();
+    }
+};
+
+template <class Page>
+void add_row(const std::type_info& type)
+{
+    editor_registry().push_back({ [](QWidget* parent) -> view_editor* { return new Page(parent); },
+        { std::type_index(type) } });
+}
+
+TEST_F(process_pages_file, a_configuration_edited_through_the_pages_survives_the_project_file)
+{
+    zelta7 root;
+    root.modules.make_module(1553, false).address = 41;
+    test::host_window host;
+    host.resize(900, 1000);
+    host.show();
+    test::scripted_prompt prompt;
+
+    auto* regs = new regulators_editor(&host);
+    regs->make_emitter(regs);
+    host.show_page(*regs, root.regs);
+    auto* bar = regs->findChild<units_toolbar*>();
+    for (int i = 0; i < 3; ++i)
+        bar->insert_action->trigger();
+    auto* tables = new tables_editor(&host);
+    host.show_page(*tables, root.tables);
+    tables->findChild<units_toolbar*>()->insert_action->trigger();
+    auto* tasks = new prog_tasks_editor(&host);
+    host.show_page(*tasks, root.tasks);
+    tasks->findChild<units_toolbar*>()->insert_action->trigger();
+    tasks->findChild<units_toolbar*>()->insert_action->trigger();
+    auto* valves = new valves_editor(&host);
+    host.show_page(*valves, root.valves);
+    valves->findChild<units_toolbar*>()->insert_action->trigger();
+
+    auto* page = new regulator_editor(&host);
+    page->make_emitter(page);
+    host.show_page(*page, root.regs.at(0));
+    child<QGroupBox>(*page, "enabled")->setChecked(true);
+    child<QLineEdit>(*page, "caption")->setText(QStringLiteral("Boiler"));
+    child<QDoubleSpinBox>(*page, "Umax")->setValue(88.5);
+    child<QCheckBox>(*page->panel_page(), "enabled_1")->click();
+    auto* trend = child<QComboBox>(*page->panel_page(), "trend_period");
+    trend->setCurrentIndex(trend->findData(static_cast<int>(trend_period_definition::p5m)));
+    ASSERT_TRUE(host.commit());
+    EXPECT_EQ(root.regs.at(0).caption, "Boiler");
+
+    // The second task moved up: the names follow the positions, the captions their tasks.
+    host.show_page(*tasks, root.tasks);
+    auto* view = tasks->findChild<QTableView*>();
+    view->setCurrentIndex(view->model()->index(1, 0));
+    tasks->findChild<units_toolbar*>()->move_up_action->trigger();
+    EXPECT_EQ(root.tasks.at(0).caption, "Task 2");
+
+    const std::string text = test::project_text(root);
+    zelta7 loaded;
+    test::load_project_text(loaded, text);
+    EXPECT_TRUE(loaded == root);
+    EXPECT_EQ(test::project_text(loaded), text);
+    ASSERT_EQ(loaded.regs.size(), 3u);
+    EXPECT_EQ(loaded.regs.at(0).caption, "Boiler");
+    EXPECT_TRUE(loaded.regs.at(0).enabled);
+    EXPECT_FLOAT_EQ(loaded.regs.at(0).Umax, 88.5f);
+    EXPECT_TRUE(loaded.regs.at(0).panel.panel_enabled[0]);
+    EXPECT_EQ(loaded.regs.at(0).panel.trend_dsc.value(), trend_period_definition::p5m);
+    EXPECT_EQ(loaded.regs.at(2).caption, "Regulator 3");
+    EXPECT_EQ(loaded.tables.size(), 1u);
+    EXPECT_EQ(loaded.tasks.size(), 2u);
+    EXPECT_EQ(loaded.valves.size(), 1u);
+}
+
+TEST_F(process_pages_file, a_look_at_every_process_page_leaves_the_project_and_its_file_as_they_were)
+{
+    const std::size_t rows_before = editor_registry().size();
+    add_row<prog_tasks_editor>(typeid(prog_tasks_list));
+    add_row<tables_editor>(typeid(table_list));
+    add_row<regulators_editor>(typeid(regulator_list));
+    add_row<regulator_editor>(typeid(regulator));
+    add_row<valves_editor>(typeid(valve_list));
+    const QString path = QString::fromStdString((base_ / "process.zlt7").string());
+    {
+        s11n::storage tree;
+        test::make_full_config()->save(tree);
+        s11n::xml::write_file(base_ / "process.zlt7", tree);
+    }
+    test::scripted_prompt prompt;
+    {
+        main_window window;
+        window.show();
+        ASSERT_TRUE(window.open_file(path));
+        ASSERT_TRUE(window.save_config(path));
+        QFile first(path);
+        ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+        const QByteArray before = first.readAll();
+        first.close();
+
+        zelta7& root = *window.root();
+        std::vector<std::pair<const unit*, const std::type_info*>> visits {
+            { &root.regs, &typeid(regulator_list) }, { &root.tables, &typeid(table_list) },
+            { &root.tasks, &typeid(prog_tasks_list) }, { &root.valves, &typeid(valve_list) } };
+        for (std::size_t i = 0; i < root.regs.size(); ++i)
+            visits.push_back({ &root.regs.at(i), &typeid(regulator) });
+        for (const auto& [object, type] : visits) {
+            const QModelIndex row = window.project_proxy()->index_of(object);
+            ASSERT_TRUE(row.isValid()) << type->name();
+            window.project_tree()->setCurrentIndex(row);
+            EXPECT_EQ(window.current_page(), window.page_for(*type)) << type->name();
+        }
+        window.project_tree()->setCurrentIndex(window.project_proxy()->index_of(&root.chans));
+        EXPECT_FALSE(window.is_modified());
+        ASSERT_TRUE(window.save_config(path));
+        QFile second(path);
+        ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(second.readAll() == before);
+    }
+    editor_registry().resize(rows_before);
+    packed_blocks().clear();
+}
+
+} // namespace
