@@ -1635,12 +1635,14 @@ TEST(main_window_smoke, the_subprogram_pages_show_a_text_a_schema_and_a_group_me
         before = picture;
     }
 
-    // The generated subprogram, the last row at the top of the tree: its listing, without a
-    // caption. From the member: its group, the program, then the program's last sibling.
+    // The generated subprogram, the row above the valves at the top of the tree: its listing,
+    // without a caption. From the member: its group, the program, the program's last sibling
+    // and the one before it.
     ASSERT_TRUE(to_parent(shown.window));
     ASSERT_TRUE(to_parent(shown.window));
     for (int i = 0; i < 12; ++i)
         xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+Down") });
+    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+Up") });
     const QImage listing = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
         return filled_fields(p, area) == 0 && page_view_rows(p, area) >= 10;
     });
