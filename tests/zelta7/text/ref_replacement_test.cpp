@@ -3,6 +3,8 @@
 // decides whether a replacement stands.
 #include "zelta7/text/ref_replacement.h"
 
+#include "zelta7/program/program.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -103,4 +105,29 @@ TEST(ref_replacement, empty_name_changes_nothing)
 {
     EXPECT_EQ(replace_ref_in_text(QStringLiteral("x = AND(a; b)"), QString(), QStringLiteral("T")),
         QStringLiteral("x = AND(a; b)"));
+}
+
+TEST(ref_replacement, whole_texts_swap_references_and_identifiers_both_ways)
+{
+    program p;
+    p.set_prog_id(cnumber::parse("DI1.1"), "Start");
+    p.set_prog_id(cnumber::parse("REG2"), "Level_loop");
+    p.set_prog_id(cnumber::parse("TBL3"), "Curve");
+    const QString text = QString::fromUtf8("// насос\n"
+                                           "a = AND(DI1.1; ~di1.1; DI1.2)\n"
+                                           "b = [REG2 + TBL3 * 2]\n"
+                                           "c = NOT(DI1.10)");
+    const QString ids = identifier_text(p, text);
+    EXPECT_EQ(ids, QString::fromUtf8("// насос\n"
+                                     "a = AND(Start; ~Start; DI1.2)\n"
+                                     "b = [Level_loop + Curve * 2]\n"
+                                     "c = NOT(DI1.10)"));
+    EXPECT_EQ(standard_names_text(p, ids), QString::fromUtf8("// насос\n"
+                                                             "a = AND(DI1.1; ~DI1.1; DI1.2)\n"
+                                                             "b = [REG2 + TBL3 * 2]\n"
+                                                             "c = NOT(DI1.10)"));
+    // A program without identifiers leaves the text alone.
+    EXPECT_EQ(identifier_text(program(), text), text);
+    // A number too large for a reference is no reference.
+    EXPECT_EQ(identifier_text(p, QStringLiteral("x = NOT(DI99999999999.1)")), QStringLiteral("x = NOT(DI99999999999.1)"));
 }
