@@ -84,6 +84,7 @@ TEST_F(exchange_page_test, a_subprogram_exported_from_the_page_is_imported_over_
     show(sub(text_sub));
     prompt.answer_save_file(path("pumps.help"));
     find<QPushButton>("export_2")->click();
+    EXPECT_EQ(prompt.asked().back(), "save_file_name: Export program");
     QFile file(path("pumps.help"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
