@@ -1635,9 +1635,9 @@ TEST(main_window_smoke, the_subprogram_pages_show_a_text_a_schema_and_a_group_me
         before = picture;
     }
 
-    // The generated subprogram, the row above the valves at the top of the tree: its listing,
-    // without a caption. From the member: its group, the program, the program's last sibling
-    // and the one before it.
+    // The generated subprogram, the row above the valves at the end of the tree's top level:
+    // its listing, without a caption. From the member: its group, the program, the program's
+    // last sibling, one up.
     ASSERT_TRUE(to_parent(shown.window));
     ASSERT_TRUE(to_parent(shown.window));
     for (int i = 0; i < 12; ++i)
