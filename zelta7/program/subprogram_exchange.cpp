@@ -176,6 +176,10 @@ bool import_subprogram(program& p, subprogram& target, const std::string& text)
     s11n::storage root;
     std::istringstream in(text);
     s11n::xml::read(in, root);
+    // Another document (a project file, say) would load as a subprogram that keeps what the
+    // file lacks.
+    if (root.name() != "subprogram")
+        refuse(tr_utf8("subprogram_editor", "The text is no exported subprogram"));
     const int index = target.index();
     if (index < 0 || static_cast<std::size_t>(index) >= p.size() || &p.at(static_cast<std::size_t>(index)) != &target)
         return false;

@@ -36,11 +36,11 @@ struct id_name_entry {
 // (a text that does not parse stops the export with the parser's message).
 s11n::storage export_subprogram(const program& p, const subprogram& s);
 
-// Replaces target, a subprogram of p, by the subprogram of an export file's text. The file's
-// identifiers must mean in p what they meant where it came from; the ones p lacks are
-// registered and stay. Its public names serve the loading only. The caption must not be empty,
-// nor longer than 31 characters, nor hash like another subprogram's; a changed caption moves
-// group rows and name records as a rename does. Any failure throws, target and p's identifier
-// and name lists left as they were. False, with nothing changed, when target is not among
-// p's subprograms.
+// Replaces target, a subprogram of p, by the subprogram of an export file's text (an XML
+// document whose root is "subprogram"). The file's identifiers must mean in p what they meant
+// where it came from; the ones p lacks are registered and stay. Its public names serve the
+// loading only. The caption must not be empty, nor longer than 31 characters, nor hash like
+// another subprogram's; a changed caption moves group rows and name records as a rename does.
+// Any failure throws, target and p's identifier and name lists left as they were. False, with
+// nothing changed, when target is not among p's subprograms.
 bool import_subprogram(program& p, subprogram& target, const std::string& text);

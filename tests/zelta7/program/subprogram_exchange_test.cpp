@@ -172,6 +172,7 @@ TEST_F(exchange_test, every_refusal_leaves_the_target_and_the_lists_as_they_were
     };
     const refusal cases[] = {
         { "broken XML", "<subprogram caption=\"Pumps\"><id_names", nullptr },
+        { "another document", "<zelta7 caption=\"Pumps\"/>", nullptr },
         { "identifier of another channel", good,
             [](program& p) { p.set_prog_id(cnumber::parse("DI1.5"), "Start"); } },
         { "channel with another identifier", good,
