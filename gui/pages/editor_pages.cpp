@@ -26,6 +26,7 @@
 #include "gui/pages/program/program_editor.h"
 #include "gui/pages/program/subprogram_editor.h"
 #include "gui/pages/program/subprogram_group_editor.h"
+#include "gui/pages/schemes/msch_screen_editor.h"
 #include "gui/shell/editor_registry.h"
 #include "zelta7/channels/analog_input.h"
 #include "zelta7/channels/analog_output.h"
@@ -48,6 +49,7 @@
 #include "zelta7/program/block.h"
 #include "zelta7/program/program.h"
 #include "zelta7/program/subprogram.h"
+#include "zelta7/schemes/msch_screen.h"
 
 #include <typeindex>
 
@@ -103,6 +105,7 @@ void register_editor_pages()
     add_page<bar_screen_editor, bar_screen>();
     add_page<info_screen_editor, info_screen>();
     add_page<state_screen_editor, state_screen>();
+    add_page<msch_screen_editor, msch_screen, msch_face>();
     add_page<links_editor, link_list>();
     add_page<link_editor, lnk>();
     add_page<valves_editor, valve_list>();

@@ -8,12 +8,14 @@
 #include "gui/framework/editor.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/models/proxy_model.h"
+#include "gui/pages/schemes/msch_screen_editor.h"
 #include "gui/shell/prompt.h"
 #include "gui/shell/validator_editor.h"
 #include "platform/private_temp.h"
 #include "zelta7/history/block_store.h"
 #include "zelta7/loaded_file_version.h"
 #include "zelta7/program/subprogram.h"
+#include "zelta7/schemes/msch_screen.h"
 #include "zelta7/zelta7.h"
 
 #include <QAction>
@@ -363,14 +365,37 @@ void main_window::auto_save()
     }
 }
 
-bool main_window::prepare_autosave_page()
+// The scheme page of the project tree's current object, when a scheme or faceplate is shown.
+static msch_screen_editor* shown_scheme_page(const main_window& w, const unit* current, bool& face)
 {
-    // The scheme page vetoes an auto-save while one of its property editors is open, and the
-    // faceplate page rebinds its property sheet first; both come with their pages.
-    return true;
+    const auto* scheme = dynamic_cast<const msch_screen*>(current);
+    if (scheme == nullptr)
+        return nullptr;
+    face = scheme->is_face();
+    return dynamic_cast<msch_screen_editor*>(w.page_for(typeid(*scheme)));
 }
 
-void main_window::refresh_autosave_page() {}
+bool main_window::prepare_autosave_page()
+{
+    // No project file is written while one of the scheme sheet's editors is open; a faceplate
+    // sheet is bound again first, so that what it shows is what is saved.
+    bool face = false;
+    msch_screen_editor* page = shown_scheme_page(*this, current_unit(), face);
+    if (page == nullptr)
+        return true;
+    if (face) {
+        page->refresh_props();
+        return true;
+    }
+    return page->is_autosave_allowed();
+}
+
+void main_window::refresh_autosave_page()
+{
+    bool face = false;
+    if (msch_screen_editor* page = shown_scheme_page(*this, current_unit(), face))
+        page->refresh_props();
+}
 
 QString main_window::update_title()
 {

@@ -229,3 +229,13 @@ std::vector<tagged_enum_row> msch_abs_align_definition::build()
         { hcenter, "hcenter", tr_utf8("msch_canvas", "Align to horizontal center") },
     };
 }
+
+std::vector<tagged_enum_row> msch_z_order_definition::build()
+{
+    return {
+        { z_bottom, "z_bottom", tr_utf8("msch_canvas", "Z-Bottom") },
+        { z_down, "z_down", tr_utf8("msch_canvas", "Z-Down") },
+        { z_up, "z_up", tr_utf8("msch_canvas", "Z-Up") },
+        { z_top, "z_top", tr_utf8("msch_canvas", "Z-Top") },
+    };
+}

@@ -74,6 +74,13 @@ struct msch_abs_align_definition {
     static std::vector<tagged_enum_row> build();
 };
 
+// Moves of the current element in the drawing order.
+struct msch_z_order_definition {
+    TAGGED_ENUM_NAME(msch_z_order_definition);
+    enum : std::uint32_t { z_bottom = 0, z_down = 1, z_up = 2, z_top = 3 };
+    static std::vector<tagged_enum_row> build();
+};
+
 // The reduced choice tables (tagged_enum_traits<...>::definitions() like the others).
 ZCFG7_MSCH_TABLE(msch_icon_choices_pump_valve);
 ZCFG7_MSCH_TABLE(msch_icon_choices_three);
@@ -100,3 +107,4 @@ msch_row_range msch_element_kinds_basic();
 using msch_kind = tagged_enum<msch_element_definition>;
 using msch_rel_align = tagged_enum<msch_rel_align_definition>;
 using msch_abs_align = tagged_enum<msch_abs_align_definition>;
+using msch_z_order = tagged_enum<msch_z_order_definition>;

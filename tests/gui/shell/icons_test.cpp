@@ -62,6 +62,11 @@ TEST(icons, every_picture_the_sources_name_loads)
         SCOPED_TRACE(resource.toStdString() + " named in " + it.value().join(QStringLiteral(", ")).toStdString());
         EXPECT_TRUE(QFile::exists(resource));
         EXPECT_FALSE(QPixmap(resource).isNull());
+        // The scheme canvas's symbols are drawn at their own size, not as icons.
+        static const QStringList canvas_symbols = { QStringLiteral("msch_lamp_icn.png"),
+            QStringLiteral("msch_sound_icn.png"), QStringLiteral("msch_valve_icn.png"), QStringLiteral("msch_button_icn.png") };
+        if (canvas_symbols.contains(it.key()))
+            continue;
         // Drawn for 16 pixels: menus and trees take them as they are, toolbars centre them.
         EXPECT_EQ(QIcon(resource).pixmap(16, 16).size(), QSize(16, 16));
         EXPECT_FALSE(QIcon(resource).pixmap(24, 24).isNull());

@@ -4,6 +4,7 @@
 #include "common/s11n.h"
 #include "common/s11n_xml.h"
 #include "common/validator.h"
+#include "gui/framework/gui_helpers.h"
 #include "gui/shell/search.h"
 #include "platform/private_temp.h"
 #include "support/build_paths.h"
@@ -24,6 +25,7 @@
 #include "zelta7/program/program.h"
 #include "zelta7/program/subprogram.h"
 #include "zelta7/process/table.h"
+#include "zelta7/schemes/msch_screen.h"
 #include "zelta7/zelta7.h"
 
 #include <gtest/gtest.h>
@@ -1151,6 +1153,102 @@ TEST(main_window_smoke, the_screen_pages_show_the_projects_values)
 
 
 namespace {
+
+// The scheme page over the most complete configuration: a scheme found by its caption and a
+// faceplate reached from it through the project tree, each grabbed to build/smoke. The page (not
+// the empty one) shows the caption in its field and the canvas at the panel's size with the
+// fixture's elements.
+TEST(main_window_smoke, the_scheme_page_shows_a_faceplate_and_a_scheme_with_their_elements)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // The second panel, a 1601 of version 80 with faceplates, is put on the bus as in the panel
+    // test; its first scheme gets a caption the find field can take.
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    module* spare = config->modules.find_by_address(1);
+    ASSERT_NE(spare, nullptr);
+    spare->address = 42;
+    spare->modif = config->panels[1].type_code();
+    spare->status_modif = spare->modif;
+    config->modules.sort_by_address();
+    panel& large = config->panels[1];
+    ASSERT_GE(large.screens.faces().size(), 2u);
+    large.screens.mschs().at(0).set_caption("Smoke scheme");
+    // The colour an element of each fills itself with: the canvas shows it where it put
+    // the element.
+    const auto fill_colour = [&](const msch_screen& s) {
+        for (const msch_element& e : s)
+            if (!e.transparent_for(large.ver.modpo) && e.type.value() != msch_element_definition::button)
+                return color565_to_qcolor(e.bgcolor_for(large.ver.modpo));
+        return QColor();
+    };
+    const QColor face_fill = fill_colour(large.screens.faces().at(1));
+    const QColor scheme_fill = fill_colour(large.screens.mschs().at(0));
+    ASSERT_TRUE(face_fill.isValid());
+    ASSERT_TRUE(scheme_fill.isValid());
+    const auto pixels_of = [](const QImage& p, const QRect& box, const QColor& c) {
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                n += p.pixelColor(x, y) == c ? 1 : 0;
+        return n;
+    };
+
+    const QString project = save_project(QStringLiteral("smoke scheme pages.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    QThread::msleep(1000);
+    QImage picture = grab(screen, shown.window);
+    const QRect area = editor_area(picture);
+    ASSERT_FALSE(area.isNull()) << "no editor area between the tree and the docks";
+    const QImage start = picture.copy(area);
+
+    const auto page_shown = [&](const QImage& p, const QColor& fill) {
+        return p.copy(area) != start && pixels_of(p, area, fill) >= 100;
+    };
+
+    // The scheme found by its caption.
+    ASSERT_TRUE(find_with_field(program, shown.window, screen, QStringLiteral("Smoke scheme")));
+    picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return page_shown(p, scheme_fill); });
+    QThread::msleep(500);
+    picture = grab(screen, shown.window);
+    std::string path = save_page(picture, "msch_screen_editor.png");
+    EXPECT_TRUE(page_shown(picture, scheme_fill)) << "the scheme page does not show: " << path;
+    const QImage scheme_page = picture.copy(area);
+
+    // The tree's highlighted row is the scheme's: a click on it gives the tree the keyboard, and
+    // the arrows walk past the two other schemes to the faceplates and their second one.
+    int selected_row = -1;
+    for (int y = area.top(); y < picture.height() - 30 && selected_row < 0; ++y) {
+        int blue = 0;
+        for (int x = 10; x < area.left() - 20; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            blue += c.blue() > 150 && c.red() < 100 && c.green() > 100 && c.green() < 180 ? 1 : 0;
+        }
+        if (blue >= 60)
+            selected_row = y;
+    }
+    ASSERT_GE(selected_row, 0) << "no highlighted row in the tree: " << path;
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), shown.window.id,
+        QString::number(area.left() - 60), QString::number(selected_row + 6), QStringLiteral("click"), QStringLiteral("1") }));
+    QThread::msleep(300);
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+        QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down") }));
+    picture = wait_for_page(program, screen, shown.window,
+        [&](const QImage& p) { return page_shown(p, face_fill) && p.copy(area) != scheme_page; });
+    QThread::msleep(500);
+    picture = grab(screen, shown.window);
+    path = save_page(picture, "msch_face_editor.png");
+    EXPECT_TRUE(page_shown(picture, face_fill)) << "the faceplate page does not show: " << path;
+    EXPECT_NE(picture.copy(area), scheme_page) << "the faceplate shows as the scheme did: " << path;
+    const bool still_running = program.running();
+    program.stop();
+    EXPECT_TRUE(still_running);
+}
 
 TEST(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_values)
 {

@@ -81,6 +81,13 @@ TEST(msch_tables, the_two_alignment_tables_share_values_and_keys_in_their_own_or
     EXPECT_EQ(msch_rel_align(msch_rel_align_definition::hcenter).key(), "hcenter");
 }
 
+TEST(msch_tables, the_z_order_table_moves_from_the_bottom_up)
+{
+    EXPECT_EQ(keys_and_captions<msch_z_order_definition>(),
+              (std::vector<std::string>{"0 z_bottom Z-Bottom", "1 z_down Z-Down", "2 z_up Z-Up", "3 z_top Z-Top"}));
+    EXPECT_EQ(msch_z_order(9).value(), msch_z_order_definition::z_bottom);
+}
+
 TEST(msch_element_defaults, by_kind)
 {
     const msch_element button(K::button);
