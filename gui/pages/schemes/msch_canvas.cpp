@@ -486,38 +486,6 @@ void msch_canvas::draw_elements(const msch_element& e, QPainter& painter)
     painter.restore();
 }
 
-// The painters of the single kinds come with their own drawings; until then each kind shows
-// its background fill over the rectangle it was given.
-#define ZCFG7_PLAIN_PAINTER(name)                                                                  \
-    void msch_canvas::name(const msch_element& e, QPainter& painter)                              \
-    {                                                                                              \
-        paint_background(e, painter, drawn_rects_.value(&e));                                     \
-    }
-ZCFG7_PLAIN_PAINTER(paint_value)
-ZCFG7_PLAIN_PAINTER(paint_icon)
-ZCFG7_PLAIN_PAINTER(paint_icon_style3)
-ZCFG7_PLAIN_PAINTER(paint_icon_other)
-ZCFG7_PLAIN_PAINTER(paint_banner)
-ZCFG7_PLAIN_PAINTER(paint_bar)
-ZCFG7_PLAIN_PAINTER(paint_gauge)
-ZCFG7_PLAIN_PAINTER(paint_stream)
-ZCFG7_PLAIN_PAINTER(paint_trend)
-ZCFG7_PLAIN_PAINTER(paint_control)
-ZCFG7_PLAIN_PAINTER(paint_button)
-ZCFG7_PLAIN_PAINTER(paint_cbar)
-ZCFG7_PLAIN_PAINTER(paint_param)
-ZCFG7_PLAIN_PAINTER(paint_cvalue)
-ZCFG7_PLAIN_PAINTER(paint_radio)
-ZCFG7_PLAIN_PAINTER(paint_time)
-ZCFG7_PLAIN_PAINTER(paint_image)
-ZCFG7_PLAIN_PAINTER(paint_cyclo)
-#undef ZCFG7_PLAIN_PAINTER
-
-void msch_canvas::paint_icon_text(const msch_element& e, QPainter& painter, int)
-{
-    paint_background(e, painter, drawn_rects_.value(&e));
-}
-
 // ---- mouse -------------------------------------------------------------------------------
 
 msch_element* msch_canvas::find_handle(const QPoint& p)

@@ -23,6 +23,8 @@
 #include <vector>
 
 class QPainter;
+class QPainterPath;
+class channel;
 class msch_props_editor;
 class msch_screen;
 class panel;
@@ -134,6 +136,19 @@ public:
     void paint_image(const msch_element& e, QPainter& painter);
     void paint_cyclo(const msch_element& e, QPainter& painter);
 
+    // What value elements and value tiles draw by their channel's kind.
+    void paint_value_contact(const msch_element& e, QPainter& painter);
+    void paint_value_number(const msch_element& e, QPainter& painter);
+    void paint_value_output(const msch_element& e, QPainter& painter);
+    void paint_cvalue_contact(const msch_element& e, QPainter& painter);
+    void paint_cvalue_number(const msch_element& e, QPainter& painter);
+    void paint_cvalue_output(const msch_element& e, QPainter& painter);
+    static void add_signal_symbol(const QRect& r, QPainterPath& path, bool lamp);
+    static void add_valve_symbol(const QRect& r, QPainterPath& path);
+    static void paint_start_symbol(QPainter& painter, const QRect& r);
+    // The clock's sample by its format; its length is the clock's digit count.
+    static QString time_sample(const msch_element& e);
+
     // Pictures the painters use.
     const QImage& picture(int i) const { return pictures_[static_cast<std::size_t>(i)]; }
 
@@ -164,6 +179,10 @@ protected:
 
 private:
     void paint_pass(QPainter& painter);
+    const channel* element_channel(const msch_element& e) const;
+    // A tile's rectangle at the size of its interface type.
+    QRect size_tile(const msch_element& e);
+    void paint_tile_legend(const msch_element& e, QPainter& painter, const QRect& r);
     void draw_face_frame(QPainter& painter);
     void draw_caption_bar(QPainter& painter, const QRect& frame, int x, int y, int width, const QString& caption,
         const QColor& fill);

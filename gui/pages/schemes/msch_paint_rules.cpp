@@ -114,7 +114,7 @@ QSizeF msch_canvas::content_size(const msch_element& e) const
             return text(7);
         case 14:
             if (e.channel.is_ai() || e.channel.is_ao())
-                return text(pixels(e.digits));
+                return text(time_sample(e).size());
             return QSizeF(0, 0);
         case 9:
             if (e.butt_mode.value() == 1 || e.butt_mode.value() == 2) {

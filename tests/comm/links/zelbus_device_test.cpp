@@ -1,6 +1,7 @@
 // Every zelbus command and every injected fault against the simulator, over TCP on loopback
 // and over a socat pty pair.
 #include "comm/zelbus.h"
+#include "support/eventually.h"
 #include "support/zsim_support.h"
 #include "zelta7/unit.h"
 
@@ -339,7 +340,11 @@ TEST_P(zelbus_device, interrupt_unwinds_with_the_interrupt_exception)
     p().hook = &hook;
     sim().control("fault silence always");
     EXPECT_THROW(p().save_mod(), unit::interrupt_exception);
-    // Two tries went out; the third was stopped before it was sent.
+    // Two tries went out; the third was stopped before it was sent. The simulator counts a
+    // frame once it has read it, which on a busy machine can come after the exception; a
+    // third frame would have arrived by the time a moment has passed after the second.
+    EXPECT_TRUE(test::eventually([&] { return sim().count() >= 2u; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(2u, sim().count());
     EXPECT_EQ((std::vector<std::string> {"stage Try #1", "stage Try #2", "stage Try #3"}),
               hook.matching("stage Try"));

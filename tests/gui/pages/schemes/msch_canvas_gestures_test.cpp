@@ -62,6 +62,9 @@ TEST_F(canvas_gestures, the_state_menu_offers_the_states_of_the_current_kind_and
         make_panel(c.type, c.version);
         msch_element& e = add(scheme(), c.kind, 100, 100, 60, 60);
         e.icon = tagged_enum<msch_icon_definition>(c.icon);
+        // An icon draws as a fan only on an output; on no channel it is a small lettered circle.
+        if (c.kind == 2)
+            e.channel = cnumber::parse("DO1.1");
         show(scheme());
         click(canvas(), QPoint(120, 120));
         EXPECT_EQ(menu_entries().size(), c.entries);

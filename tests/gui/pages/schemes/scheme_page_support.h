@@ -28,6 +28,7 @@
 #include <QSettings>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,34 @@ inline std::vector<std::uint8_t> png_bytes(int w, int h, QColor colour)
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
+// Probes of painted elements: a red element on a white ground over a black scheme.
+inline const QColor probe_red(255, 0, 0);
+inline const QColor probe_green(0, 255, 0);
+
+// The pixels of r near the colour (antialiased edges that are mostly another colour excluded).
+inline int count_near(const QImage& image, const QRect& r, const QColor& c)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            n += std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) < 60;
+        }
+    return n;
+}
+
+// The pixels of r that lean to red, antialiased edges of thin red strokes included.
+inline int count_reddish(const QImage& image, const QRect& r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            n += p.red() - p.green() > 60;
+        }
+    return n;
+}
+
 // The page in the host window over a configuration of the test's own: panel 0 of the type
 // and version the test chooses, with one scheme.
 class page_fixture : public test::project_file_test {
@@ -159,6 +188,26 @@ protected:
         host_->clear_calls();
     }
     msch_canvas* canvas() const { return page_->canvas(); }
+    // An element of the kind in red on white, opaque, with its state records alike.
+    msch_element& painted(std::uint32_t kind, int left, int top, std::uint32_t w, std::uint32_t h)
+    {
+        msch_element& e = add(scheme(), kind, left, top, w, h);
+        e.color = 0x001F;
+        e.bgcolor = 0xFFFF;
+        e.transparent = false;
+        for (msch_button_state& s : e.button_states.items) {
+            s.color = 0x001F;
+            s.back_color = 0xFFFF;
+        }
+        return e;
+    }
+    // The scheme painted over black.
+    QImage draw()
+    {
+        scheme().color = 0x0000;
+        show(scheme());
+        return canvas()->grab().toImage();
+    }
     std::size_t changes() const
     {
         std::size_t n = 0;
