@@ -324,6 +324,15 @@ cnumber cnumber::load(const s11n::storage& node) { return parse(node.value()); }
 
 void read_value(const s11n::storage& node, cnumber& out) { out = cnumber::load(node); }
 
+bool get_signal_ref(const s11n::storage& node, const std::string& key, cnumber& out)
+{
+    std::string text;
+    if (!node.get(key, text))
+        return false;
+    out = cnumber::parse(text);
+    return true;
+}
+
 // ---- resolution ----------------------------------------------------------------------------
 //
 // Channels and whole channel groups are found in the configuration's channels; regulators,

@@ -169,3 +169,7 @@ public:
 
 // Reading a reference from its text form with s11n::storage::get and get_n.
 void read_value(const s11n::storage& node, cnumber& out);
+// An optional reference key: when node has a child named key, out becomes the reference its
+// text names (the empty one for a text naming none) and the answer is true; otherwise out
+// stays as it was.
+bool get_signal_ref(const s11n::storage& node, const std::string& key, cnumber& out);

@@ -19,7 +19,6 @@ namespace comm {
 namespace {
 
 constexpr std::uint32_t code_none = 0;
-constexpr std::uint32_t code_and = 1;
 constexpr std::uint32_t code_goto = 100;
 constexpr std::uint32_t code_return = 106;
 constexpr std::uint32_t code_ref = 110;
@@ -255,20 +254,9 @@ bool passed_over(const packed_block& b, const zelta7* root)
     const bool service = b.subprogram == -1;
     if ((code == code_return || code == code_goto) && service && b.hash == no_hash)
         return true;
-    if (service && (code == code_none || code == code_and) && b.body.args.size() >= block::max_args) {
-        // The fillers the image adds: every argument after the first the same number 1, 2 or 3.
-        bool numbers = true;
-        for (std::size_t i = 1; i < b.body.args.size() && numbers; ++i)
-            numbers = b.body.args[i].is_number();
-        if (numbers) {
-            const float first = b.body.args[1].number();
-            bool same = first == 1.0f || first == 2.0f || first == 3.0f;
-            for (std::size_t i = 2; i < b.body.args.size() && same; ++i)
-                same = b.body.args[i].number() == first;
-            if (same)
-                return true;
-        }
-    }
+    // The fillers the image adds.
+    if (service && b.body.is_service())
+        return true;
     if (!service && is_inline_formula_arg(b.body))
         return true;
     if (code == code_none && service)

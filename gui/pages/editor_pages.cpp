@@ -29,6 +29,7 @@
 #include "gui/pages/process/table_editor.h"
 #include "gui/pages/process/valve_editor.h"
 #include "gui/pages/program/prog_block_dlg.h"
+#include "gui/pages/program/program_editor.h"
 #include "gui/pages/program/subprogram_editor.h"
 #include "gui/pages/program/subprogram_group_editor.h"
 #include "gui/pages/schemes/msch_screen_editor.h"
@@ -53,6 +54,7 @@
 #include "zelta7/process/table.h"
 #include "zelta7/process/valve.h"
 #include "zelta7/program/block.h"
+#include "zelta7/program/program.h"
 #include "zelta7/program/subprogram.h"
 #include "zelta7/schemes/msch_screen.h"
 
@@ -90,6 +92,7 @@ void register_editor_pages()
     add_page<ai_editor, analog_input>();
     add_page<do_editor, discrete_output>();
     add_page<ao_editor, analog_output>();
+    add_page<program_editor, program>();
     editor_registry().push_back({ [](QWidget* parent) -> view_editor* { return new subprogram_editor(parent, false); },
         { std::type_index(typeid(subprogram)) } });
     add_page<subprogram_group_editor, block>();

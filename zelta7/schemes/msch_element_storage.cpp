@@ -42,9 +42,7 @@ void get_colour(const storage& n, const char* key, std::uint16_t& c)
 
 void get_ref(const storage& n, const char* key, cnumber& r)
 {
-    std::string text;
-    if (n.get(key, text))
-        r = cnumber::parse(text);
+    get_signal_ref(n, key, r);
 }
 
 // The picture keys of a node holding one or two pictures: "x", "y" and "buf" after the second

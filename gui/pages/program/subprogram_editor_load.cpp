@@ -691,9 +691,3 @@ void subprogram_editor::on_go_to(std::string sym, std::string body)
     if (unit* u = bound())
         emit go_to(*u, sym, body);
 }
-
-// Subprograms are written to and read from files of their own by a later part of the page;
-// until it exists the buttons do nothing.
-void subprogram_editor::on_export_clicked() {}
-
-void subprogram_editor::on_import_clicked() {}

@@ -1755,6 +1755,77 @@ TEST(main_window_smoke, the_subprogram_pages_show_a_text_a_schema_and_a_group_me
 
 namespace {
 
+TEST(main_window_smoke, the_program_page_lists_the_subprograms_and_the_generated_blocks)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    ASSERT_GE(config->prog.size(), 8u);
+    const QString project = save_project(QStringLiteral("smoke program page.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    const QRect area = page_area(shown.picture);
+
+    // A subprogram found by its caption, then the page of the program above it.
+    const char* query = "Every_operation_of_the_catalogue";
+    ASSERT_TRUE(dynamic_cast<const subprogram*>(collect_search_hits(*config, query).front().object) != nullptr);
+    ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromUtf8(query)));
+    QThread::msleep(500);
+    ASSERT_TRUE(to_parent(shown.window));
+    const QString id = shown.window.id;
+    // Each row's caption and block count in cells of their own.
+    const int cells = 2 * static_cast<int>(std::min<std::size_t>(config->prog.size(), 12));
+    const QImage picture
+        = wait_for_page(program, screen, shown.window, [&](const QImage& p) { return inked_areas(p, area) >= cells; });
+    const std::string path = save_page(picture, "program.png");
+    EXPECT_GE(inked_areas(picture, area), cells) << "the subprogram list shows too few captions: " << path;
+
+    // "Generated blocks" stands below the list, at its left end.
+    QRect list;
+    // The list's cells: wide white boxes (the check box beside the button is a small one).
+    for (const white_area& a : white_areas(picture))
+        if (area.contains(a.box.center()) && a.box.width() >= 100)
+            list |= a.box;
+    ASSERT_FALSE(list.isNull());
+    x_window dialog;
+    QElapsedTimer clock;
+    clock.start();
+    const QString title = QStringLiteral("Generated blocks");
+    while (dialog.id.isEmpty() && clock.elapsed() < 60000 && program.running()) {
+        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(list.left() + 50),
+            QString::number(list.bottom() + 20), QStringLiteral("click"), QStringLiteral("1") });
+        QElapsedTimer wait;
+        wait.start();
+        while (dialog.id.isEmpty() && wait.elapsed() < 5000 && program.running()) {
+            QThread::msleep(200);
+            dialog = find_shown_window(title);
+        }
+    }
+    ASSERT_FALSE(dialog.id.isEmpty()) << "no listing appeared; shown: " << other_titles().join(QStringLiteral(", ")).toStdString();
+    QThread::msleep(500);
+    const QImage listing = grab(screen, dialog);
+    const std::string listing_path = save_page(listing, "generated_blocks.png");
+    const std::vector<white_area> text_areas = white_areas(listing);
+    const white_area* text = nullptr;
+    for (const white_area& a : text_areas)
+        if (text == nullptr || a.size > text->size)
+            text = &a;
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(ink_rows(listing, text->box), 10) << "the listing shows too few lines: " << listing_path;
+    xdotool({ QStringLiteral("windowfocus"), dialog.id });
+    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    EXPECT_TRUE(program.running());
+    program.stop();
+}
+
+} // namespace
+
+namespace {
+
 TEST(main_window_smoke, the_cyclogram_a_stage_a_table_a_valve_a_task_and_statistics_show_the_projects_values)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
