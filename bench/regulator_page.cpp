@@ -26,11 +26,6 @@
 #include <cstdio>
 #include <memory>
 
-static void init_resources()
-{
-    Q_INIT_RESOURCE(zcfg7);
-}
-
 namespace {
 
 zelta7& full_root()
@@ -111,25 +106,15 @@ BENCHMARK(bare_completers_of_as_many_names)->Unit(benchmark::kMillisecond)->Repe
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
+    // Settings, registry and runtime files go to a folder of this run, never the user's.
+    gui_bench_app bench_app(argc, argv);
+    if (!bench_app.valid())
         return 1;
-    isolate_user_folders(home);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("zcfg7"));
-    init_resources();
     full_root();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     median_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto w = reporter.median.find("regulator_page_load");
-    const auto b = reporter.median.find("bare_completers_of_as_many_names");
-    if (w != reporter.median.end() && b != reporter.median.end() && w->second > 0 && b->second > 0)
-        std::printf("loading the regulator page: %.2fx a bare form of as many completers (%.3f ms against %.3f ms)\n",
-                    w->second / b->second, w->second, b->second);
-    else
-        std::printf("loading the regulator page: not measured\n");
+    if (!run_benchmarks(argc, argv, reporter))
+        return 1;
+    print_ratio(reporter, "loading the regulator page", "regulator_page_load", "bare_completers_of_as_many_names",
+        "a bare form of as many completers");
     return 0;
 }

@@ -28,11 +28,6 @@
 #include <string>
 #include <vector>
 
-static void init_resources()
-{
-    Q_INIT_RESOURCE(zcfg7);
-}
-
 namespace {
 
 zelta7& full_root()
@@ -130,35 +125,19 @@ BENCHMARK(stage_page_baseline)->Unit(benchmark::kMillisecond)->Repetitions(5)->R
 BENCHMARK(valve_page_load)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(valve_page_baseline)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void print_ratio(const median_reporter& reporter, const char* page, const char* work, const char* base)
-{
-    const auto w = reporter.median.find(work);
-    const auto b = reporter.median.find(base);
-    if (w != reporter.median.end() && b != reporter.median.end() && w->second > 0 && b->second > 0)
-        std::printf("loading the %s page: %.2fx a bare form of as many completers (%.3f ms against %.3f ms)\n", page,
-                    w->second / b->second, w->second, b->second);
-    else
-        std::printf("loading the %s page: not measured\n", page);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
+    // Settings, registry and runtime files go to a folder of this run, never the user's.
+    gui_bench_app bench_app(argc, argv);
+    if (!bench_app.valid())
         return 1;
-    isolate_user_folders(home);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("zcfg7"));
-    init_resources();
     full_root();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     median_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    print_ratio(reporter, "stage", "stage_page_load", "stage_page_baseline");
-    print_ratio(reporter, "valve", "valve_page_load", "valve_page_baseline");
+    if (!run_benchmarks(argc, argv, reporter))
+        return 1;
+    print_ratio(reporter, "loading the stage page", "stage_page_load", "stage_page_baseline", "a bare form of as many completers");
+    print_ratio(reporter, "loading the valve page", "valve_page_load", "valve_page_baseline", "a bare form of as many completers");
     return 0;
 }

@@ -20,11 +20,6 @@
 #include <memory>
 #include <string>
 
-static void init_resources()
-{
-    Q_INIT_RESOURCE(zcfg7);
-}
-
 namespace {
 
 constexpr int block_count = 500;
@@ -84,25 +79,15 @@ BENCHMARK(bare_scene_gets_as_many_rectangles)->Unit(benchmark::kMillisecond)->Re
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 1;
-    isolate_user_folders(home);
-    QApplication app(argc, argv);
-    init_resources();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Settings, registry and runtime files go to a folder of this run, never the user's.
+    gui_bench_app bench_app(argc, argv);
+    if (!bench_app.valid())
         return 1;
     median_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double page = reporter.median["page_loads_a_schema"];
-    const double bare = reporter.median["bare_scene_gets_as_many_rectangles"];
-    if (page > 0 && bare > 0)
-        std::printf("loading a schema of %d blocks into the page: %.2fx a bare scene of as many rectangles "
-                    "(%.3f ms against %.3f ms)\n",
-            block_count, page / bare, page, bare);
-    else
-        std::printf("loading a schema of %d blocks into the page: not measured\n", block_count);
+    if (!run_benchmarks(argc, argv, reporter))
+        return 1;
+    const std::string what = "loading a schema of " + std::to_string(block_count) + " blocks into the page";
+    print_ratio(reporter, what.c_str(), "page_loads_a_schema", "bare_scene_gets_as_many_rectangles",
+        "a bare scene of as many rectangles");
     return 0;
 }
