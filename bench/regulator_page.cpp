@@ -9,6 +9,7 @@
 
 #include "support/full_config.h"
 
+#include "completer_baseline.h"
 #include "gui_bench_home.h"
 #include "median_reporter.h"
 
@@ -72,30 +73,7 @@ void regulator_page_load(benchmark::State& state)
 
 void bare_completers_of_as_many_names(benchmark::State& state)
 {
-    QWidget window;
-    auto* form = new QWidget(&window);
-    auto* layout = new QVBoxLayout(form);
-    std::vector<QLineEdit*> lines;
-    for (std::size_t i = 0; i < offered.size(); ++i) {
-        lines.push_back(new QLineEdit(form));
-        layout->addWidget(lines.back());
-    }
-    (new QVBoxLayout(&window))->addWidget(form);
-    window.show();
-    for (auto _ : state) {
-        // The names made anew each time, as the pickers make theirs; the line edit deletes
-        // the completer it had, its child.
-        for (std::size_t k = 0; k < lines.size(); ++k) {
-            QStringList names;
-            for (int i = 0; i < offered[k]; ++i)
-                names << QStringLiteral("AI%1.%2(name)").arg(i / 8 + 1).arg(i % 8 + 1);
-            auto* completer = new QCompleter(names, lines[k]);
-            completer->setFilterMode(Qt::MatchContains);
-            lines[k]->setCompleter(completer);
-        }
-        QApplication::processEvents();
-    }
-    state.counters["completers"] = static_cast<double>(lines.size());
+    bare_completers(state, offered);
 }
 
 // The page runs before its baseline: it counts the pickers and names the baseline then gets.

@@ -11,6 +11,7 @@
 
 #include "support/full_config.h"
 
+#include "completer_baseline.h"
 #include "gui_bench_home.h"
 #include "median_reporter.h"
 
@@ -70,33 +71,6 @@ void page_load(benchmark::State& state, unit& object, std::vector<int>& offered)
         }
     state.counters["pickers"] = static_cast<double>(offered.size());
     state.counters["offered"] = total;
-}
-
-void bare_completers(benchmark::State& state, const std::vector<int>& offered)
-{
-    QWidget window;
-    auto* form = new QWidget(&window);
-    auto* layout = new QVBoxLayout(form);
-    std::vector<QLineEdit*> lines;
-    for (std::size_t i = 0; i < offered.size(); ++i) {
-        lines.push_back(new QLineEdit(form));
-        layout->addWidget(lines.back());
-    }
-    (new QVBoxLayout(&window))->addWidget(form);
-    window.show();
-    for (auto _ : state) {
-        // The names made anew each time, as the pickers make theirs.
-        for (std::size_t k = 0; k < lines.size(); ++k) {
-            QStringList names;
-            for (int i = 0; i < offered[k]; ++i)
-                names << QStringLiteral("DO%1.%2(name)").arg(i / 8 + 1).arg(i % 8 + 1);
-            auto* completer = new QCompleter(names, lines[k]);
-            completer->setFilterMode(Qt::MatchContains);
-            lines[k]->setCompleter(completer);
-        }
-        QApplication::processEvents();
-    }
-    state.counters["completers"] = static_cast<double>(lines.size());
 }
 
 void stage_page_load(benchmark::State& state)
