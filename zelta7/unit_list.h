@@ -14,7 +14,6 @@
 
 #include "zelta7/item_list.h"
 #include "zelta7/unit.h"
-#include "zelta7/unit_ref.h"
 
 #include <boost/operators.hpp>
 

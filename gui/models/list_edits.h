@@ -5,7 +5,7 @@
 
 #include "common/float_equal.h"
 #include "gui/models/unit_model.h"
-#include "zelta7/unit_ref.h"
+#include "zelta7/unit.h"
 
 #include <QFont>
 

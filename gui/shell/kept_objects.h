@@ -5,7 +5,7 @@
 // bringing them up to date.
 #pragma once
 
-#include "zelta7/unit_ref.h"
+#include "zelta7/unit.h"
 
 #include <cstddef>
 #include <utility>

@@ -12,7 +12,7 @@
 #include "gui/framework/debug_link_source.h"
 #include "gui/shell/kept_objects.h"
 #include "gui/shell/search.h"
-#include "zelta7/unit_ref.h"
+#include "zelta7/unit.h"
 
 #include <QByteArray>
 #include <QDateTime>

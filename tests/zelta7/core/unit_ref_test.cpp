@@ -1,7 +1,7 @@
 // Handles on configuration objects: they follow an object that its list shifts to another
 // place, end with an object that is removed or destroyed, and stay on an object that takes
 // new settings in place.
-#include "zelta7/unit_ref.h"
+#include "zelta7/unit.h"
 
 #include "common/s11n.h"
 #include "zelta7/process/regulator.h"
