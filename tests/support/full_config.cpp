@@ -1,5 +1,8 @@
 #include "support/full_config.h"
 
+#include "common/s11n.h"
+#include "common/s11n_xml.h"
+
 #include "support/full_config_bar_info.h"
 #include "support/full_config_caps.h"
 #include "support/full_config_diagrams.h"
@@ -44,6 +47,13 @@ std::string long_text(const std::string& what, std::uint32_t n)
 }
 
 } // namespace
+
+void save_full_config(const boost::filesystem::path& file)
+{
+    s11n::storage tree;
+    make_full_config()->save(tree);
+    s11n::xml::write_file(file, tree);
+}
 
 std::unique_ptr<zelta7> make_full_config()
 {

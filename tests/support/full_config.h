@@ -6,6 +6,8 @@
 // own filler here and calls it from there.
 #pragma once
 
+#include <boost/filesystem/path.hpp>
+
 #include <memory>
 
 class zelta7;
@@ -15,6 +17,9 @@ namespace test {
 // A new root filled by fill_full_config. The process-wide block store then holds this
 // configuration's history alone, so every build is equal to the last and saves alike.
 std::unique_ptr<zelta7> make_full_config();
+
+// A new full configuration saved as the project file file, as the window tests open it.
+void save_full_config(const boost::filesystem::path& file);
 
 // Fills every part of root; expects a new root.
 void fill_full_config(zelta7& root);

@@ -84,11 +84,7 @@ TEST_F(modules_window, the_window_shows_the_page_and_a_look_at_every_module_chan
         { [](QWidget* parent) { return new modules_editor(parent); }, { std::type_index(typeid(module_list)) } });
     const boost::filesystem::path file = base_ / "modules.zlt7";
     const QString path = QString::fromStdString(file.string());
-    {
-        s11n::storage tree;
-        test::make_full_config()->save(tree);
-        s11n::xml::write_file(file, tree);
-    }
+    test::save_full_config(file);
     {
         main_window window;
         window.show();

@@ -103,11 +103,7 @@ TEST_F(panel_pages_file, a_look_at_every_panel_leaves_the_project_and_its_file_a
     const std::size_t rows_before = editor_registry().size();
     editor_registry().push_back({ [](QWidget* parent) { return new panel_editor(parent); }, { std::type_index(typeid(panel)) } });
     const QString path = QString::fromStdString((base_ / "panels.zlt7").string());
-    {
-        s11n::storage tree;
-        test::make_full_config()->save(tree);
-        s11n::xml::write_file(base_ / "panels.zlt7", tree);
-    }
+    test::save_full_config(base_ / "panels.zlt7");
     test::scripted_prompt prompt;
     {
         main_window window;

@@ -158,11 +158,7 @@ TEST_F(trend_pages_file, a_look_at_every_trend_page_leaves_the_project_and_its_f
     editor_registry().push_back(
         { [](QWidget* parent) { return new trend_screen_editor(parent); }, { std::type_index(typeid(trend_screen)) } });
     const QString path = QString::fromStdString((base_ / "trends.zlt7").string());
-    {
-        s11n::storage tree;
-        test::make_full_config()->save(tree);
-        s11n::xml::write_file(base_ / "trends.zlt7", tree);
-    }
+    test::save_full_config(base_ / "trends.zlt7");
     test::scripted_prompt prompt;
     {
         main_window window;

@@ -125,11 +125,7 @@ TEST_F(process_pages_file, a_look_at_every_process_page_leaves_the_project_and_i
     add_row<regulator_editor>(typeid(regulator));
     add_row<valves_editor>(typeid(valve_list));
     const QString path = QString::fromStdString((base_ / "process.zlt7").string());
-    {
-        s11n::storage tree;
-        test::make_full_config()->save(tree);
-        s11n::xml::write_file(base_ / "process.zlt7", tree);
-    }
+    test::save_full_config(base_ / "process.zlt7");
     test::scripted_prompt prompt;
     {
         main_window window;
