@@ -30,6 +30,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <limits>
 
 // The tools' and painters' pictures live in a resource of the static GUI library; naming its
 // initialiser here links it in wherever the canvas is.
@@ -849,11 +850,142 @@ void msch_canvas::move_selection(int key, Qt::KeyboardModifiers mods)
 
 // ---- z-order and alignment ---------------------------------------------------------------
 
-// The moves in the drawing order and the alignments come with the sheet's values they depend
-// on; until then the actions leave the scheme as it is.
-void msch_canvas::on_z_order() {}
-void msch_canvas::on_rel_align() {}
-void msch_canvas::on_abs_align() {}
+namespace {
+
+// The table value the triggering action carries; false when no action triggered the slot.
+bool action_value(const QObject* sender, std::uint32_t& value)
+{
+    const auto* action = qobject_cast<const QAction*>(sender);
+    if (action == nullptr)
+        return false;
+    value = static_cast<std::uint32_t>(action->data().toInt());
+    return true;
+}
+
+// Positions and sizes from a project file may be anything: sums of them stay inside the
+// stored range instead of overflowing.
+int clamped_position(std::int64_t v)
+{
+    return static_cast<int>(std::max<std::int64_t>(std::numeric_limits<std::int32_t>::min(),
+        std::min<std::int64_t>(std::numeric_limits<std::int32_t>::max(), v)));
+}
+
+std::int64_t half_of(std::uint32_t size)
+{
+    return static_cast<std::int64_t>(size / 2);
+}
+
+struct align_box {
+    std::int64_t left, top, width, height;
+};
+
+// Writes the aligned coordinate of e within the reference box r (an element or the canvas).
+void align_to(msch_element& e, std::uint32_t how, const align_box& r)
+{
+    const std::int64_t w = e.width;
+    const std::int64_t h = e.height;
+    switch (how) {
+    case msch_rel_align_definition::bottom: e.top = clamped_position(r.top + r.height - h); break;
+    case msch_rel_align_definition::left: e.left = clamped_position(r.left); break;
+    case msch_rel_align_definition::right: e.left = clamped_position(r.left + r.width - w); break;
+    case msch_rel_align_definition::top: e.top = clamped_position(r.top); break;
+    case msch_rel_align_definition::vcenter:
+        e.top = clamped_position(r.top + r.height / 2 - half_of(e.height));
+        break;
+    case msch_rel_align_definition::hcenter:
+        e.left = clamped_position(r.left + r.width / 2 - half_of(e.width));
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void msch_canvas::on_z_order()
+{
+    std::uint32_t raw = 0;
+    if (screen_ == nullptr || current_ == nullptr || !action_value(sender(), raw))
+        return;
+    const msch_z_order order(raw);
+    const std::size_t i = static_cast<std::size_t>(current_->index());
+    const std::size_t n = screen_->size();
+    std::size_t j = i;
+    // The selection goes to the moved element alone, and the old pointers may not survive
+    // the list's removal and insertion.
+    selection_.clear();
+    drawn_rects_.clear();
+    switch (order.value()) {
+    case msch_z_order_definition::z_bottom:
+    case msch_z_order_definition::z_top: {
+        const msch_element moved = *current_;
+        // The element object itself goes: the sheet must let go of it as well.
+        current_ = nullptr;
+        screen_->remove(i);
+        if (order.value() == msch_z_order_definition::z_bottom) {
+            screen_->insert(0, moved);
+            j = 0;
+        } else {
+            screen_->push_back(moved);
+            j = n - 1;
+        }
+        break;
+    }
+    case msch_z_order_definition::z_down:
+        j = i == 0 ? i : i - 1;
+        screen_->swap_elements(i, j);
+        break;
+    default:
+        j = i + 1 == n ? i : i + 1;
+        screen_->swap_elements(i, j);
+        break;
+    }
+    msch_element* now = &screen_->at(j);
+    set_current(now);
+    select_only(now);
+    refresh_drawn_rects();
+    update();
+    // A move that leaves the order as it was is no step of its own to undo.
+    if (j != i)
+        push_history();
+    props_->update_geometry();
+}
+
+void msch_canvas::on_rel_align()
+{
+    std::uint32_t raw = 0;
+    if (screen_ == nullptr || selection_.size() < 2 || !action_value(sender(), raw))
+        return;
+    align_selection(msch_rel_align(raw).value(), min_position_element());
+}
+
+void msch_canvas::on_abs_align()
+{
+    std::uint32_t raw = 0;
+    if (screen_ == nullptr || selection_.empty() || !action_value(sender(), raw))
+        return;
+    align_selection(msch_abs_align(raw).value(), nullptr);
+}
+
+void msch_canvas::align_selection(std::uint32_t how, const msch_element* reference)
+{
+    // The reference is one of the aligned elements: its box is taken before any moves.
+    const align_box r = reference != nullptr
+        ? align_box { reference->left, reference->top, reference->width, reference->height }
+        : align_box { 0, 0, canvas_width(), canvas_height() };
+    bool moved = false;
+    for (msch_element* e : selection_) {
+        const int left = e->left;
+        const int top = e->top;
+        align_to(*e, how, r);
+        moved = moved || e->left != left || e->top != top;
+    }
+    refresh_drawn_rects();
+    update();
+    if (moved)
+        push_history();
+    if (current_ != nullptr)
+        props_->update_geometry();
+}
 
 // ---- clipboard, limits, drops ------------------------------------------------------------
 

@@ -200,6 +200,8 @@ private:
     void load_props(bool element);
     void delete_selection();
     void move_selection(int key, Qt::KeyboardModifiers modifiers);
+    // Lines the selected elements up with the reference element, or with the canvas for null.
+    void align_selection(std::uint32_t how, const msch_element* reference);
     // The kind a dragged text stands for: 0 with refused true when the canvas takes no such
     // text; the channel it names goes into channel.
     std::uint32_t dropped_kind(const QString& text, bool& refused, std::string& channel) const;
