@@ -63,6 +63,9 @@ msch_props_editor::msch_props_editor(object_props* browser, msch_screen_editor* 
     const int file = filepath_type_id();
     const int image = imagepath_type_id();
     const auto add = [this](int type, const char* source) { return addProperty(type, sheet_caption(source)); };
+    const auto choices = [this](const char* source, const auto& rows) {
+        return add_enum_property(sheet_caption(source), rows);
+    };
     const auto set_range = [](prop p, int lo, int hi) {
         p->setAttribute(QStringLiteral("minimum"), lo);
         p->setAttribute(QStringLiteral("maximum"), hi);
@@ -96,23 +99,23 @@ msch_props_editor::msch_props_editor(object_props* browser, msch_screen_editor* 
     background_color_prop = add(colour, "Background color");
     transparent_prop = add(boolean, "Transparent");
     channel_prop = add(reference, "Channel");
-    icon_prop = add_enum_property(sheet_caption("icon"), sheet_table<msch_icon_definition>());
+    icon_prop = choices("icon", sheet_table<msch_icon_definition>());
     digits_prop = add(integer, "Digits");
     set_range(digits_prop, 3, 8);
-    precision_prop = add_enum_property(sheet_caption("Precision"), sheet_table<msch_value_prec_definition>());
+    precision_prop = choices("Precision", sheet_table<msch_value_prec_definition>());
     text_prop = add(text, "Text");
     set_pattern(text_prop, sheet_length_limit(14));
     font_size_prop = add(integer, "Font size");
     set_range(font_size_prop, 1, 7);
-    direction_prop = add_enum_property(sheet_caption("Direction"), sheet_table<msch_dir_definition>());
-    status_prop = add_enum_property(sheet_caption("Status"), sheet_table<msch_status_definition>());
-    inversion_prop = add_enum_property(sheet_caption("Inversion"), sheet_table<msch_invers_definition>());
+    direction_prop = choices("Direction", sheet_table<msch_dir_definition>());
+    status_prop = choices("Status", sheet_table<msch_status_definition>());
+    inversion_prop = choices("Inversion", sheet_table<msch_invers_definition>());
     illuminate_limits_prop = add(boolean, "Illuminate limits");
     limits_prop = add(group, "Limits");
     break_prop = add_limits(limits_prop, limit_props);
     background_file_prop = add(file, "Background filename");
     show_borders_prop = add(boolean, "Show borders");
-    period_prop = add_enum_property(sheet_caption("Period"), sheet_table<trend_period_definition>());
+    period_prop = choices("Period", sheet_table<trend_period_definition>());
     has_legend_prop = add(boolean, "Has Legend");
     thick_trend_prop = add(boolean, "Thick trend");
     trends_prop = add(group, "Trends");
@@ -126,11 +129,11 @@ msch_props_editor::msch_props_editor(object_props* browser, msch_screen_editor* 
     }
     edit_prop = add(boolean, "Edit");
     dont_show_static_prop = add(boolean, "Dont show static");
-    rotate_direction_prop = add_enum_property(sheet_caption("Direction"), sheet_table<msch_fan_rotate_dir_definition>());
+    rotate_direction_prop = choices("Direction", sheet_table<msch_fan_rotate_dir_definition>());
     ban_hand_input_prop = add(boolean, "Ban hand input");
     ban_arrow_input_prop = add(boolean, "Ban arrow input");
-    list_type_prop = add_enum_property(sheet_caption("List types"), sheet_table<msch_list_type_definition>());
-    prec_input_prop = add_enum_property(sheet_caption("Prec input"), sheet_table<msch_arrow_prec_definition>());
+    list_type_prop = choices("List types", sheet_table<msch_list_type_definition>());
+    prec_input_prop = choices("Prec input", sheet_table<msch_arrow_prec_definition>());
     elems_count_prop = add(integer, "Elems count");
     names_prop = add(group, "Names");
     for (int i = 1; i <= 40; ++i) {
@@ -163,7 +166,7 @@ msch_props_editor::msch_props_editor(object_props* browser, msch_screen_editor* 
         pr.message[1] = add(text, "Message (line2)");
         for (prop line : pr.message)
             set_pattern(line, sheet_length_limit(19));
-        pr.status = add_enum_property(sheet_caption("Status"), sheet_table<msch_status_definition>());
+        pr.status = choices("Status", sheet_table<msch_status_definition>());
         pr.image = add(image, "Image");
         for (prop child : { pr.font_size, pr.color, pr.transparent, pr.back_color, pr.message[0], pr.message[1], pr.status,
                  pr.limits, pr.image })
@@ -224,15 +227,15 @@ msch_props_editor::msch_props_editor(object_props* browser, msch_screen_editor* 
     grid_style_prop = add(enumeration, "Style");
     set_enum_names(grid_style_prop, sheet_table<msch_grid_style_definition>());
     legend_color_prop = add(colour, "Legend color");
-    vertical_width_prop = add_enum_property(sheet_caption("Vertical width"), sheet_table<msch_cbar_vert_size_definition>());
-    legend_pos_prop = add_enum_property(sheet_caption("Legend pos"), sheet_table<msch_cbar_legend_pos_definition>());
+    vertical_width_prop = choices("Vertical width", sheet_table<msch_cbar_vert_size_definition>());
+    legend_pos_prop = choices("Legend pos", sheet_table<msch_cbar_legend_pos_definition>());
     grad_colors_prop = add(colour, "Grad colors");
     ban_slider_input_prop = add(boolean, "Ban slider input");
-    param_type_prop = add_enum_property(sheet_caption("Param type"), sheet_table<msch_param_type_definition>());
-    interface_size_prop = add_enum_property(sheet_caption("Interface size"), sheet_table<msch_cvalue_interface_type_definition>());
+    param_type_prop = choices("Param type", sheet_table<msch_param_type_definition>());
+    interface_size_prop = choices("Interface size", sheet_table<msch_cvalue_interface_type_definition>());
     named_list_prop = add(group, "Named list");
-    time_type_prop = add_enum_property(sheet_caption("Time type"), sheet_table<msch_time_type_definition>());
-    time_format_prop = add_enum_property(sheet_caption("Time format"), sheet_table<msch_time_format_definition>());
+    time_type_prop = choices("Time type", sheet_table<msch_time_type_definition>());
+    time_format_prop = choices("Time format", sheet_table<msch_time_format_definition>());
     for (int i = 0; i < 8; ++i)
         image_states[i].group = addProperty(group, sheet_caption("State %1", i + 1));
     for (image_state_props& st : image_states) {
@@ -240,7 +243,7 @@ msch_props_editor::msch_props_editor(object_props* browser, msch_screen_editor* 
         set_pattern(st.value, sheet_number_pattern());
         st.image1 = add(image, "Image 1");
         st.image2 = add(image, "Image 2");
-        st.speeds = add_enum_property(sheet_caption("Speeds"), sheet_table<msch_image_speed_definition>());
+        st.speeds = choices("Speeds", sheet_table<msch_image_speed_definition>());
         set_enum_choices(st.speeds, sheet_table<msch_image_speed_definition>());
         st.use_ones = add(boolean, "Use ones");
         for (prop child : { st.value, st.image1, st.image2, st.use_ones, st.speeds })
