@@ -12,14 +12,13 @@
 
 #include "support/full_config_schemes.h"
 
+#include "filled_rectangles.h"
 #include "gui_bench_home.h"
 #include "median_reporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
-#include <QPainter>
-#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -82,20 +81,9 @@ void scheme_paint(benchmark::State& state)
     state.counters["elements"] = static_cast<double>(s.size());
 }
 
-class rectangles : public QWidget {
-public:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        for (std::size_t i = 0; i < cap; ++i)
-            painter.fillRect(QRect(static_cast<int>((i * 37) % 950), static_cast<int>((i * 53) % 650), 40, 30), Qt::gray);
-    }
-};
-
 void bare_rectangles(benchmark::State& state)
 {
-    rectangles widget;
+    filled_rectangles widget(cap);
     widget.resize(width, height);
     QImage target(width, height, QImage::Format_RGB32);
     for (auto _ : state)

@@ -368,25 +368,28 @@ void fill_every_kind(msch_screen& s, const layout& l, const std::vector<library_
     }
 
     // Icons by channel group: pump, valves of an output and of a regulator, fan, input symbols.
-    msch_element& pump = bound(K::icon, "DO1.6", 10, 95, 50, 50);
-    pump.icon = msch_icon_definition::pump;
-    pump.dir = 1;
-    pump.font_size = 1;
-    pump.set_banner_text("P");
-    msch_element& valve = bound(K::icon, "DO1.7", 70, 95, 28, 38);
-    valve.icon = msch_icon_definition::valve;
-    valve.invers = 1;
-    valve.font_size = 1;
-    valve.set_banner_text("M");
-    msch_element& turned = bound(K::icon, "DO1.8", 105, 95, 30, 24);
-    turned.icon = msch_icon_definition::valve;
-    turned.dir = 3;
-    turned.set_banner_text("Z");
-    msch_element& regulated = bound(K::icon, "REG2", 145, 95, 38, 27);
-    regulated.icon = msch_icon_definition::valve;
-    regulated.dir = 1;
-    regulated.font_size = 1;
-    regulated.set_banner_text("R");
+    const struct {
+        const char* chan;
+        int x;
+        std::uint32_t w, h, icon, dir, invers;
+        std::uint8_t font_size;
+        const char* text;
+    } icons[] = {
+        {"DO1.6", 10, 50, 50, msch_icon_definition::pump, 1, 0, 1, "P"},
+        {"DO1.7", 70, 28, 38, msch_icon_definition::valve, 0, 1, 1, "M"},
+        {"DO1.8", 105, 30, 24, msch_icon_definition::valve, 3, 0, 0, "Z"},
+        {"REG2", 145, 38, 27, msch_icon_definition::valve, 1, 0, 1, "R"},
+        {"AI1.6", 245, 26, 26, sensors ? msch_icon_definition::sensor : msch_icon_definition::pump, 0, 0, 1, "T"},
+        {"DI1.3", 280, 26, 26, sensors ? msch_icon_definition::sensor : msch_icon_definition::pump, 0, 0, 1, "K"},
+    };
+    for (const auto& i : icons) {
+        msch_element& icon = bound(K::icon, i.chan, i.x, 95, i.w, i.h);
+        icon.icon = i.icon;
+        icon.dir = i.dir;
+        icon.invers = i.invers;
+        icon.font_size = i.font_size;
+        icon.set_banner_text(i.text);
+    }
     if (sensors) {
         msch_element& fan = bound(K::icon, "DO1.9", 190, 95, 48, 48);
         fan.icon = msch_icon_definition::fan;
@@ -395,14 +398,6 @@ void fill_every_kind(msch_screen& s, const layout& l, const std::vector<library_
         fan.fan_states.items[0].back_color = 0xFFE0;
         fan.fan_states.items[1].color = 0x07E0;
         fan.fan_states.items[1].back_color = 0x0000;
-    }
-    const char* const inputs[] = {"AI1.6", "DI1.3"};
-    const char* const letters[] = {"T", "K"};
-    for (int i = 0; i < 2; ++i) {
-        msch_element& symbol = bound(K::icon, inputs[i], 245 + 35 * i, 95, 26, 26);
-        symbol.icon = sensors ? msch_icon_definition::sensor : msch_icon_definition::pump;
-        symbol.font_size = 1;
-        symbol.set_banner_text(letters[i]);
     }
 
     // A banner of four states; on the large panels the first two show pictures.

@@ -735,6 +735,20 @@ TEST(main_window_smoke, the_emulator_shortcut_starts_debugging_and_the_watch_doc
     EXPECT_LT(ink, unread_ink) << "the value cell still shows no value read: " << after.toStdString();
 }
 
+// The configuration's spare module at address 1 becomes the module record of the panel at
+// position i, so that the panel is on the bus with its own type; false without the spare.
+bool put_panel_on_bus(zelta7& config, std::size_t i)
+{
+    module* spare = config.modules.find_by_address(1);
+    if (spare == nullptr)
+        return false;
+    spare->address = static_cast<std::uint32_t>(41 + i);
+    spare->modif = config.panels[i].type_code();
+    spare->status_modif = spare->modif;
+    config.modules.sort_by_address();
+    return true;
+}
+
 // The editor area between the project tree and the docks on the right: from the tree's white
 // area to the highest wide white area right of the middle (the Elements tree).
 QRect editor_area(const QImage& image)
@@ -773,12 +787,7 @@ TEST(main_window_smoke, a_panel_of_each_family_shows_its_page)
     // The full configuration's second panel, a 1601, is put on the bus, so that the tree
     // shows a panel of each family first: "Panel 1" a 1553, "Panel 2" a 1601.
     const std::unique_ptr<zelta7> config = test::make_full_config();
-    module* spare = config->modules.find_by_address(1);
-    ASSERT_NE(spare, nullptr);
-    spare->address = 42;
-    spare->modif = config->panels[1].type_code();
-    spare->status_modif = spare->modif;
-    config->modules.sort_by_address();
+    ASSERT_TRUE(put_panel_on_bus(*config, 1));
     ASSERT_EQ(config->panels[0].type_code(), 1553u);
     ASSERT_EQ(config->panels[1].type_code(), 1601u);
 
@@ -1155,6 +1164,16 @@ TEST(main_window_smoke, the_screen_pages_show_the_projects_values)
 
 namespace {
 
+// The pixels of box in the colour.
+int pixels_of(const QImage& picture, const QRect& box, const QColor& c)
+{
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            n += picture.pixelColor(x, y) == c ? 1 : 0;
+    return n;
+}
+
 // The scheme page over the most complete configuration: a scheme found by its caption and a
 // faceplate reached from it through the project tree, each grabbed to build/smoke. The page (not
 // the empty one) shows the caption in its field and the canvas at the panel's size with the
@@ -1168,12 +1187,7 @@ TEST(main_window_smoke, the_scheme_page_shows_a_faceplate_and_a_scheme_with_thei
     // The second panel, a 1601 of version 80 with faceplates, is put on the bus as in the panel
     // test; its first scheme gets a caption the find field can take.
     const std::unique_ptr<zelta7> config = test::make_full_config();
-    module* spare = config->modules.find_by_address(1);
-    ASSERT_NE(spare, nullptr);
-    spare->address = 42;
-    spare->modif = config->panels[1].type_code();
-    spare->status_modif = spare->modif;
-    config->modules.sort_by_address();
+    ASSERT_TRUE(put_panel_on_bus(*config, 1));
     panel& large = config->panels[1];
     ASSERT_GE(large.screens.faces().size(), 2u);
     large.screens.mschs().at(0).set_caption("Smoke scheme");
@@ -1189,13 +1203,6 @@ TEST(main_window_smoke, the_scheme_page_shows_a_faceplate_and_a_scheme_with_thei
     const QColor scheme_fill = fill_colour(large.screens.mschs().at(0));
     ASSERT_TRUE(face_fill.isValid());
     ASSERT_TRUE(scheme_fill.isValid());
-    const auto pixels_of = [](const QImage& p, const QRect& box, const QColor& c) {
-        int n = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                n += p.pixelColor(x, y) == c ? 1 : 0;
-        return n;
-    };
 
     const QString project = save_project(QStringLiteral("smoke scheme pages.zlt7"), *config);
     running_program program(project);
@@ -1251,22 +1258,6 @@ TEST(main_window_smoke, the_scheme_page_shows_a_faceplate_and_a_scheme_with_thei
     EXPECT_TRUE(still_running);
 }
 
-// The colour a panel colour shows as.
-QColor panel_colour(std::uint16_t c)
-{
-    return color565_to_qcolor(c);
-}
-
-// The pixels of box in the colour.
-int pixels_of(const QImage& picture, const QRect& box, const QColor& c)
-{
-    int n = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x)
-            n += picture.pixelColor(x, y) == c ? 1 : 0;
-    return n;
-}
-
 // The schemes of every kind of a 1601 panel and of a five-size one, each chosen in the project
 // tree through the find field and grabbed to build/smoke. The page shows the scheme's ground
 // and, on it, the fills of its value elements, bars, banner and buttons as the fixture sets them.
@@ -1279,12 +1270,7 @@ TEST(main_window_smoke, the_scheme_page_shows_every_kind_on_a_1601_and_a_five_si
     // The fourth panel, a 1601 whose channels carry captions for it, goes on the bus; the first
     // is a 1553 there already. Each scheme of every kind gets a caption of its own.
     const std::unique_ptr<zelta7> config = test::make_full_config();
-    module* spare = config->modules.find_by_address(1);
-    ASSERT_NE(spare, nullptr);
-    spare->address = 44;
-    spare->modif = config->panels[3].type_code();
-    spare->status_modif = spare->modif;
-    config->modules.sort_by_address();
+    ASSERT_TRUE(put_panel_on_bus(*config, 3));
     const struct {
         std::size_t panel;
         const char* caption;
@@ -1343,7 +1329,7 @@ TEST(main_window_smoke, the_scheme_page_shows_every_kind_on_a_1601_and_a_five_si
     const auto fills_in = [&](const std::vector<QImage>& pictures, std::uint16_t colour) {
         int n = 0;
         for (const QImage& p : pictures)
-            n += pixels_of(p, area, panel_colour(colour));
+            n += pixels_of(p, area, color565_to_qcolor(colour));
         return n;
     };
 
@@ -1351,7 +1337,7 @@ TEST(main_window_smoke, the_scheme_page_shows_every_kind_on_a_1601_and_a_five_si
     for (std::size_t i = 0; i < 2; ++i) {
         ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromLatin1(shots[i].caption)));
         QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
-            return pixels_of(p, area, panel_colour(fills[0].colour)) >= fills[0].at_least
+            return pixels_of(p, area, color565_to_qcolor(fills[0].colour)) >= fills[0].at_least
                 && (i == 0 || p.copy(area) != pages[0].copy(area));
         });
         QThread::msleep(500);
