@@ -595,9 +595,13 @@ void fill_schemes(zelta7& root)
     hand.type = tagged_enum<out_type_definition>(out_type_definition::control);
     hand.is_hand = true;
     // Units for the parameter, tile and column bar texts on the panels that show the channels.
-    for (const char* chan : {"AI1.3", "AO1.1"})
+    const struct {
+        const char* chan;
+        const char* unit;
+    } units[] = {{"AI1.3", "kPa"}, {"AO1.1", "%"}};
+    for (const auto& u : units)
         for (std::size_t p : {0u, 3u})
-            root.chans.find_channel(cnumber::parse(chan))->psettings.items[p].set_eu(chan[1] == 'I' ? "kPa" : "%");
+            root.chans.find_channel(cnumber::parse(u.chan))->psettings.items[p].set_eu(u.unit);
     for (std::size_t i = 0; i < 8; ++i)
         fill_schemes(root.panels[i]);
 }
