@@ -9,6 +9,7 @@
 #include "zelta7/schemes/msch_screen.h"
 #include "zelta7/zelta7.h"
 
+#include "filled_rectangles.h"
 #include "gui_bench_home.h"
 #include "median_reporter.h"
 
@@ -16,7 +17,6 @@
 
 #include <QComboBox>
 #include <QImage>
-#include <QPainter>
 #include <QWidget>
 
 #include <memory>
@@ -65,21 +65,10 @@ void scheme_page_load(benchmark::State& state)
     s.history = msch_screen_history();
 }
 
-class rectangles : public QWidget {
-public:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        for (std::size_t i = 0; i < cap; ++i)
-            painter.fillRect(QRect(static_cast<int>((i * 37) % 950), static_cast<int>((i * 53) % 650), 40, 30), Qt::gray);
-    }
-};
-
 void bare_combo_and_widget(benchmark::State& state)
 {
     QComboBox combo;
-    rectangles widget;
+    filled_rectangles widget(cap);
     widget.resize(1024, 718);
     QImage target(1024, 718, QImage::Format_RGB32);
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channels.h"
+#include "zelta7/channels/discrete_output.h"
 #include "zelta7/devices/device_codes.h"
 #include "zelta7/panels/panel.h"
 #include "zelta7/schemes/msch_screen.h"
@@ -272,6 +273,247 @@ void fill_scheme(msch_screen& s, const layout& l, const std::vector<library_imag
     cyclo.confirm_button = true;
 }
 
+// Whether the panel's layout offers the kind (the kinds its validation accepts there).
+bool offers(const layout& l, std::uint32_t kind)
+{
+    switch (kind) {
+    case K::cbar:
+    case K::cvalue:
+    case K::radio: return l.is_1601 && l.version >= 74;
+    case K::param: return l.is_1601;
+    case K::time:
+    case K::image:
+    case K::cyclo: return l.is_1601 && l.version >= 78;
+    default: return true;
+    }
+}
+
+// The scheme that holds every kind the panel offers, each painted along its main paths: values
+// by channel class (numbers, names, a regulator, both contacts and every output symbol), icons
+// by channel group, bars and streams in their directions, buttons in their three modes, both
+// clock formats, the three parameter texts, tiles of numbers, contacts and outputs, and pictures
+// in banner, button and image states. Stored sizes are about those the painters draw, inside
+// the smaller canvas, and no two elements overlap.
+void fill_every_kind(msch_screen& s, const layout& l, const std::vector<library_image>& library)
+{
+    const auto place = [&s](std::uint32_t kind, int x, int y, std::uint32_t w, std::uint32_t h) -> msch_element& {
+        msch_element& e = s.add_element(kind);
+        e.left = x;
+        e.top = y;
+        e.width = w;
+        e.height = h;
+        return e;
+    };
+    const auto bound = [&](std::uint32_t kind, const char* chan, int x, int y, std::uint32_t w,
+                           std::uint32_t h) -> msch_element& {
+        msch_element& e = place(kind, x, y, w, h);
+        e.channel = cnumber::parse(chan);
+        e.color = 0x0010;
+        e.bgcolor = 0xFFDF;
+        e.transparent = false;
+        return e;
+    };
+    // A panel without its library shows no pictures.
+    const bool pictures = l.is_1601 && library.size() >= 3;
+    const bool sensors = l.version >= 73;
+
+    // Values: an analog input, a names list of a hand-operated output, a regulator, both contacts.
+    msch_element& number = bound(K::value, "AI1.3", 10, 10, 76, 22);
+    number.digits = 6;
+    number.font_size = 1;
+    if (l.version >= 78)
+        number.value_prec = 3;
+    msch_element& names = bound(K::value, "AO1.1", 95, 10, 92, 22);
+    names.font_size = 1;
+    names.value_items.type = msch_list_type_definition::names;
+    names.value_items.count = 3;
+    const char* const name_texts[] = {"Stop", "Low", "Full speed"};
+    const char* const name_values[] = {"0", "1,5", "10"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        names.value_items.items[i].name = name_texts[i];
+        names.value_items.items[i].value = name_values[i];
+    }
+    bound(K::value, "REG1", 195, 10, 92, 22).font_size = 1;
+    bound(K::value, "DI1.1", 295, 10, 102, 31);
+    bound(K::value, "DI1.2", 405, 10, 102, 31);
+    bound(K::control, "REG1", 515, 10, 76, 22).font_size = 1;
+    if (offers(l, K::time)) {
+        msch_element& long_clock = bound(K::time, "AI1.4", 600, 10, 76, 22);
+        long_clock.font_size = 1;
+        long_clock.time_format = 0;
+        msch_element& short_clock = bound(K::time, "AI1.5", 685, 10, 40, 18);
+        short_clock.time_format = 1;
+        short_clock.time_type = 1;
+    }
+
+    // Output symbols: horn, lamp, valve, hand control, block and start.
+    const char* const outputs[] = {"DO1.1", "DO2.1", "DO1.3", "DO3.1", "DO1.2", "DO1.4"};
+    for (int i = 0; i < 6; ++i)
+        bound(K::value, outputs[i], 10 + 80 * i, 50, 75, 33);
+
+    // Buttons: a push button with a picture, a checkbox and a tumbler.
+    const char* const button_texts[] = {"Пуск", "Auto", "Pump"};
+    for (std::uint32_t mode = 0; mode < 3; ++mode) {
+        msch_element& b = place(K::button, 490 + 95 * static_cast<int>(mode), 45, 90, 44);
+        b.butt_mode = mode;
+        b.font_size = 1;
+        b.button_states.items[0].set_text(button_texts[mode]);
+        b.button_states.items[1].set_text("Off");
+        for (std::size_t k = 0; k < 4; ++k) {
+            b.button_states.items[k].color = k == 1 ? 0xF800 : 0x0000;
+            b.button_states.items[k].back_color = static_cast<std::uint16_t>(k == 1 ? 0x07E0 : 0xC618);
+        }
+        if (mode == 0 && pictures && l.version >= 76)
+            use_picture(library, 2, b.button_states.items[0].ipath, b.button_states.items[0].image);
+    }
+
+    // Icons by channel group: pump, valves of an output and of a regulator, fan, input symbols.
+    const struct {
+        const char* chan;
+        int x;
+        std::uint32_t w, h, icon, dir, invers;
+        std::uint8_t font_size;
+        const char* text;
+    } icons[] = {
+        {"DO1.6", 10, 50, 50, msch_icon_definition::pump, 1, 0, 1, "P"},
+        {"DO1.7", 70, 28, 38, msch_icon_definition::valve, 0, 1, 1, "M"},
+        {"DO1.8", 105, 30, 24, msch_icon_definition::valve, 3, 0, 0, "Z"},
+        {"REG2", 145, 38, 27, msch_icon_definition::valve, 1, 0, 1, "R"},
+        {"AI1.6", 245, 26, 26, sensors ? msch_icon_definition::sensor : msch_icon_definition::pump, 0, 0, 1, "T"},
+        {"DI1.3", 280, 26, 26, sensors ? msch_icon_definition::sensor : msch_icon_definition::pump, 0, 0, 1, "K"},
+    };
+    for (const auto& i : icons) {
+        msch_element& icon = bound(K::icon, i.chan, i.x, 95, i.w, i.h);
+        icon.icon = i.icon;
+        icon.dir = i.dir;
+        icon.invers = i.invers;
+        icon.font_size = i.font_size;
+        icon.set_banner_text(i.text);
+    }
+    if (sensors) {
+        msch_element& fan = bound(K::icon, "DO1.9", 190, 95, 48, 48);
+        fan.icon = msch_icon_definition::fan;
+        fan.font_size = 1;
+        fan.fan_states.items[0].color = 0x001F;
+        fan.fan_states.items[0].back_color = 0xFFE0;
+        fan.fan_states.items[1].color = 0x07E0;
+        fan.fan_states.items[1].back_color = 0x0000;
+    }
+
+    // A banner of four states; on the large panels the first two show pictures.
+    msch_element& banner = bound(K::banner, "AI1.7", 320, 95, 130, 50);
+    if (l.version >= 71) {
+        const char* const first[] = {"Pump fault", "Low level", "Dry run", "Ready"};
+        for (std::size_t k = 0; k < 4; ++k) {
+            msch_banner_item& b = banner.banner_items[k];
+            b.text1 = first[k];
+            b.text2 = k == 3 ? "" : "line " + std::to_string(k + 2);
+            b.color = static_cast<std::uint16_t>(k % 2 ? 0xFFFF : 0x0000);
+            b.back_color = static_cast<std::uint16_t>(k % 2 ? 0x001F : 0xFFE0);
+            b.is_transparent = false;
+            b.font_size = static_cast<std::uint8_t>(k % 2);
+            if (pictures && k < 2)
+                use_picture(library, k, b.ipath, b.image);
+        }
+    } else {
+        banner.set_banner_text("Pump fault");
+        banner.font_size = 1;
+    }
+
+    // Bars in the four directions, a gauge, streams across and down, a trend.
+    const struct {
+        int x, y;
+        std::uint32_t w, h, dir;
+    } bars[] = {{10, 155, 20, 80, 0}, {40, 155, 20, 80, 2}, {70, 155, 80, 20, 1}, {70, 185, 80, 20, 3}};
+    for (const auto& b : bars) {
+        msch_element& bar = bound(K::bar, "AI1.8", b.x, b.y, b.w, b.h);
+        bar.dir = b.dir;
+        bar.color = 0x07E0;
+        bar.color_limits = b.dir == 0;
+    }
+    msch_element& gauge = bound(K::gauge, "AI2.1", 160, 155, 90, 90);
+    gauge.color = 0x0000;
+    if (l.tail) {
+        gauge.gauge_show_legend = true;
+        gauge.legend_color = 0x001F;
+    }
+    msch_element& across = bound(K::stream, "DI1.4", 260, 155, 180, 6);
+    across.dir = 1;
+    across.color = 0x001F;
+    msch_element& down = bound(K::stream, "DI1.5", 450, 155, 6, 120);
+    down.dir = 2;
+    down.color = 0xF800;
+    down.transparent = true;
+    msch_element& trend = bound(K::trend, "AI1.1", 270, 170, 170, 95);
+    trend.trend.chans[0].chan = static_cast<std::uint32_t>(cnumber::parse("AI1.3").flat_index());
+    trend.trend.chans[1].chan = static_cast<std::uint32_t>(cnumber::parse("AI1.4").flat_index());
+    if (l.version >= 71)
+        trend.trend.chans[1].color = 0x001F;
+
+    if (offers(l, K::param)) {
+        const std::uint32_t widths[] = {90, 60, 90};
+        int x = 10;
+        for (std::uint32_t type = 0; type < 3; ++type) {
+            msch_element& param = bound(K::param, "AI1.3", x, 255, widths[type], 26);
+            param.font_size = 1;
+            param.param_type = type;
+            x += static_cast<int>(widths[type]) + 8;
+        }
+    }
+
+    if (offers(l, K::cvalue)) {
+        // Tiles of a number, a contact, a lamp and a start output.
+        const char* const tiles[] = {"AI1.3", "DI1.2", "DO2.1", "DO1.4"};
+        for (int i = 0; i < 4; ++i) {
+            msch_element& tile = bound(K::cvalue, tiles[i], 230 + 175 * (i % 2), 290 + 95 * (i / 2), 166, 86);
+            tile.legend_color = 0xF800;
+        }
+    }
+    if (offers(l, K::cbar)) {
+        // Upright with its legend on top and the slider grips of a hand-set output; lying with
+        // its legend on the left.
+        msch_element& upright = bound(K::cbar, "AO1.1", 600, 95, 127, 380);
+        upright.legend_color = 0x0000;
+        upright.grad_color = 0xF800;
+        upright.color = 0x07E0;
+        upright.legend_pos = 1;
+        upright.edit = true;
+        upright.value_items.type = msch_list_type_definition::number;
+        upright.value_items.count = 2;
+        upright.value_items.numbers[0] = "0";
+        upright.value_items.numbers[1] = "10";
+        msch_element& lying = bound(K::cbar, "AI1.3", 230, 490, 512, 82);
+        lying.dir = 1;
+        lying.legend_color = 0x0000;
+        lying.color = 0x001F;
+        lying.legend_pos = 0;
+    }
+    if (offers(l, K::radio)) {
+        msch_element& radio = bound(K::radio, "AO1.1", 470, 170, 88, 64);
+        radio.font_size = 1;
+        radio.value_items.count = 3;
+        for (std::size_t i = 0; i < 3; ++i) {
+            radio.value_items.items[i].name = name_texts[i];
+            radio.value_items.items[i].value = name_values[i];
+        }
+    }
+    if (offers(l, K::image)) {
+        msch_element& image = place(K::image, 470, 240, 48, 48);
+        for (std::size_t k = 0; k < 8; ++k) {
+            msch_image_state& st = image.image_states[k];
+            st.value = std::to_string(k * 10);
+            if (k < 3 && pictures) {
+                use_picture(library, k, st.ipath, st.image);
+                use_picture(library, (k + 1) % 3, st.ipath2, st.image2);
+            }
+        }
+    }
+    if (offers(l, K::cyclo)) {
+        msch_element& cyclo = bound(K::cyclo, "STG1", 10, 290, 206, 92);
+        cyclo.color = 0x0000;
+    }
+}
+
 } // namespace
 
 std::vector<std::uint8_t> picture_bytes(std::size_t size, std::uint8_t seed)
@@ -315,6 +557,14 @@ void fill_schemes(panel& p)
         list.push_back(s);
         fill_scheme(list.at(i), l, list.images, static_cast<int>(i));
     }
+    // The old compact layout carries too little of the kinds' own settings to hold them.
+    if (l.kind_data) {
+        msch_screen s;
+        s.set_caption(every_kind_caption);
+        s.color = 0xE73C;
+        list.push_back(s);
+        fill_every_kind(list.at(list.size() - 1), l, list.images);
+    }
     if (l.generation_a) {
         for (std::size_t i = 0; i < 3; ++i) {
             msch_face f;
@@ -333,8 +583,25 @@ void fill_schemes(panel& p)
     }
 }
 
+void fill_every_kind(msch_screen& s, const panel& p)
+{
+    fill_every_kind(s, layout_of(p), p.screens.mschs().images);
+}
+
 void fill_schemes(zelta7& root)
 {
+    // The hand-control symbol needs a control output the operator sets by hand.
+    auto& hand = dynamic_cast<discrete_output&>(*root.chans.find_channel(cnumber::parse("DO3.1")));
+    hand.type = tagged_enum<out_type_definition>(out_type_definition::control);
+    hand.is_hand = true;
+    // Units for the parameter, tile and column bar texts on the panels that show the channels.
+    const struct {
+        const char* chan;
+        const char* unit;
+    } units[] = {{"AI1.3", "kPa"}, {"AO1.1", "%"}};
+    for (const auto& u : units)
+        for (std::size_t p : {0u, 3u})
+            root.chans.find_channel(cnumber::parse(u.chan))->psettings.items[p].set_eu(u.unit);
     for (std::size_t i = 0; i < 8; ++i)
         fill_schemes(root.panels[i]);
 }

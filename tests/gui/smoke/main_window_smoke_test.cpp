@@ -10,6 +10,7 @@
 #include "support/build_paths.h"
 #include "support/full_config.h"
 #include "support/full_config_diagrams.h"
+#include "support/full_config_schemes.h"
 #include "support/zsim_support.h"
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channel_type_definition.h"
@@ -734,6 +735,20 @@ TEST(main_window_smoke, the_emulator_shortcut_starts_debugging_and_the_watch_doc
     EXPECT_LT(ink, unread_ink) << "the value cell still shows no value read: " << after.toStdString();
 }
 
+// The configuration's spare module at address 1 becomes the module record of the panel at
+// position i, so that the panel is on the bus with its own type; false without the spare.
+bool put_panel_on_bus(zelta7& config, std::size_t i)
+{
+    module* spare = config.modules.find_by_address(1);
+    if (spare == nullptr)
+        return false;
+    spare->address = static_cast<std::uint32_t>(41 + i);
+    spare->modif = config.panels[i].type_code();
+    spare->status_modif = spare->modif;
+    config.modules.sort_by_address();
+    return true;
+}
+
 // The editor area between the project tree and the docks on the right: from the tree's white
 // area to the highest wide white area right of the middle (the Elements tree).
 QRect editor_area(const QImage& image)
@@ -772,12 +787,7 @@ TEST(main_window_smoke, a_panel_of_each_family_shows_its_page)
     // The full configuration's second panel, a 1601, is put on the bus, so that the tree
     // shows a panel of each family first: "Panel 1" a 1553, "Panel 2" a 1601.
     const std::unique_ptr<zelta7> config = test::make_full_config();
-    module* spare = config->modules.find_by_address(1);
-    ASSERT_NE(spare, nullptr);
-    spare->address = 42;
-    spare->modif = config->panels[1].type_code();
-    spare->status_modif = spare->modif;
-    config->modules.sort_by_address();
+    ASSERT_TRUE(put_panel_on_bus(*config, 1));
     ASSERT_EQ(config->panels[0].type_code(), 1553u);
     ASSERT_EQ(config->panels[1].type_code(), 1601u);
 
@@ -1154,6 +1164,16 @@ TEST(main_window_smoke, the_screen_pages_show_the_projects_values)
 
 namespace {
 
+// The pixels of box in the colour.
+int pixels_of(const QImage& picture, const QRect& box, const QColor& c)
+{
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            n += picture.pixelColor(x, y) == c ? 1 : 0;
+    return n;
+}
+
 // The scheme page over the most complete configuration: a scheme found by its caption and a
 // faceplate reached from it through the project tree, each grabbed to build/smoke. The page (not
 // the empty one) shows the caption in its field and the canvas at the panel's size with the
@@ -1167,12 +1187,7 @@ TEST(main_window_smoke, the_scheme_page_shows_a_faceplate_and_a_scheme_with_thei
     // The second panel, a 1601 of version 80 with faceplates, is put on the bus as in the panel
     // test; its first scheme gets a caption the find field can take.
     const std::unique_ptr<zelta7> config = test::make_full_config();
-    module* spare = config->modules.find_by_address(1);
-    ASSERT_NE(spare, nullptr);
-    spare->address = 42;
-    spare->modif = config->panels[1].type_code();
-    spare->status_modif = spare->modif;
-    config->modules.sort_by_address();
+    ASSERT_TRUE(put_panel_on_bus(*config, 1));
     panel& large = config->panels[1];
     ASSERT_GE(large.screens.faces().size(), 2u);
     large.screens.mschs().at(0).set_caption("Smoke scheme");
@@ -1188,13 +1203,6 @@ TEST(main_window_smoke, the_scheme_page_shows_a_faceplate_and_a_scheme_with_thei
     const QColor scheme_fill = fill_colour(large.screens.mschs().at(0));
     ASSERT_TRUE(face_fill.isValid());
     ASSERT_TRUE(scheme_fill.isValid());
-    const auto pixels_of = [](const QImage& p, const QRect& box, const QColor& c) {
-        int n = 0;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x)
-                n += p.pixelColor(x, y) == c ? 1 : 0;
-        return n;
-    };
 
     const QString project = save_project(QStringLiteral("smoke scheme pages.zlt7"), *config);
     running_program program(project);
@@ -1221,7 +1229,7 @@ TEST(main_window_smoke, the_scheme_page_shows_a_faceplate_and_a_scheme_with_thei
     const QImage scheme_page = picture.copy(area);
 
     // The tree's highlighted row is the scheme's: a click on it gives the tree the keyboard, and
-    // the arrows walk past the two other schemes to the faceplates and their second one.
+    // the arrows walk past the three other schemes to the faceplates and their second one.
     int selected_row = -1;
     for (int y = area.top(); y < picture.height() - 30 && selected_row < 0; ++y) {
         int blue = 0;
@@ -1237,7 +1245,7 @@ TEST(main_window_smoke, the_scheme_page_shows_a_faceplate_and_a_scheme_with_thei
         QString::number(area.left() - 60), QString::number(selected_row + 6), QStringLiteral("click"), QStringLiteral("1") }));
     QThread::msleep(300);
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-        QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down") }));
+        QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down") }));
     picture = wait_for_page(program, screen, shown.window,
         [&](const QImage& p) { return page_shown(p, face_fill) && p.copy(area) != scheme_page; });
     QThread::msleep(500);
@@ -1245,6 +1253,115 @@ TEST(main_window_smoke, the_scheme_page_shows_a_faceplate_and_a_scheme_with_thei
     path = save_page(picture, "msch_face_editor.png");
     EXPECT_TRUE(page_shown(picture, face_fill)) << "the faceplate page does not show: " << path;
     EXPECT_NE(picture.copy(area), scheme_page) << "the faceplate shows as the scheme did: " << path;
+    const bool still_running = program.running();
+    program.stop();
+    EXPECT_TRUE(still_running);
+}
+
+// The schemes of every kind of a 1601 panel and of a five-size one, each chosen in the project
+// tree through the find field and grabbed to build/smoke. The page shows the scheme's ground
+// and, on it, the fills of its value elements, bars, banner and buttons as the fixture sets them.
+TEST(main_window_smoke, the_scheme_page_shows_every_kind_on_a_1601_and_a_five_size_panel)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // The fourth panel, a 1601 whose channels carry captions for it, goes on the bus; the first
+    // is a 1553 there already. Each scheme of every kind gets a caption of its own.
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    ASSERT_TRUE(put_panel_on_bus(*config, 3));
+    const struct {
+        std::size_t panel;
+        const char* caption;
+        const char* picture;
+    } shots[] = {
+        { 3, "Every kind 1601", "msch_screen_editor_every_kind_1601.png" },
+        { 0, "Every kind 1553", "msch_screen_editor_every_kind_1553.png" },
+    };
+    for (const auto& shot : shots) {
+        panel& p = config->panels[shot.panel];
+        msch_screen& s = p.screens.mschs().at(p.screens.mschs().size() - 1);
+        ASSERT_EQ(s.caption, test::every_kind_caption);
+        s.set_caption(shot.caption);
+        ASSERT_EQ(collect_search_hits(*config, shot.caption).front().object, &s) << shot.caption;
+    }
+    ASSERT_TRUE(config->panels[3].is_device_type_1601());
+    ASSERT_FALSE(config->panels[0].is_device_type_1601());
+    // What the fixture fills: the scheme's ground, the value elements' ground, the bars, the
+    // first state of the banner and the buttons' ground.
+    const struct {
+        const char* what;
+        std::uint16_t colour;
+        int at_least;
+    } fills[] = {
+        { "the scheme", 0xE73C, 20000 },
+        { "the value elements", 0xFFDF, 2000 },
+        { "the bars", 0x07E0, 800 },
+        { "the banner", 0xFFE0, 300 },
+        { "the buttons", 0xC618, 500 },
+    };
+
+    const QString project = save_project(QStringLiteral("smoke every kind.zlt7"), *config);
+    running_program program(project);
+    ASSERT_TRUE(program.started());
+    shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+    ASSERT_TRUE(project_shown(shown));
+    // The whole screen for the window, so that the canvas shows as much as it can.
+    ASSERT_TRUE(xdotool({ QStringLiteral("windowsize"), shown.window.id, QString::number(screen->size().width()),
+        QString::number(screen->size().height()) }));
+    QThread::msleep(1500);
+    shown.picture = grab(screen, shown.window);
+    const QRect area = editor_area(shown.picture);
+    ASSERT_FALSE(area.isNull()) << "no editor area between the tree and the docks";
+    // Where the canvas's scroll area lies: the mouse turns its wheel there, then leaves for the
+    // caption's label, so that no element's tip shows.
+    const QPoint over_canvas(area.left() + area.width() / 4, area.top() + area.height() / 2);
+    const QPoint away(area.left() + 20, area.top() - 10);
+    const auto wheel = [&](const QString& button) {
+        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), shown.window.id,
+            QString::number(over_canvas.x()), QString::number(over_canvas.y()), QStringLiteral("click"),
+            QStringLiteral("--repeat"), QStringLiteral("30"), QStringLiteral("--delay"), QStringLiteral("20"), button });
+        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), shown.window.id, QString::number(away.x()),
+            QString::number(away.y()) });
+        QThread::msleep(800);
+    };
+    const auto fills_in = [&](const std::vector<QImage>& pictures, std::uint16_t colour) {
+        int n = 0;
+        for (const QImage& p : pictures)
+            n += pixels_of(p, area, color565_to_qcolor(colour));
+        return n;
+    };
+
+    QImage pages[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromLatin1(shots[i].caption)));
+        QImage picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+            return pixels_of(p, area, color565_to_qcolor(fills[0].colour)) >= fills[0].at_least
+                && (i == 0 || p.copy(area) != pages[0].copy(area));
+        });
+        QThread::msleep(500);
+        // The canvas's top left, then scrolled right to its top right and down to its bottom
+        // right.
+        std::vector<QImage> pictures { grab(screen, shown.window) };
+        pages[i] = pictures[0];
+        std::string path = save_page(pictures[0], shots[i].picture);
+        const char* const corners[][2] = { { "7", "_top_right.png" }, { "5", "_bottom_right.png" } };
+        for (const auto& corner : corners) {
+            wheel(QLatin1String(corner[0]));
+            pictures.push_back(grab(screen, shown.window));
+            QString name = QString::fromLatin1(shots[i].picture);
+            name.replace(QStringLiteral(".png"), QLatin1String(corner[1]));
+            path += ", " + save_page(pictures.back(), name.toLatin1().constData());
+            EXPECT_NE(pictures.back().copy(area), pictures[pictures.size() - 2].copy(area))
+                << "the canvas did not scroll: " << path;
+        }
+        wheel(QStringLiteral("6"));
+        wheel(QStringLiteral("4"));
+        for (const auto& f : fills)
+            EXPECT_GE(fills_in(pictures, f.colour), f.at_least) << f.what << ": " << path;
+    }
+    EXPECT_NE(pages[0].copy(area), pages[1].copy(area)) << "both schemes show alike";
     const bool still_running = program.running();
     program.stop();
     EXPECT_TRUE(still_running);
