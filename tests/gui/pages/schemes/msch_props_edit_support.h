@@ -1,0 +1,137 @@
+// Helpers of the sheet edit tests: the page in the host window with its sheet bound to an
+// element or the scheme as the canvas binds it, and the browser's own cell editors opened and
+// played as the user plays them.
+#pragma once
+
+#include "scheme_page_support.h"
+
+#include "gui/framework/object_props.h"
+#include "gui/framework/tree_box.h"
+#include "gui/pages/schemes/msch_props_editor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTest>
+
+#include <initializer_list>
+
+namespace scheme_test {
+
+class sheet_fixture : public page_fixture {
+protected:
+    msch_props_editor* sheet() const { return page_->props(); }
+    object_props* browser() const { return sheet()->browser(); }
+    QObject& manager() const { return static_cast<property_manager&>(*sheet()); }
+
+    // e becomes the canvas's current and only selected element, which binds the sheet to it;
+    // rows are shown besides those of its kind.
+    void bind(msch_element& e, std::initializer_list<QtProperty*> rows = {})
+    {
+        canvas()->select_only(&e);
+        sheet()->element = nullptr;
+        sheet()->screen = nullptr;
+        if (canvas()->current() == &e)
+            page_->refresh_props();
+        else
+            canvas()->set_current(&e);
+        if (sheet()->element != &e) {
+            // A binding that does not choose rows yet: bound as it will bind.
+            sheet()->screen = nullptr;
+            sheet()->element = &e;
+            sheet()->set_root(root_.get());
+            sheet()->clear_shown();
+            sheet()->fill_element();
+        }
+        show_rows(rows);
+    }
+
+    // The scheme (no element current) bound with its values, and rows to show.
+    void bind_scheme(msch_screen& s, std::initializer_list<QtProperty*> rows = {})
+    {
+        sheet()->element = nullptr;
+        sheet()->screen = nullptr;
+        if (canvas()->current() != nullptr)
+            canvas()->set_current(nullptr);
+        else
+            page_->refresh_props();
+        if (sheet()->screen != &s) {
+            sheet()->screen = &s;
+            sheet()->element = nullptr;
+            sheet()->set_root(root_.get());
+            sheet()->clear_shown();
+            const QSignalBlocker blocked(manager());
+            sheet()->set_color_value(sheet()->background_color_prop, s.color);
+            sheet()->setValue(sheet()->show_borders_prop, s.show_borders);
+            sheet()->set_filepath_value(sheet()->background_file_prop, QString::fromStdString(s.bg_image_name));
+            sheet()->setValue(sheet()->offset_x_prop, s.off_x);
+            sheet()->setValue(sheet()->offset_y_prop, s.off_y);
+            sheet()->setValue(sheet()->grid_prop, s.is_grid);
+            sheet()->setValue(sheet()->magnete_prop, s.is_magnete);
+            sheet()->setValue(sheet()->step_x_prop, static_cast<int>(s.step_x));
+            sheet()->setValue(sheet()->step_y_prop, static_cast<int>(s.step_y));
+            sheet()->setValue(sheet()->size_x_prop, static_cast<int>(s.face_size_x));
+            sheet()->setValue(sheet()->size_y_prop, static_cast<int>(s.face_size_y));
+        }
+        show_rows(rows);
+    }
+
+    void show_rows(std::initializer_list<QtProperty*> rows)
+    {
+        if (rows.size() == 0)
+            return;
+        for (QtProperty* p : rows)
+            sheet()->add_shown(p);
+        browser()->show_properties(sheet());
+    }
+
+    // The open editor of the property's first row in the browser; null when it shows none.
+    QWidget* open(QtProperty* p)
+    {
+        const QList<QtBrowserItem*> items = browser()->items(p);
+        if (items.isEmpty())
+            return nullptr;
+        browser()->editItem(items.front());
+        return browser()->item_editor(items.front());
+    }
+    template <class W>
+    W* editor(QtProperty* p)
+    {
+        W* w = qobject_cast<W*>(open(p));
+        EXPECT_NE(w, nullptr) << p->propertyName().toStdString();
+        return w;
+    }
+
+    void spin(QtProperty* p, int v)
+    {
+        if (auto* box = editor<QSpinBox>(p))
+            box->setValue(v);
+    }
+    void check(QtProperty* p, bool on)
+    {
+        if (auto* box = editor<QCheckBox>(p))
+            if (box->isChecked() != on)
+                box->click();
+    }
+    void choose(QtProperty* p, int entry)
+    {
+        if (auto* box = editor<QComboBox>(p))
+            box->setCurrentIndex(entry);
+    }
+    void type(QtProperty* p, const QString& text)
+    {
+        if (auto* line = editor<QLineEdit>(p)) {
+            line->selectAll();
+            QTest::keyClick(line, Qt::Key_Delete);
+            QTest::keyClicks(line, text);
+        }
+    }
+
+    // The snapshots up to the current one in the history of the scheme the canvas shows (an
+    // undo steps back over one; fewer than its ring holds).
+    std::size_t steps() const { return static_cast<std::size_t>(canvas()->screen()->history.position + 1); }
+};
+
+} // namespace scheme_test
