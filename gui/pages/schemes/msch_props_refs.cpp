@@ -133,6 +133,9 @@ QAbstractItemModel* msch_props_editor::signal_model(QtProperty* p)
         return model;
     auto* proxy = new proxy_model(parent, static_cast<int>(mask));
     proxy->setSourceModel(model);
+    // The tree follows the main window through the sheet; it lives as long as its filter,
+    // which the picker keeps.
+    model->setParent(proxy);
     return proxy;
 }
 
