@@ -125,7 +125,13 @@ protected:
         if (auto* line = editor<QLineEdit>(p)) {
             line->selectAll();
             QTest::keyClick(line, Qt::Key_Delete);
-            QTest::keyClicks(line, text);
+            // Key by key, letters outside ASCII included, as a keyboard types them.
+            for (const QChar c : text) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(line, &press);
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(line, &release);
+            }
         }
     }
 
