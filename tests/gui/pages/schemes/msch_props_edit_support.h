@@ -20,6 +20,21 @@
 
 namespace scheme_test {
 
+// Two project texts alike; where they differ, a few lines around the first difference (a diff
+// of whole project files would not fit in memory).
+inline ::testing::AssertionResult same_text(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return ::testing::AssertionSuccess();
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    const std::size_t from = i > 300 ? i - 300 : 0;
+    return ::testing::AssertionFailure() << "first difference at " << i << ":\n"
+                                         << a.substr(from, 600) << "\n---- against ----\n"
+                                         << b.substr(from, 600);
+}
+
 class sheet_fixture : public page_fixture {
 protected:
     msch_props_editor* sheet() const { return page_->props(); }
@@ -87,14 +102,16 @@ protected:
         browser()->show_properties(sheet());
     }
 
-    // The open editor of the property's first row in the browser; null when it shows none.
+    // The open editor of the first of the property's rows in the browser that opens one (a row
+    // under a disabled group opens none); null when none does.
     QWidget* open(QtProperty* p)
     {
-        const QList<QtBrowserItem*> items = browser()->items(p);
-        if (items.isEmpty())
-            return nullptr;
-        browser()->editItem(items.front());
-        return browser()->item_editor(items.front());
+        for (QtBrowserItem* item : browser()->items(p)) {
+            browser()->editItem(item);
+            if (QWidget* w = browser()->item_editor(item))
+                return w;
+        }
+        return nullptr;
     }
     template <class W>
     W* editor(QtProperty* p)

@@ -57,6 +57,8 @@ protected:
         add(scheme(), kind, 100, 100, 40, 40);
         show(scheme());
         bind(scheme().at(0), { row });
+        // Whether the row may be edited now is another matter; its picker is the same.
+        row->setEnabled(true);
         return editor<TreeBox>(row);
     }
 

@@ -4,6 +4,8 @@
 
 #include "common/s11n.h"
 #include "common/s11n_xml.h"
+#include "zelta7/channels/analog_output.h"
+#include "zelta7/channels/channels.h"
 #include "zelta7/schemes/msch_screen.h"
 
 #include "support/gui_scripted_prompt.h"
@@ -40,7 +42,15 @@ TEST_F(sheet_round_trip, a_scheme_and_a_faceplate_edited_through_the_sheet_survi
     lamp.y = 20;
     p.screens.mschs().images.push_back(lamp);
     msch_screen& s = scheme();
-    add(s, K::value, 40, 60, 70, 17).channel = cnumber::parse("AI1.1");
+    // A value on a hand-operated output with a list of names.
+    auto* out = dynamic_cast<analog_output*>(root_->chans.find_channel(cnumber::parse("AO1.1")));
+    ASSERT_NE(out, nullptr);
+    out->enabled = true;
+    out->psettings.items[0].enabled = true;
+    out->is_hand = true;
+    msch_element& v = add(s, K::value, 40, 60, 70, 17);
+    v.channel = cnumber::parse("AO1.1");
+    v.value_items.type = 2;
     add(s, K::banner, 40, 120, 200, 80).channel = cnumber::parse("AI1.2");
     add(s, K::button, 300, 60, 150, 60).channel = cnumber::parse("DO1.1");
     add(s, K::trend, 300, 200, 400, 200);
@@ -92,8 +102,7 @@ TEST_F(sheet_round_trip, a_scheme_and_a_faceplate_edited_through_the_sheet_survi
     bind(s.at(0), { sheet()->precision_prop, sheet()->color_prop, sheet()->names_prop, sheet()->channel_prop });
     choose(sheet()->precision_prop, 2);
     sheet()->set_color_value(sheet()->color_prop, 0xF800);
-    if (sheet()->names_prop->subProperties().isEmpty())
-        show_rows({ sheet()->name_value_props[0].first });
+    show_rows({ sheet()->name_value_props[0].first });
     type(sheet()->name_value_props[0].first, QStringLiteral("Насос 1"));
     editor<TreeBox>(sheet()->channel_prop)->select(QStringLiteral("AI2.3"), Qt::UserRole);
 

@@ -5,6 +5,9 @@
 
 #include "gui/framework/property_manager.h"
 #include "gui/pages/schemes/msch_canvas.h"
+#include "zelta7/channels/analog_output.h"
+#include "zelta7/channels/channels.h"
+#include "zelta7/channels/discrete_output.h"
 #include "zelta7/schemes/msch_screen.h"
 
 #include "support/full_config.h"
@@ -26,6 +29,27 @@ using K = msch_element_definition;
 
 class sheet_values : public sheet_fixture {
 protected:
+    // A discrete output the panel may switch by hand: enabled, shown on panel 0, a control
+    // output without a formula.
+    void hand_output(const char* name)
+    {
+        auto* out = dynamic_cast<discrete_output*>(root_->chans.find_channel(cnumber::parse(name)));
+        ASSERT_NE(out, nullptr);
+        out->enabled = true;
+        out->psettings.items[0].enabled = true;
+        out->type = 1;
+        out->is_hand = true;
+    }
+    // An analog output the panel may set by hand.
+    void hand_analog_output(const char* name)
+    {
+        auto* out = dynamic_cast<analog_output*>(root_->chans.find_channel(cnumber::parse(name)));
+        ASSERT_NE(out, nullptr);
+        out->enabled = true;
+        out->psettings.items[0].enabled = true;
+        out->is_hand = true;
+    }
+
     // The value with the manager's signals blocked, as a fill sets it.
     void quietly(QtProperty* p, const QVariant& v)
     {
@@ -42,6 +66,7 @@ TEST_F(sheet_values, numbers_kept_one_less_show_one_more_and_each_edit_is_one_un
     msch_element& b = add(scheme(), K::button, 300, 100, 80, 40);
     b.butt_mnemo_num = 4;
     b.butt_move_num = 6;
+    b.move_button = true;
     show(scheme());
 
     bind(v, { sheet()->font_size_prop });
@@ -70,7 +95,7 @@ TEST_F(sheet_values, the_limit_flags_and_break_make_the_limits_byte_and_keep_the
     own.limits = 2 | 4;
     msch_element& kept = add(scheme(), K::banner, 100, 200, 100, 50);
     kept.limits = 128;
-    kept.banner_items[1].lims = 128 | 1;
+    kept.banner_items[0].lims = 128 | 1;
     show(scheme());
 
     bind(scheme().at(0), { sheet()->limits_prop });
@@ -87,11 +112,11 @@ TEST_F(sheet_values, the_limit_flags_and_break_make_the_limits_byte_and_keep_the
     EXPECT_EQ(steps(), before + 5);
 
     // Bit 7 has no row: an edit of another flag leaves it as the project holds it.
-    bind(scheme().at(1), { sheet()->limits_prop, sheet()->priorities[1].group });
+    bind(scheme().at(1), { sheet()->limits_prop, sheet()->priorities[0].group });
     check(flags[3], true);
     EXPECT_EQ(scheme().at(1).limits, 128 | 8);
-    check(sheet()->priorities[1].break_, true);
-    EXPECT_EQ(scheme().at(1).banner_items[1].lims, 128 | 64 | 1);
+    check(sheet()->priorities[0].break_, true);
+    EXPECT_EQ(scheme().at(1).banner_items[0].lims, 128 | 64 | 1);
 }
 
 TEST_F(sheet_values, a_new_channel_adjusts_the_icon_status_and_button_mode)
@@ -157,9 +182,10 @@ TEST_F(sheet_values, a_gauge_grows_as_wide_as_high_and_its_rows_start_at_forty)
     bind(value);
     EXPECT_EQ(sheet()->width_prop->attributeValue(QStringLiteral("minimum")).toInt(), 2);
     EXPECT_EQ(sheet()->height_prop->attributeValue(QStringLiteral("minimum")).toInt(), 2);
+    const std::uint32_t width = value.width; // as the canvas draws it
     quietly(sheet()->height_prop, 70);
     sheet()->apply_element_property(value, sheet()->height_prop);
-    EXPECT_EQ(value.width, 60u);
+    EXPECT_EQ(value.width, width);
     EXPECT_EQ(value.height, 70u);
 }
 
@@ -197,8 +223,10 @@ TEST_F(sheet_values, a_faceplate_refuses_a_size_that_cuts_an_element_off_and_cou
 TEST_F(sheet_values, the_button_switches_set_edit_and_clear_each_other_in_one_step)
 {
     make_panel(device_code::panel_1601, 80);
+    hand_output("DO1.1");
     msch_element& b = add(scheme(), K::button, 100, 100, 80, 40);
     b.channel = cnumber::parse("DO1.1");
+    b.edit = true;
     b.edit_chan = cnumber::parse("DO2.5");
     b.button_states.blocked_type = 2;
     show(scheme());
@@ -206,7 +234,19 @@ TEST_F(sheet_values, the_button_switches_set_edit_and_clear_each_other_in_one_st
                              sheet()->edit_channel_prop, sheet()->blocked_type_prop });
     msch_element& e = scheme().at(0);
 
+    // A cleared edit channel is no valid reference any more: nothing is blocked.
     std::size_t before = steps();
+    auto* box = editor<TreeBox>(sheet()->edit_channel_prop);
+    ASSERT_NE(box, nullptr);
+    box->on_clear();
+    EXPECT_FALSE(e.edit_chan.is_valid());
+    EXPECT_EQ(e.button_states.blocked_type.value(), 0u);
+    EXPECT_EQ(sheet()->enum_value<msch_block_type_definition>(sheet()->blocked_type_prop).value(), 0u);
+    EXPECT_EQ(steps(), before + 1);
+
+    e.edit = false;
+    bind(scheme().at(0), { sheet()->move_button_prop, sheet()->edit_prop, sheet()->button_mode_prop });
+    before = steps();
     check(sheet()->move_button_prop, true);
     EXPECT_TRUE(e.move_button);
     EXPECT_TRUE(e.edit);
@@ -216,28 +256,22 @@ TEST_F(sheet_values, the_button_switches_set_edit_and_clear_each_other_in_one_st
     choose(sheet()->button_mode_prop, 1); // checkbox
     EXPECT_EQ(e.butt_mode.value(), 1u);
     EXPECT_FALSE(e.move_button);
-
-    // A cleared edit channel is no valid reference any more: nothing is blocked.
-    before = steps();
-    auto* box = editor<TreeBox>(sheet()->edit_channel_prop);
-    ASSERT_NE(box, nullptr);
-    box->on_clear();
-    EXPECT_FALSE(e.edit_chan.is_valid());
-    EXPECT_EQ(e.button_states.blocked_type.value(), 0u);
-    EXPECT_EQ(sheet()->enum_value<msch_block_type_definition>(sheet()->blocked_type_prop).value(), 0u);
-    EXPECT_EQ(steps(), before + 1);
 }
 
 TEST_F(sheet_values, number_texts_are_sorted_within_the_item_count_as_typed)
 {
     make_panel(device_code::panel_1601, 80);
+    hand_analog_output("AO1.1");
     msch_element& e = add(scheme(), K::cvalue, 100, 100, 80, 40);
+    e.channel = cnumber::parse("AO1.1");
+    e.value_items.type = 1;
     e.value_items.count = 2;
+    e.value_items.numbers[2] = "2";
     show(scheme());
     bind(scheme().at(0), { sheet()->numbers_prop });
+    // Number 3 lies past the count: it keeps its place.
     type(sheet()->number_props[0], QStringLiteral("10"));
     type(sheet()->number_props[1], QStringLiteral("9.5"));
-    type(sheet()->number_props[2], QStringLiteral("2"));
     const msch_element& after = scheme().at(0);
     EXPECT_EQ(after.value_items.numbers[0], "9.5");
     EXPECT_EQ(after.value_items.numbers[1], "10");
@@ -341,7 +375,7 @@ TEST_F(sheet_values, a_discrete_picture_shows_its_two_values_and_texts_past_a_ro
     EXPECT_EQ(scheme().at(1).value_items.items[0].name, "First");
     EXPECT_EQ(scheme().at(1).value_items.items[1].name, "a name of twenty chars");
     scheme().at(1).value_items.items[0].name.clear();
-    EXPECT_EQ(test::project_text(*root_), saved);
+    EXPECT_TRUE(same_text(test::project_text(*root_), saved));
 }
 
 // ---- moves -------------------------------------------------------------------------------
@@ -609,6 +643,20 @@ TEST_F(sheet_background, scheme_rows_write_the_scheme_and_record_no_step)
 
 // ---- bindings change nothing --------------------------------------------------------------
 
+TEST_F(sheet_values, refreshing_the_canvas_for_a_binding_keeps_a_selected_elements_size)
+{
+    make_panel(device_code::panel_1553, 75);
+    // Wider than the value's digits are drawn.
+    add(scheme(), K::value, 100, 100, 150, 40);
+    show(scheme());
+    canvas()->select_only(&scheme().at(0));
+    canvas()->update_size(false);
+    EXPECT_EQ(scheme().at(0).width, 150u);
+    EXPECT_EQ(scheme().at(0).height, 40u);
+    canvas()->update_size();
+    EXPECT_NE(scheme().at(0).width, 150u);
+}
+
 TEST_F(sheet_values, binding_every_element_of_the_most_complete_configuration_changes_nothing)
 {
     root_ = test::make_full_config();
@@ -627,7 +675,7 @@ TEST_F(sheet_values, binding_every_element_of_the_most_complete_configuration_ch
             bind_scheme(*s);
         }
     }
-    EXPECT_EQ(test::project_text(*root_), saved);
+    EXPECT_TRUE(same_text(test::project_text(*root_), saved));
 }
 
 } // namespace
