@@ -395,52 +395,50 @@ bool apply_value(msch_props_editor& s, msch_element& e, QtProperty* p)
     return true;
 }
 
+using number_rows = std::vector<std::pair<QtProperty*, long long>>;
+
+// The integer rows of an element and the numbers they show (stored one less where the panel
+// counts from 0).
+number_rows element_numbers(const msch_props_editor& s, const msch_element& e)
+{
+    number_rows rows = {
+        { s.x_prop, e.left },
+        { s.y_prop, e.top },
+        { s.width_prop, e.width },
+        { s.height_prop, e.height },
+        { s.digits_prop, e.digits },
+        { s.font_size_prop, e.font_size + 1LL },
+        { s.elems_count_prop, e.value_items.count },
+        { s.button_move_num_prop, e.butt_move_num + 1LL },
+        { s.button_mnemo_num_prop, e.butt_mnemo_num + 1LL },
+        { s.mnemo_x_prop, e.mnemo_x },
+        { s.mnemo_y_prop, e.mnemo_y },
+    };
+    for (std::size_t i = 0; i < s.priorities.size(); ++i)
+        rows.emplace_back(s.priorities[i].font_size, e.banner_items[i].font_size + 1LL);
+    return rows;
+}
+
+number_rows scheme_numbers(const msch_props_editor& s, const msch_screen& sc)
+{
+    return {
+        { s.offset_x_prop, sc.off_x },
+        { s.offset_y_prop, sc.off_y },
+        { s.step_x_prop, sc.step_x },
+        { s.step_y_prop, sc.step_y },
+        { s.size_x_prop, sc.face_size_x },
+        { s.size_y_prop, sc.face_size_y },
+    };
+}
+
 std::optional<long long> stored_int(const msch_props_editor& s, const QtProperty* p)
 {
-    if (s.screen != nullptr) {
-        const msch_screen& sc = *s.screen;
-        if (p == s.offset_x_prop)
-            return sc.off_x;
-        if (p == s.offset_y_prop)
-            return sc.off_y;
-        if (p == s.step_x_prop)
-            return sc.step_x;
-        if (p == s.step_y_prop)
-            return sc.step_y;
-        if (p == s.size_x_prop)
-            return sc.face_size_x;
-        if (p == s.size_y_prop)
-            return sc.face_size_y;
-        return std::nullopt;
-    }
-    if (s.element == nullptr)
-        return std::nullopt;
-    const msch_element& e = *s.element;
-    if (p == s.x_prop)
-        return e.left;
-    if (p == s.y_prop)
-        return e.top;
-    if (p == s.width_prop)
-        return e.width;
-    if (p == s.height_prop)
-        return e.height;
-    if (p == s.digits_prop)
-        return e.digits;
-    if (p == s.font_size_prop)
-        return e.font_size + 1LL;
-    if (p == s.elems_count_prop)
-        return e.value_items.count;
-    if (p == s.button_move_num_prop)
-        return e.butt_move_num + 1LL;
-    if (p == s.button_mnemo_num_prop)
-        return e.butt_mnemo_num + 1LL;
-    if (p == s.mnemo_x_prop)
-        return e.mnemo_x;
-    if (p == s.mnemo_y_prop)
-        return e.mnemo_y;
-    for (std::size_t i = 0; i < s.priorities.size(); ++i)
-        if (p == s.priorities[i].font_size)
-            return e.banner_items[i].font_size + 1LL;
+    const number_rows rows = s.screen != nullptr ? scheme_numbers(s, *s.screen)
+        : s.element != nullptr                   ? element_numbers(s, *s.element)
+                                                 : number_rows();
+    for (const auto& [row, v] : rows)
+        if (row == p)
+            return v;
     return std::nullopt;
 }
 
@@ -559,7 +557,7 @@ void msch_props_editor::fill_element()
     // Integer rows and the values they stand for: the ranges of the bound element are only
     // known after update_properties, and a value clamped into the previous element's range
     // must not stay on show.
-    std::vector<std::pair<QtProperty*, long long>> ints;
+    number_rows ints;
     {
         const signals_blocked blocked(*this);
         e.type.find();
@@ -569,10 +567,9 @@ void msch_props_editor::fill_element()
         const int least = kind == kinds::gauge ? 40 : 2;
         setAttribute(width_prop, QStringLiteral("minimum"), least);
         setAttribute(height_prop, QStringLiteral("minimum"), least);
-        const auto show_int = [&](QtProperty* p, long long v) {
-            ints.emplace_back(p, v);
+        ints = element_numbers(*this, e);
+        for (const auto& [p, v] : ints)
             setValue(p, clamp_int(v));
-        };
         // Texts outside a row's pattern are shown as the project holds them; the pattern
         // still bounds what the user types.
         const auto show_text = [&](QtProperty* p, const std::string& text) {
@@ -586,19 +583,13 @@ void msch_props_editor::fill_element()
             setAttribute(p, QStringLiteral("regExp"), pattern);
         };
 
-        show_int(x_prop, e.left);
-        show_int(y_prop, e.top);
-        show_int(width_prop, e.width);
-        show_int(height_prop, e.height);
         set_color_value(color_prop, e.color);
         set_color_value(background_color_prop, e.bgcolor);
         setValue(transparent_prop, e.transparent);
         set_signal_value(channel_prop, e.channel);
         set_enum_value(icon_prop, e.icon.value());
-        show_int(digits_prop, e.digits);
         set_enum_value(precision_prop, e.value_prec.value());
         show_text(text_prop, e.banner_text);
-        show_int(font_size_prop, e.font_size + 1LL);
         set_enum_value(direction_prop, e.dir.value());
         set_enum_value(status_prop, e.status.value());
         set_enum_value(inversion_prop, e.invers.value());
@@ -625,7 +616,6 @@ void msch_props_editor::fill_element()
         setValue(ban_arrow_input_prop, items.ban_arrow_inp);
         set_enum_value(list_type_prop, items.type.value());
         set_enum_value(prec_input_prop, items.prec.value());
-        show_int(elems_count_prop, items.count);
         for (int i = 0; i < name_value_props.size() && i < static_cast<int>(items.items.size()); ++i) {
             show_text(name_value_props[i].first, items.items[static_cast<std::size_t>(i)].name);
             show_text(name_value_props[i].second, items.items[static_cast<std::size_t>(i)].value);
@@ -640,7 +630,6 @@ void msch_props_editor::fill_element()
             for (int f = 0; f < flags.size(); ++f)
                 setValue(flags[f], has_bit(b.lims, f));
             setValue(pr.break_, has_bit(b.lims, break_bit));
-            show_int(pr.font_size, b.font_size + 1LL);
             set_enum_value(pr.status, b.status_type.value());
             show_text(pr.message[0], b.text1);
             show_text(pr.message[1], b.text2);
@@ -656,10 +645,6 @@ void msch_props_editor::fill_element()
         show_enum_entry(button_mode_prop, index_in(e.butt_mode, tagged_enum_traits<msch_button_mode_definition>::definitions()));
         show_enum_entry(button_move_mode_prop,
             index_in(e.butt_move_mode, tagged_enum_traits<msch_button_move_mode_definition>::definitions()));
-        show_int(button_move_num_prop, e.butt_move_num + 1LL);
-        show_int(button_mnemo_num_prop, e.butt_mnemo_num + 1LL);
-        show_int(mnemo_x_prop, e.mnemo_x);
-        show_int(mnemo_y_prop, e.mnemo_y);
         for (std::size_t i = 0; i < states.size(); ++i) {
             const msch_button_state& b = e.button_states.items[i];
             set_color_value(states[i].color, b.color);

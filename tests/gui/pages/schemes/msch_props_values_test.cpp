@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QToolButton>
 
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -376,6 +378,24 @@ TEST_F(sheet_values, a_discrete_picture_shows_its_two_values_and_texts_past_a_ro
     EXPECT_EQ(scheme().at(1).value_items.items[1].name, "a name of twenty chars");
     scheme().at(1).value_items.items[0].name.clear();
     EXPECT_TRUE(same_text(test::project_text(*root_), saved));
+}
+
+TEST_F(sheet_values, a_kind_the_table_lacks_raises_out_of_the_fill_and_leaves_the_signals_on)
+{
+    make_panel(device_code::panel_1601, 80);
+    msch_element& e = add(scheme(), K::value, 100, 100, 70, 17);
+    show(scheme());
+    bind(scheme().at(0), { sheet()->transparent_prop });
+    // As a damaged record could leave it: the enumeration holds its raw value and nothing else.
+    const std::uint32_t unknown = 99;
+    static_assert(sizeof(e.type) == sizeof(unknown));
+    std::memcpy(static_cast<void*>(&e.type), &unknown, sizeof unknown);
+    EXPECT_THROW(sheet()->fill_element(), std::out_of_range);
+    EXPECT_FALSE(manager().signalsBlocked());
+    // The sheet still takes edits.
+    e.type = K::value;
+    check(sheet()->transparent_prop, !e.transparent);
+    EXPECT_EQ(e.transparent, sheet()->transparent_prop->value().toBool());
 }
 
 // ---- moves -------------------------------------------------------------------------------
