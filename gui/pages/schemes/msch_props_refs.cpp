@@ -48,7 +48,7 @@ std::string channel_names()
 }
 
 // The topmost unit above u, as the configuration it belongs to; null when that is none.
-zelta7* configuration_above(unit* u)
+zelta7* sheet_configuration(unit* u)
 {
     if (u == nullptr)
         return nullptr;
@@ -121,7 +121,7 @@ std::uint32_t msch_props_editor::reference_mask(const QtProperty* p) const
 QAbstractItemModel* msch_props_editor::signal_model(QtProperty* p)
 {
     auto* parent = qobject_cast<QWidget*>(static_cast<const QObject*>(static_cast<property_manager*>(this))->parent());
-    zelta7* root = configuration_above(bound());
+    zelta7* root = sheet_configuration(bound());
     if (root == nullptr)
         return nullptr;
     unit* top = root;
