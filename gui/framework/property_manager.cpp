@@ -311,6 +311,9 @@ QWidget* property_manager_factory::createEditor(QtVariantPropertyManager* manage
         if (QAbstractItemModel* model = m->signal_model(property)) {
             auto* proxy = qobject_cast<proxy_model*>(model);
             box->set_model(model, proxy ? proxy->completion_list() : QStringList());
+            // The box owns its tree: each editor makes a new one, which goes with the editor
+            // rather than piling up under the sheet.
+            model->setParent(box);
         }
         box->set_pattern(m->signal_pattern(property));
         box->setFocusPolicy(Qt::ClickFocus);

@@ -182,7 +182,10 @@ void msch_canvas::update_size(bool fit)
         if (fit)
             fit_all_elements();
         refresh_drawn_rects();
-        adopt_drawn_geometry();
+        // Binding the sheet to a selected element refreshes the canvas too; only an edit may
+        // give the element the size it is drawn at.
+        if (fit)
+            adopt_drawn_geometry();
     }
     update();
 }

@@ -42,6 +42,12 @@ public:
     QAbstractItemModel* signal_model(QtProperty* p) override;
     bool signal_allows_empty(QtProperty* p) override;
     QString signal_pattern(QtProperty* p) override;
+    // The picker's filter bit of the reference's kind (proxy_model's bits): analog and
+    // discrete inputs and outputs and regulators; 0 for every other reference.
+    static std::uint32_t reference_kind_bit(const cnumber& r);
+    // The kinds of reference the property's picker offers for the bound element's kind; 0
+    // (no filter) without an element or for a kind outside 1 to 16.
+    std::uint32_t reference_mask(const QtProperty* p) const;
 
     // ---- enumerated choices (msch_props_choices.cpp) ----
     // Gives "Type", "icon", both kinds of "Status", "List types", "Blocked type" and "Legend
@@ -203,4 +209,9 @@ public slots:
 
 private:
     object_props* browser_;
+
+    // ---- values (msch_props_values.cpp) ----
+    // How deep on_change is: the values its handling sets come back at once, and only the
+    // outermost call records the edit's undo step.
+    int change_depth_ = 0;
 };
