@@ -568,9 +568,11 @@ TEST_F(scheme_sheet, an_icon_converts_between_entry_and_value_within_the_picture
     // An older panel offers no fan: a stored fan shows no entry, never the entry shown for
     // the element before, and the element keeps its fan.
     msch_element& old = offer(device_code::panel_1553, 72, 2, cnumber(80, 0));
-    old.icon = msch_icon_definition::fan;
+    // Showing the valve announces it, and the sheet writes it into the bound element; the
+    // fan comes from the project afterwards, as if the element had been loaded with it.
     s.set_enum_value(s.icon_prop, msch_icon_definition::valve);
     ASSERT_EQ(entry_of(s.icon_prop), 1);
+    old.icon = msch_icon_definition::fan;
     QSignalSpy announced(static_cast<QtVariantPropertyManager*>(&s), &QtVariantPropertyManager::valueChanged);
     s.set_enum_value(s.icon_prop, old.icon.value());
     EXPECT_EQ(entry_of(s.icon_prop), -1);
