@@ -58,3 +58,18 @@ void props_editor::add_shown(QtProperty* p)
     if (p && !shown_.contains(p))
         shown_.append(p);
 }
+
+void props_editor::set_enum_value(QtProperty* p, std::uint32_t raw)
+{
+    show_enum_entry(p, enum_values_.value(p).indexOf(static_cast<int>(raw)));
+}
+
+void show_enum_entry(QtProperty* p, int index)
+{
+    QtVariantPropertyManager* m = p->propertyManager();
+    const int count = m->attributeValue(p, QStringLiteral("enumNames")).toStringList().size();
+    if (index >= 0 && index < count)
+        m->setValue(p, index);
+    else
+        m->clear_entry(p);
+}

@@ -317,6 +317,17 @@ void QtVariantPropertyManager::setValue(QtProperty* p, const QVariant& value)
     set_kit_value(p, value, false);
 }
 
+void QtVariantPropertyManager::clear_entry(QtProperty* p)
+{
+    if (!holds(p) || propertyType(p) != enumTypeId())
+        return;
+    data& d = data_[p];
+    if (d.value.toInt() == -1)
+        return;
+    d.value = -1;
+    property_changed(p);
+}
+
 void QtVariantPropertyManager::set_kit_value(QtProperty* p, const QVariant& value, bool from_part)
 {
     const int type = propertyType(p);

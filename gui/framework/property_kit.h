@@ -124,6 +124,11 @@ public:
     void add_observer(property_observer* o);
     void remove_observer(property_observer* o);
 
+    // Leaves an enumeration with no entry selected, whatever its names: for a stored value that
+    // none of its entries stands for. The browsers follow; valueChanged is not emitted, since
+    // nobody picked anything and the edited object must keep its value.
+    void clear_entry(QtProperty* p);
+
 public slots:
     virtual void setValue(QtProperty* p, const QVariant& value);
     virtual void setAttribute(QtProperty* p, const QString& attribute, const QVariant& value);

@@ -34,7 +34,7 @@ prog_blocks_props_editor::prog_blocks_props_editor(QObject* parent, bool in_bloc
     const int colour = property_manager::color_type_id();
 
     type_prop = add(enumTypeId(), "Type");
-    set_enum_values(type_prop, block_type_definition::valid_values());
+    set_enum_choices(type_prop, block_type_definition::valid_values());
     color_prop = add(colour, "Color");
     name_prop = add(string, "Name");
     name_prop->setAttribute(QStringLiteral("regExp"), pattern(QStringLiteral("^[A-Za-z]{1}[A-Za-z0-9_]{0,17}$")));
@@ -91,18 +91,6 @@ QtVariantProperty* prog_blocks_props_editor::add(int type, const char* name)
 }
 
 // ---- the type enumeration -------------------------------------------------------------------
-
-void prog_blocks_props_editor::set_enum_values(QtProperty* p, block_type_definition::range rows)
-{
-    QStringList names;
-    QList<int> values;
-    for (const block_info& row : rows) {
-        names << to_qstring(row.caption);
-        values << static_cast<int>(row.value);
-    }
-    enum_values()[p] = values;
-    setAttribute(p, QStringLiteral("enumNames"), names);
-}
 
 void prog_blocks_props_editor::set_algorithm_value(QtProperty* p, std::uint32_t opcode)
 {

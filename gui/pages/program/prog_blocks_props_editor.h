@@ -41,8 +41,6 @@ public:
     // schema_view chooses the schema's settings or the flow diagram's.
     void load_scene(program_scene* scene, program_block* block, bool schema_view);
 
-    // The enumeration's names are the rows' captions; their opcodes are kept by index.
-    void set_enum_values(QtProperty* p, block_type_definition::range rows);
     void set_algorithm_value(QtProperty* p, std::uint32_t opcode);
     // The opcode of the current index; the catalogue's first row's for an index out of range.
     std::uint32_t algorithm_value(QtProperty* p) const;
