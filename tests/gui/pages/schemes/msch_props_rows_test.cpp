@@ -2,6 +2,7 @@
 // icon, panel version and device type and faceplate; and the enabled states, captions, ranges
 // and text limits that follow from the element, its panel and the sheet's own values.
 #include "scheme_page_support.h"
+#include "sheet_rows.h"
 
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/object_props.h"
@@ -23,28 +24,6 @@ namespace {
 using namespace scheme_test;
 using K = msch_element_definition;
 using prop = msch_props_editor::prop;
-
-// The rows of a browser item and its children: "Caption [Child, Child [Grandchild]]".
-std::string item_text(const QTreeWidgetItem* item)
-{
-    std::string s = item->text(0).toStdString();
-    if (item->childCount() > 0) {
-        s += " [";
-        for (int i = 0; i < item->childCount(); ++i)
-            s += (i > 0 ? ", " : "") + item_text(item->child(i));
-        s += "]";
-    }
-    return s;
-}
-
-std::string rows_text(const object_props& browser)
-{
-    const QTreeWidget* tree = browser.tree_widget();
-    std::string s;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        s += (i > 0 ? ", " : "") + item_text(tree->topLevelItem(i));
-    return s;
-}
 
 // Pieces of expected rows.
 std::string numbered(const char* caption, int count)
