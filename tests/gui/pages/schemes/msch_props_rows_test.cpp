@@ -13,6 +13,7 @@
 
 #include <QRegExp>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -636,6 +637,31 @@ TEST_F(scheme_sheet_rows, enabled_states_captions_ranges_and_patterns_follow_the
             got += (got.empty() ? "" : "; ") + state_text(q);
         EXPECT_EQ(got, c.expected);
     }
+}
+
+TEST_F(scheme_sheet_rows, a_count_outside_a_newly_applied_range_moves_to_the_nearer_bound_as_an_edit)
+{
+    msch_screen& s = fresh_scheme(device_code::panel_1601, 80);
+    msch_element& radio = add(s, K::radio, 20, 60, 6, 16);
+    msch_element& cbar = add(s, K::cbar, 100, 60, 40, 120);
+    bind(s, cbar);
+    QSignalSpy changes(sheet(), &QtVariantPropertyManager::valueChanged);
+    {
+        const QSignalBlocker quiet(sheet());
+        sheet()->elems_count_prop->setValue(30);
+    }
+    sheet()->update_properties();
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(sheet()->elems_count_prop->value().toInt(), 30);
+
+    // The radio's range of two to eight moves the thirty to eight and announces it.
+    sheet()->element = &radio;
+    sheet()->update_properties();
+    EXPECT_EQ(sheet()->elems_count_prop->value().toInt(), 8);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).value<QtProperty*>(), sheet()->elems_count_prop);
+    EXPECT_EQ(changes.at(0).at(1).toInt(), 8);
+    canvas()->set_current(&radio);
 }
 
 } // namespace
