@@ -11,6 +11,9 @@
 
 #include "support/temp_registry.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -33,6 +36,26 @@ inline void load_project_text(zelta7& root, const std::string& text)
     s11n::storage tree;
     s11n::xml::read(in, tree);
     root.load(tree);
+}
+
+// Whether two project texts are equal; on a difference, the first line that differs and its
+// number. gtest's own comparison of two long texts builds a line diff that needs memory
+// proportional to the product of their line counts, which a whole configuration exhausts.
+inline ::testing::AssertionResult same_project_text(const std::string& actual, const std::string& expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    const std::size_t at = static_cast<std::size_t>(
+        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first - actual.begin());
+    const std::size_t newline = at == 0 ? std::string::npos : actual.rfind('\n', at - 1);
+    const std::size_t from = newline == std::string::npos ? 0 : newline + 1;
+    const auto line_of = [from](const std::string& text) {
+        return from >= text.size() ? std::string("<end of text>") : text.substr(from, text.find('\n', from) - from);
+    };
+    return ::testing::AssertionFailure()
+        << "the texts differ first on line " << 1 + std::count(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(from), '\n')
+        << " (" << actual.size() << " against " << expected.size() << " bytes)\n  actual:   " << line_of(actual)
+        << "\n  expected: " << line_of(expected);
 }
 
 // A load sets the file's version, the list of subprogram captions and the unpacked records:

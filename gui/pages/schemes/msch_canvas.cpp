@@ -774,7 +774,8 @@ void msch_canvas::keyPressEvent(QKeyEvent* event)
         selection_.clear();
         load_props(false);
         emit element_changed(nullptr);
-        update_size();
+        // Dropping the selection edits nothing, so nothing is refitted.
+        update_size(false);
     }
     if (key == Qt::Key_Delete) {
         if (!selection_.empty())
@@ -794,7 +795,7 @@ void msch_canvas::keyPressEvent(QKeyEvent* event)
         selection_.clear();
         for (msch_element& e : *screen_)
             selection_.push_back(&e);
-        update_size();
+        update_size(false);
         event->accept();
     } else if (ctrl && key == Qt::Key_Z) {
         undo();

@@ -382,7 +382,8 @@ void msch_screen_editor::on_list_index_changed(int row)
         canvas_->set_current(&s->at(data - 1));
         element_list_->adjustSize();
     }
-    canvas_->update_size();
+    // Choosing an element only looks at it: the stored sizes stay as the project holds them.
+    canvas_->update_size(false);
     canvas_->setFocus();
 }
 

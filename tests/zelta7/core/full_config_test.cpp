@@ -103,7 +103,7 @@ TEST_F(full_config_test, loaded_parts_are_linked_to_the_root_that_took_them)
         root.load(read);
         const unit* bad = first_unlinked(root);
         EXPECT_EQ(bad, nullptr) << round << ": " << (bad ? bad->display_name() : std::string());
-        EXPECT_EQ(test::project_text(root), test::project_text(*original)) << round;
+        EXPECT_TRUE(test::same_project_text(test::project_text(root), test::project_text(*original))) << round;
     }
 }
 

@@ -555,7 +555,7 @@ TEST(program_object_defaults, a_copied_root_survives_the_project_file)
     for (subprogram& s : loaded.prog)
         s.rebuild_blocks();
     EXPECT_TRUE(loaded == *original);
-    EXPECT_EQ(test::project_text(loaded), test::project_text(*original));
+    EXPECT_TRUE(test::same_project_text(test::project_text(loaded), test::project_text(*original)));
 }
 
 } // namespace

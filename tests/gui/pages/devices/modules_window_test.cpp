@@ -62,7 +62,7 @@ TEST_F(modules_window, edits_made_only_through_the_page_survive_the_project_file
     zelta7 loaded;
     test::load_project_text(loaded, text);
     EXPECT_TRUE(loaded == *root_);
-    EXPECT_EQ(test::project_text(loaded), text);
+    EXPECT_TRUE(test::same_project_text(test::project_text(loaded), text));
     const module* added = loaded.modules.find_by_address(1);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->modif.value(), 273u);

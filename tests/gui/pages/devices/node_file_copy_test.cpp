@@ -179,7 +179,7 @@ TEST_F(node_file_copy, copy_all_takes_the_matched_groups_and_their_identifiers)
     test::scripted_prompt prompt;
     page->copy_all_action()->trigger();
     EXPECT_TRUE(prompt.boxes().empty()) << prompt.boxes().front().text.toStdString();
-    EXPECT_EQ(test::project_text(*root), test::project_text(expected));
+    EXPECT_TRUE(test::same_project_text(test::project_text(*root), test::project_text(expected)));
 
     // Spot checks of what the rules say.
     EXPECT_EQ(root->chans.find_group(cnumber::parse("DI1"))->caption, "Remote inputs");
@@ -256,7 +256,7 @@ TEST_F(node_file_copy, files_that_cannot_be_read_are_reported_and_change_nothing
             EXPECT_NE(text.find(c.message.substr(1)), std::string::npos) << c.name << ": " << text;
         else
             EXPECT_EQ(text, c.message) << c.name;
-        EXPECT_EQ(test::project_text(*root), before) << c.name;
+        EXPECT_TRUE(test::same_project_text(test::project_text(*root), before)) << c.name;
         EXPECT_EQ(host.call_names(), strings { "unit_changed" }) << c.name << ": the node alone";
     }
 }
@@ -278,7 +278,7 @@ TEST_F(node_file_copy, a_node_with_validation_messages_is_not_copied_and_a_messa
     page->copy_all_action()->trigger();
     EXPECT_EQ(script.titles, strings { "Configuration errors" });
     EXPECT_TRUE(prompt.boxes().empty());
-    EXPECT_EQ(test::project_text(*root), before);
+    EXPECT_TRUE(test::same_project_text(test::project_text(*root), before));
     // "String 2 not assigned ext group" names the external group of the second line.
     EXPECT_EQ(items->currentIndex().row(), 1);
     EXPECT_EQ(items->currentIndex().column(), 1);
@@ -292,7 +292,7 @@ TEST_F(node_file_copy, groups_of_different_kinds_or_missing_are_skipped)
         { line("DO3", "AI6"), line("AI4", "DI2"), node_item { cnumber::parse("DO3"), cnumber(200, cnumber::none) },
             node_item { cnumber(), cnumber::parse("DO5") } });
     EXPECT_TRUE(changed.empty());
-    EXPECT_EQ(test::project_text(*root), before);
+    EXPECT_TRUE(test::same_project_text(test::project_text(*root), before));
 
     // The same group twice is announced once.
     const std::vector<const channel_group*> twice

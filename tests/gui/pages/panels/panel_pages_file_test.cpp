@@ -87,7 +87,7 @@ TEST_F(panel_pages_file, edits_through_the_page_and_its_dialogs_survive_the_proj
     zelta7 loaded;
     test::load_project_text(loaded, text);
     EXPECT_TRUE(loaded == root);
-    EXPECT_EQ(test::project_text(loaded), text);
+    EXPECT_TRUE(test::same_project_text(test::project_text(loaded), text));
     const panel& back = loaded.panels[0];
     EXPECT_EQ(back.config.addr, 17u);
     EXPECT_EQ(back.config.buttons[2].text, "Stop");

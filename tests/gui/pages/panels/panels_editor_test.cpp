@@ -36,7 +36,7 @@ TEST(panels_page, lists_the_panels_and_opens_the_activated_one)
 
     const std::string before = test::project_text(root);
     ASSERT_TRUE(host.commit());
-    EXPECT_EQ(test::project_text(root), before);
+    EXPECT_TRUE(test::same_project_text(test::project_text(root), before));
     EXPECT_FALSE(page->can_copy());
     EXPECT_EQ(page->copy(), nullptr);
     EXPECT_FALSE(page->can_paste(root.panels[0]));

@@ -122,7 +122,7 @@ TEST_F(trend_pages_file, edits_through_the_pages_and_the_library_survive_the_pro
     zelta7 loaded;
     test::load_project_text(loaded, text);
     EXPECT_TRUE(loaded == root);
-    EXPECT_EQ(test::project_text(loaded), text);
+    EXPECT_TRUE(test::same_project_text(test::project_text(loaded), text));
     const panel& back = loaded.panels[0];
     EXPECT_EQ(back.trends.get_count(), 48u);
     const trend& t = back.trends[30];

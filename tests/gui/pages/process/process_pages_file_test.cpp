@@ -103,7 +103,7 @@ TEST_F(process_pages_file, a_configuration_edited_through_the_pages_survives_the
     zelta7 loaded;
     test::load_project_text(loaded, text);
     EXPECT_TRUE(loaded == root);
-    EXPECT_EQ(test::project_text(loaded), text);
+    EXPECT_TRUE(test::same_project_text(test::project_text(loaded), text));
     ASSERT_EQ(loaded.regs.size(), 3u);
     EXPECT_EQ(loaded.regs.at(0).caption, "Boiler");
     EXPECT_TRUE(loaded.regs.at(0).enabled);

@@ -116,7 +116,7 @@ TEST_F(stage_pages_file, process_objects_edited_through_the_pages_survives_the_p
     zelta7 loaded;
     test::load_project_text(loaded, text);
     EXPECT_TRUE(loaded == root);
-    EXPECT_EQ(test::project_text(loaded), text);
+    EXPECT_TRUE(test::same_project_text(test::project_text(loaded), text));
     ASSERT_EQ(loaded.stages.size(), 3u);
     const stage& s = loaded.stages.at(1);
     EXPECT_TRUE(s.is_enabled);

@@ -1,7 +1,8 @@
 // The scheme sheet bound by the page and the canvas: a scheme's and a faceplate's own rows with
 // their values and the ranges of their canvas, the grid's children attached once, what reaches
 // the change handling while a scheme is bound, the sheet emptied by a store, and binding every
-// scheme, faceplate and element of the most complete configuration leaving it as it was.
+// scheme, faceplate and element of the most complete configuration, and choosing them in the
+// element list, leaving it as it was.
 #include "scheme_page_support.h"
 #include "sheet_rows.h"
 
@@ -277,7 +278,7 @@ TEST_F(scheme_sheet_binding, other_units_and_units_outside_a_configuration_bind_
     sheet()->load(scheme());
 }
 
-TEST_F(scheme_sheet_binding, binding_every_scheme_faceplate_and_element_of_the_full_configuration_changes_nothing)
+TEST_F(scheme_sheet_binding, binding_and_choosing_every_scheme_faceplate_and_element_of_the_full_configuration_changes_nothing)
 {
     root_ = test::make_full_config();
     test::scripted_prompt prompt;
@@ -291,6 +292,12 @@ TEST_F(scheme_sheet_binding, binding_every_scheme_faceplate_and_element_of_the_f
             ++elements;
         }
         canvas()->set_current(nullptr);
+        // Choosing elements in the list, selecting them all and dropping the selection only
+        // look at them.
+        for (int row = 0; row <= static_cast<int>(s.size()); ++row)
+            page_->on_list_index_changed(row);
+        key(canvas(), Qt::Key_A, Qt::ControlModifier);
+        key(canvas(), Qt::Key_Escape);
         page_->refresh_props();
         host_->commit();
     };
@@ -303,7 +310,7 @@ TEST_F(scheme_sheet_binding, binding_every_scheme_faceplate_and_element_of_the_f
     }
     EXPECT_GT(elements, 100u);
     EXPECT_TRUE(prompt.boxes().empty());
-    EXPECT_EQ(test::project_text(*root_), before);
+    EXPECT_TRUE(test::same_project_text(test::project_text(*root_), before));
 }
 
 } // namespace

@@ -161,7 +161,7 @@ TEST_P(scheme_round_trip, a_scheme_of_every_kind_filled_on_the_page_survives_the
     paint_every_state(*source);
     host_->commit();
     EXPECT_EQ(first_change(filled_fields, fields_of(*source)), "");
-    EXPECT_EQ(test::project_text(*root_), filled_text);
+    EXPECT_TRUE(test::same_project_text(test::project_text(*root_), filled_text));
 
     // Every filled element onto the clipboard.
     key(canvas(), Qt::Key_A, Qt::ControlModifier);
@@ -227,8 +227,8 @@ TEST_P(scheme_round_trip, a_scheme_of_every_kind_filled_on_the_page_survives_the
     for (std::size_t i = 0; i < painted.size(); ++i)
         EXPECT_TRUE(painted_back[i] == painted[i]) << "state " << i;
     host_->commit();
-    EXPECT_EQ(test::project_text(loaded), text);
-    EXPECT_EQ(test::project_text(*root_), text);
+    EXPECT_TRUE(test::same_project_text(test::project_text(loaded), text));
+    EXPECT_TRUE(test::same_project_text(test::project_text(*root_), text));
 }
 
 INSTANTIATE_TEST_SUITE_P(panels, scheme_round_trip,

@@ -300,7 +300,7 @@ TEST_F(scheme_page, a_scheme_edited_only_through_the_page_survives_the_project_f
     EXPECT_EQ(back.at(0).type.value(), 4u);
     EXPECT_EQ(back.at(1).channel, cnumber::parse("AI1.2"));
     EXPECT_EQ(back.at(1).left, scheme().at(1).left);
-    EXPECT_EQ(test::project_text(loaded), text);
+    EXPECT_TRUE(test::same_project_text(test::project_text(loaded), text));
 }
 
 TEST_F(scheme_page, visiting_every_scheme_and_faceplate_of_the_full_configuration_changes_nothing)
@@ -324,7 +324,7 @@ TEST_F(scheme_page, visiting_every_scheme_and_faceplate_of_the_full_configuratio
     }
     EXPECT_GT(shown, 2u);
     EXPECT_TRUE(prompt.boxes().empty());
-    EXPECT_EQ(test::project_text(*root_), before);
+    EXPECT_TRUE(test::same_project_text(test::project_text(*root_), before));
 }
 
 TEST_F(scheme_page, schemes_moved_and_removed_after_one_was_shown_leave_the_page_sound)

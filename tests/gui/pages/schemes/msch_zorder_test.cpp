@@ -385,7 +385,7 @@ TEST_F(scheme_zorder, moves_and_alignments_made_on_the_page_survive_the_project_
     const msch_screen& back = loaded.panels[0].screens.mschs().at(0);
     EXPECT_EQ(places(back), expected);
     EXPECT_EQ(back.at(7).height, 61u);
-    EXPECT_EQ(test::project_text(loaded), text);
+    EXPECT_TRUE(test::same_project_text(test::project_text(loaded), text));
 }
 
 } // namespace
