@@ -42,7 +42,7 @@ protected:
     QObject& manager() const { return static_cast<property_manager&>(*sheet()); }
 
     // e becomes the canvas's current and only selected element, which binds the sheet to it;
-    // rows are shown besides those of its kind.
+    // rows as `show_rows` says.
     void bind(msch_element& e, std::initializer_list<QtProperty*> rows = {})
     {
         canvas()->select_only(&e);
@@ -52,18 +52,10 @@ protected:
             page_->refresh_props();
         else
             canvas()->set_current(&e);
-        if (sheet()->element != &e) {
-            // A binding that does not choose rows yet: bound as it will bind.
-            sheet()->screen = nullptr;
-            sheet()->element = &e;
-            sheet()->set_root(root_.get());
-            sheet()->clear_shown();
-            sheet()->fill_element();
-        }
         show_rows(rows);
     }
 
-    // The scheme (no element current) bound with its values, and rows to show.
+    // The scheme (no element current) bound with its values; rows as `show_rows` says.
     void bind_scheme(msch_screen& s, std::initializer_list<QtProperty*> rows = {})
     {
         sheet()->element = nullptr;
@@ -72,27 +64,11 @@ protected:
             canvas()->set_current(nullptr);
         else
             page_->refresh_props();
-        if (sheet()->screen != &s) {
-            sheet()->screen = &s;
-            sheet()->element = nullptr;
-            sheet()->set_root(root_.get());
-            sheet()->clear_shown();
-            const QSignalBlocker blocked(manager());
-            sheet()->set_color_value(sheet()->background_color_prop, s.color);
-            sheet()->setValue(sheet()->show_borders_prop, s.show_borders);
-            sheet()->set_filepath_value(sheet()->background_file_prop, QString::fromStdString(s.bg_image_name));
-            sheet()->setValue(sheet()->offset_x_prop, s.off_x);
-            sheet()->setValue(sheet()->offset_y_prop, s.off_y);
-            sheet()->setValue(sheet()->grid_prop, s.is_grid);
-            sheet()->setValue(sheet()->magnete_prop, s.is_magnete);
-            sheet()->setValue(sheet()->step_x_prop, static_cast<int>(s.step_x));
-            sheet()->setValue(sheet()->step_y_prop, static_cast<int>(s.step_y));
-            sheet()->setValue(sheet()->size_x_prop, static_cast<int>(s.face_size_x));
-            sheet()->setValue(sheet()->size_y_prop, static_cast<int>(s.face_size_y));
-        }
         show_rows(rows);
     }
 
+    // Rows a test edits that its set-up's binding may not show (the pickers and the stored
+    // bits are checked for kinds, versions and rows in every combination) join the shown ones.
     void show_rows(std::initializer_list<QtProperty*> rows)
     {
         if (rows.size() == 0)
