@@ -61,6 +61,9 @@ using namespace smoke;
 
 namespace {
 
+class main_window_smoke : public program_test {
+};
+
 // The "Search results" dock's table: the lowest large white area in the right part of the
 // window (the docks there stand one above the other, the search results last).
 QRect search_results_area(const QImage& image)
@@ -73,18 +76,14 @@ QRect search_results_area(const QImage& image)
     return found;
 }
 
-TEST(main_window_smoke, the_program_opens_the_project_named_on_its_command_line)
+TEST_F(main_window_smoke, the_program_opens_the_project_named_on_its_command_line)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
-    const QString project = save_project(QStringLiteral("smoke project.zlt7"), *test::make_full_config());
-    running_program program(project);
+    project = save_project(QStringLiteral("smoke project.zlt7"), *test::make_full_config());
+    program.start(project);
     ASSERT_TRUE(program.started());
 
     const QString expected_title = QDir::toNativeSeparators(project) + title_tail;
-    const shown_window shown = wait_for_project(program, screen, expected_title);
+    shown = wait_for_project(program, screen, expected_title);
     const bool still_running = program.running();
     program.stop();
 
@@ -99,12 +98,8 @@ TEST(main_window_smoke, the_program_opens_the_project_named_on_its_command_line)
     EXPECT_EQ(shown.window.title, expected_title);
 }
 
-TEST(main_window_smoke, a_query_typed_into_the_find_field_fills_the_search_results)
+TEST_F(main_window_smoke, a_query_typed_into_the_find_field_fills_the_search_results)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // Two tables whose descriptions hold the query, in a different case than typed.
     const std::unique_ptr<zelta7> config = test::make_full_config();
     ASSERT_GE(config->tables.size(), 2u);
@@ -116,11 +111,7 @@ TEST(main_window_smoke, a_query_typed_into_the_find_field_fills_the_search_resul
     // More hits than the dock has room for would hide the count in a scrolled table.
     ASSERT_LE(hits, 5u);
 
-    const QString project = save_project(QStringLiteral("smoke search project.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke search project.zlt7"), *config));
 
     // The docks may settle after the tree shows: wait for the find field and an empty
     // search results table.
@@ -271,12 +262,8 @@ std::vector<std::string> processor_device(const processor& cpu)
         "1:" + std::to_string(cpu.ver.modif.value()) + ":" + std::to_string(id[2]) + ":" + std::to_string(id[3]) };
 }
 
-TEST(main_window_smoke, the_read_shortcut_reads_the_processor_into_the_project)
+TEST_F(main_window_smoke, the_read_shortcut_reads_the_processor_into_the_project)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // The project reaches its processor over zelbus TCP on the simulator's host, as any
     // installation would: the program builds its protocol from these settings alone.
     const std::unique_ptr<zelta7> config = test::make_full_config();
@@ -299,11 +286,7 @@ TEST(main_window_smoke, the_read_shortcut_reads_the_processor_into_the_project)
     }
     const unsigned long written = sim.count();
 
-    const QString project = save_project(QStringLiteral("smoke read project.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke read project.zlt7"), *config));
     // The status bar fills in once the window settled: the picture to compare with is taken
     // after that.
     QThread::msleep(1000);
@@ -408,12 +391,8 @@ std::vector<pid_t> emulators_of(const std::string& cpu_file)
     return found;
 }
 
-TEST(main_window_smoke, the_emulator_shortcut_starts_debugging_and_the_watch_dock_shows_values)
+TEST_F(main_window_smoke, the_emulator_shortcut_starts_debugging_and_the_watch_dock_shows_values)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // A small project that validates cleanly, watching an analog output that takes hand
     // values: while debugging its value cell is tinted and shows the value read.
     auto config = std::make_unique<zelta7>();
@@ -443,11 +422,7 @@ TEST(main_window_smoke, the_emulator_shortcut_starts_debugging_and_the_watch_doc
     emulator.save();
     const std::string cpu_file = (platform::private_temp_dir() / "EEPR0001.DAT").string();
 
-    const QString project = save_project(QStringLiteral("smoke debug project.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke debug project.zlt7"), *config));
     QThread::msleep(1000);
     const QImage before = grab(screen, shown.window);
     before.save(picture_path(QStringLiteral("main_window_before_debug.png")), "PNG");
@@ -525,12 +500,8 @@ int page_fields(const QImage& image, const QRect& area)
     return fields;
 }
 
-TEST(main_window_smoke, a_panel_of_each_family_shows_its_page)
+TEST_F(main_window_smoke, a_panel_of_each_family_shows_its_page)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // The full configuration's second panel, a 1601, is put on the bus, so that the tree
     // shows a panel of each family first: "Panel 1" a 1553, "Panel 2" a 1601.
     const std::unique_ptr<zelta7> config = test::make_full_config();
@@ -538,11 +509,7 @@ TEST(main_window_smoke, a_panel_of_each_family_shows_its_page)
     ASSERT_EQ(config->panels[0].type_code(), 1553u);
     ASSERT_EQ(config->panels[1].type_code(), 1601u);
 
-    const QString project = save_project(QStringLiteral("smoke panel project.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke panel project.zlt7"), *config));
     QThread::msleep(1000);
     QImage picture = grab(screen, shown.window);
     const QRect area = editor_area(picture);
@@ -608,23 +575,15 @@ int filled_fields(const QImage& image, const QRect& area)
     return n;
 }
 
-TEST(main_window_smoke, the_analog_channel_pages_show_the_projects_values)
+TEST_F(main_window_smoke, the_analog_channel_pages_show_the_projects_values)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // An analog input found by its identifier, an analog output by its description.
     const std::unique_ptr<zelta7> config = test::make_full_config();
     ASSERT_EQ(collect_search_hits(*config, "pressure_after_pump").front().object,
               config->chans.find_channel(cnumber::parse("AI3.4")));
     ASSERT_EQ(collect_search_hits(*config, "Channel 12000:").front().object,
               config->chans.find_channel(cnumber::parse("AO1.1")));
-    const QString project = save_project(QStringLiteral("smoke channel pages.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke channel pages.zlt7"), *config));
     const QRect area = page_area(shown.picture);
     // The project opens on its module list, whose page shows the processor: a page counts once
     // the area shows something else.
@@ -713,23 +672,15 @@ bool tree_keys(const x_window& window, const QStringList& names)
     return xdotool(QStringList { QStringLiteral("key") } + names);
 }
 
-TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_values)
+TEST_F(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_values)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // A discrete input found by its identifier, a discrete output by its description; the
     // input's group, its list and the channels above it by "To parent".
     const std::unique_ptr<zelta7> config = test::make_full_config();
     ASSERT_EQ(collect_search_hits(*config, "pump_on").front().object, config->chans.find_channel(cnumber::parse("DI1.2")));
     ASSERT_EQ(collect_search_hits(*config, "Channel 8000:").front().object,
               config->chans.find_channel(cnumber::parse("DO1.1")));
-    const QString project = save_project(QStringLiteral("smoke discrete pages.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke discrete pages.zlt7"), *config));
     const QRect area = page_area(shown.picture);
     // The project opens on its module list, whose page shows the processor: a page counts once
     // the area shows something else.
@@ -780,12 +731,8 @@ TEST(main_window_smoke, the_discrete_channel_and_group_pages_show_the_projects_v
 
 namespace {
 
-TEST(main_window_smoke, the_screen_pages_show_the_projects_values)
+TEST_F(main_window_smoke, the_screen_pages_show_the_projects_values)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // A bar, an info and a state screen of the first panel, each found by its caption (the
     // state screen by a group caption); the bar's list and the panel's screens by "To parent".
     const std::unique_ptr<zelta7> config = test::make_full_config();
@@ -800,11 +747,7 @@ TEST(main_window_smoke, the_screen_pages_show_the_projects_values)
     };
     for (const auto& f : finds)
         ASSERT_EQ(collect_search_hits(*config, f.query).front().object, f.object) << f.query;
-    const QString project = save_project(QStringLiteral("smoke screen pages.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke screen pages.zlt7"), *config));
     const QRect area = page_area(shown.picture);
     // The project opens on its module list, whose page shows the processor.
 
@@ -864,12 +807,8 @@ namespace {
 // faceplate reached from it through the project tree, each grabbed to build/smoke. The page (not
 // the empty one) shows the caption in its field and the canvas at the panel's size with the
 // fixture's elements.
-TEST(main_window_smoke, the_scheme_page_shows_a_faceplate_and_a_scheme_with_their_elements)
+TEST_F(main_window_smoke, the_scheme_page_shows_a_faceplate_and_a_scheme_with_their_elements)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // The second panel, a 1601 of version 80 with faceplates, is put on the bus as in the panel
     // test; its first scheme gets a caption the find field can take.
     const std::unique_ptr<zelta7> config = test::make_full_config();
@@ -890,11 +829,7 @@ TEST(main_window_smoke, the_scheme_page_shows_a_faceplate_and_a_scheme_with_thei
     ASSERT_TRUE(face_fill.isValid());
     ASSERT_TRUE(scheme_fill.isValid());
 
-    const QString project = save_project(QStringLiteral("smoke scheme pages.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke scheme pages.zlt7"), *config));
     QThread::msleep(1000);
     QImage picture = grab(screen, shown.window);
     const QRect area = editor_area(picture);
@@ -947,12 +882,8 @@ TEST(main_window_smoke, the_scheme_page_shows_a_faceplate_and_a_scheme_with_thei
 // The schemes of every kind of a 1601 panel and of a five-size one, each chosen in the project
 // tree through the find field and grabbed to build/smoke. The page shows the scheme's ground
 // and, on it, the fills of its value elements, bars, banner and buttons as the fixture sets them.
-TEST(main_window_smoke, the_scheme_page_shows_every_kind_on_a_1601_and_a_five_size_panel)
+TEST_F(main_window_smoke, the_scheme_page_shows_every_kind_on_a_1601_and_a_five_size_panel)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // The fourth panel, a 1601 whose channels carry captions for it, goes on the bus; the first
     // is a 1553 there already. Each scheme of every kind gets a caption of its own.
     const std::unique_ptr<zelta7> config = test::make_full_config();
@@ -988,11 +919,7 @@ TEST(main_window_smoke, the_scheme_page_shows_every_kind_on_a_1601_and_a_five_si
         { "the buttons", 0xC618, 500 },
     };
 
-    const QString project = save_project(QStringLiteral("smoke every kind.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke every kind.zlt7"), *config));
     // The whole screen for the window, so that the canvas shows as much as it can.
     ASSERT_TRUE(xdotool({ QStringLiteral("windowsize"), shown.window.id, QString::number(screen->size().width()),
         QString::number(screen->size().height()) }));
@@ -1053,23 +980,15 @@ TEST(main_window_smoke, the_scheme_page_shows_every_kind_on_a_1601_and_a_five_si
     EXPECT_TRUE(still_running);
 }
 
-TEST(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_values)
+TEST_F(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_values)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // The most complete configuration has link modules on the bus (so the links show), eight
     // nodes with lines and project file paths, and eight panels.
     const std::unique_ptr<zelta7> config = test::make_full_config();
     ASSERT_GT(config->modules.count_of_kind(module_type_definition::link), 0u);
     ASSERT_EQ(config->nodes.size(), 8u);
     ASSERT_EQ(config->nodes.at(0).size(), 2u);
-    const QString project = save_project(QStringLiteral("smoke device pages.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke device pages.zlt7"), *config));
     const QRect area = page_area(shown.picture);
     // The project opens on its module list, whose page shows the processor: a page counts once
     // the area shows something else.
@@ -1131,23 +1050,15 @@ QRect module_tree_area(const QImage& image, const QRect& area)
     return best != nullptr ? best->box : QRect();
 }
 
-TEST(main_window_smoke, the_modules_page_shows_each_detail_kind_with_the_projects_values)
+TEST_F(main_window_smoke, the_modules_page_shows_each_detail_kind_with_the_projects_values)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // The full configuration's modules start with the processor, four plain modules and a
     // plain link module, then a qx310, a qx320, a qx410 and a 1169.
     const std::unique_ptr<zelta7> config = test::make_full_config();
     const std::uint32_t expected[] = { 801, 273, 401, 530, 641, 1041, 1073, 1074, 1089, 1169 };
     for (std::size_t i = 0; i < std::size(expected); ++i)
         ASSERT_EQ(config->modules.at(i).modif.value(), expected[i]) << i;
-    const QString project = save_project(QStringLiteral("smoke modules page.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke modules page.zlt7"), *config));
     const QRect area = page_area(shown.picture);
 
     const auto save = [](const QImage& picture, const QString& name) {
@@ -1223,12 +1134,8 @@ TEST(main_window_smoke, the_modules_page_shows_each_detail_kind_with_the_project
 
 namespace {
 
-TEST(main_window_smoke, the_trend_pages_show_the_projects_values)
+TEST_F(main_window_smoke, the_trend_pages_show_the_projects_values)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // A trend found by its caption ("контура" typed as the Latin letters it folds to), its
     // trend list by "To parent", and a trend screen by its caption.
     const std::unique_ptr<zelta7> config = test::make_full_config();
@@ -1238,11 +1145,7 @@ TEST(main_window_smoke, the_trend_pages_show_the_projects_values)
     const std::vector<search_hit> screens = collect_search_hits(*config, "2 of panel 1");
     ASSERT_FALSE(screens.empty());
     ASSERT_NE(dynamic_cast<const trend_screen*>(screens.front().object), nullptr) << "the first hit is no trend screen";
-    const QString project = save_project(QStringLiteral("smoke trend pages.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke trend pages.zlt7"), *config));
     const QRect area = page_area(shown.picture);
     EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
 
@@ -1335,12 +1238,8 @@ x_window press_formula_edit(const running_program& program, QScreen* screen, con
     return dialog;
 }
 
-TEST(main_window_smoke, the_output_pages_open_their_formula_dialogs)
+TEST_F(main_window_smoke, the_output_pages_open_their_formula_dialogs)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // AO1.2 and DO1.1, found by their descriptions, with the formulas of the configuration
     // (AO1.1 is assigned by hand: its formula cannot be edited).
     const std::unique_ptr<zelta7> config = test::make_full_config();
@@ -1353,11 +1252,7 @@ TEST(main_window_smoke, the_output_pages_open_their_formula_dialogs)
     ASSERT_FALSE(ao->formula.text.empty());
     ASSERT_TRUE(ao->enabled && !ao->is_hand);
     ASSERT_EQ(dout->fml.size(), 3u);
-    const QString project = save_project(QStringLiteral("smoke formula dialogs.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke formula dialogs.zlt7"), *config));
     const QRect area = page_area(shown.picture);
 
     const struct {
@@ -1415,12 +1310,8 @@ TEST(main_window_smoke, the_output_pages_open_their_formula_dialogs)
 
 namespace {
 
-TEST(main_window_smoke, the_process_list_pages_and_a_cascade_master_show_the_projects_values)
+TEST_F(main_window_smoke, the_process_list_pages_and_a_cascade_master_show_the_projects_values)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // The most complete configuration fills the lists (the first regulator a cascade master).
     const std::unique_ptr<zelta7> config = test::make_full_config();
     ASSERT_GE(config->regs.size(), 4u);
@@ -1428,11 +1319,7 @@ TEST(main_window_smoke, the_process_list_pages_and_a_cascade_master_show_the_pro
     ASSERT_GE(config->tables.size(), 3u);
     ASSERT_GE(config->tasks.size(), 3u);
     ASSERT_GE(config->valves.size(), 3u);
-    const QString project = save_project(QStringLiteral("smoke process pages.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke process pages.zlt7"), *config));
     const QRect area = page_area(shown.picture);
     EXPECT_EQ(filled_fields(shown.picture, area), 0) << "the empty page shows no fields";
 
@@ -1483,12 +1370,8 @@ TEST(main_window_smoke, the_process_list_pages_and_a_cascade_master_show_the_pro
 
 namespace {
 
-TEST(main_window_smoke, the_subprogram_pages_show_a_text_a_schema_and_a_group_member)
+TEST_F(main_window_smoke, the_subprogram_pages_show_a_text_a_schema_and_a_group_member)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // A text subprogram, the schema and the member of the group, each found by its caption; the
     // member is shown on the group's page.
     const std::unique_ptr<zelta7> config = test::make_full_config();
@@ -1512,11 +1395,7 @@ TEST(main_window_smoke, the_subprogram_pages_show_a_text_a_schema_and_a_group_me
         ASSERT_NE(s, nullptr) << page.query;
         EXPECT_EQ(config->prog.group_member_block(name_hash(s->caption())) != nullptr, page.member) << page.query;
     }
-    const QString project = save_project(QStringLiteral("smoke subprogram pages.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke subprogram pages.zlt7"), *config));
     const QRect area = page_area(shown.picture);
 
     QImage before = shown.picture;
@@ -1558,19 +1437,11 @@ TEST(main_window_smoke, the_subprogram_pages_show_a_text_a_schema_and_a_group_me
 
 namespace {
 
-TEST(main_window_smoke, the_program_page_lists_the_subprograms_and_the_generated_blocks)
+TEST_F(main_window_smoke, the_program_page_lists_the_subprograms_and_the_generated_blocks)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     const std::unique_ptr<zelta7> config = test::make_full_config();
     ASSERT_GE(config->prog.size(), 8u);
-    const QString project = save_project(QStringLiteral("smoke program page.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke program page.zlt7"), *config));
     const QRect area = page_area(shown.picture);
 
     // A subprogram found by its caption, then the page of the program above it.
@@ -1629,20 +1500,12 @@ TEST(main_window_smoke, the_program_page_lists_the_subprograms_and_the_generated
 
 namespace {
 
-TEST(main_window_smoke, the_cyclogram_a_stage_a_table_a_valve_a_task_and_statistics_show_the_projects_values)
+TEST_F(main_window_smoke, the_cyclogram_a_stage_a_table_a_valve_a_task_and_statistics_show_the_projects_values)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     const std::unique_ptr<zelta7> config = test::make_full_config();
     ASSERT_GE(config->stages.size(), 3u);
     ASSERT_GE(config->tables.size(), 1u);
-    const QString project = save_project(QStringLiteral("smoke process pages II.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke process pages II.zlt7"), *config));
     const QRect area = page_area(shown.picture);
 
     const QRect tree_area = editor_area(shown.picture);

@@ -20,6 +20,9 @@ using namespace smoke;
 
 namespace {
 
+class scheme_sheet_smoke : public program_test {
+};
+
 // The sheet: the largest white area in the editor area that starts in its right half or, once
 // known, ends at the sheet's right edge (the splitter moves only its left one); the sheet may
 // reach a little past the area's edge. Its rows alternate between white and a light grey, so
@@ -61,12 +64,8 @@ int caption_rows(const QImage& image, const QRect& sheet)
 
 } // namespace
 
-TEST(scheme_sheet_smoke, the_sheet_shows_the_schemes_rows_and_values_then_those_of_a_picked_element)
+TEST_F(scheme_sheet_smoke, the_sheet_shows_the_schemes_rows_and_values_then_those_of_a_picked_element)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_NE(screen, nullptr);
-
     // The first panel, a 1553 of version 71 on the bus, with a scheme the find field can take
     // and a background colour of its own that the sheet's "Background color" shows. Its last
     // element but two is the trend.
@@ -78,11 +77,7 @@ TEST(scheme_sheet_smoke, the_sheet_shows_the_schemes_rows_and_values_then_those_
     ASSERT_GE(scheme.size(), 3u);
     ASSERT_EQ(scheme.at(scheme.size() - 3).type.value(), msch_element_definition::trend);
 
-    const QString project = save_project(QStringLiteral("smoke scheme sheet.zlt7"), *config);
-    running_program program(project);
-    ASSERT_TRUE(program.started());
-    const shown_window shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
-    ASSERT_TRUE(project_shown(shown));
+    ASSERT_NO_FATAL_FAILURE(open_project(QStringLiteral("smoke scheme sheet.zlt7"), *config));
     QThread::msleep(1000);
     QImage picture = grab(screen, shown.window);
     const QRect area = editor_area(picture);

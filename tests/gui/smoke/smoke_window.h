@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
@@ -180,16 +181,19 @@ inline QRect find_field_area(const QImage& image)
 // it ends.
 class running_program {
 public:
-    explicit running_program(const QString& project)
+    running_program() = default;
+    explicit running_program(const QString& project) { start(project); }
+    running_program(const running_program&) = delete;
+    running_program& operator=(const running_program&) = delete;
+    ~running_program() { stop(); }
+
+    void start(const QString& project)
     {
         process_.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
         process_.start(QString::fromStdString(test::zcfg7_path()), QStringList { project });
         started_ = process_.waitForStarted(10000);
     }
-    running_program(const running_program&) = delete;
-    running_program& operator=(const running_program&) = delete;
-    ~running_program() { stop(); }
 
     bool started() const { return started_; }
     bool running() const { return process_.state() == QProcess::Running; }
@@ -261,6 +265,34 @@ inline QString save_project(const QString& name, const zelta7& config)
     s11n::xml::write_file(QFile::encodeName(project).toStdString(), tree);
     return project;
 }
+
+// A test of the real program: it runs on the X server's screen, and the program it starts on a
+// project ends with the test.
+class program_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        screen = QGuiApplication::primaryScreen();
+        ASSERT_NE(screen, nullptr);
+    }
+
+    // Saves config as name, starts the program on it and waits until its main window shows the
+    // project; called through ASSERT_NO_FATAL_FAILURE.
+    void open_project(const QString& name, const zelta7& config)
+    {
+        project = save_project(name, config);
+        program.start(project);
+        ASSERT_TRUE(program.started());
+        shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
+        ASSERT_TRUE(project_shown(shown));
+    }
+
+    QScreen* screen = nullptr;
+    QString project;
+    running_program program;
+    shown_window shown;
+};
 
 // Where the pictures stay for a look after the run.
 inline QString picture_path(const QString& name)
