@@ -1,13 +1,10 @@
 
 #include "comm/debugger/emulator_settings.h"
 #include "comm/zelbus.h"
-#include "common/s11n.h"
-#include "common/s11n_xml.h"
 #include "common/validator.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/shell/search.h"
 #include "platform/private_temp.h"
-#include "support/build_paths.h"
 #include "support/full_config.h"
 #include "support/full_config_diagrams.h"
 #include "support/full_config_schemes.h"
@@ -35,11 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QPixmap>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
