@@ -618,11 +618,8 @@ TEST_F(main_window_smoke, the_analog_channel_pages_show_the_projects_values)
 // outside).
 int page_view_rows(const QImage& image, const QRect& area)
 {
-    const white_area* best = nullptr;
     const std::vector<white_area> areas = white_areas(image);
-    for (const white_area& a : areas)
-        if (area.contains(a.box.center()) && (best == nullptr || a.size > best->size))
-            best = &a;
+    const white_area* best = largest_white_area(areas, [&](const white_area& a) { return area.contains(a.box.center()); });
     return best != nullptr ? ink_rows(image, best->box) : 0;
 }
 
@@ -1035,11 +1032,10 @@ TEST_F(main_window_smoke, the_link_node_and_panel_list_pages_show_the_projects_v
 // The modules page's tree: the largest white area in the upper half of the editor area.
 QRect module_tree_area(const QImage& image, const QRect& area)
 {
-    const white_area* best = nullptr;
     const std::vector<white_area> areas = white_areas(image);
-    for (const white_area& a : areas)
-        if (area.contains(a.box.center()) && a.box.center().y() < area.center().y() && (best == nullptr || a.size > best->size))
-            best = &a;
+    const white_area* best = largest_white_area(areas, [&](const white_area& a) {
+        return area.contains(a.box.center()) && a.box.center().y() < area.center().y();
+    });
     return best != nullptr ? best->box : QRect();
 }
 
@@ -1276,11 +1272,8 @@ TEST_F(main_window_smoke, the_output_pages_open_their_formula_dialogs)
         while (clock.elapsed() < 30000 && program.running()) {
             QThread::msleep(300);
             picture = grab(screen, dialog);
-            const white_area* largest = nullptr;
             const std::vector<white_area> areas = white_areas(picture);
-            for (const white_area& a : areas)
-                if (largest == nullptr || a.size > largest->size)
-                    largest = &a;
+            const white_area* largest = largest_white_area(areas, [](const white_area&) { return true; });
             lines = largest != nullptr ? ink_rows(picture, largest->box) : 0;
             cells = inked_areas(picture, picture.rect());
             if (lines >= page.lines && cells >= page.cells)
@@ -1477,10 +1470,7 @@ TEST_F(main_window_smoke, the_program_page_lists_the_subprograms_and_the_generat
     const QImage listing = grab(screen, dialog);
     const std::string listing_path = save_page(listing, "generated_blocks.png");
     const std::vector<white_area> text_areas = white_areas(listing);
-    const white_area* text = nullptr;
-    for (const white_area& a : text_areas)
-        if (text == nullptr || a.size > text->size)
-            text = &a;
+    const white_area* text = largest_white_area(text_areas, [](const white_area&) { return true; });
     ASSERT_NE(text, nullptr);
     EXPECT_GE(ink_rows(listing, text->box), 10) << "the listing shows too few lines: " << listing_path;
     xdotool({ QStringLiteral("windowfocus"), dialog.id });

@@ -29,13 +29,11 @@ class scheme_sheet_smoke : public program_test {
 // the white bands of equal left and width above and below join it.
 QRect sheet_area(const QImage& image, const QRect& editor, int right = -1)
 {
-    const white_area* best = nullptr;
     const std::vector<white_area> areas = white_areas(image);
-    for (const white_area& a : areas) {
+    const white_area* best = largest_white_area(areas, [&](const white_area& a) {
         const bool placed = right < 0 ? a.box.left() > editor.center().x() : std::abs(a.box.right() - right) <= 2;
-        if (editor.contains(a.box.center()) && placed && (best == nullptr || a.size > best->size))
-            best = &a;
-    }
+        return editor.contains(a.box.center()) && placed;
+    });
     if (best == nullptr)
         return QRect();
     QRect box = best->box;

@@ -112,6 +112,18 @@ inline std::vector<white_area> white_areas(const QImage& image)
     return areas;
 }
 
+// The largest of the white areas that where accepts: the widget filling that part of the
+// window. Null when where accepts none.
+template <class Where>
+inline const white_area* largest_white_area(const std::vector<white_area>& areas, Where where)
+{
+    const white_area* best = nullptr;
+    for (const white_area& a : areas)
+        if (where(a) && (best == nullptr || a.size > best->size))
+            best = &a;
+    return best;
+}
+
 // The pixels of box in the colour.
 inline int pixels_of(const QImage& picture, const QRect& box, const QColor& c)
 {
@@ -159,11 +171,9 @@ inline int ink_columns(const QImage& image, const QRect& box, int limit)
 // grey). Answers the number of text lines drawn on it.
 inline int tree_rows(const QImage& image)
 {
-    const white_area* best = nullptr;
     const std::vector<white_area> areas = white_areas(image);
-    for (const white_area& a : areas)
-        if (a.box.left() < image.width() * 2 / 5 && (best == nullptr || a.size > best->size))
-            best = &a;
+    const white_area* best
+        = largest_white_area(areas, [&](const white_area& a) { return a.box.left() < image.width() * 2 / 5; });
     return best != nullptr ? ink_rows(image, best->box) : 0;
 }
 
