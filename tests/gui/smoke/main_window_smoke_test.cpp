@@ -523,16 +523,10 @@ TEST_F(main_window_smoke, a_panel_of_each_family_shows_its_page)
     const char* names[2] = { "panel_editor_1553.png", "panel_editor_1601.png" };
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down") }));
-        QElapsedTimer clock;
-        clock.start();
-        int fields = 0;
-        while (clock.elapsed() < 30000 && program.running()) {
-            QThread::msleep(300);
-            picture = grab(screen, shown.window);
-            fields = page_fields(picture, area);
-            if (fields >= 4 && (i == 0 || picture.copy(area) != pages[0].copy(area)))
-                break;
-        }
+        picture = wait_for_page(program, screen, shown.window, [&](const QImage& p) {
+            return page_fields(p, area) >= 4 && (i == 0 || p.copy(area) != pages[0].copy(area));
+        });
+        const int fields = page_fields(picture, area);
         pages[i] = picture;
         const QString path = picture_path(QLatin1String(names[i]));
         EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
@@ -591,17 +585,9 @@ TEST_F(main_window_smoke, the_analog_channel_pages_show_the_projects_values)
     };
     for (const auto& page : pages) {
         ASSERT_TRUE(find_with_field(program, shown.window, screen, QString::fromUtf8(page.query))) << page.query;
-        QImage picture;
-        int filled = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 60000 && program.running()) {
-            QThread::msleep(300);
-            picture = grab(screen, shown.window);
-            filled = filled_fields(picture, area);
-            if (filled >= 4 && picture.copy(area) != start)
-                break;
-        }
+        const QImage picture = wait_for_page(program, screen, shown.window,
+            [&](const QImage& p) { return filled_fields(p, area) >= 4 && p.copy(area) != start; });
+        const int filled = filled_fields(picture, area);
         const QString path = picture_path(QLatin1String(page.picture));
         ASSERT_FALSE(picture.isNull());
         EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
@@ -1264,27 +1250,23 @@ TEST_F(main_window_smoke, the_output_pages_open_their_formula_dialogs)
         wait_for_page(program, screen, shown.window, [&](const QImage& p) { return p.copy(area) != before; });
         const x_window dialog = press_formula_edit(program, screen, shown.window, area, page.scrolled);
         ASSERT_FALSE(dialog.id.isEmpty()) << "no formula dialog showed";
-        QImage picture;
-        int lines = 0;
-        int cells = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 30000 && program.running()) {
-            QThread::msleep(300);
-            picture = grab(screen, dialog);
-            const std::vector<white_area> areas = white_areas(picture);
+        const auto formula_lines = [](const QImage& p) {
+            const std::vector<white_area> areas = white_areas(p);
             const white_area* largest = largest_white_area(areas, [](const white_area&) { return true; });
-            lines = largest != nullptr ? ink_rows(picture, largest->box) : 0;
-            cells = inked_areas(picture, picture.rect());
-            if (lines >= page.lines && cells >= page.cells)
-                break;
-        }
+            return largest != nullptr ? ink_rows(p, largest->box) : 0;
+        };
+        const QImage picture = wait_for_page(program, screen, dialog, [&](const QImage& p) {
+            return formula_lines(p) >= page.lines && inked_areas(p, p.rect()) >= page.cells;
+        });
+        const int lines = formula_lines(picture);
+        const int cells = inked_areas(picture, picture.rect());
         const std::string path = save_page(picture, page.picture);
         EXPECT_GE(lines, page.lines) << "the dialog does not show the formula: " << path;
         EXPECT_GE(cells, page.cells) << "the dialog does not show the arguments: " << path;
         xdotool({ QStringLiteral("windowfocus"), dialog.id });
         xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
-        for (clock.restart(); viewable(dialog.id) && clock.elapsed() < 10000;)
+        QElapsedTimer clock;
+        for (clock.start(); viewable(dialog.id) && clock.elapsed() < 10000;)
             QThread::msleep(200);
         EXPECT_FALSE(viewable(dialog.id)) << "Escape left the dialog open";
     }
