@@ -18,15 +18,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QCompleter>
-#include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <cstdio>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {

@@ -11,13 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
-#include <QTemporaryDir>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 
 namespace {
