@@ -219,17 +219,17 @@ QStringList other_titles()
     return out;
 }
 
-// Presses key in window until a dialog titled title shows: a key pressed before the window
-// took the keyboard is pressed again. Empty id when none showed within a minute.
-x_window press_until_shown(const running_program& program, const x_window& window, const QString& key,
-                           const QString& title)
+// Does act until a dialog titled title shows, again each five seconds: a key or click that
+// came before the window took input is repeated. Empty id when none showed within a minute or
+// act failed.
+template <class Act>
+x_window repeat_until_shown(const running_program& program, const QString& title, Act act)
 {
     x_window dialog;
     QElapsedTimer clock;
     clock.start();
     while (dialog.id.isEmpty() && clock.elapsed() < 60000 && program.running()) {
-        xdotool({ QStringLiteral("windowfocus"), window.id });
-        if (!xdotool({ QStringLiteral("key"), key }))
+        if (!act())
             return {};
         QElapsedTimer wait;
         wait.start();
@@ -239,6 +239,16 @@ x_window press_until_shown(const running_program& program, const x_window& windo
         }
     }
     return dialog;
+}
+
+// Presses key in window until a dialog titled title shows.
+x_window press_until_shown(const running_program& program, const x_window& window, const QString& key,
+                           const QString& title)
+{
+    return repeat_until_shown(program, title, [&] {
+        xdotool({ QStringLiteral("windowfocus"), window.id });
+        return xdotool({ QStringLiteral("key"), key });
+    });
 }
 
 // The memory status: the right half of the status bar, the window's lowest 20 pixel rows.
@@ -1433,20 +1443,11 @@ TEST_F(main_window_smoke, the_program_page_lists_the_subprograms_and_the_generat
         if (area.contains(a.box.center()) && a.box.width() >= 100)
             list |= a.box;
     ASSERT_FALSE(list.isNull());
-    x_window dialog;
-    QElapsedTimer clock;
-    clock.start();
-    const QString title = QStringLiteral("Generated blocks");
-    while (dialog.id.isEmpty() && clock.elapsed() < 60000 && program.running()) {
+    const x_window dialog = repeat_until_shown(program, QStringLiteral("Generated blocks"), [&] {
         xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(list.left() + 50),
             QString::number(list.bottom() + 20), QStringLiteral("click"), QStringLiteral("1") });
-        QElapsedTimer wait;
-        wait.start();
-        while (dialog.id.isEmpty() && wait.elapsed() < 5000 && program.running()) {
-            QThread::msleep(200);
-            dialog = find_shown_window(title);
-        }
-    }
+        return true;
+    });
     ASSERT_FALSE(dialog.id.isEmpty()) << "no listing appeared; shown: " << other_titles().join(QStringLiteral(", ")).toStdString();
     QThread::msleep(500);
     const QImage listing = grab(screen, dialog);
