@@ -266,7 +266,7 @@ inline ::testing::AssertionResult project_shown(const shown_window& shown)
     return ::testing::AssertionSuccess();
 }
 
-// The most complete configuration, as a project file in the test's temporary folder.
+// config as the project file name in the test's temporary folder; its path.
 inline QString save_project(const QString& name, const zelta7& config)
 {
     const QString project = QDir(QDir::tempPath()).filePath(name);
