@@ -205,7 +205,7 @@ QWidget* arg_delegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     auto* combo = new QComboBox(parent);
     connect(combo, QOverload<int>::of(&QComboBox::activated), this, QOverload<int>::of(&delegate::item_activated));
     const auto& limits = limit_definition::values();
-    fill_combo<limit_definition>(combo, limits.begin(), limits.end());
+    fill_combo<limit_definition>(combo);
     const cnumber chan = cnumber::parse(to_std_string(index.sibling(index.row(), 1).data(Qt::DisplayRole).toString()));
     const int first = chan.group < 40 ? 1 : 0;
     if (first == 1)
@@ -281,8 +281,7 @@ dout_formula_dlg::~dout_formula_dlg() = default;
 
 void dout_formula_dlg::fill_operations()
 {
-    const auto& ops = dout_formula_operation_definition::values();
-    fill_combo<dout_formula_operation_definition>(ui_->operation, ops.begin(), ops.end());
+    fill_combo<dout_formula_operation_definition>(ui_->operation);
     select_combo_data(ui_->operation, static_cast<int>(formula_->operation.value()));
 }
 
