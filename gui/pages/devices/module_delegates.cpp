@@ -183,7 +183,6 @@ void module_modif_delegate::setModelData(QWidget* editor, QAbstractItemModel* mo
     if (m != nullptr && !module_group_names(*m).empty()
         && modules_editor::confirm_modif_change(m->address) != QMessageBox::Yes)
         new_modif = old_modif;
-    new_modif.definition();
     model->setData(index, static_cast<unsigned>(new_modif.value()), Qt::UserRole);
     select_combo_data(combo, static_cast<int>(new_modif.value()));
     if (page_ != nullptr)
@@ -244,7 +243,6 @@ void rvm_type_delegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     if (combo == nullptr || still_shown(editor))
         return;
     const rvm_module_type kind = combo_value<rvm_module_definition>(combo);
-    kind.definition();
     model->setData(index, static_cast<int>(kind.value()), Qt::UserRole);
 }
 
