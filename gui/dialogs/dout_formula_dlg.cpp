@@ -29,11 +29,6 @@ namespace {
 
 const QString settings_group = QStringLiteral("dout_fml_dlg");
 
-bool is_dout(const cnumber& c)
-{
-    return in_range(80, c.group, 120);
-}
-
 // The limit is set on the channel: a discrete input signalling that code, or an enabled
 // limit of an analog channel.
 bool limit_configured(const channel* ch, std::uint32_t code)
@@ -177,7 +172,7 @@ Qt::ItemFlags dout_formula_model::flags(const QModelIndex& index) const
         return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
     case 2: {
         // A discrete output's limit is kept but never written: it cannot be chosen.
-        const bool dout = index.row() < rowCount() && is_dout(formula_->arguments[static_cast<std::size_t>(index.row())].chan);
+        const bool dout = index.row() < rowCount() && formula_->arguments[static_cast<std::size_t>(index.row())].chan.is_do();
         return Qt::ItemIsSelectable | Qt::ItemIsEditable | (dout ? Qt::NoItemFlags : Qt::ItemIsEnabled);
     }
     default:
@@ -207,7 +202,7 @@ QWidget* arg_delegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     const auto& limits = limit_definition::values();
     fill_combo<limit_definition>(combo);
     const cnumber chan = cnumber::parse(to_std_string(index.sibling(index.row(), 1).data(Qt::DisplayRole).toString()));
-    const int first = chan.group < 40 ? 1 : 0;
+    const int first = chan.is_di() ? 1 : 0;
     if (first == 1)
         combo->insertItem(0, to_qstring(tr_utf8("doutput", "none")), QVariant(dout_formula_model::no_limit_value));
     if (root_->cpu.ver.modpo < 'C') {
@@ -308,7 +303,7 @@ void dout_formula_dlg::accept()
     // Only a discrete input stands without a limit.
     for (int row = 0; row < model_->rowCount(); ++row) {
         const dout_formula::argument& a = formula_->arguments[static_cast<std::size_t>(row)];
-        if (a.chan.group >= 40 && !a.has_lim)
+        if (!a.chan.is_di() && !a.has_lim)
             model_->setData(model_->index(row, 2), static_cast<int>(limit_definition::LL), Qt::EditRole);
     }
     QDialog::accept();
