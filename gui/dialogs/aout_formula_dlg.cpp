@@ -1,6 +1,7 @@
 #include "gui/dialogs/aout_formula_dlg.h"
 
 #include "gui/dialogs/formula_code_editor.h"
+#include "gui/framework/combo_helpers.h"
 #include "gui/framework/dialog_geometry.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/models/block_info_model.h"
@@ -26,14 +27,6 @@ const block_info& catalogue_row(std::uint32_t opcode)
         if (row.value == opcode)
             return row;
     return *block_type_definition::values().begin();
-}
-
-QString group_caption(const block_group& group)
-{
-    for (const tagged_enum_row& row : block_group_definition::values())
-        if (row.value == group.value())
-            return to_qstring(row.caption);
-    return QString();
 }
 
 QString without_leading_space(const QString& text)
@@ -65,8 +58,7 @@ aout_formula_dlg::aout_formula_dlg(QWidget* parent, const std::string& text, con
     connect(ui_->ok, &QPushButton::clicked, this, &aout_formula_dlg::on_ok);
     connect(ui_->cancel, &QPushButton::clicked, this, &aout_formula_dlg::on_cancel);
 
-    for (const tagged_enum_row& row : block_group_definition::values())
-        ui_->blocks_group->addItem(to_qstring(row.caption), QVariant(static_cast<int>(row.value)));
+    fill_combo<block_group_definition>(ui_->blocks_group);
     connect(ui_->blocks_group, QOverload<int>::of(&QComboBox::activated), this, &aout_formula_dlg::blocks_group_changed);
 
     proxy_ = new block_info_proxy_model(ui_->blocks_list, true);
@@ -122,9 +114,7 @@ void aout_formula_dlg::save_settings()
 
 void aout_formula_dlg::blocks_group_changed(int)
 {
-    const int index = ui_->blocks_group->currentIndex();
-    proxy_->set_group(index < 0 ? block_group_definition::values().begin()->value
-                                : static_cast<std::uint32_t>(ui_->blocks_group->itemData(index).toInt()));
+    proxy_->set_group(combo_value<block_group_definition>(ui_->blocks_group).value());
 }
 
 void aout_formula_dlg::on_anchor_clicked(const QUrl&)
@@ -153,7 +143,7 @@ void aout_formula_dlg::block_selection_changed(const QModelIndex& current, const
     const QString args = row.min_args == row.max_args
         ? QString::number(row.max_args)
         : tr("from %1 to %2").arg(row.min_args).arg(row.max_args);
-    cursor.insertText(tr("Type: %1\nGroup: %2\nArguments: %3").arg(to_qstring(row.caption), group_caption(row.group), args));
+    cursor.insertText(tr("Type: %1\nGroup: %2\nArguments: %3").arg(to_qstring(row.caption), to_qstring(row.group.caption()), args));
     cursor.insertText(QStringLiteral("\n"));
     browser->setTextCursor(cursor);
     browser->insertHtml(tr("<a href=\"help\">Help</a>"));

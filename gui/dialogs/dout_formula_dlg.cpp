@@ -29,11 +29,6 @@ namespace {
 
 const QString settings_group = QStringLiteral("dout_fml_dlg");
 
-bool is_dout(const cnumber& c)
-{
-    return in_range(80, c.group, 120);
-}
-
 // The limit is set on the channel: a discrete input signalling that code, or an enabled
 // limit of an analog channel.
 bool limit_configured(const channel* ch, std::uint32_t code)
@@ -177,7 +172,7 @@ Qt::ItemFlags dout_formula_model::flags(const QModelIndex& index) const
         return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
     case 2: {
         // A discrete output's limit is kept but never written: it cannot be chosen.
-        const bool dout = index.row() < rowCount() && is_dout(formula_->arguments[static_cast<std::size_t>(index.row())].chan);
+        const bool dout = index.row() < rowCount() && formula_->arguments[static_cast<std::size_t>(index.row())].chan.is_do();
         return Qt::ItemIsSelectable | Qt::ItemIsEditable | (dout ? Qt::NoItemFlags : Qt::ItemIsEnabled);
     }
     default:
@@ -205,9 +200,9 @@ QWidget* arg_delegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     auto* combo = new QComboBox(parent);
     connect(combo, QOverload<int>::of(&QComboBox::activated), this, QOverload<int>::of(&delegate::item_activated));
     const auto& limits = limit_definition::values();
-    fill_combo<limit_definition>(combo, limits.begin(), limits.end());
+    fill_combo<limit_definition>(combo);
     const cnumber chan = cnumber::parse(to_std_string(index.sibling(index.row(), 1).data(Qt::DisplayRole).toString()));
-    const int first = chan.group < 40 ? 1 : 0;
+    const int first = chan.is_di() ? 1 : 0;
     if (first == 1)
         combo->insertItem(0, to_qstring(tr_utf8("doutput", "none")), QVariant(dout_formula_model::no_limit_value));
     if (root_->cpu.ver.modpo < 'C') {
@@ -281,8 +276,7 @@ dout_formula_dlg::~dout_formula_dlg() = default;
 
 void dout_formula_dlg::fill_operations()
 {
-    const auto& ops = dout_formula_operation_definition::values();
-    fill_combo<dout_formula_operation_definition>(ui_->operation, ops.begin(), ops.end());
+    fill_combo<dout_formula_operation_definition>(ui_->operation);
     select_combo_data(ui_->operation, static_cast<int>(formula_->operation.value()));
 }
 
@@ -309,7 +303,7 @@ void dout_formula_dlg::accept()
     // Only a discrete input stands without a limit.
     for (int row = 0; row < model_->rowCount(); ++row) {
         const dout_formula::argument& a = formula_->arguments[static_cast<std::size_t>(row)];
-        if (a.chan.group >= 40 && !a.has_lim)
+        if (!a.chan.is_di() && !a.has_lim)
             model_->setData(model_->index(row, 2), static_cast<int>(limit_definition::LL), Qt::EditRole);
     }
     QDialog::accept();

@@ -143,11 +143,9 @@ void main_window::paste()
     if (outcome.result != paste_outcome::pasted)
         return;
     reset_trees();
-    if (outcome.scheme_panel != nullptr) {
+    if (outcome.scheme_panel != nullptr)
         adapt_panel_screens(this, *outcome.scheme_panel, outcome.source_type,
             outcome.scheme_panel->ver.modif.value(), outcome.scheme_index);
-        show_current_editor();
-    }
     show_current_editor();
     on_unit_changed(*object);
 }

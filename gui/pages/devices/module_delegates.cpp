@@ -3,6 +3,7 @@
 #include "comm/exch_params.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/shown_values.h"
 #include "gui/framework/tree_box.h"
 #include "gui/framework/tree_box_factories.h"
 #include "gui/models/modules_model.h"
@@ -70,15 +71,15 @@ cnumber group_of(const QString& text)
 // range) writes nothing.
 const char* const shown_property = "shown_value";
 
-void remember_shown(QWidget* editor, const QVariant& value)
+void remember_shown(QWidget* editor)
 {
-    editor->setProperty(shown_property, value);
+    editor->setProperty(shown_property, shown_values::value_of(editor));
 }
 
-bool still_shown(const QWidget* editor, const QVariant& value)
+bool still_shown(const QWidget* editor)
 {
     const QVariant shown = editor->property(shown_property);
-    return shown.isValid() && shown == value;
+    return shown.isValid() && shown == shown_values::value_of(editor);
 }
 
 } // namespace
@@ -108,24 +109,22 @@ QWidget* module_address_delegate::createEditor(QWidget* parent, const QStyleOpti
 void module_address_delegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     const int address = index.data(Qt::UserRole).toInt();
-    if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
+    if (auto* spin = qobject_cast<QSpinBox*>(editor))
         spin->setValue(address);
-        remember_shown(editor, spin->value());
-    } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    else if (auto* combo = qobject_cast<QComboBox*>(editor))
         combo->setCurrentIndex(address - first_panel_address);
-        remember_shown(editor, combo->currentIndex());
-    }
+    remember_shown(editor);
 }
 
 void module_address_delegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
+    if (still_shown(editor))
+        return;
     int address = 0;
     if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
-        if (still_shown(editor, spin->value()))
-            return;
         address = spin->value();
     } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-        if (still_shown(editor, combo->currentIndex()) || combo->currentIndex() < 0)
+        if (combo->currentIndex() < 0)
             return;
         address = combo->currentIndex() + first_panel_address;
     } else {
@@ -167,14 +166,14 @@ void module_modif_delegate::setEditorData(QWidget* editor, const QModelIndex& in
 {
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         select_combo_data(combo, static_cast<int>(module_modif(index.data(Qt::UserRole).toUInt()).value()));
-        remember_shown(editor, combo->currentIndex());
+        remember_shown(editor);
     }
 }
 
 void module_modif_delegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* combo = qobject_cast<QComboBox*>(editor);
-    if (combo == nullptr || still_shown(editor, combo->currentIndex()))
+    if (combo == nullptr || still_shown(editor))
         return;
     const module_modif old_modif(index.data(Qt::UserRole).toUInt());
     module_modif new_modif = combo_value<module_modif_definition>(combo);
@@ -184,7 +183,6 @@ void module_modif_delegate::setModelData(QWidget* editor, QAbstractItemModel* mo
     if (m != nullptr && !module_group_names(*m).empty()
         && modules_editor::confirm_modif_change(m->address) != QMessageBox::Yes)
         new_modif = old_modif;
-    new_modif.definition();
     model->setData(index, static_cast<unsigned>(new_modif.value()), Qt::UserRole);
     select_combo_data(combo, static_cast<int>(new_modif.value()));
     if (page_ != nullptr)
@@ -208,14 +206,14 @@ void rvm_address_delegate::setEditorData(QWidget* editor, const QModelIndex& ind
 {
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         combo->setCurrentIndex(index.data(Qt::UserRole).toInt());
-        remember_shown(editor, combo->currentIndex());
+        remember_shown(editor);
     }
 }
 
 void rvm_address_delegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* combo = qobject_cast<QComboBox*>(editor);
-    if (combo != nullptr && !still_shown(editor, combo->currentIndex()))
+    if (combo != nullptr && !still_shown(editor))
         model->setData(index, combo->currentIndex(), Qt::UserRole);
 }
 
@@ -235,17 +233,16 @@ void rvm_type_delegate::setEditorData(QWidget* editor, const QModelIndex& index)
 {
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         select_combo_data(combo, static_cast<int>(rvm_module_type(index.data(Qt::UserRole).toUInt()).value()));
-        remember_shown(editor, combo->currentIndex());
+        remember_shown(editor);
     }
 }
 
 void rvm_type_delegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* combo = qobject_cast<QComboBox*>(editor);
-    if (combo == nullptr || still_shown(editor, combo->currentIndex()))
+    if (combo == nullptr || still_shown(editor))
         return;
     const rvm_module_type kind = combo_value<rvm_module_definition>(combo);
-    kind.definition();
     model->setData(index, static_cast<int>(kind.value()), Qt::UserRole);
 }
 
@@ -297,13 +294,13 @@ void module_group_delegate::setEditorData(QWidget* editor, const QModelIndex& in
     // Showing the cell's group is no choice of the user's.
     const QSignalBlocker quiet(box);
     treebox_set_signal(*box, group_of(index.data(Qt::DisplayRole).toString()));
-    remember_shown(editor, box->current_text());
+    remember_shown(editor);
 }
 
 void module_group_delegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* box = qobject_cast<TreeBox*>(editor);
-    if (box == nullptr || still_shown(editor, box->current_text()))
+    if (box == nullptr || still_shown(editor))
         return;
     const QString text = to_qstring(treebox_get_signal(*box).to_text());
     if (text == index.data(Qt::DisplayRole).toString())

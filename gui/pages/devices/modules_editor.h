@@ -107,7 +107,6 @@ public:
     void on_version_changed(int);
 
     processor_editor* processor_page() const { return processor_page_; }
-    qx310_editor* port_page() const { return ports_; }
     const modules_model& working_copy() const { return *modules_; }
 
 protected:

@@ -100,10 +100,9 @@ qx310_editor::qx310_editor(modules_editor* page, Ui::modules_editor* form) : QWi
     form->mask->setInputMask(address_mask);
     form->mac->setInputMask(QStringLiteral("hh:hh:hh:hh:hh:hh"));
 
-    connect(form->net_type, QOverload<int>::of(&QComboBox::activated), this, &qx310_editor::correct_data_net);
-    connect(form->net_type_2, QOverload<int>::of(&QComboBox::activated), this, &qx310_editor::correct_data_net2);
-    connect(form->net_type_3, QOverload<int>::of(&QComboBox::activated), this, &qx310_editor::correct_data_net3);
-    connect(form->net_type_4, QOverload<int>::of(&QComboBox::activated), this, &qx310_editor::correct_data_net4);
+    for (std::size_t i = 0; i < ports_.size(); ++i)
+        connect(ports_[i].net_type, QOverload<int>::of(&QComboBox::activated), this,
+            [this, i](int) { correct_port(static_cast<int>(i)); });
     void (qx310_editor::*enabling)(int) = &qx310_editor::update_ctrls;
     for (port& p : ports_)
         connect(p.net_type, QOverload<int>::of(&QComboBox::activated), this, enabling);
@@ -285,26 +284,6 @@ void qx310_editor::update_ctrls()
         if (layout != nullptr)
             layout->setVerticalSpacing(6);
     }
-}
-
-void qx310_editor::correct_data_net(int)
-{
-    correct_port(0);
-}
-
-void qx310_editor::correct_data_net2(int)
-{
-    correct_port(1);
-}
-
-void qx310_editor::correct_data_net3(int)
-{
-    correct_port(2);
-}
-
-void qx310_editor::correct_data_net4(int)
-{
-    correct_port(3);
 }
 
 void qx310_editor::correct_port(int port)

@@ -45,10 +45,6 @@ public:
     // The handlers of the port combos. Not declared as slots: connected by pointer.
     void update_ctrls(int);
     void update_ctrls();
-    void correct_data_net(int);
-    void correct_data_net2(int);
-    void correct_data_net3(int);
-    void correct_data_net4(int);
     // A port switched to zelbus drops its analog output groups once the user agrees; otherwise
     // it goes back to Modbus.
     void correct(QComboBox* net_type, qx310_module_model* model);
