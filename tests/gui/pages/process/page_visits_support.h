@@ -1,18 +1,22 @@
-// What the process page file tests share: a page registered for a type alone, and a look at a
-// list of objects in the real main window that must leave the project and its file alone.
+// What the process page file tests share: a fixture that starts from clear settings and move
+// history, a page registered for a type alone, and a look at a list of objects in the real
+// main window that must leave the project and its file alone.
 #pragma once
 
 #include "gui/models/proxy_model.h"
+#include "gui/pages/process/process_list_editors.h"
 #include "gui/shell/editor_registry.h"
 #include "gui/shell/main_window.h"
 #include "zelta7/zelta7.h"
 
 #include "support/gui_scripted_prompt.h"
+#include "support/project_text.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QFile>
+#include <QSettings>
 #include <QString>
 #include <QTreeView>
 
@@ -23,6 +27,16 @@
 #include <vector>
 
 namespace test {
+
+class process_page_file_test : public project_file_test {
+protected:
+    void SetUp() override
+    {
+        project_file_test::SetUp();
+        QSettings(QStringLiteral("zcfg7"), QString()).clear();
+        forget_last_moved_captions();
+    }
+};
 
 template <class Page>
 void add_page_row(const std::type_info& type)

@@ -27,7 +27,6 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QSettings>
 #include <QTableView>
 #include <QTreeView>
 
@@ -39,15 +38,7 @@ namespace {
 
 using test::child;
 
-class process_pages_file : public test::project_file_test {
-protected:
-    void SetUp() override
-    {
-        test::project_file_test::SetUp();
-        QSettings(QStringLiteral("zcfg7"), QString()).clear();
-        forget_last_moved_captions();
-    }
-};
+using process_pages_file = test::process_page_file_test;
 
 TEST_F(process_pages_file, a_configuration_edited_through_the_pages_survives_the_project_file)
 {

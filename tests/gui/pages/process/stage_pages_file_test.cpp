@@ -34,7 +34,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
@@ -47,15 +46,7 @@ namespace {
 
 using test::child;
 
-class stage_pages_file : public test::project_file_test {
-protected:
-    void SetUp() override
-    {
-        test::project_file_test::SetUp();
-        QSettings(QStringLiteral("zcfg7"), QString()).clear();
-        forget_last_moved_captions();
-    }
-};
+using stage_pages_file = test::process_page_file_test;
 
 TEST_F(stage_pages_file, process_objects_edited_through_the_pages_survives_the_project_file)
 {
