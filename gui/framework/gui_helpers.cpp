@@ -68,10 +68,15 @@ QString decimal_regexp(int decimals, int digits)
 
 void set_edit_number(QLineEdit* edit, double v)
 {
+    edit->setText(edit_number_text(edit, v));
+}
+
+QString edit_number_text(const QLineEdit* edit, double v)
+{
     const auto* rx = qobject_cast<const rx_validator*>(edit->validator());
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    edit->setText(locale.toString(v, 'g', rx ? rx->decimals() : 8));
+    return locale.toString(v, 'g', rx ? rx->decimals() : 8);
 }
 
 void set_edit_integer(QLineEdit* edit, int v)

@@ -32,6 +32,8 @@ QString decimal_regexp(int decimals, int digits);
 
 // Writes v with as many significant digits as the field's rx_validator has decimals.
 void set_edit_number(QLineEdit* edit, double v);
+// The text set_edit_number writes for v into the field.
+QString edit_number_text(const QLineEdit* edit, double v);
 void set_edit_integer(QLineEdit* edit, int v);
 // The field's text as a number of the default locale; 0 when it is not one.
 double edit_number(const QLineEdit* edit);

@@ -11,6 +11,9 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <cmath>
+
 void shown_values::remember(const QList<QWidget*>& widgets)
 {
     values_.clear();
@@ -48,4 +51,11 @@ QVariant shown_values::value_of(const QWidget* widget)
     if (const auto* box = qobject_cast<const TreeBox*>(widget))
         return box->current_text();
     return QVariant();
+}
+
+bool spin_box_edited(const QDoubleSpinBox& box, double shown)
+{
+    const double scale = std::pow(10.0, box.decimals());
+    const double as_shown = std::clamp(shown, box.minimum(), box.maximum());
+    return std::round(box.value() * scale) != std::round(as_shown * scale);
 }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QVariant>
 
+class QDoubleSpinBox;
 class QWidget;
 
 class shown_values {
@@ -27,3 +28,8 @@ public:
 private:
     QHash<const QWidget*, QVariant> values_;
 };
+
+// Whether a cell's spin box, opened on the value shown, now holds something else: a value
+// beyond the box's range or decimals counts as shown until the user edits it, so opening a
+// cell and leaving it changes nothing.
+bool spin_box_edited(const QDoubleSpinBox& box, double shown);

@@ -50,6 +50,14 @@ QString apply(const QString& text, const QString& pattern, const QString& replac
     return result;
 }
 
+// The matched text of every successive match of pattern in text, appended in order.
+void collect_matches(std::vector<std::string>& out, const std::string& text, const std::string& pattern)
+{
+    const std::regex re(pattern);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+        out.push_back(it->str());
+}
+
 } // namespace
 
 const std::vector<std::string>& ref_rule_templates()
@@ -121,13 +129,6 @@ QString replace_refs(const QString& text, const QString& from, const QString& to
     const QString r2 = replace_ref_in_text(r1, to, from);
     const QString r3 = replace_ref_in_text(r2, from, to);
     return r3 == r1 ? r1 : text;
-}
-
-void collect_matches(std::vector<std::string>& out, const std::string& text, const std::string& pattern)
-{
-    const std::regex re(pattern);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
-        out.push_back(it->str());
 }
 
 QString identifier_text(const program& p, const QString& text)

@@ -27,9 +27,6 @@ QString replace_ref_in_text(const QString& text, const QString& from, const QStr
 // otherwise the text unchanged.
 QString replace_refs(const QString& text, const QString& from, const QString& to);
 
-// The matched text of every successive match of pattern in text, appended in order.
-void collect_matches(std::vector<std::string>& out, const std::string& text, const std::string& pattern);
-
 // The text with every channel, table and regulator reference that has a program identifier in
 // p written as that identifier (each swap kept only when it can be undone).
 QString identifier_text(const program& p, const QString& text);

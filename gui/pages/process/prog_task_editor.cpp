@@ -15,9 +15,6 @@
 #include <QHeaderView>
 #include <QRegularExpression>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 
 constexpr double value_limit = 99999.0;
@@ -106,8 +103,7 @@ void task_point_delegate::setModelData(QWidget* editor, QAbstractItemModel*, con
             t -= parse_task_time(index.sibling(index.row() - 1, through_column).data(Qt::DisplayRole).toString());
         p.time = t;
     } else if (auto* box = qobject_cast<QDoubleSpinBox*>(editor)) {
-        const double shown = std::clamp(index.data(Qt::DisplayRole).toDouble(), -value_limit, value_limit);
-        if (std::round(box->value() * 1e5) != std::round(shown * 1e5))
+        if (spin_box_edited(*box, index.data(Qt::DisplayRole).toDouble()))
             p.value = static_cast<float>(box->value());
     }
 }

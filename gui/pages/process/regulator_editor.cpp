@@ -122,7 +122,9 @@ void regulator_coeff_delegate::setEditorData(QWidget* editor, const QModelIndex&
 void regulator_coeff_delegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* edit = qobject_cast<QLineEdit*>(editor);
-    if (edit == nullptr || edit->text().isEmpty())
+    // An untouched cell keeps the coefficient with the digits it could not show.
+    if (edit == nullptr || edit->text().isEmpty()
+        || edit->text() == edit_number_text(edit, index.data(Qt::DisplayRole).toFloat()))
         return;
     model->setData(index, edit_number(edit), Qt::EditRole);
 }

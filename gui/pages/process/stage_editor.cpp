@@ -36,7 +36,6 @@
 #include <QToolBar>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -297,8 +296,7 @@ void point_delegate::setModelData(QWidget* editor, QAbstractItemModel*, const QM
     case value_column:
         if (auto* number = qobject_cast<QDoubleSpinBox*>(editor)) {
             // An untouched box keeps the point's value with all its digits.
-            const double shown = index.data(Qt::DisplayRole).toDouble();
-            if (std::round(number->value() * 1e5) != std::round(shown * 1e5))
+            if (spin_box_edited(*number, index.data(Qt::DisplayRole).toDouble()))
                 p->value = static_cast<float>(number->value());
         } else if (auto* box = qobject_cast<TreeBox*>(editor)) {
             p->func = treebox_get_signal(*box);

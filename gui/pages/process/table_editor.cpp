@@ -94,10 +94,7 @@ void table_value_delegate::setModelData(QWidget* editor, QAbstractItemModel* mod
     auto* box = qobject_cast<QDoubleSpinBox*>(editor);
     if (box == nullptr)
         return;
-    // What the box showed when it opened, as it showed it: an untouched box writes nothing,
-    // so a value beyond its range or its decimals stays.
-    const double shown = std::clamp(index.data(Qt::DisplayRole).toDouble(), -value_limit, value_limit);
-    if (std::round(box->value() * 1e5) != std::round(shown * 1e5))
+    if (spin_box_edited(*box, index.data(Qt::DisplayRole).toDouble()))
         model->setData(index, box->value(), Qt::EditRole);
 }
 

@@ -17,6 +17,8 @@
 #include "support/gui_widgets.h"
 #include "support/project_text.h"
 
+#include "page_visits_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -25,7 +27,6 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QSettings>
 #include <QTableView>
 #include <QTreeView>
 
@@ -37,22 +38,7 @@ namespace {
 
 using test::child;
 
-class process_pages_file : public test::project_file_test {
-protected:
-    void SetUp() override
-    {
-        test::project_file_test::SetUp();
-        QSettings(QStringLiteral("zcfg7"), QString()).clear();
-        forget_last_moved_captions();
-    }
-};
-
-template <class Page>
-void add_row(const std::type_info& type)
-{
-    editor_registry().push_back({ [](QWidget* parent) -> view_editor* { return new Page(parent); },
-        { std::type_index(type) } });
-}
+using process_pages_file = test::process_page_file_test;
 
 TEST_F(process_pages_file, a_configuration_edited_through_the_pages_survives_the_project_file)
 {
@@ -119,43 +105,22 @@ TEST_F(process_pages_file, a_configuration_edited_through_the_pages_survives_the
 TEST_F(process_pages_file, a_look_at_every_process_page_leaves_the_project_and_its_file_as_they_were)
 {
     const std::size_t rows_before = editor_registry().size();
-    add_row<prog_tasks_editor>(typeid(prog_tasks_list));
-    add_row<tables_editor>(typeid(table_list));
-    add_row<regulators_editor>(typeid(regulator_list));
-    add_row<regulator_editor>(typeid(regulator));
-    add_row<valves_editor>(typeid(valve_list));
+    test::add_page_row<prog_tasks_editor>(typeid(prog_tasks_list));
+    test::add_page_row<tables_editor>(typeid(table_list));
+    test::add_page_row<regulators_editor>(typeid(regulator_list));
+    test::add_page_row<regulator_editor>(typeid(regulator));
+    test::add_page_row<valves_editor>(typeid(valve_list));
     const QString path = QString::fromStdString((base_ / "process.zlt7").string());
     test::save_full_config(base_ / "process.zlt7");
-    test::scripted_prompt prompt;
-    {
-        main_window window;
-        window.show();
-        ASSERT_TRUE(window.open_file(path));
-        ASSERT_TRUE(window.save_config(path));
-        QFile first(path);
-        ASSERT_TRUE(first.open(QIODevice::ReadOnly));
-        const QByteArray before = first.readAll();
-        first.close();
-
-        zelta7& root = *window.root();
-        std::vector<std::pair<const unit*, const std::type_info*>> visits {
+    const auto visits_of = [](zelta7& root) {
+        test::page_visits visits {
             { &root.regs, &typeid(regulator_list) }, { &root.tables, &typeid(table_list) },
             { &root.tasks, &typeid(prog_tasks_list) }, { &root.valves, &typeid(valve_list) } };
         for (std::size_t i = 0; i < root.regs.size(); ++i)
             visits.push_back({ &root.regs.at(i), &typeid(regulator) });
-        for (const auto& [object, type] : visits) {
-            const QModelIndex row = window.project_proxy()->index_of(object);
-            ASSERT_TRUE(row.isValid()) << type->name();
-            window.project_tree()->setCurrentIndex(row);
-            EXPECT_EQ(window.current_page(), window.page_for(*type)) << type->name();
-        }
-        window.project_tree()->setCurrentIndex(window.project_proxy()->index_of(&root.chans));
-        EXPECT_FALSE(window.is_modified());
-        ASSERT_TRUE(window.save_config(path));
-        QFile second(path);
-        ASSERT_TRUE(second.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(second.readAll() == before);
-    }
+        return visits;
+    };
+    ASSERT_NO_FATAL_FAILURE(test::expect_visits_change_nothing(path, visits_of, [](view_editor*) {}));
     editor_registry().resize(rows_before);
     packed_blocks().clear();
 }

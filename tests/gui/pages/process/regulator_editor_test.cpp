@@ -528,6 +528,8 @@ TEST_F(regulator_page, coefficient_cells_take_the_numbers_of_their_column)
     auto* edit = qobject_cast<QLineEdit*>(editor.get());
     d->setEditorData(edit, ko);
     EXPECT_EQ(edit->text(), QStringLiteral("12.35"));
+    d->setModelData(edit, table->model(), ko);
+    EXPECT_FLOAT_EQ(r.cgroup[0].Ko, 12.346f) << "an untouched cell writes nothing";
     edit->clear();
     d->setModelData(edit, table->model(), ko);
     EXPECT_FLOAT_EQ(r.cgroup[0].Ko, 12.346f);

@@ -412,6 +412,32 @@ TEST_F(stage_page, the_point_editors_by_column_and_kind)
     EXPECT_EQ(static_cast<int>(s.at(1).at(2).action.value()), 2);
 }
 
+TEST_F(stage_page, an_untouched_value_cell_keeps_a_value_beyond_the_outputs_scale)
+{
+    auto& out = dynamic_cast<analog_output&>(*root.chans.find_channel(cnumber(120, 0)));
+    out.scale.low = 0.0f;
+    out.scale.high = 100.0f;
+    stage& s = root.stages.at(0);
+    stage_param ao;
+    ao.chan = cnumber(120, 0);
+    ao.push_back(time_point(3, 300.5f));
+    s.push_back(ao);
+    show();
+
+    QAbstractItemDelegate* d = points()->itemDelegate();
+    const QModelIndex cell = points()->model()->index(0, 4);
+    std::unique_ptr<QWidget> box(d->createEditor(points()->viewport(), QStyleOptionViewItem(), cell));
+    auto* number = qobject_cast<QDoubleSpinBox*>(box.get());
+    ASSERT_NE(number, nullptr);
+    d->setEditorData(number, cell);
+    EXPECT_DOUBLE_EQ(number->value(), 100.0);
+    d->setModelData(number, points()->model(), cell);
+    EXPECT_EQ(s.at(0).at(0).value, 300.5f);
+    number->setValue(99.0);
+    d->setModelData(number, points()->model(), cell);
+    EXPECT_EQ(s.at(0).at(0).value, 99.0f);
+}
+
 TEST_F(stage_page, ctrl_c_and_ctrl_v_copy_a_parameter_into_another)
 {
     stage& s = root.stages.at(0);

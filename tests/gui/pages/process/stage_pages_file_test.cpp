@@ -23,6 +23,8 @@
 #include "support/gui_widgets.h"
 #include "support/project_text.h"
 
+#include "page_visits_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -32,7 +34,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
@@ -45,15 +46,7 @@ namespace {
 
 using test::child;
 
-class stage_pages_file : public test::project_file_test {
-protected:
-    void SetUp() override
-    {
-        test::project_file_test::SetUp();
-        QSettings(QStringLiteral("zcfg7"), QString()).clear();
-        forget_last_moved_captions();
-    }
-};
+using stage_pages_file = test::process_page_file_test;
 
 TEST_F(stage_pages_file, process_objects_edited_through_the_pages_survives_the_project_file)
 {
@@ -140,22 +133,15 @@ TEST_F(stage_pages_file, process_objects_edited_through_the_pages_survives_the_p
     EXPECT_EQ(loaded.tasks.at(0).count(), 3u);
 }
 
-template <class Page>
-void add_page_row(const std::type_info& type)
-{
-    editor_registry().push_back({ [](QWidget* parent) -> view_editor* { return new Page(parent); },
-        { std::type_index(type) } });
-}
-
 TEST_F(stage_pages_file, a_look_at_the_cyclogram_every_stage_table_valve_task_and_statistics_list_leaves_the_project_and_its_file_as_they_were)
 {
     const std::size_t rows_before = editor_registry().size();
-    add_page_row<cyclogram_editor>(typeid(cyclogram));
-    add_page_row<stage_editor>(typeid(stage));
-    add_page_row<table_editor>(typeid(table));
-    add_page_row<valve_editor>(typeid(valve));
-    add_page_row<prog_task_editor>(typeid(prog_task));
-    add_page_row<stat_editor>(typeid(statistica));
+    test::add_page_row<cyclogram_editor>(typeid(cyclogram));
+    test::add_page_row<stage_editor>(typeid(stage));
+    test::add_page_row<table_editor>(typeid(table));
+    test::add_page_row<valve_editor>(typeid(valve));
+    test::add_page_row<prog_task_editor>(typeid(prog_task));
+    test::add_page_row<stat_editor>(typeid(statistica));
     for (const char letter : { 'S', 'B' }) {
         const QString path = QString::fromStdString((base_ / "stages.zlt7").string());
         {
@@ -172,34 +158,22 @@ TEST_F(stage_pages_file, a_look_at_the_cyclogram_every_stage_table_valve_task_an
             full->save(tree);
             s11n::xml::write_file(base_ / "stages.zlt7", tree);
         }
-        test::scripted_prompt prompt;
-        main_window window;
-        window.show();
-        ASSERT_TRUE(window.open_file(path));
-        ASSERT_TRUE(window.save_config(path));
-        QFile first(path);
-        ASSERT_TRUE(first.open(QIODevice::ReadOnly));
-        const QByteArray before = first.readAll();
-        first.close();
-
-        zelta7& root = *window.root();
-        std::vector<std::pair<const unit*, const std::type_info*>> visits { { &root.stages, &typeid(cyclogram) } };
-        for (std::size_t i = 0; i < root.stages.size(); ++i)
-            visits.push_back({ &root.stages.at(i), &typeid(stage) });
-        for (std::size_t i = 0; i < root.tables.size(); ++i)
-            visits.push_back({ &root.tables.at(i), &typeid(table) });
-        for (std::size_t i = 0; i < root.valves.size(); ++i)
-            visits.push_back({ &root.valves.at(i), &typeid(valve) });
-        for (std::size_t i = 0; i < root.tasks.size(); ++i)
-            visits.push_back({ &root.tasks.at(i), &typeid(prog_task) });
-        for (std::size_t i = 0; i < root.panels.size(); ++i)
-            visits.push_back({ &root.panels[i].stat, &typeid(statistica) });
-        for (const auto& [object, type] : visits) {
-            const QModelIndex row = window.project_proxy()->index_of(object);
-            ASSERT_TRUE(row.isValid()) << type->name();
-            window.project_tree()->setCurrentIndex(row);
-            ASSERT_EQ(window.current_page(), window.page_for(*type)) << type->name();
-            if (auto* page = dynamic_cast<stage_editor*>(window.current_page())) {
+        const auto visits_of = [](zelta7& root) {
+            test::page_visits visits { { &root.stages, &typeid(cyclogram) } };
+            for (std::size_t i = 0; i < root.stages.size(); ++i)
+                visits.push_back({ &root.stages.at(i), &typeid(stage) });
+            for (std::size_t i = 0; i < root.tables.size(); ++i)
+                visits.push_back({ &root.tables.at(i), &typeid(table) });
+            for (std::size_t i = 0; i < root.valves.size(); ++i)
+                visits.push_back({ &root.valves.at(i), &typeid(valve) });
+            for (std::size_t i = 0; i < root.tasks.size(); ++i)
+                visits.push_back({ &root.tasks.at(i), &typeid(prog_task) });
+            for (std::size_t i = 0; i < root.panels.size(); ++i)
+                visits.push_back({ &root.panels[i].stat, &typeid(statistica) });
+            return visits;
+        };
+        const auto on_page = [](view_editor* shown) {
+            if (auto* page = dynamic_cast<stage_editor*>(shown)) {
                 // Every parameter and every panel shown.
                 auto* params = child<QListView>(*page, "params");
                 for (int p = 0; p < params->model()->rowCount(); ++p)
@@ -208,13 +182,8 @@ TEST_F(stage_pages_file, a_look_at_the_cyclogram_every_stage_table_valve_task_an
                 for (int p = 0; p < panels->count(); ++p)
                     panels->setCurrentRow(p);
             }
-        }
-        window.project_tree()->setCurrentIndex(window.project_proxy()->index_of(&root.chans));
-        EXPECT_FALSE(window.is_modified()) << letter;
-        ASSERT_TRUE(window.save_config(path));
-        QFile second(path);
-        ASSERT_TRUE(second.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(second.readAll() == before) << letter;
+        };
+        ASSERT_NO_FATAL_FAILURE(test::expect_visits_change_nothing(path, visits_of, on_page, std::string(1, letter)));
     }
     editor_registry().resize(rows_before);
     packed_blocks().clear();

@@ -1,7 +1,7 @@
 // The program page in the real main window: registered for the program, a visit changes
 // nothing, edits made through it survive the project file, swapping identifiers marks the
 // project changed, and a removal leaves no undo snapshot behind.
-#include "gui/pages/channels/channel_window_support.h"
+#include "program_window_support.h"
 
 #include "gui/models/program_model.h"
 #include "gui/pages/program/program_editor.h"
@@ -19,16 +19,9 @@
 
 namespace {
 
-class program_window : public test::channel_pages_window {
+class program_window : public test::program_pages_window {
 protected:
-    QByteArray saved_bytes()
-    {
-        const QString path = file("saved.zlt7");
-        EXPECT_TRUE(w().save_config(path));
-        return test::file_bytes(path);
-    }
     program_editor& page() { return dynamic_cast<program_editor&>(*w().current_page()); }
-    program& prog() { return root().prog; }
     QTableView* table() { return field<QTableView>("subprograms"); }
     void select_row(int row)
     {
@@ -81,14 +74,8 @@ TEST_F(program_window, edits_made_only_through_the_page_survive_the_file)
     EXPECT_TRUE(w().is_modified());
     EXPECT_FALSE(prog().insert_id);
 
-    const QString path = file("edited.zlt7");
-    ASSERT_TRUE(w().save_config(path));
     zelta7 loaded;
-    {
-        s11n::storage tree;
-        s11n::xml::read_file(QFile::encodeName(path).toStdString(), tree);
-        loaded.load(tree);
-    }
+    ASSERT_NO_FATAL_FAILURE(save_and_load("edited.zlt7", loaded));
     const program& back = loaded.prog;
     ASSERT_EQ(back.size(), 4u);
     EXPECT_EQ(back.at(0).caption(), "First");

@@ -1,7 +1,7 @@
 // The subprogram and group pages in the real main window: a visit changes nothing, edits made
 // on them survive the project file, a text edit alone asks to be saved, elements and symbols
 // reach the page, block help opens its topic, and an old file's schemas pass the page on open.
-#include "gui/pages/channels/channel_window_support.h"
+#include "program_window_support.h"
 
 #include "gui/framework/gui_helpers.h"
 #include "gui/models/proxy_model.h"
@@ -28,16 +28,9 @@
 
 namespace {
 
-class subprogram_window : public test::channel_pages_window {
+class subprogram_window : public test::program_pages_window {
 protected:
-    QByteArray saved_bytes()
-    {
-        const QString path = file("saved.zlt7");
-        EXPECT_TRUE(w().save_config(path));
-        return test::file_bytes(path);
-    }
     subprogram_editor& sub_page() { return dynamic_cast<subprogram_editor&>(*w().current_page()); }
-    program& prog() { return root().prog; }
     subprogram* by_caption(const std::string& caption) { return prog().find_subprogram_by_hash(name_hash(caption)); }
     // Opens a project of one subprogram, "Pumps", with text; reparse builds its blocks.
     void open_pumps(const std::string& text, bool reparse = false)
@@ -123,14 +116,8 @@ TEST_F(subprogram_window, edits_made_only_through_the_pages_survive_the_file)
     sub_page().schema_zoom()->zoom_in_action->trigger();
     select(root().tables);
 
-    const QString path = file("edited.zlt7");
-    ASSERT_TRUE(w().save_config(path));
     zelta7 loaded;
-    {
-        s11n::storage tree;
-        s11n::xml::read_file(QFile::encodeName(path).toStdString(), tree);
-        loaded.load(tree);
-    }
+    ASSERT_NO_FATAL_FAILURE(save_and_load("edited.zlt7", loaded));
     program& back = loaded.prog;
     for (subprogram& s : back)
         s.rebuild_blocks();
