@@ -351,9 +351,9 @@ bool apply_value(msch_props_editor& s, msch_element& e, QtProperty* p)
         if (r.group == cnumber::regulator_code) {
             e.icon = msch_icon_definition::valve;
             e.bgcolor = regulator_valve_color;
-        } else if (r.group < 40 && kind == kinds::button) {
+        } else if (r.is_di() && kind == kinds::button) {
             e.butt_mode = msch_button_mode_definition::button;
-        } else if (r.group >= 80 && r.group < 120) {
+        } else if (r.is_do()) {
             if (e.icon.value() == msch_icon_definition::valve)
                 e.status = 1;
             else if (e.icon.value() == msch_icon_definition::sensor)
@@ -667,7 +667,7 @@ void msch_props_editor::fill_element()
 
         // The first two states of a discrete channel stand for its two values whatever the
         // record holds.
-        const bool discrete = e.channel.group < 40 || (e.channel.group >= 80 && e.channel.group < 120);
+        const bool discrete = e.channel.is_di() || e.channel.is_do();
         for (std::size_t i = 0; i < image_states.size(); ++i) {
             const image_state_props& is = image_states[i];
             const msch_image_state& st = e.image_states[i];
