@@ -486,9 +486,6 @@ void msch_props_editor::update_properties()
     color_prop->setEnabled(!(kind == K::control || start_output));
     text_prop->setEnabled(!(kind == K::icon && C == cnumber::regulator_code));
     text_prop->setPropertyName(kind_caption(kind == K::icon ? "Symbol" : "Text"));
-    for (const priority_props& pr : priorities)
-        for (prop line : pr.message)
-            line->setAttribute(QStringLiteral("regExp"), length_limit(19));
     const bool fan = kind == K::icon && icon == msch_icon_definition::fan;
     status_prop->setPropertyName(kind_caption(kind == K::stream || fan ? "Animate" : "Show"));
     status_prop->setEnabled(kind != K::icon
