@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <functional>
 #include <climits>
 #include <optional>
 #include <utility>
@@ -125,9 +126,24 @@ private:
 template <class T>
 using field_rows = std::vector<std::pair<QtProperty*, T*>>;
 
+// An enumeration row over a field of any table: the raw value the field holds, and the
+// write of the row's entry into the field.
+struct enum_row {
+    QtProperty* row;
+    std::uint32_t value;
+    std::function<void(const msch_props_editor&)> apply;
+};
+
+template <class D>
+enum_row enum_field(QtProperty* row, tagged_enum<D>& field)
+{
+    return { row, field.value(), [row, &field](const msch_props_editor& s) { field = s.enum_value<D>(row); } };
+}
+
 struct plain_rows {
     field_rows<bool> flags;
     field_rows<std::uint16_t> colors;
+    std::vector<enum_row> enums;
 };
 
 plain_rows plain_rows_of(const msch_props_editor& s, msch_element& e)
@@ -155,6 +171,22 @@ plain_rows plain_rows_of(const msch_props_editor& s, msch_element& e)
         { s.grad_colors_prop, &e.grad_color },
         { s.gauge_disc_color_prop, &e.gauge_disc_color },
     };
+    rows.enums = {
+        enum_field(s.icon_prop, e.icon),
+        enum_field(s.precision_prop, e.value_prec),
+        enum_field(s.status_prop, e.status),
+        enum_field(s.inversion_prop, e.invers),
+        enum_field(s.period_prop, e.trend.period),
+        enum_field(s.rotate_direction_prop, e.rotate_dir),
+        enum_field(s.prec_input_prop, e.value_items.prec),
+        enum_field(s.blocked_type_prop, e.button_states.blocked_type),
+        enum_field(s.vertical_width_prop, e.vert_size),
+        enum_field(s.legend_pos_prop, e.legend_pos),
+        enum_field(s.param_type_prop, e.param_type),
+        enum_field(s.interface_size_prop, e.iterf_type),
+        enum_field(s.time_type_prop, e.time_type),
+        enum_field(s.time_format_prop, e.time_format),
+    };
     for (int i = 0; i < s.trend_color_props.size() && i < 4; ++i)
         rows.colors.emplace_back(s.trend_color_props[i], &e.trend.chans[static_cast<std::size_t>(i)].color);
     for (std::size_t i = 0; i < s.priorities.size(); ++i) {
@@ -162,6 +194,7 @@ plain_rows plain_rows_of(const msch_props_editor& s, msch_element& e)
         rows.flags.emplace_back(s.priorities[i].transparent, &b.is_transparent);
         rows.colors.emplace_back(s.priorities[i].color, &b.color);
         rows.colors.emplace_back(s.priorities[i].back_color, &b.back_color);
+        rows.enums.push_back(enum_field(s.priorities[i].status, b.status_type));
     }
     for (std::size_t i = 0; i < s.states.size(); ++i) {
         rows.colors.emplace_back(s.states[i].color, &e.button_states.items[i].color);
@@ -171,8 +204,10 @@ plain_rows plain_rows_of(const msch_props_editor& s, msch_element& e)
         rows.colors.emplace_back(s.looks[i].color, &e.fan_states.items[i].color);
         rows.colors.emplace_back(s.looks[i].back_color, &e.fan_states.items[i].back_color);
     }
-    for (std::size_t i = 0; i < s.image_states.size(); ++i)
+    for (std::size_t i = 0; i < s.image_states.size(); ++i) {
         rows.flags.emplace_back(s.image_states[i].use_ones, &e.image_states[i].use_one);
+        rows.enums.push_back(enum_field(s.image_states[i].speeds, e.image_states[i].speed));
+    }
     return rows;
 }
 
@@ -188,6 +223,11 @@ bool apply_plain_value(msch_props_editor& s, msch_element& e, QtProperty* p)
     for (const auto& [row, field] : rows.colors)
         if (row == p) {
             *field = s.color_value(p);
+            return true;
+        }
+    for (const enum_row& r : rows.enums)
+        if (r.row == p) {
+            r.apply(s);
             return true;
         }
     return false;
@@ -231,8 +271,6 @@ bool apply_state_value(msch_props_editor& s, msch_element& e, QtProperty* p)
             return true;
         if (p == pr.font_size)
             b.font_size = static_cast<std::uint8_t>(std::max(0, int_of(p) - 1));
-        else if (p == pr.status)
-            b.status_type = s.enum_value<msch_status_definition>(p);
         else if (p == pr.message[0])
             b.text1 = to_panel_text(utf8_of(p));
         else if (p == pr.message[1])
@@ -262,8 +300,6 @@ bool apply_state_value(msch_props_editor& s, msch_element& e, QtProperty* p)
             select_image(e, st.ipath, st.image, to_std_string(s.imagepath_value(p)));
         else if (p == is.image2)
             select_image(e, st.ipath2, st.image2, to_std_string(s.imagepath_value(p)));
-        else if (p == is.speeds)
-            st.speed = s.enum_value<msch_image_speed_definition>(p);
         else
             continue;
         return true;
@@ -292,8 +328,6 @@ bool apply_state_value(msch_props_editor& s, msch_element& e, QtProperty* p)
         e.mnemo_x = unsigned_of(s.value(p));
     } else if (p == s.mnemo_y_prop) {
         e.mnemo_y = unsigned_of(s.value(p));
-    } else if (p == s.blocked_type_prop) {
-        e.button_states.blocked_type = s.enum_value<msch_block_type_definition>(p);
     } else if (p == s.ref_channel_prop) {
         e.ref_chan = s.signal_value(p);
     } else if (p == s.edit_channel_prop) {
@@ -302,18 +336,6 @@ bool apply_state_value(msch_props_editor& s, msch_element& e, QtProperty* p)
             e.button_states.blocked_type = 0;
             s.set_enum_value(s.blocked_type_prop, 0);
         }
-    } else if (p == s.vertical_width_prop) {
-        e.vert_size = s.enum_value<msch_cbar_vert_size_definition>(p);
-    } else if (p == s.legend_pos_prop) {
-        e.legend_pos = s.enum_value<msch_cbar_legend_pos_definition>(p);
-    } else if (p == s.param_type_prop) {
-        e.param_type = s.enum_value<msch_param_type_definition>(p);
-    } else if (p == s.interface_size_prop) {
-        e.iterf_type = s.enum_value<msch_cvalue_interface_type_definition>(p);
-    } else if (p == s.time_type_prop) {
-        e.time_type = s.enum_value<msch_time_type_definition>(p);
-    } else if (p == s.time_format_prop) {
-        e.time_format = s.enum_value<msch_time_format_definition>(p);
     } else if (p == s.hide_elems_prop) {
         e.hide_elems = s.signal_value(p);
     } else {
@@ -362,12 +384,8 @@ bool apply_value(msch_props_editor& s, msch_element& e, QtProperty* p)
             e.icon = msch_icon_definition::sensor;
         }
         e.channel = r;
-    } else if (p == s.icon_prop) {
-        e.icon = s.enum_value<msch_icon_definition>(p);
     } else if (p == s.digits_prop) {
         e.digits = unsigned_of(s.value(p));
-    } else if (p == s.precision_prop) {
-        e.value_prec = s.enum_value<msch_value_prec_definition>(p);
     } else if (p == s.text_prop) {
         e.set_banner_text(utf8_of(p));
     } else if (p == s.font_size_prop) {
@@ -384,24 +402,14 @@ bool apply_value(msch_props_editor& s, msch_element& e, QtProperty* p)
             e.value_items.type = msch_list_type_definition::none;
             s.set_enum_value(s.list_type_prop, msch_list_type_definition::none);
         }
-    } else if (p == s.status_prop) {
-        e.status = s.enum_value<msch_status_definition>(p);
-    } else if (p == s.inversion_prop) {
-        e.invers = s.enum_value<msch_invers_definition>(p);
     } else if (apply_limit_flag(e.limits, s.limit_props, s.break_prop, p)) {
-    } else if (p == s.period_prop) {
-        e.trend.period = s.enum_value<trend_period_definition>(p);
     } else if (const int pen = index_of(s.trend_channel_props, p); pen >= 0 && pen < 4) {
         const std::int32_t flat = s.signal_value(p).flat_index();
         e.trend.chans[static_cast<std::size_t>(pen)].chan = static_cast<std::uint32_t>(flat);
-    } else if (p == s.rotate_direction_prop) {
-        e.rotate_dir = s.enum_value<msch_fan_rotate_dir_definition>(p);
     } else if (p == s.list_type_prop) {
         e.value_items.type = s.enum_value<msch_list_type_definition>(p);
         if (e.value_items.type.value() != msch_list_type_definition::none)
             e.value_items.ban_arrow_inp = false;
-    } else if (p == s.prec_input_prop) {
-        e.value_items.prec = s.enum_value<msch_arrow_prec_definition>(p);
     } else if (p == s.elems_count_prop) {
         e.value_items.count = unsigned_of(s.value(p));
     } else if (!apply_list_value(s, e, p) && !apply_state_value(s, e, p)) {
@@ -603,27 +611,21 @@ void msch_props_editor::fill_element()
             setValue(p, *field);
         for (const auto& [p, field] : plain.colors)
             set_color_value(p, *field);
+        for (const enum_row& r : plain.enums)
+            set_enum_value(r.row, r.value);
 
         set_signal_value(channel_prop, e.channel);
-        set_enum_value(icon_prop, e.icon.value());
-        set_enum_value(precision_prop, e.value_prec.value());
         show_text(text_prop, e.banner_text);
         set_enum_value(direction_prop, e.dir.value());
-        set_enum_value(status_prop, e.status.value());
-        set_enum_value(inversion_prop, e.invers.value());
         for (int i = 0; i < limit_props.size(); ++i)
             setValue(limit_props[i], has_bit(e.limits, i));
         setValue(break_prop, has_bit(e.limits, break_bit));
 
-        set_enum_value(period_prop, e.trend.period.value());
         for (int i = 0; i < trend_channel_props.size() && i < 4; ++i)
             set_signal_value(trend_channel_props[i], cnumber::from_flat_index(e.trend.chans[static_cast<std::size_t>(i)].chan));
 
-        set_enum_value(rotate_direction_prop, e.rotate_dir.value());
-
         const msch_element_value_items& items = e.value_items;
         set_enum_value(list_type_prop, items.type.value());
-        set_enum_value(prec_input_prop, items.prec.value());
         for (int i = 0; i < name_value_props.size() && i < static_cast<int>(items.items.size()); ++i) {
             show_text(name_value_props[i].first, items.items[static_cast<std::size_t>(i)].name);
             show_text(name_value_props[i].second, items.items[static_cast<std::size_t>(i)].value);
@@ -638,7 +640,6 @@ void msch_props_editor::fill_element()
             for (int f = 0; f < flags.size(); ++f)
                 setValue(flags[f], has_bit(b.lims, f));
             setValue(pr.break_, has_bit(b.lims, break_bit));
-            set_enum_value(pr.status, b.status_type.value());
             show_text(pr.message[0], b.text1);
             show_text(pr.message[1], b.text2);
             set_imagepath_value(pr.image, to_qstring(b.ipath));
@@ -654,16 +655,8 @@ void msch_props_editor::fill_element()
             show_text(states[i].text, b.text);
             set_imagepath_value(states[i].image, to_qstring(b.ipath));
         }
-        set_enum_value(blocked_type_prop, e.button_states.blocked_type.value());
         set_signal_value(ref_channel_prop, e.ref_chan);
         set_signal_value(edit_channel_prop, e.edit_chan);
-
-        set_enum_value(vertical_width_prop, e.vert_size.value());
-        set_enum_value(legend_pos_prop, e.legend_pos.value());
-        set_enum_value(param_type_prop, e.param_type.value());
-        set_enum_value(interface_size_prop, e.iterf_type.value());
-        set_enum_value(time_type_prop, e.time_type.value());
-        set_enum_value(time_format_prop, e.time_format.value());
 
         // The first two states of a discrete channel stand for its two values whatever the
         // record holds.
@@ -674,7 +667,6 @@ void msch_props_editor::fill_element()
             show_text(is.value, discrete && i < 2 ? std::string(i == 0 ? "0" : "1") : st.value);
             set_imagepath_value(is.image1, to_qstring(st.ipath));
             set_imagepath_value(is.image2, to_qstring(st.ipath2));
-            set_enum_value(is.speeds, st.speed.value());
         }
 
         set_signal_value(hide_elems_prop, e.hide_elems);
