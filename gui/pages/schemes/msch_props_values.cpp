@@ -22,11 +22,6 @@ using kinds = msch_element_definition;
 constexpr int break_bit = 6;
 constexpr std::uint16_t regulator_valve_color = 0x0400;
 
-QObject& manager_of(msch_props_editor& s)
-{
-    return static_cast<QObject&>(static_cast<property_manager&>(s));
-}
-
 int clamp_int(long long v)
 {
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
@@ -109,17 +104,6 @@ void select_image(msch_element& e, std::string& name_field, image_data& image, c
         e.height = it->y;
     }
 }
-
-// Blocks the manager's signals for a scope and restores them on the way out, also when a
-// lookup inside raises.
-class signals_blocked {
-public:
-    explicit signals_blocked(msch_props_editor& s) : blocker_(manager_of(s)) {}
-
-private:
-    QSignalBlocker blocker_;
-};
-
 
 // The rows that show one field of the element as the project holds it and write an edit
 // straight back; the fill and the edits share them.
@@ -394,7 +378,7 @@ bool apply_value(msch_props_editor& s, msch_element& e, QtProperty* p)
         e.dir = s.enum_value<msch_dir_definition>(p);
         {
             // New captions only: the bar keeps its legend where it was.
-            const signals_blocked blocked(s);
+            const QSignalBlocker blocked(&s);
             s.offer_legend_captions(e.dir.value());
             s.set_enum_value(s.legend_pos_prop, e.legend_pos.value());
         }
@@ -491,7 +475,7 @@ bool import_background_file(msch_props_editor& s, QtProperty* p)
     const std::string old_name = sc.bg_image_name;
     const std::vector<std::uint8_t> old_bytes = sc.bg_image;
     const auto show_old_name = [&] {
-        const signals_blocked blocked(s);
+        const QSignalBlocker blocked(&s);
         s.set_filepath_value(p, to_qstring(old_name));
     };
     bool ok = false;
@@ -582,7 +566,7 @@ void msch_props_editor::fill_element()
     // must not stay on show.
     number_rows ints;
     {
-        const signals_blocked blocked(*this);
+        const QSignalBlocker blocked(this);
         e.type.find();
         offer_element_choices();
         show_enum_entry(type_prop, static_cast<int>(kind) - 1);
@@ -677,7 +661,7 @@ void msch_props_editor::fill_element()
 
     bool reclamped = false;
     {
-        const signals_blocked blocked(*this);
+        const QSignalBlocker blocked(this);
         for (const auto& [p, v] : ints) {
             const long long lo = attributeValue(p, QStringLiteral("minimum")).toInt();
             const long long hi = attributeValue(p, QStringLiteral("maximum")).toInt();
@@ -697,7 +681,7 @@ void msch_props_editor::update_geometry()
     if (element == nullptr)
         return;
     // The canvas has recorded the move itself; the rows only follow it.
-    const signals_blocked blocked(*this);
+    const QSignalBlocker blocked(this);
     setValue(x_prop, element->left);
     setValue(y_prop, element->top);
     setValue(width_prop, clamp_int(element->width));
