@@ -33,10 +33,6 @@ void msch_props_editor::load(unit& u)
         // The canvas's size: a faceplate's own, else the panel's screen.
         const int W = canvas != nullptr ? canvas->canvas_width() : static_cast<int>(msch_canvas_size::width);
         const int H = canvas != nullptr ? canvas->canvas_height() : static_cast<int>(msch_canvas_size::height);
-        const auto set_range = [](prop p, int lo, int hi) {
-            p->setAttribute(QStringLiteral("minimum"), lo);
-            p->setAttribute(QStringLiteral("maximum"), hi);
-        };
         {
             // The colour and the file name go in silently: announced, the file name would import
             // the picture again and the colour would be written back.

@@ -34,12 +34,6 @@ QRegExp length_limit(int n)
     return QRegExp(QStringLiteral(".{0,%1}").arg(n), Qt::CaseSensitive, QRegExp::RegExp);
 }
 
-void set_range(prop p, int lo, int hi)
-{
-    p->setAttribute(QStringLiteral("minimum"), lo);
-    p->setAttribute(QStringLiteral("maximum"), hi);
-}
-
 bool on(const prop p)
 {
     return p->value().toBool();
@@ -97,6 +91,12 @@ bool is_discrete(const cnumber& r) { return r.is_di() || r.is_do(); }
 bool is_analog(const cnumber& r) { return r.is_ai() || r.is_ao(); }
 
 } // namespace
+
+void msch_props_editor::set_range(QtVariantProperty* p, int lo, int hi)
+{
+    p->setAttribute(QStringLiteral("minimum"), lo);
+    p->setAttribute(QStringLiteral("maximum"), hi);
+}
 
 void msch_props_editor::show_kind_properties()
 {
