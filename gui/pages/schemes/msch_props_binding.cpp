@@ -4,27 +4,10 @@
 #include "gui/pages/schemes/msch_canvas.h"
 #include "zelta7/schemes/msch_element.h"
 #include "zelta7/schemes/msch_screen.h"
-#include "zelta7/zelta7.h"
-
-namespace {
-
-// The configuration above u, found from u's parent; null when u has no parent or the top of
-// the chain is no configuration.
-zelta7* configuration_above(const unit& u)
-{
-    const unit* top = u.parent();
-    if (top == nullptr)
-        return nullptr;
-    while (top->parent() != nullptr)
-        top = top->parent();
-    return dynamic_cast<zelta7*>(const_cast<unit*>(top));
-}
-
-} // namespace
 
 void msch_props_editor::load(unit& u)
 {
-    set_root(configuration_above(u));
+    set_root(u.root());
     clear_shown();
     screen = dynamic_cast<msch_screen*>(&u);
     element = dynamic_cast<msch_element*>(&u);
