@@ -40,11 +40,6 @@ void get_colour(const storage& n, const char* key, std::uint16_t& c)
         c = color565_from_text(text);
 }
 
-void get_ref(const storage& n, const char* key, cnumber& r)
-{
-    get_signal_ref(n, key, r);
-}
-
 // The picture keys of a node holding one or two pictures: "x", "y" and "buf" after the second
 // "x" belong to the second picture.
 void get_pictures(const storage& n, image_data* first, image_data* second)
@@ -351,7 +346,7 @@ void msch_element::do_load(const storage& node)
     node.get("top", top);
     node.get("width", width);
     node.get("height", height);
-    get_ref(node, "channel", channel);
+    get_signal_ref(node, "channel", channel);
     get_colour(node, "color", color);
     get_colour(node, "bgcolor", bgcolor);
     node.get("transparent", transparent);
@@ -388,7 +383,7 @@ void msch_element::do_load(const storage& node)
     case msch_element_definition::trend: trend_node(); break;
     case msch_element_definition::value:
         value_list();
-        get_ref(node, "hide_elems", hide_elems);
+        get_signal_ref(node, "hide_elems", hide_elems);
         break;
     case msch_element_definition::banner:
         if (const storage* n = sub("banner_items"))
@@ -405,7 +400,7 @@ void msch_element::do_load(const storage& node)
         node.get("mnemo_x", mnemo_x);
         node.get("mnemo_y", mnemo_y);
         node.get("is_ref_num", is_ref_num);
-        get_ref(node, "ref_chan", ref_chan);
+        get_signal_ref(node, "ref_chan", ref_chan);
         break;
     case msch_element_definition::icon:
         node.get("rotate_dir", rotate_dir);
@@ -433,7 +428,7 @@ void msch_element::do_load(const storage& node)
     case msch_element_definition::time:
         node.get("time_type", time_type);
         node.get("time_format", time_format);
-        get_ref(node, "hide_elems", hide_elems);
+        get_signal_ref(node, "hide_elems", hide_elems);
         break;
     case msch_element_definition::image:
         if (const storage* n = sub("image_states"))
@@ -447,7 +442,7 @@ void msch_element::do_load(const storage& node)
         break;
     default: break;
     }
-    get_ref(node, "edit_chan", edit_chan);
+    get_signal_ref(node, "edit_chan", edit_chan);
 }
 
 // ---- comparison -----------------------------------------------------------------------------

@@ -457,7 +457,7 @@ void msch_canvas::draw_elements(const msch_element& e, QPainter& painter)
     case 1: paint_value(e, painter); break;
     case 2: {
         const cnumber& ch = e.channel;
-        if (ch.group >= 80 && ch.group < 120) {
+        if (ch.is_do()) {
             switch (e.icon.value()) {
             case msch_icon_definition::pump: paint_icon(e, painter); break;
             case msch_icon_definition::valve: paint_icon_text(e, painter, 0); break;

@@ -99,12 +99,8 @@ void msch_canvas::paint_radio(const msch_element& e, QPainter& painter)
     const QColor colour = color565_to_qcolor(e.color);
     painter.setPen(QPen(colour, 2));
     const QSize c1 = panel_text_size(f, T, 1, false);
-    QFont font(QStringLiteral("Courier New"));
-    font.setBold(true);
     const int px = static_cast<int>(c1.height() * (f == 0 ? 1.3 : f == 5 ? 0.8 : 1.1));
-    if (px > 0)
-        font.setPixelSize(px);
-    painter.setFont(font);
+    painter.setFont(msch_paint::courier_new(px, true));
     const int x = 4 * c1.width() - c1.width() / 2;
     const int y = c1.height() + (f == 0 ? 3 : 0);
     const int q = h18 / 3;

@@ -5,7 +5,6 @@
 
 #include "common/float_equal.h"
 #include "gui/framework/gui_helpers.h"
-#include "gui/framework/median3.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/devices/device_codes.h"

@@ -4,27 +4,10 @@
 #include "gui/pages/schemes/msch_canvas.h"
 #include "zelta7/schemes/msch_element.h"
 #include "zelta7/schemes/msch_screen.h"
-#include "zelta7/zelta7.h"
-
-namespace {
-
-// The configuration above u, found from u's parent; null when u has no parent or the top of
-// the chain is no configuration.
-zelta7* configuration_above(const unit& u)
-{
-    const unit* top = u.parent();
-    if (top == nullptr)
-        return nullptr;
-    while (top->parent() != nullptr)
-        top = top->parent();
-    return dynamic_cast<zelta7*>(const_cast<unit*>(top));
-}
-
-} // namespace
 
 void msch_props_editor::load(unit& u)
 {
-    set_root(configuration_above(u));
+    set_root(u.root());
     clear_shown();
     screen = dynamic_cast<msch_screen*>(&u);
     element = dynamic_cast<msch_element*>(&u);
@@ -33,10 +16,6 @@ void msch_props_editor::load(unit& u)
         // The canvas's size: a faceplate's own, else the panel's screen.
         const int W = canvas != nullptr ? canvas->canvas_width() : static_cast<int>(msch_canvas_size::width);
         const int H = canvas != nullptr ? canvas->canvas_height() : static_cast<int>(msch_canvas_size::height);
-        const auto set_range = [](prop p, int lo, int hi) {
-            p->setAttribute(QStringLiteral("minimum"), lo);
-            p->setAttribute(QStringLiteral("maximum"), hi);
-        };
         {
             // The colour and the file name go in silently: announced, the file name would import
             // the picture again and the colour would be written back.

@@ -27,11 +27,10 @@ msch_row_range msch_icon_choices(int version, const cnumber& channel)
 {
     if (version < 73)
         return whole_table<msch_icon_choices_pump_valve>();
-    // Unsigned, so the empty reference is no discrete output and falls to the sensor.
-    const std::uint32_t group = channel.group;
-    if (group >= 80 && group <= 119)
+    // The empty reference is no discrete output and falls to the sensor.
+    if (channel.is_do())
         return whole_table<msch_icon_choices_three>();
-    if (group == 160)
+    if (channel.is_regulator())
         return whole_table<msch_icon_choices_valve>();
     return whole_table<msch_icon_choices_sensor>();
 }

@@ -66,10 +66,6 @@ msch_props_editor::msch_props_editor(object_props* browser, msch_screen_editor* 
     const auto choices = [this](const char* source, const auto& rows) {
         return add_enum_property(sheet_caption(source), rows);
     };
-    const auto set_range = [](prop p, int lo, int hi) {
-        p->setAttribute(QStringLiteral("minimum"), lo);
-        p->setAttribute(QStringLiteral("maximum"), hi);
-    };
     const auto set_pattern = [](prop p, const QRegExp& rx) { p->setAttribute(QStringLiteral("regExp"), rx); };
     // The six flags of a "Limits" group, then its "Break".
     const auto add_limits = [&](prop limits, QList<prop>& flags) {

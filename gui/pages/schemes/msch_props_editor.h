@@ -31,6 +31,8 @@ public:
     // ---- rows by element kind and their ranges (msch_props_kinds.cpp) ----
     void show_kind_properties();
     void update_properties();
+    // The bounds of an integer row.
+    static void set_range(QtVariantProperty* p, int lo, int hi);
 
     // ---- values (msch_props_values.cpp) ----
     void fill_element();

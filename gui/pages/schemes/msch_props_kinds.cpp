@@ -34,12 +34,6 @@ QRegExp length_limit(int n)
     return QRegExp(QStringLiteral(".{0,%1}").arg(n), Qt::CaseSensitive, QRegExp::RegExp);
 }
 
-void set_range(prop p, int lo, int hi)
-{
-    p->setAttribute(QStringLiteral("minimum"), lo);
-    p->setAttribute(QStringLiteral("maximum"), hi);
-}
-
 bool on(const prop p)
 {
     return p->value().toBool();
@@ -93,15 +87,16 @@ panel_facts facts_of(const msch_props_editor& sheet)
     return f;
 }
 
-// The classes of a reference by its group code; the empty reference (all bits set) is none.
-bool is_di(std::uint32_t g) { return g < 40; }
-bool is_ai(std::uint32_t g) { return g >= 40 && g < 80; }
-bool is_do(std::uint32_t g) { return g >= 80 && g < 120; }
-bool is_ao(std::uint32_t g) { return g >= 120 && g < 160; }
-bool is_discrete(std::uint32_t g) { return is_di(g) || is_do(g); }
-bool is_analog(std::uint32_t g) { return is_ai(g) || is_ao(g); }
+bool is_discrete(const cnumber& r) { return r.is_di() || r.is_do(); }
+bool is_analog(const cnumber& r) { return r.is_ai() || r.is_ao(); }
 
 } // namespace
+
+void msch_props_editor::set_range(QtVariantProperty* p, int lo, int hi)
+{
+    p->setAttribute(QStringLiteral("minimum"), lo);
+    p->setAttribute(QStringLiteral("maximum"), hi);
+}
 
 void msch_props_editor::show_kind_properties()
 {
@@ -146,7 +141,7 @@ void msch_props_editor::show_kind_properties()
         add_shown(list_type_prop);
         break;
     case K::icon: {
-        const bool do_or_regulator = is_do(group) || group == cnumber::regulator_code;
+        const bool do_or_regulator = element->channel.is_do() || group == cnumber::regulator_code;
         const bool output = element->channel.is_output();
         if (icon != msch_icon_definition::fan) {
             if ((output && icon == msch_icon_definition::valve) || group == cnumber::regulator_code)
@@ -292,7 +287,8 @@ void msch_props_editor::update_properties()
     const int V = f.version;
     const bool is_1601 = f.device_type == device_code::panel_1601;
     const std::uint32_t kind = e.type.value();
-    const std::uint32_t C = e.channel.group;
+    const cnumber& ref = e.channel;
+    const std::uint32_t C = ref.group;
     const std::uint32_t icon = e.icon.value();
     const std::uint32_t dir = e.dir.value();
     const std::uint32_t ELT = e.value_items.type.value();
@@ -347,8 +343,8 @@ void msch_props_editor::update_properties()
         break;
     }
     case K::icon:
-        inversion_prop->setEnabled(is_do(C) && icon == msch_icon_definition::valve);
-        icon_prop->setEnabled(is_do(C));
+        inversion_prop->setEnabled(ref.is_do() && icon == msch_icon_definition::valve);
+        icon_prop->setEnabled(ref.is_do());
         for (const look_props& look : looks)
             look.back_color->setEnabled(!on(transparent_prop));
         break;
@@ -361,20 +357,20 @@ void msch_props_editor::update_properties()
             const bool F = V >= 71 || i == 0;
             const QList<prop>& flags = priority_limit_props[static_cast<int>(i)];
             for (int j = 0; j < flags.size(); ++j) {
-                flags[j]->setEnabled(F && (is_analog(C) || (is_discrete(C) && j < 2)));
+                flags[j]->setEnabled(F && (is_analog(ref) || (is_discrete(ref) && j < 2)));
                 QString caption;
-                if (j == 0 && (is_di(C) || is_do(C)))
-                    caption = kind_caption(is_di(C) ? "Lims done" : "Done");
-                else if (j == 1 && (is_di(C) || is_do(C)))
-                    caption = kind_caption(is_di(C) ? "Lims not done" : "Not done");
-                else if (!is_discrete(C) && static_cast<std::size_t>(j) < rows.size())
+                if (j == 0 && is_discrete(ref))
+                    caption = kind_caption(ref.is_di() ? "Lims done" : "Done");
+                else if (j == 1 && is_discrete(ref))
+                    caption = kind_caption(ref.is_di() ? "Lims not done" : "Not done");
+                else if (!is_discrete(ref) && static_cast<std::size_t>(j) < rows.size())
                     caption = to_qstring(rows[static_cast<std::size_t>(j)].caption);
                 flags[j]->setPropertyName(caption);
             }
             pr.break_->setEnabled(F && C < cnumber::channel_codes);
             pr.image->setEnabled(is_1601);
         }
-        limits_prop->setEnabled(is_analog(C));
+        limits_prop->setEnabled(is_analog(ref));
         break;
     }
     case K::gauge:
@@ -490,9 +486,6 @@ void msch_props_editor::update_properties()
     color_prop->setEnabled(!(kind == K::control || start_output));
     text_prop->setEnabled(!(kind == K::icon && C == cnumber::regulator_code));
     text_prop->setPropertyName(kind_caption(kind == K::icon ? "Symbol" : "Text"));
-    for (const priority_props& pr : priorities)
-        for (prop line : pr.message)
-            line->setAttribute(QStringLiteral("regExp"), length_limit(19));
     const bool fan = kind == K::icon && icon == msch_icon_definition::fan;
     status_prop->setPropertyName(kind_caption(kind == K::stream || fan ? "Animate" : "Show"));
     status_prop->setEnabled(kind != K::icon
@@ -504,7 +497,7 @@ void msch_props_editor::update_properties()
     width_prop->setEnabled(sized || (kind == K::cbar && (dir == 1 || dir == 3)));
     height_prop->setEnabled(sized || kind == K::gauge || (kind == K::cbar && (dir == 0 || dir == 2)));
     text_prop->setAttribute(QStringLiteral("regExp"), length_limit(kind == K::icon ? 1 : 14));
-    const bool hand_names = V >= 71 && kind == K::value && is_ao(C) && ao != nullptr && ao->is_hand;
+    const bool hand_names = V >= 71 && kind == K::value && ref.is_ao() && ao != nullptr && ao->is_hand;
     int font_limit = 2;
     if (hand_names && ELT == msch_list_type_definition::names && !is_1601)
         font_limit = 3;
@@ -514,18 +507,18 @@ void msch_props_editor::update_properties()
         font_limit = f.major < 2 ? 5 : 7;
     font_size_prop->setAttribute(QStringLiteral("maximum"), font_limit);
     digits_prop->setEnabled(!(kind == K::value
-        && (C == cnumber::regulator_code || is_discrete(C) || (hand_names && ELT == msch_list_type_definition::names))));
-    font_size_prop->setEnabled(!(kind == K::value && is_discrete(C)));
+        && (C == cnumber::regulator_code || is_discrete(ref) || (hand_names && ELT == msch_list_type_definition::names))));
+    font_size_prop->setEnabled(!(kind == K::value && is_discrete(ref)));
     font_size_prop->setPropertyName(kind_caption(fan ? "Size" : "Font size"));
     states[2].group->setPropertyName(kind_caption(kind == K::radio ? "Blocked color" : "State Not Active"));
-    direction_prop->setEnabled((kind == K::icon && (is_do(C) || C == cnumber::regulator_code)) || kind == K::bar
+    direction_prop->setEnabled((kind == K::icon && (ref.is_do() || C == cnumber::regulator_code)) || kind == K::bar
         || kind == K::stream || kind == K::cbar);
     background_color_prop->setEnabled(!(start_output || enabled_on(transparent_prop)));
     const bool valve_colour = kind == K::icon
-        && ((is_do(C) && icon == msch_icon_definition::valve) || C == cnumber::regulator_code);
+        && ((ref.is_do() && icon == msch_icon_definition::valve) || C == cnumber::regulator_code);
     background_color_prop->setPropertyName(kind_caption(valve_colour ? "Color Valve" : "Background color"));
     for (std::size_t p = 0; p < image_states.size(); ++p)
-        image_states[p].group->setEnabled(p < 2 || !is_discrete(C));
-    image_states[0].value->setEnabled(!is_discrete(C));
-    image_states[1].value->setEnabled(!is_discrete(C));
+        image_states[p].group->setEnabled(p < 2 || !is_discrete(ref));
+    image_states[0].value->setEnabled(!is_discrete(ref));
+    image_states[1].value->setEnabled(!is_discrete(ref));
 }

@@ -47,16 +47,6 @@ std::string channel_names()
     return channel::name_regex(false);
 }
 
-// The topmost unit above u, as the configuration it belongs to; null when that is none.
-zelta7* sheet_configuration(unit* u)
-{
-    if (u == nullptr)
-        return nullptr;
-    while (u->parent() != nullptr)
-        u = u->parent();
-    return dynamic_cast<zelta7*>(u);
-}
-
 } // namespace
 
 std::uint32_t msch_props_editor::reference_kind_bit(const cnumber& r)
@@ -121,7 +111,7 @@ std::uint32_t msch_props_editor::reference_mask(const QtProperty* p) const
 QAbstractItemModel* msch_props_editor::signal_model(QtProperty* p)
 {
     auto* parent = qobject_cast<QWidget*>(static_cast<const QObject*>(static_cast<property_manager*>(this))->parent());
-    zelta7* root = sheet_configuration(bound());
+    zelta7* root = bound() != nullptr ? bound()->root() : nullptr;
     if (root == nullptr)
         return nullptr;
     unit* top = root;

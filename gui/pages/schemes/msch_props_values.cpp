@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <functional>
 #include <climits>
 #include <optional>
 #include <utility>
@@ -20,11 +21,6 @@ using kinds = msch_element_definition;
 
 constexpr int break_bit = 6;
 constexpr std::uint16_t regulator_valve_color = 0x0400;
-
-QObject& manager_of(msch_props_editor& s)
-{
-    return static_cast<QObject&>(static_cast<property_manager&>(s));
-}
 
 int clamp_int(long long v)
 {
@@ -109,16 +105,117 @@ void select_image(msch_element& e, std::string& name_field, image_data& image, c
     }
 }
 
-// Blocks the manager's signals for a scope and restores them on the way out, also when a
-// lookup inside raises.
-class signals_blocked {
-public:
-    explicit signals_blocked(msch_props_editor& s) : blocker_(manager_of(s)) {}
+// The rows that show one field of the element as the project holds it and write an edit
+// straight back; the fill and the edits share them.
+template <class T>
+using field_rows = std::vector<std::pair<QtProperty*, T*>>;
 
-private:
-    QSignalBlocker blocker_;
+// An enumeration row over a field of any table: the raw value the field holds, and the
+// write of the row's entry into the field.
+struct enum_row {
+    QtProperty* row;
+    std::uint32_t value;
+    std::function<void(const msch_props_editor&)> apply;
 };
 
+template <class D>
+enum_row enum_field(QtProperty* row, tagged_enum<D>& field)
+{
+    return { row, field.value(), [row, &field](const msch_props_editor& s) { field = s.enum_value<D>(row); } };
+}
+
+struct plain_rows {
+    field_rows<bool> flags;
+    field_rows<std::uint16_t> colors;
+    std::vector<enum_row> enums;
+};
+
+plain_rows plain_rows_of(const msch_props_editor& s, msch_element& e)
+{
+    plain_rows rows;
+    rows.flags = {
+        { s.transparent_prop, &e.transparent },
+        { s.illuminate_limits_prop, &e.color_limits },
+        { s.has_legend_prop, &e.trend.is_show_legend },
+        { s.thick_trend_prop, &e.trend.is_thick_trend },
+        { s.edit_prop, &e.edit },
+        { s.dont_show_static_prop, &e.dont_show_static },
+        { s.ban_hand_input_prop, &e.value_items.ban_hand_inp },
+        { s.ban_arrow_input_prop, &e.value_items.ban_arrow_inp },
+        { s.confirmation_button_prop, &e.confirm_button },
+        { s.ref_num_prop, &e.is_ref_num },
+        { s.ban_slider_input_prop, &e.ban_slider },
+        { s.show_value_prop, &e.gauge_show_value },
+        { s.show_legend_prop, &e.gauge_show_legend },
+    };
+    rows.colors = {
+        { s.color_prop, &e.color },
+        { s.background_color_prop, &e.bgcolor },
+        { s.legend_color_prop, &e.legend_color },
+        { s.grad_colors_prop, &e.grad_color },
+        { s.gauge_disc_color_prop, &e.gauge_disc_color },
+    };
+    rows.enums = {
+        enum_field(s.icon_prop, e.icon),
+        enum_field(s.precision_prop, e.value_prec),
+        enum_field(s.status_prop, e.status),
+        enum_field(s.inversion_prop, e.invers),
+        enum_field(s.period_prop, e.trend.period),
+        enum_field(s.rotate_direction_prop, e.rotate_dir),
+        enum_field(s.prec_input_prop, e.value_items.prec),
+        enum_field(s.blocked_type_prop, e.button_states.blocked_type),
+        enum_field(s.vertical_width_prop, e.vert_size),
+        enum_field(s.legend_pos_prop, e.legend_pos),
+        enum_field(s.param_type_prop, e.param_type),
+        enum_field(s.interface_size_prop, e.iterf_type),
+        enum_field(s.time_type_prop, e.time_type),
+        enum_field(s.time_format_prop, e.time_format),
+    };
+    for (int i = 0; i < s.trend_color_props.size() && i < 4; ++i)
+        rows.colors.emplace_back(s.trend_color_props[i], &e.trend.chans[static_cast<std::size_t>(i)].color);
+    for (std::size_t i = 0; i < s.priorities.size(); ++i) {
+        msch_banner_item& b = e.banner_items[i];
+        rows.flags.emplace_back(s.priorities[i].transparent, &b.is_transparent);
+        rows.colors.emplace_back(s.priorities[i].color, &b.color);
+        rows.colors.emplace_back(s.priorities[i].back_color, &b.back_color);
+        rows.enums.push_back(enum_field(s.priorities[i].status, b.status_type));
+    }
+    for (std::size_t i = 0; i < s.states.size(); ++i) {
+        rows.colors.emplace_back(s.states[i].color, &e.button_states.items[i].color);
+        rows.colors.emplace_back(s.states[i].back_color, &e.button_states.items[i].back_color);
+    }
+    for (std::size_t i = 0; i < s.looks.size(); ++i) {
+        rows.colors.emplace_back(s.looks[i].color, &e.fan_states.items[i].color);
+        rows.colors.emplace_back(s.looks[i].back_color, &e.fan_states.items[i].back_color);
+    }
+    for (std::size_t i = 0; i < s.image_states.size(); ++i) {
+        rows.flags.emplace_back(s.image_states[i].use_ones, &e.image_states[i].use_one);
+        rows.enums.push_back(enum_field(s.image_states[i].speeds, e.image_states[i].speed));
+    }
+    return rows;
+}
+
+// Writes the edit of a plain row into its field; false for every other row.
+bool apply_plain_value(msch_props_editor& s, msch_element& e, QtProperty* p)
+{
+    const plain_rows rows = plain_rows_of(s, e);
+    for (const auto& [row, field] : rows.flags)
+        if (row == p) {
+            *field = bool_of(p);
+            return true;
+        }
+    for (const auto& [row, field] : rows.colors)
+        if (row == p) {
+            *field = s.color_value(p);
+            return true;
+        }
+    for (const enum_row& r : rows.enums)
+        if (r.row == p) {
+            r.apply(s);
+            return true;
+        }
+    return false;
+}
 
 // The repeated texts of a value list. A name or value changes alone, so that the other pairs
 // keep what the project holds. The number texts are all taken from the rows, as typed, and
@@ -158,18 +255,10 @@ bool apply_state_value(msch_props_editor& s, msch_element& e, QtProperty* p)
             return true;
         if (p == pr.font_size)
             b.font_size = static_cast<std::uint8_t>(std::max(0, int_of(p) - 1));
-        else if (p == pr.status)
-            b.status_type = s.enum_value<msch_status_definition>(p);
         else if (p == pr.message[0])
             b.text1 = to_panel_text(utf8_of(p));
         else if (p == pr.message[1])
             b.text2 = to_panel_text(utf8_of(p));
-        else if (p == pr.color)
-            b.color = s.color_value(p);
-        else if (p == pr.back_color)
-            b.back_color = s.color_value(p);
-        else if (p == pr.transparent)
-            b.is_transparent = bool_of(p);
         else if (p == pr.image)
             select_image(e, b.ipath, b.image, to_std_string(s.imagepath_value(p)));
         else
@@ -178,23 +267,10 @@ bool apply_state_value(msch_props_editor& s, msch_element& e, QtProperty* p)
     }
     for (std::size_t i = 0; i < s.states.size(); ++i) {
         msch_button_state& b = e.button_states.items[i];
-        if (p == s.states[i].color)
-            b.color = s.color_value(p);
-        else if (p == s.states[i].back_color)
-            b.back_color = s.color_value(p);
-        else if (p == s.states[i].text)
+        if (p == s.states[i].text)
             b.set_text(to_panel_text(utf8_of(p)));
         else if (p == s.states[i].image)
             select_image(e, b.ipath, b.image, to_std_string(s.imagepath_value(p)));
-        else
-            continue;
-        return true;
-    }
-    for (std::size_t i = 0; i < s.looks.size(); ++i) {
-        if (p == s.looks[i].color)
-            e.fan_states.items[i].color = s.color_value(p);
-        else if (p == s.looks[i].back_color)
-            e.fan_states.items[i].back_color = s.color_value(p);
         else
             continue;
         return true;
@@ -208,10 +284,6 @@ bool apply_state_value(msch_props_editor& s, msch_element& e, QtProperty* p)
             select_image(e, st.ipath, st.image, to_std_string(s.imagepath_value(p)));
         else if (p == is.image2)
             select_image(e, st.ipath2, st.image2, to_std_string(s.imagepath_value(p)));
-        else if (p == is.speeds)
-            st.speed = s.enum_value<msch_image_speed_definition>(p);
-        else if (p == is.use_ones)
-            st.use_one = bool_of(p);
         else
             continue;
         return true;
@@ -224,8 +296,6 @@ bool apply_state_value(msch_props_editor& s, msch_element& e, QtProperty* p)
             e.edit = true;
             s.setValue(s.edit_prop, true);
         }
-    } else if (p == s.confirmation_button_prop) {
-        e.confirm_button = bool_of(p);
     } else if (p == s.button_mode_prop) {
         e.butt_mode = from_index<msch_button_mode_definition>(
             int_of(p), tagged_enum_traits<msch_button_mode_definition>::definitions());
@@ -242,10 +312,6 @@ bool apply_state_value(msch_props_editor& s, msch_element& e, QtProperty* p)
         e.mnemo_x = unsigned_of(s.value(p));
     } else if (p == s.mnemo_y_prop) {
         e.mnemo_y = unsigned_of(s.value(p));
-    } else if (p == s.blocked_type_prop) {
-        e.button_states.blocked_type = s.enum_value<msch_block_type_definition>(p);
-    } else if (p == s.ref_num_prop) {
-        e.is_ref_num = bool_of(p);
     } else if (p == s.ref_channel_prop) {
         e.ref_chan = s.signal_value(p);
     } else if (p == s.edit_channel_prop) {
@@ -254,32 +320,8 @@ bool apply_state_value(msch_props_editor& s, msch_element& e, QtProperty* p)
             e.button_states.blocked_type = 0;
             s.set_enum_value(s.blocked_type_prop, 0);
         }
-    } else if (p == s.legend_color_prop) {
-        e.legend_color = s.color_value(p);
-    } else if (p == s.grad_colors_prop) {
-        e.grad_color = s.color_value(p);
-    } else if (p == s.vertical_width_prop) {
-        e.vert_size = s.enum_value<msch_cbar_vert_size_definition>(p);
-    } else if (p == s.legend_pos_prop) {
-        e.legend_pos = s.enum_value<msch_cbar_legend_pos_definition>(p);
-    } else if (p == s.ban_slider_input_prop) {
-        e.ban_slider = bool_of(p);
-    } else if (p == s.param_type_prop) {
-        e.param_type = s.enum_value<msch_param_type_definition>(p);
-    } else if (p == s.interface_size_prop) {
-        e.iterf_type = s.enum_value<msch_cvalue_interface_type_definition>(p);
-    } else if (p == s.time_type_prop) {
-        e.time_type = s.enum_value<msch_time_type_definition>(p);
-    } else if (p == s.time_format_prop) {
-        e.time_format = s.enum_value<msch_time_format_definition>(p);
     } else if (p == s.hide_elems_prop) {
         e.hide_elems = s.signal_value(p);
-    } else if (p == s.gauge_disc_color_prop) {
-        e.gauge_disc_color = s.color_value(p);
-    } else if (p == s.show_value_prop) {
-        e.gauge_show_value = bool_of(p);
-    } else if (p == s.show_legend_prop) {
-        e.gauge_show_legend = bool_of(p);
     } else {
         return false;
     }
@@ -289,7 +331,8 @@ bool apply_state_value(msch_props_editor& s, msch_element& e, QtProperty* p)
 bool apply_value(msch_props_editor& s, msch_element& e, QtProperty* p)
 {
     const std::uint32_t kind = e.type.value();
-    if (p == s.type_prop) {
+    if (apply_plain_value(s, e, p)) {
+    } else if (p == s.type_prop) {
         const int entry = int_of(p);
         if (entry >= 0) {
             e.type = msch_kind(static_cast<std::uint32_t>(entry) + 1);
@@ -309,20 +352,14 @@ bool apply_value(msch_props_editor& s, msch_element& e, QtProperty* p)
             e.width = static_cast<std::uint32_t>(std::max(0LL, w));
         }
         e.height = h;
-    } else if (p == s.color_prop) {
-        e.color = s.color_value(p);
-    } else if (p == s.background_color_prop) {
-        e.bgcolor = s.color_value(p);
-    } else if (p == s.transparent_prop) {
-        e.transparent = bool_of(p);
     } else if (p == s.channel_prop) {
         const cnumber r = s.signal_value(p);
         if (r.group == cnumber::regulator_code) {
             e.icon = msch_icon_definition::valve;
             e.bgcolor = regulator_valve_color;
-        } else if (r.group < 40 && kind == kinds::button) {
+        } else if (r.is_di() && kind == kinds::button) {
             e.butt_mode = msch_button_mode_definition::button;
-        } else if (r.group >= 80 && r.group < 120) {
+        } else if (r.is_do()) {
             if (e.icon.value() == msch_icon_definition::valve)
                 e.status = 1;
             else if (e.icon.value() == msch_icon_definition::sensor)
@@ -331,12 +368,8 @@ bool apply_value(msch_props_editor& s, msch_element& e, QtProperty* p)
             e.icon = msch_icon_definition::sensor;
         }
         e.channel = r;
-    } else if (p == s.icon_prop) {
-        e.icon = s.enum_value<msch_icon_definition>(p);
     } else if (p == s.digits_prop) {
         e.digits = unsigned_of(s.value(p));
-    } else if (p == s.precision_prop) {
-        e.value_prec = s.enum_value<msch_value_prec_definition>(p);
     } else if (p == s.text_prop) {
         e.set_banner_text(utf8_of(p));
     } else if (p == s.font_size_prop) {
@@ -345,7 +378,7 @@ bool apply_value(msch_props_editor& s, msch_element& e, QtProperty* p)
         e.dir = s.enum_value<msch_dir_definition>(p);
         {
             // New captions only: the bar keeps its legend where it was.
-            const signals_blocked blocked(s);
+            const QSignalBlocker blocked(&s);
             s.offer_legend_captions(e.dir.value());
             s.set_enum_value(s.legend_pos_prop, e.legend_pos.value());
         }
@@ -353,40 +386,14 @@ bool apply_value(msch_props_editor& s, msch_element& e, QtProperty* p)
             e.value_items.type = msch_list_type_definition::none;
             s.set_enum_value(s.list_type_prop, msch_list_type_definition::none);
         }
-    } else if (p == s.status_prop) {
-        e.status = s.enum_value<msch_status_definition>(p);
-    } else if (p == s.inversion_prop) {
-        e.invers = s.enum_value<msch_invers_definition>(p);
-    } else if (p == s.illuminate_limits_prop) {
-        e.color_limits = bool_of(p);
     } else if (apply_limit_flag(e.limits, s.limit_props, s.break_prop, p)) {
-    } else if (p == s.period_prop) {
-        e.trend.period = s.enum_value<trend_period_definition>(p);
-    } else if (p == s.has_legend_prop) {
-        e.trend.is_show_legend = bool_of(p);
-    } else if (p == s.thick_trend_prop) {
-        e.trend.is_thick_trend = bool_of(p);
     } else if (const int pen = index_of(s.trend_channel_props, p); pen >= 0 && pen < 4) {
         const std::int32_t flat = s.signal_value(p).flat_index();
         e.trend.chans[static_cast<std::size_t>(pen)].chan = static_cast<std::uint32_t>(flat);
-    } else if (const int pen_color = index_of(s.trend_color_props, p); pen_color >= 0 && pen_color < 4) {
-        e.trend.chans[static_cast<std::size_t>(pen_color)].color = s.color_value(p);
-    } else if (p == s.edit_prop) {
-        e.edit = bool_of(p);
-    } else if (p == s.dont_show_static_prop) {
-        e.dont_show_static = bool_of(p);
-    } else if (p == s.rotate_direction_prop) {
-        e.rotate_dir = s.enum_value<msch_fan_rotate_dir_definition>(p);
-    } else if (p == s.ban_hand_input_prop) {
-        e.value_items.ban_hand_inp = bool_of(p);
-    } else if (p == s.ban_arrow_input_prop) {
-        e.value_items.ban_arrow_inp = bool_of(p);
     } else if (p == s.list_type_prop) {
         e.value_items.type = s.enum_value<msch_list_type_definition>(p);
         if (e.value_items.type.value() != msch_list_type_definition::none)
             e.value_items.ban_arrow_inp = false;
-    } else if (p == s.prec_input_prop) {
-        e.value_items.prec = s.enum_value<msch_arrow_prec_definition>(p);
     } else if (p == s.elems_count_prop) {
         e.value_items.count = unsigned_of(s.value(p));
     } else if (!apply_list_value(s, e, p) && !apply_state_value(s, e, p)) {
@@ -468,7 +475,7 @@ bool import_background_file(msch_props_editor& s, QtProperty* p)
     const std::string old_name = sc.bg_image_name;
     const std::vector<std::uint8_t> old_bytes = sc.bg_image;
     const auto show_old_name = [&] {
-        const signals_blocked blocked(s);
+        const QSignalBlocker blocked(&s);
         s.set_filepath_value(p, to_qstring(old_name));
     };
     bool ok = false;
@@ -559,7 +566,7 @@ void msch_props_editor::fill_element()
     // must not stay on show.
     number_rows ints;
     {
-        const signals_blocked blocked(*this);
+        const QSignalBlocker blocked(this);
         e.type.find();
         offer_element_choices();
         show_enum_entry(type_prop, static_cast<int>(kind) - 1);
@@ -583,39 +590,26 @@ void msch_props_editor::fill_element()
             setAttribute(p, QStringLiteral("regExp"), pattern);
         };
 
-        set_color_value(color_prop, e.color);
-        set_color_value(background_color_prop, e.bgcolor);
-        setValue(transparent_prop, e.transparent);
+        const plain_rows plain = plain_rows_of(*this, e);
+        for (const auto& [p, field] : plain.flags)
+            setValue(p, *field);
+        for (const auto& [p, field] : plain.colors)
+            set_color_value(p, *field);
+        for (const enum_row& r : plain.enums)
+            set_enum_value(r.row, r.value);
+
         set_signal_value(channel_prop, e.channel);
-        set_enum_value(icon_prop, e.icon.value());
-        set_enum_value(precision_prop, e.value_prec.value());
         show_text(text_prop, e.banner_text);
         set_enum_value(direction_prop, e.dir.value());
-        set_enum_value(status_prop, e.status.value());
-        set_enum_value(inversion_prop, e.invers.value());
-        setValue(illuminate_limits_prop, e.color_limits);
         for (int i = 0; i < limit_props.size(); ++i)
             setValue(limit_props[i], has_bit(e.limits, i));
         setValue(break_prop, has_bit(e.limits, break_bit));
 
-        set_enum_value(period_prop, e.trend.period.value());
-        setValue(has_legend_prop, e.trend.is_show_legend);
-        setValue(thick_trend_prop, e.trend.is_thick_trend);
-        for (int i = 0; i < trend_channel_props.size() && i < 4; ++i) {
-            const msch_trend_chan& pen = e.trend.chans[static_cast<std::size_t>(i)];
-            set_signal_value(trend_channel_props[i], cnumber::from_flat_index(pen.chan));
-            set_color_value(trend_color_props[i], pen.color);
-        }
-
-        setValue(edit_prop, e.edit);
-        setValue(dont_show_static_prop, e.dont_show_static);
-        set_enum_value(rotate_direction_prop, e.rotate_dir.value());
+        for (int i = 0; i < trend_channel_props.size() && i < 4; ++i)
+            set_signal_value(trend_channel_props[i], cnumber::from_flat_index(e.trend.chans[static_cast<std::size_t>(i)].chan));
 
         const msch_element_value_items& items = e.value_items;
-        setValue(ban_hand_input_prop, items.ban_hand_inp);
-        setValue(ban_arrow_input_prop, items.ban_arrow_inp);
         set_enum_value(list_type_prop, items.type.value());
-        set_enum_value(prec_input_prop, items.prec.value());
         for (int i = 0; i < name_value_props.size() && i < static_cast<int>(items.items.size()); ++i) {
             show_text(name_value_props[i].first, items.items[static_cast<std::size_t>(i)].name);
             show_text(name_value_props[i].second, items.items[static_cast<std::size_t>(i)].value);
@@ -630,64 +624,36 @@ void msch_props_editor::fill_element()
             for (int f = 0; f < flags.size(); ++f)
                 setValue(flags[f], has_bit(b.lims, f));
             setValue(pr.break_, has_bit(b.lims, break_bit));
-            set_enum_value(pr.status, b.status_type.value());
             show_text(pr.message[0], b.text1);
             show_text(pr.message[1], b.text2);
-            set_color_value(pr.color, b.color);
-            set_color_value(pr.back_color, b.back_color);
-            setValue(pr.transparent, b.is_transparent);
             set_imagepath_value(pr.image, to_qstring(b.ipath));
         }
 
         setValue(move_button_prop, e.move_button);
         setValue(mnemo_button_prop, e.mnemo_button);
-        setValue(confirmation_button_prop, e.confirm_button);
         show_enum_entry(button_mode_prop, index_in(e.butt_mode, tagged_enum_traits<msch_button_mode_definition>::definitions()));
         show_enum_entry(button_move_mode_prop,
             index_in(e.butt_move_mode, tagged_enum_traits<msch_button_move_mode_definition>::definitions()));
         for (std::size_t i = 0; i < states.size(); ++i) {
             const msch_button_state& b = e.button_states.items[i];
-            set_color_value(states[i].color, b.color);
-            set_color_value(states[i].back_color, b.back_color);
             show_text(states[i].text, b.text);
             set_imagepath_value(states[i].image, to_qstring(b.ipath));
         }
-        set_enum_value(blocked_type_prop, e.button_states.blocked_type.value());
-        setValue(ref_num_prop, e.is_ref_num);
         set_signal_value(ref_channel_prop, e.ref_chan);
-        for (std::size_t i = 0; i < looks.size(); ++i) {
-            set_color_value(looks[i].color, e.fan_states.items[i].color);
-            set_color_value(looks[i].back_color, e.fan_states.items[i].back_color);
-        }
         set_signal_value(edit_channel_prop, e.edit_chan);
-
-        set_color_value(legend_color_prop, e.legend_color);
-        set_color_value(grad_colors_prop, e.grad_color);
-        set_enum_value(vertical_width_prop, e.vert_size.value());
-        set_enum_value(legend_pos_prop, e.legend_pos.value());
-        setValue(ban_slider_input_prop, e.ban_slider);
-        set_enum_value(param_type_prop, e.param_type.value());
-        set_enum_value(interface_size_prop, e.iterf_type.value());
-        set_enum_value(time_type_prop, e.time_type.value());
-        set_enum_value(time_format_prop, e.time_format.value());
 
         // The first two states of a discrete channel stand for its two values whatever the
         // record holds.
-        const bool discrete = e.channel.group < 40 || (e.channel.group >= 80 && e.channel.group < 120);
+        const bool discrete = e.channel.is_di() || e.channel.is_do();
         for (std::size_t i = 0; i < image_states.size(); ++i) {
             const image_state_props& is = image_states[i];
             const msch_image_state& st = e.image_states[i];
             show_text(is.value, discrete && i < 2 ? std::string(i == 0 ? "0" : "1") : st.value);
             set_imagepath_value(is.image1, to_qstring(st.ipath));
             set_imagepath_value(is.image2, to_qstring(st.ipath2));
-            set_enum_value(is.speeds, st.speed.value());
-            setValue(is.use_ones, st.use_one);
         }
 
         set_signal_value(hide_elems_prop, e.hide_elems);
-        set_color_value(gauge_disc_color_prop, e.gauge_disc_color);
-        setValue(show_value_prop, e.gauge_show_value);
-        setValue(show_legend_prop, e.gauge_show_legend);
 
         set_panel(find_parent_panel(e));
     }
@@ -695,7 +661,7 @@ void msch_props_editor::fill_element()
 
     bool reclamped = false;
     {
-        const signals_blocked blocked(*this);
+        const QSignalBlocker blocked(this);
         for (const auto& [p, v] : ints) {
             const long long lo = attributeValue(p, QStringLiteral("minimum")).toInt();
             const long long hi = attributeValue(p, QStringLiteral("maximum")).toInt();
@@ -715,7 +681,7 @@ void msch_props_editor::update_geometry()
     if (element == nullptr)
         return;
     // The canvas has recorded the move itself; the rows only follow it.
-    const signals_blocked blocked(*this);
+    const QSignalBlocker blocked(this);
     setValue(x_prop, element->left);
     setValue(y_prop, element->top);
     setValue(width_prop, clamp_int(element->width));

@@ -218,7 +218,7 @@ void msch_screen_editor::load(unit& u)
     fill_element_list();
     canvas_->push_history();
     canvas_->load_background(s.bg_image);
-    canvas_->update_size(false);
+    // Binding the sheet sizes and draws the canvas.
     props_->bind(&s);
     props_->load(s);
     update_ctrls();

@@ -146,7 +146,7 @@ void msch_canvas::paint_value(const msch_element& e, QPainter& painter)
         painter.drawRect(drawn_rects_.value(&e));
         return;
     }
-    if (ch.group < 40)
+    if (ch.is_di())
         paint_value_contact(e, painter);
     else if (ch.is_ai() || ch.is_ao() || ch.is_regulator())
         paint_value_number(e, painter);
@@ -161,7 +161,7 @@ void msch_canvas::paint_cvalue(const msch_element& e, QPainter& painter)
         painter.drawRect(drawn_rects_.value(&e));
         return;
     }
-    if (ch.group < 40)
+    if (ch.is_di())
         paint_cvalue_contact(e, painter);
     else if (ch.is_ai() || ch.is_ao() || ch.is_regulator())
         paint_cvalue_number(e, painter);

@@ -118,11 +118,7 @@ TEST_F(scheme_canvas, selection_marks_frame_the_lowest_selected_element_red_and_
 
 TEST_F(scheme_canvas, ctrl_click_adds_and_removes_and_a_plain_click_on_empty_canvas_selects_nothing)
 {
-    make_panel();
-    msch_screen& s = scheme();
-    add(s, 4, 100, 100, 40, 80);
-    add(s, 4, 300, 100, 40, 80);
-    show(s);
+    show_with({ { 4, 100, 100, 40, 80 }, { 4, 300, 100, 40, 80 } });
     click(canvas(), QPoint(120, 140));
     click(canvas(), QPoint(320, 140), Qt::ControlModifier);
     EXPECT_EQ(positions(*canvas()), (std::vector<int> { 0, 1 }));
@@ -136,11 +132,7 @@ TEST_F(scheme_canvas, ctrl_click_adds_and_removes_and_a_plain_click_on_empty_can
 
 TEST_F(scheme_canvas, a_rubber_band_around_one_element_makes_it_current_around_two_none)
 {
-    make_panel();
-    msch_screen& s = scheme();
-    add(s, 4, 100, 100, 40, 80);
-    add(s, 4, 300, 100, 40, 80);
-    show(s);
+    msch_screen& s = show_with({ { 4, 100, 100, 40, 80 }, { 4, 300, 100, 40, 80 } });
     drag(canvas(), QPoint(90, 90), QPoint(150, 190));
     EXPECT_EQ(canvas()->current(), &s.at(0));
     drag(canvas(), QPoint(90, 90), QPoint(350, 190));
@@ -150,11 +142,7 @@ TEST_F(scheme_canvas, a_rubber_band_around_one_element_makes_it_current_around_t
 
 TEST_F(scheme_canvas, dragging_moves_the_selection_and_records_one_undo_step)
 {
-    make_panel();
-    msch_screen& s = scheme();
-    add(s, 4, 100, 100, 40, 80);
-    add(s, 4, 300, 100, 40, 80);
-    show(s);
+    msch_screen& s = show_with({ { 4, 100, 100, 40, 80 }, { 4, 300, 100, 40, 80 } });
     key(canvas(), Qt::Key_A, Qt::ControlModifier);
     ASSERT_EQ(positions(*canvas()), (std::vector<int> { 0, 1 }));
     press(canvas(), QPoint(320, 140));
@@ -176,11 +164,7 @@ TEST_F(scheme_canvas, dragging_moves_the_selection_and_records_one_undo_step)
 
 TEST_F(scheme_canvas, corners_resize_the_kinds_that_have_them_and_locked_schemes_ignore_the_mouse)
 {
-    make_panel();
-    msch_screen& s = scheme();
-    add(s, 4, 100, 100, 40, 80);
-    add(s, 1, 300, 100, 70, 17);
-    show(s);
+    msch_screen& s = show_with({ { 4, 100, 100, 40, 80 }, { 1, 300, 100, 70, 17 } });
     click(canvas(), QPoint(120, 140));
     drag(canvas(), QPoint(139, 179), QPoint(149, 189));
     EXPECT_EQ(s.at(0).width, 50u);
@@ -218,10 +202,7 @@ TEST_F(scheme_canvas, a_faceplate_resizes_by_its_handle_within_512_by_359_and_10
 
 TEST_F(scheme_canvas, arrows_nudge_the_selection_by_the_step_of_their_exact_modifiers)
 {
-    make_panel();
-    msch_screen& s = scheme();
-    add(s, 4, 100, 100, 40, 80);
-    show(s);
+    msch_screen& s = show_with({ { 4, 100, 100, 40, 80 } });
     click(canvas(), QPoint(120, 140));
     const struct {
         int key;
@@ -252,12 +233,7 @@ TEST_F(scheme_canvas, arrows_nudge_the_selection_by_the_step_of_their_exact_modi
 
 TEST_F(scheme_canvas, delete_duplicate_select_all_and_escape)
 {
-    make_panel();
-    msch_screen& s = scheme();
-    add(s, 4, 100, 100, 40, 80);
-    add(s, 5, 300, 100, 60, 60);
-    add(s, 6, 500, 100, 40, 80);
-    show(s);
+    msch_screen& s = show_with({ { 4, 100, 100, 40, 80 }, { 5, 300, 100, 60, 60 }, { 6, 500, 100, 40, 80 } });
     key(canvas(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(positions(*canvas()), (std::vector<int> { 0, 1, 2 }));
     key(canvas(), Qt::Key_Escape);
@@ -370,11 +346,7 @@ TEST_F(scheme_canvas, the_newest_large_panels_share_800_elements_among_their_sch
 
 TEST_F(scheme_canvas, paste_copies_the_clipboard_in_place_and_pastes_none_over_the_limit)
 {
-    make_panel();
-    msch_screen& s = scheme();
-    add(s, 4, 100, 100, 40, 80);
-    add(s, 5, 300, 100, 60, 60);
-    show(s);
+    msch_screen& s = show_with({ { 4, 100, 100, 40, 80 }, { 5, 300, 100, 60, 60 } });
     key(canvas(), Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(shortcut(canvas(), Qt::Key_Insert, Qt::ControlModifier));
     ASSERT_TRUE(shortcut(canvas(), Qt::Key_Insert, Qt::ShiftModifier));
@@ -396,10 +368,7 @@ TEST_F(scheme_canvas, paste_copies_the_clipboard_in_place_and_pastes_none_over_t
 
 TEST_F(scheme_canvas, the_history_keeps_49_undo_steps_and_none_right_after_the_load)
 {
-    make_panel();
-    msch_screen& s = scheme();
-    add(s, 4, 0, 100, 40, 80);
-    show(s);
+    msch_screen& s = show_with({ { 4, 0, 100, 40, 80 } });
     key(canvas(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(s.at(0).left, 0);
     click(canvas(), QPoint(20, 140));

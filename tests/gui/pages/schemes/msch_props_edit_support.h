@@ -20,21 +20,6 @@
 
 namespace scheme_test {
 
-// Two project texts alike; where they differ, a few lines around the first difference (a diff
-// of whole project files would not fit in memory).
-inline ::testing::AssertionResult same_text(const std::string& a, const std::string& b)
-{
-    if (a == b)
-        return ::testing::AssertionSuccess();
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
-    const std::size_t from = i > 300 ? i - 300 : 0;
-    return ::testing::AssertionFailure() << "first difference at " << i << ":\n"
-                                         << a.substr(from, 600) << "\n---- against ----\n"
-                                         << b.substr(from, 600);
-}
-
 class sheet_fixture : public page_fixture {
 protected:
     msch_props_editor* sheet() const { return page_->props(); }

@@ -377,7 +377,7 @@ TEST_F(sheet_values, a_discrete_picture_shows_its_two_values_and_texts_past_a_ro
     EXPECT_EQ(scheme().at(1).value_items.items[0].name, "First");
     EXPECT_EQ(scheme().at(1).value_items.items[1].name, "a name of twenty chars");
     scheme().at(1).value_items.items[0].name.clear();
-    EXPECT_TRUE(same_text(test::project_text(*root_), saved));
+    EXPECT_TRUE(test::same_project_text(test::project_text(*root_), saved));
 }
 
 TEST_F(sheet_values, a_kind_the_table_lacks_raises_out_of_the_fill_and_leaves_the_signals_on)
@@ -695,7 +695,7 @@ TEST_F(sheet_values, binding_every_element_of_the_most_complete_configuration_ch
             bind_scheme(*s);
         }
     }
-    EXPECT_TRUE(same_text(test::project_text(*root_), saved));
+    EXPECT_TRUE(test::same_project_text(test::project_text(*root_), saved));
 }
 
 } // namespace

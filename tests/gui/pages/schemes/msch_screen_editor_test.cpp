@@ -120,11 +120,7 @@ TEST_F(scheme_page, the_element_list_names_the_elements_from_the_top_of_the_draw
 
 TEST_F(scheme_page, choosing_a_row_of_the_list_makes_its_element_current_with_an_empty_selection)
 {
-    make_panel();
-    msch_screen& s = scheme();
-    add(s, 4, 10, 10, 30, 80);
-    add(s, 4, 100, 10, 30, 80);
-    show(s);
+    msch_screen& s = show_with({ { 4, 10, 10, 30, 80 }, { 4, 100, 10, 30, 80 } });
     auto* list = page_->element_list();
     list->setCurrentIndex(2);
     page_->on_list_index_changed(2);
@@ -149,11 +145,7 @@ TEST_F(scheme_page, the_caption_reaches_the_scheme_at_every_keystroke_and_stops_
 
 TEST_F(scheme_page, clear_asks_and_one_undo_brings_the_elements_back)
 {
-    make_panel();
-    msch_screen& s = scheme();
-    add(s, 4, 10, 10, 30, 80);
-    add(s, 5, 100, 10, 60, 60);
-    show(s);
+    msch_screen& s = show_with({ { 4, 10, 10, 30, 80 }, { 5, 100, 10, 60, 60 } });
     auto* clear = test::child<QPushButton>(*page_, "clear_button");
     ASSERT_TRUE(clear->isEnabled());
     {
@@ -216,11 +208,7 @@ TEST_F(scheme_page, focus_field_reaches_the_last_element_of_a_large_scheme)
 
 TEST_F(scheme_page, the_windows_copy_and_paste_work_on_the_selected_elements)
 {
-    make_panel();
-    msch_screen& s = scheme();
-    add(s, 4, 10, 10, 30, 80);
-    add(s, 4, 200, 10, 30, 80);
-    show(s);
+    msch_screen& s = show_with({ { 4, 10, 10, 30, 80 }, { 4, 200, 10, 30, 80 } });
     click(canvas(), QPoint(20, 40));
     std::unique_ptr<unit> copied(page_->copy());
     ASSERT_NE(dynamic_cast<msch_screen*>(copied.get()), nullptr);

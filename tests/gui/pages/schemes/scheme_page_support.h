@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,6 +182,22 @@ protected:
         return p;
     }
     msch_screen& scheme(std::size_t i = 0) { return root_->panels[0].screens.mschs().at(i); }
+    // An element as add places it: kind, left, top, width, height.
+    struct placed {
+        std::uint32_t kind;
+        int left, top;
+        std::uint32_t width, height;
+    };
+    // Panel 0 as make_panel makes it, with its scheme holding the elements on show.
+    msch_screen& show_with(std::initializer_list<placed> elements)
+    {
+        make_panel();
+        msch_screen& s = scheme();
+        for (const placed& e : elements)
+            add(s, e.kind, e.left, e.top, e.width, e.height);
+        show(s);
+        return s;
+    }
     void show(unit& u)
     {
         host_->show_page(*page_, u);
