@@ -10,6 +10,7 @@
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/confirm_remove.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/list_pages.h"
 #include "gui/framework/user_input.h"
 #include "gui/models/modules_model.h"
 #include "gui/pages/devices/module_delegates.h"
@@ -251,11 +252,7 @@ void modules_editor::store(unit& u)
     module_list& list = dynamic_cast<module_list&>(u);
     // An open cell editor gives up its value first: the focus goes to the tree and back to
     // where it was in the window, also when the window is not the active one.
-    QWidget* focused = window()->focusWidget();
-    if (focused != nullptr && focused != ui_->modules) {
-        ui_->modules->setFocus();
-        focused->setFocus();
-    }
+    commit_open_editor(*ui_->modules, window()->focusWidget());
 
     store_module(current_module());
     list.assign(modules_->modules());
