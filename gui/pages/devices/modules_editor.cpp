@@ -54,7 +54,6 @@ constexpr std::uint32_t added_output = 529;
 constexpr std::uint32_t added_link = device_code::qx310;
 constexpr std::uint32_t added_panel = device_code::panel_1553;
 
-constexpr std::uint32_t first_panel_address = 41;
 constexpr std::uint32_t io_module_limit = 31;
 constexpr std::uint32_t panel_limit = 8;
 // The panel version from which a panel keeps its flash size, and the one below which the
