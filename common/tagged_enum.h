@@ -127,10 +127,18 @@ public:
     // The row whose key equals the text ignoring ASCII case; handle_invalid when none does.
     static const row& find_key(const std::string& text)
     {
+        if (const row* r = try_find_key(text))
+            return *r;
+        Traits::handle_invalid();
+    }
+    // The same row for text that need not be a key (user input): null, without a log record,
+    // when no row has it.
+    static const row* try_find_key(const std::string& text)
+    {
         for (const row& r : definitions())
             if (tagged_enum_key_equals(r.key, text))
-                return r;
-        Traits::handle_invalid();
+                return &r;
+        return nullptr;
     }
 
     // The node's value becomes the key.

@@ -15,6 +15,7 @@
 #include "gui/shell/prompt.h"
 #include "platform/help.h"
 #include "zelta7/devices/device_codes.h"
+#include "zelta7/devices/modules.h"
 #include "zelta7/devices/processor_image.h"
 #include "zelta7/panels/panel.h"
 #include "zelta7/panels/panel_image.h"
@@ -215,7 +216,7 @@ bool device_settings_dlg::run_operation(bool wait_cursor, bool panel_number_chec
         const auto& pn = static_cast<const panel&>(device);
         std::array<std::uint8_t, 2> number {};
         p->read_memory(pn.image_address(panel_header_base), number.data(), 2);
-        if (number[1] != static_cast<std::uint8_t>(index - 1 + 41)) {
+        if (number[1] != static_cast<std::uint8_t>(index - 1 + first_panel_address)) {
             p.reset();
             cursor.reset();
             show_error(nullptr, to_qstring(tr_utf8("device_settings_dlg", "Error")),

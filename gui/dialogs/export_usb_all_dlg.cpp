@@ -32,7 +32,6 @@ const QString settings_group = QStringLiteral("export_usb_all_dlg");
 constexpr int all_processor_pass_letter = 'P';
 constexpr int all_panel_admin_letter = 'G';
 
-constexpr std::uint32_t all_first_panel_address = 41;
 constexpr std::uint32_t all_max_serial = 99999;
 
 int all_clamped_serial(std::uint32_t serial)
@@ -116,9 +115,9 @@ std::vector<std::size_t> export_usb_all_dlg::present_rows() const
 {
     std::vector<std::size_t> out;
     for (const module& mod : root_->modules) {
-        if (module_kind(mod.modif) != module_type_definition::panel || mod.address < all_first_panel_address)
+        if (module_kind(mod.modif) != module_type_definition::panel || mod.address < first_panel_address)
             continue;
-        const std::size_t i = mod.address - all_first_panel_address;
+        const std::size_t i = mod.address - first_panel_address;
         // A second module at a panel's address is still that one panel: one image, once.
         if (i < rows && i < root_->panels.child_count() && std::find(out.begin(), out.end(), i) == out.end())
             out.push_back(i);

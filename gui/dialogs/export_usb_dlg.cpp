@@ -29,7 +29,6 @@ namespace {
 constexpr int processor_pass_letter = 'P';
 constexpr int panel_admin_letter = 'G';
 
-constexpr int first_panel_address = 41;
 constexpr int max_serial = 99999;
 
 int clamped_serial(std::uint32_t serial)

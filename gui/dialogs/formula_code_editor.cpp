@@ -1,6 +1,5 @@
 #include "gui/dialogs/formula_code_editor.h"
 
-#include "common/string_case.h"
 #include "gui/framework/block_description.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/program_text_helpers.h"
@@ -37,11 +36,8 @@ bool is_formula_completion_key(int key)
 // The first catalogue row whose key equals name, case ignored; NONE for none.
 block_type block_of_key(const std::string& name)
 {
-    const std::string upper = to_upper(name);
-    for (const block_info& row : block_type_definition::values())
-        if (to_upper(row.key) == upper)
-            return block_type(row.value);
-    return block_type(OP_NONE);
+    const block_info* row = block_type::try_find_key(name);
+    return block_type(row != nullptr ? row->value : OP_NONE);
 }
 
 QString without_blanks(QString s)

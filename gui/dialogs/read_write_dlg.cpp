@@ -7,6 +7,7 @@
 #include "gui/shell/main_window.h"
 #include "ui_read_write_dlg.h"
 #include "zelta7/devices/module_catalogue.h"
+#include "zelta7/devices/modules.h"
 #include "zelta7/zelta7.h"
 
 namespace {
@@ -40,7 +41,6 @@ bool is_processor_device(const module_unit& device)
 
 // The combo model's item-flag role: an item without flags stays listed but cannot be chosen.
 constexpr int item_flags_role = Qt::UserRole - 1;
-constexpr int first_panel_address = 41;
 
 } // namespace
 

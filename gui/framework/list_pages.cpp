@@ -3,6 +3,7 @@
 #include "gui/framework/units_toolbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -16,6 +17,19 @@ void set_current_row(QAbstractItemView& view, int row)
 {
     if (QAbstractItemModel* model = view.model())
         view.setCurrentIndex(model->index(row, 0));
+}
+
+void commit_open_editor(QWidget& view)
+{
+    commit_open_editor(view, QApplication::focusWidget());
+}
+
+void commit_open_editor(QWidget& view, QWidget* had)
+{
+    if (had == nullptr || had == &view)
+        return;
+    view.setFocus();
+    had->setFocus();
 }
 
 void enable_list_actions(units_toolbar& bar, int rows, std::size_t capacity, int current)

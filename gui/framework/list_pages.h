@@ -9,12 +9,19 @@
 #include <cstddef>
 
 class QSpinBox;
+class QWidget;
 class units_toolbar;
 
 // The row of the view's current index; -1 without one.
 int current_row(const QAbstractItemView& view);
 // Makes the cell of row in column 0 current (none for a row outside the model).
 void set_current_row(QAbstractItemView& view, int row);
+
+// An open cell editor hands its value to the model only when it loses the focus: before a store
+// the focus goes to view and back to had, the widget that held it (by default the application's
+// focus widget). Nothing without such a widget or when view holds the focus itself.
+void commit_open_editor(QWidget& view);
+void commit_open_editor(QWidget& view, QWidget* had);
 
 // Insert while rows are below capacity; remove while there is a row; up with more than one row
 // unless row 0 is current (no current row counts as not row 0); down with more than one row and

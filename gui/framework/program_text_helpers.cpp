@@ -1,6 +1,5 @@
 #include "gui/framework/program_text_helpers.h"
 
-#include "common/string_case.h"
 #include "gui/framework/gui_helpers.h"
 #include "zelta7/formulas/formula_block_types.h"
 #include "zelta7/program/program_records.h"
@@ -88,11 +87,8 @@ block_type block_type_of_call(const std::string& s)
     const std::size_t equals = head.rfind('=');
     if (equals != std::string::npos)
         head = head.substr(equals + 1);
-    const std::string name = to_upper(without_blanks(head));
-    for (const block_info& row : block_type_definition::values())
-        if (to_upper(row.key) == name)
-            return block_type(row.value);
-    return block_type(OP_NONE);
+    const block_info* row = block_type::try_find_key(without_blanks(head));
+    return block_type(row != nullptr ? row->value : OP_NONE);
 }
 
 QString statement_name(const QString& line)

@@ -8,6 +8,7 @@
 #include "zelta7/channels/channel_groups.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/devices/module_catalogue.h"
+#include "zelta7/devices/modules.h"
 #include "zelta7/zelta7.h"
 
 #include <QFont>
@@ -26,9 +27,6 @@ QFont bold_font()
     font.setBold(true);
     return font;
 }
-
-// The address of the first operator panel on the bus.
-constexpr int first_panel_address = 41;
 
 } // namespace
 
@@ -160,7 +158,7 @@ channel_group_model::channel_group_model(QObject* parent, channel_group* group) 
         return;
     for (const module& m : root->modules)
         if (module_kind(m.modif) == module_type_definition::panel)
-            panels_.push_back(static_cast<int>(m.address) - first_panel_address);
+            panels_.push_back(static_cast<int>(m.address) - static_cast<int>(first_panel_address));
 }
 
 channel_group& channel_group_model::group() const

@@ -25,7 +25,6 @@ public:
     static constexpr std::uint32_t max_io_modules = 31;
     static constexpr std::uint32_t first_io_address = 1;
     static constexpr std::uint32_t max_panels = 8;
-    static constexpr std::uint32_t first_panel_address = 41;
 
     // The list holds the processor alone.
     explicit modules_model(QObject* parent = nullptr);

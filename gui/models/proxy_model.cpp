@@ -214,8 +214,6 @@ bool object_accepted(const proxy_model& proxy, const unit& o)
     return true;
 }
 
-// The first bus address of the operator panels: panel i answers at 41 + i.
-constexpr std::uint32_t first_panel_address = 41;
 // Faceplates come with the 1601 panels from software letter 'P'.
 constexpr std::uint8_t faceplates_letter = 'P';
 

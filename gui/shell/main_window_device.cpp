@@ -24,6 +24,7 @@
 #include "gui/shell/validator_editor.h"
 #include "zelta7/devices/list_rebuild.h"
 #include "zelta7/devices/module_catalogue.h"
+#include "zelta7/devices/modules.h"
 #include "zelta7/devices/version.h"
 #include "zelta7/history/block_id_manager.h"
 #include "zelta7/history/block_store.h"
@@ -280,8 +281,9 @@ std::vector<panel*> present_panels(zelta7& root)
 {
     std::vector<panel*> out;
     for (const module& m : root.modules)
-        if (module_kind(m.modif) == module_type_definition::panel && m.address >= 41 && m.address <= 48)
-            out.push_back(&root.panels[m.address - 41]);
+        if (module_kind(m.modif) == module_type_definition::panel && m.address >= first_panel_address
+            && m.address - first_panel_address < panel_list::panel_count)
+            out.push_back(&root.panels[m.address - first_panel_address]);
     return out;
 }
 

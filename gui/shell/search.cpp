@@ -4,6 +4,7 @@
 #include "zelta7/channels/discrete_input.h"
 #include "zelta7/channels/discrete_output.h"
 #include "zelta7/cnumber.h"
+#include "zelta7/devices/modules.h"
 #include "zelta7/zelta7.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ public:
     // Panel i (0-based) is there when a module of the bus sits at its address.
     bool panel_present(std::size_t i) const
     {
-        return root_.modules.find_by_address(static_cast<std::uint32_t>(41 + i)) != nullptr;
+        return root_.modules.find_by_address(static_cast<std::uint32_t>(first_panel_address + i)) != nullptr;
     }
 
     std::string prog_id(const cnumber& ref) const { return root_.prog.get_prog_id(ref, false).id; }

@@ -136,6 +136,18 @@ TEST(tagged_enum, unknown_key_fails_and_keeps_the_value)
     }
 }
 
+// A lookup of text that need not be a key: the row ignoring ASCII case, null without a log record
+// for a miss.
+TEST(tagged_enum, try_find_key_returns_null_for_a_miss)
+{
+    EXPECT_EQ(sample::try_find_key("THREE"), &sample::find(3));
+    EXPECT_EQ(sample::try_find_key("\xC3\xA4PFEL"), &sample::find(9));
+    const std::string before = read_log();
+    for (const char* text : {"", "thre", "\xC3\x84PFEL", "seven "})
+        EXPECT_EQ(sample::try_find_key(text), nullptr) << text;
+    EXPECT_EQ(read_log(), before);
+}
+
 TEST(tagged_enum, raw_value_missing_from_table_becomes_first_row)
 {
     const std::string before = read_log();

@@ -12,6 +12,7 @@
 #include "zelta7/cnumber.h"
 #include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/module_port_protocol.h"
+#include "zelta7/devices/modules.h"
 #include "zelta7/program/program.h"
 
 #include <boost/format.hpp>
@@ -24,7 +25,6 @@ bool is_operator_panel(std::uint32_t type_code)
     return type_code == device_code::panel_1553 || type_code == device_code::panel_1585 || type_code == device_code::panel_1601;
 }
 
-constexpr std::uint32_t first_panel_address = 41;
 constexpr std::size_t panel_caption_size = 20;
 
 // Bounds of a channel's network addresses on a qx310 or qx320 port, by the port's settings.

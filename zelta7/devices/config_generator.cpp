@@ -31,7 +31,6 @@ using ctype = channel_type_definition;
 // The stage length leaves a second after the last output has gone back to hand mode.
 const duration stage_length = boost::posix_time::seconds(51);
 constexpr std::uint32_t seconds_per_output = 5;
-constexpr int first_panel_address = 41;
 
 duration seconds_of(std::uint32_t s)
 {
@@ -194,7 +193,7 @@ void generate_config(zelta7& root)
     for (std::size_t i = 0; i < root.modules.size(); ++i) {
         const module& m = root.modules.at(i);
         if (module_kind(m.modif) == module_type_definition::panel)
-            panel_indexes.push_back(static_cast<int>(m.address) - first_panel_address);
+            panel_indexes.push_back(static_cast<int>(m.address) - static_cast<int>(first_panel_address));
     }
 
     for (std::size_t i = 0; i < root.modules.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "zelta7/channels/channel_type_definition.h"
 #include "zelta7/cnumber.h"
 #include "zelta7/devices/device_codes.h"
+#include "zelta7/devices/modules.h"
 #include "zelta7/devices/qxc_module.h"
 #include "zelta7/program/block_type.h"
 #include "zelta7/program/schema_data.h"
@@ -27,8 +28,6 @@
 #include <vector>
 
 namespace {
-
-constexpr std::uint32_t panel_bus_base = 41;
 
 // An address claimed by a device or a link, and the name messages give it.
 struct ip_record {
@@ -86,7 +85,7 @@ std::vector<std::size_t> panels_on_bus(const zelta7& root)
 {
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < root.panels.size(); ++i)
-        if (root.modules.find_by_address(static_cast<std::uint32_t>(panel_bus_base + i)) != nullptr)
+        if (root.modules.find_by_address(static_cast<std::uint32_t>(first_panel_address + i)) != nullptr)
             found.push_back(i);
     return found;
 }
@@ -174,9 +173,9 @@ void check_panel_buttons(const zelta7& root, validator& store)
         if (m.modif != device_code::panel_1553 && m.modif != device_code::panel_1585)
             continue;
         const std::string& group = m.group(channel_type_definition::di);
-        if (group.empty() || m.address < panel_bus_base || m.address - panel_bus_base >= root.panels.size())
+        if (group.empty() || m.address < first_panel_address || m.address - first_panel_address >= root.panels.size())
             continue;
-        const panel& pan = root.panels[m.address - panel_bus_base];
+        const panel& pan = root.panels[m.address - first_panel_address];
         const std::string letters[3] = { "A", "B", tr_utf8("validator", "C") };
         for (std::size_t i = 0; i < 3; ++i) {
             const std::string channel_name = group + "." + std::to_string(i + 1);

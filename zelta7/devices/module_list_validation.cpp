@@ -29,7 +29,6 @@ namespace {
 using mt = module_type_definition;
 using ct = channel_type_definition;
 
-constexpr std::uint32_t first_panel_slot_address = 41;
 // The most group names a 1074 passes to the device over all its ports.
 constexpr std::uint32_t qx320_group_limit = 16;
 
@@ -330,10 +329,10 @@ void module_checks::check_qx410(const qxc_module& q, int position)
 void module_checks::check_panel(const module& m)
 {
     // A module at an address without a panel slot of the list has no panel to check.
-    if (panels == nullptr || m.address < first_panel_slot_address
-        || m.address - first_panel_slot_address >= panels->size())
+    if (panels == nullptr || m.address < first_panel_address
+        || m.address - first_panel_address >= panels->size())
         return;
-    const panel& pan = (*panels)[m.address - first_panel_slot_address];
+    const panel& pan = (*panels)[m.address - first_panel_address];
     const version& pv = pan.ver;
     const std::uint8_t letter = pv.modpo;
     const std::uint8_t cpu_l = cpu_letter();

@@ -26,9 +26,6 @@ void announce_phases(protocol& p, int count)
         hook->set_phase_range(count);
 }
 
-// A panel's place on the bus: panel 0 answers at 41, panel 7 at 48.
-constexpr int first_panel_bus_address = 41;
-
 } // namespace
 
 bool find_bus_module_type(const unit& u, std::uint8_t address, std::uint32_t& type_code)
@@ -113,7 +110,7 @@ void module_unit::do_write(protocol& p)
     const int position = index();
     if (!to_file && module_kind(ver.modif) == module_type_definition::panel && position >= 0) {
         std::uint32_t listed = 0;
-        if (find_bus_module_type(*this, std::uint8_t(position + first_panel_bus_address), listed)
+        if (find_bus_module_type(*this, std::uint8_t(position + first_panel_address), listed)
             && listed != device.modif.value())
             THROW_LOGGED(version::module_modif_mismatch(listed, device.modif.value()));
     }

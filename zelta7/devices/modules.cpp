@@ -33,7 +33,6 @@ using mt = module_type_definition;
 
 constexpr std::uint32_t first_bus_address = 1;
 constexpr std::uint32_t last_bus_address = 63;
-constexpr std::uint32_t first_panel_address = 41;
 constexpr std::uint32_t last_panel_address = 48;
 
 // Records an entry of device data or of the project that has no place in the device area,

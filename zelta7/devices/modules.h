@@ -27,6 +27,9 @@ class channels;
 class module_list;
 class version;
 
+// Operator panel i of the configuration (0 to 7) answers at bus address first_panel_address + i.
+constexpr std::uint32_t first_panel_address = 41;
+
 // What the module area's records depend on besides the modules. Device operations take it
 // from the configuration that the protocol serves (of); tests and tools may set it directly.
 struct module_area_context {

@@ -13,12 +13,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr std::uint8_t first_panel_address = 41;
-
-} // namespace
-
 std::vector<tagged_enum_row> button_mode_definition::build()
 {
     return {

@@ -7,6 +7,7 @@
 #include "common/translation.h"
 #include "common/validator.h"
 #include "zelta7/devices/device_codes.h"
+#include "zelta7/devices/modules.h"
 #include "zelta7/devices/net_settings_block.h"
 #include "zelta7/panels/panel.h"
 #include "zelta7/panels/panel_records.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr std::uint32_t first_panel_address = 41;
 constexpr std::uint32_t old_panel_end_base = 258704;
 
 // The 1601 layouts: from a software version on, these base addresses lie elsewhere. The

@@ -5,6 +5,7 @@
 #include "common/translation.h"
 #include "zelta7/devices/device_codes.h"
 #include "zelta7/devices/module_unit.h"
+#include "zelta7/devices/modules.h"
 #include "zelta7/zelta7.h"
 
 #include <boost/format.hpp>
@@ -63,15 +64,12 @@ void panel_list::do_validate(validator& store)
 {
     for (std::size_t i = 0; i < panel_count; ++i) {
         std::uint32_t code = 0;
-        if (find_bus_module_type((*this)[i], static_cast<std::uint8_t>(41 + i), code))
+        if (find_bus_module_type((*this)[i], static_cast<std::uint8_t>(first_panel_address + i), code))
             (*this)[i].validate(store);
     }
 }
 
 namespace {
-
-// Panel i of the list answers at bus address 41 + i.
-constexpr std::uint32_t panel_bus_base = 41;
 
 template <class Root, class Panel>
 std::vector<Panel*> panels_on_bus(Root& root)
@@ -81,9 +79,9 @@ std::vector<Panel*> panels_on_bus(Root& root)
         const std::uint32_t code = m.modif.value();
         if (code != device_code::panel_1553 && code != device_code::panel_1585 && code != device_code::panel_1601)
             continue;
-        if (m.address < panel_bus_base || m.address - panel_bus_base >= root.panels.size())
+        if (m.address < first_panel_address || m.address - first_panel_address >= root.panels.size())
             continue;
-        out.push_back(&root.panels[m.address - panel_bus_base]);
+        out.push_back(&root.panels[m.address - first_panel_address]);
     }
     return out;
 }

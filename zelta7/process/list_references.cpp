@@ -6,6 +6,7 @@
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channel_limits.h"
 #include "zelta7/channels/channels.h"
+#include "zelta7/devices/modules.h"
 #include "zelta7/panels/bar_screen.h"
 #include "zelta7/panels/panel.h"
 #include "zelta7/panels/panel_screens.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-// Panel i answers at this bus address plus i.
-constexpr std::uint32_t first_panel_address = 41;
 // The first argument of a REF block that asks for every regulator, or every table.
 constexpr float ref_all_regulators = 6.0f;
 constexpr float ref_all_tables = 5.0f;

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int panel_count = static_cast<int>(panel_settings::panel_count);
-constexpr std::uint32_t first_panel_address = 41;
 
 // A discrete output that drives a pulse-width or a pulse train output: the panels neither
 // archive it nor raise its alarm.

@@ -29,7 +29,6 @@ using ct = channel_type_definition;
 
 constexpr int first_io_address = 1;
 constexpr int last_io_address = 31;
-constexpr int first_panel_address = 41;
 constexpr int panel_addresses = 8;
 // The picker lists whole groups.
 constexpr int group_picker_mode = 2;
@@ -112,7 +111,7 @@ void module_address_delegate::setEditorData(QWidget* editor, const QModelIndex& 
     if (auto* spin = qobject_cast<QSpinBox*>(editor))
         spin->setValue(address);
     else if (auto* combo = qobject_cast<QComboBox*>(editor))
-        combo->setCurrentIndex(address - first_panel_address);
+        combo->setCurrentIndex(address - static_cast<int>(first_panel_address));
     remember_shown(editor);
 }
 
@@ -126,7 +125,7 @@ void module_address_delegate::setModelData(QWidget* editor, QAbstractItemModel* 
     } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         if (combo->currentIndex() < 0)
             return;
-        address = combo->currentIndex() + first_panel_address;
+        address = combo->currentIndex() + static_cast<int>(first_panel_address);
     } else {
         return;
     }

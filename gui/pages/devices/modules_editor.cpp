@@ -10,6 +10,7 @@
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/confirm_remove.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/list_pages.h"
 #include "gui/framework/user_input.h"
 #include "gui/models/modules_model.h"
 #include "gui/pages/devices/module_delegates.h"
@@ -53,7 +54,6 @@ constexpr std::uint32_t added_output = 529;
 constexpr std::uint32_t added_link = device_code::qx310;
 constexpr std::uint32_t added_panel = device_code::panel_1553;
 
-constexpr std::uint32_t first_panel_address = 41;
 constexpr std::uint32_t io_module_limit = 31;
 constexpr std::uint32_t panel_limit = 8;
 // The panel version from which a panel keeps its flash size, and the one below which the
@@ -251,11 +251,7 @@ void modules_editor::store(unit& u)
     module_list& list = dynamic_cast<module_list&>(u);
     // An open cell editor gives up its value first: the focus goes to the tree and back to
     // where it was in the window, also when the window is not the active one.
-    QWidget* focused = window()->focusWidget();
-    if (focused != nullptr && focused != ui_->modules) {
-        ui_->modules->setFocus();
-        focused->setFocus();
-    }
+    commit_open_editor(*ui_->modules, window()->focusWidget());
 
     store_module(current_module());
     list.assign(modules_->modules());

@@ -18,7 +18,6 @@
 #include "zelta7/panels/statistica.h"
 #include "zelta7/zelta7.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 
@@ -140,10 +139,7 @@ void stat_editor::load(unit& u)
 
 void stat_editor::store(unit&)
 {
-    QWidget* had = QApplication::focusWidget();
-    ui_->data->setFocus();
-    if (had != nullptr)
-        had->setFocus();
+    commit_open_editor(*ui_->data);
 }
 
 void stat_editor::focus_field(const validator_message& m)

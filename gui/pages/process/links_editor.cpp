@@ -11,7 +11,6 @@
 #include "zelta7/zelta7.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QHeaderView>
 #include <QMainWindow>
 
@@ -44,10 +43,7 @@ void links_editor::load(unit& u)
 
 void links_editor::store(unit&)
 {
-    QWidget* had = QApplication::focusWidget();
-    ui_->links->setFocus();
-    if (had != nullptr)
-        had->setFocus();
+    commit_open_editor(*ui_->links);
 }
 
 void links_editor::on_clicked()

@@ -21,8 +21,6 @@
 
 namespace {
 
-// Panel i answers at this bus address plus i.
-constexpr std::uint32_t first_panel_address = 41;
 // From this software version a 1553 or 1585 panel shows the valve position as chosen.
 constexpr std::uint32_t valve_view_software = 72;
 

@@ -26,7 +26,6 @@
 #include "zelta7/zelta7.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QSpinBox>
@@ -141,10 +140,7 @@ void process_list_editor::load(unit& u)
 
 void process_list_editor::store(unit&)
 {
-    QWidget* had = QApplication::focusWidget();
-    view_->setFocus();
-    if (had != nullptr)
-        had->setFocus();
+    commit_open_editor(*view_);
 }
 
 void process_list_editor::update_toolbar()

@@ -10,7 +10,6 @@
 #include "gui/models/prog_tasks_model.h"
 #include "zelta7/process/prog_task.h"
 
-#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QRegularExpression>
@@ -161,10 +160,7 @@ void prog_task_editor::store(unit& u)
         t.cycle = ui_->is_cycle->isChecked();
     shown_.remember(field_widgets());
 
-    QWidget* had = QApplication::focusWidget();
-    ui_->values->setFocus();
-    if (had != nullptr)
-        had->setFocus();
+    commit_open_editor(*ui_->values);
 }
 
 unit* prog_task_editor::copy()

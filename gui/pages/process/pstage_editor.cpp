@@ -14,8 +14,6 @@
 
 namespace {
 
-// Panel i answers at this bus address plus i.
-constexpr std::uint32_t first_panel_address = 41;
 // From this software version a panel asks the operator to confirm a stage's commands.
 constexpr std::uint32_t confirm_software = 80;
 

@@ -7,6 +7,7 @@
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/event_filters.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/list_pages.h"
 #include "gui/framework/identifiers.h"
 #include "gui/framework/number_validators.h"
 #include "gui/framework/tree_box.h"
@@ -29,7 +30,6 @@
 
 #include <boost/format.hpp>
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -371,10 +371,7 @@ void regulator_editor::store(unit& u)
     const auto ext_edited = [this](const QWidget* w) { return shown_ext_.edited(w); };
 
     // An open coefficient cell hands its value in first.
-    if (QWidget* had = QApplication::focusWidget()) {
-        ui_->cgroups->setFocus();
-        had->setFocus();
-    }
+    commit_open_editor(*ui_->cgroups);
 
     // Every check before anything is written.
     const std::string caption = to_std_string(ui_->caption->text());

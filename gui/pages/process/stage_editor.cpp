@@ -7,6 +7,7 @@
 #include "common/translation.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/list_pages.h"
 #include "gui/framework/tree_box.h"
 #include "gui/framework/tree_box_factories.h"
 #include "gui/models/channels_model.h"
@@ -24,7 +25,6 @@
 #include "zelta7/process/regulator.h"
 #include "zelta7/zelta7.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -486,10 +486,7 @@ void stage_editor::store(unit& u)
     pstage_->store(s);
     shown_.remember(field_widgets());
 
-    QWidget* had = QApplication::focusWidget();
-    ui_->points->setFocus();
-    if (had != nullptr)
-        had->setFocus();
+    commit_open_editor(*ui_->points);
 }
 
 unit* stage_editor::copy()

@@ -151,10 +151,7 @@ void table_editor::store(unit& u)
     const auto edited = [this](const QWidget* w) { return shown_.edited(w); };
 
     // An open cell hands its value in first.
-    if (QWidget* had = QApplication::focusWidget()) {
-        ui_->values->setFocus();
-        had->setFocus();
-    }
+    commit_open_editor(*ui_->values);
 
     // Every check before anything is written.
     const std::string caption = to_std_string(ui_->caption->text());

@@ -29,15 +29,12 @@ std::string dragged_text(const QGraphicsSceneDragDropEvent* event)
 
 program_scene::drop_target program_scene::classify_drop(const std::string& text)
 {
-    const std::string wanted = to_upper(text);
-    for (const tagged_enum_row& row : block_diagram_type_definition::values())
-        if (to_upper(row.key) == wanted)
-            return {drop_kind::shape, row.value};
-    for (const block_info& row : block_type_definition::values())
-        if (to_upper(row.key) == wanted)
-            return {drop_kind::algorithm, row.value};
+    if (const tagged_enum_row* row = block_diagram_type::try_find_key(text))
+        return {drop_kind::shape, row->value};
+    if (const block_info* row = block_type::try_find_key(text))
+        return {drop_kind::algorithm, row->value};
     try {
-        const cnumber r = cnumber::parse(wanted);
+        const cnumber r = cnumber::parse(to_upper(text));
         if ((r.index != cnumber::none && r.group < cnumber::channel_codes) || r.group == cnumber::regulator_code
             || r.group == cnumber::table_code)
             return {drop_kind::reference, 0};
@@ -58,13 +55,8 @@ void program_scene::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
 {
     // Accepted as the scene accepts an enter, without asking the items.
     QGraphicsScene::dragEnterEvent(event);
-    const std::string wanted = to_upper(dragged_text(event));
-    std::uint32_t algorithm = block_type_definition::values().front().value;
-    for (const block_info& row : block_type_definition::values())
-        if (to_upper(row.key) == wanted) {
-            algorithm = row.value;
-            break;
-        }
+    const block_info* row = block_type::try_find_key(dragged_text(event));
+    const std::uint32_t algorithm = row != nullptr ? row->value : block_type_definition::values().front().value;
     const program_block preview(nullptr, block_type(algorithm), std::string());
     const QSizeF size = preview.area_rect().size();
     QPointF corner = event->scenePos() - QPointF(size.width() / 2, size.height() / 2);
