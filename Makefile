@@ -12,7 +12,7 @@ export CCACHE_NOHASHDIR := 1
 # The precompiled headers are cacheable only when the cache may trust their macros and times.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: deps configure build fuzz-configure fuzz-build run test bench sanitize-shell clean
+.PHONY: deps configure build fuzz-configure fuzz-build run test bench sanitize clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -50,20 +50,22 @@ bench: build
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benches
 	@for b in $(BUILD_DIR)/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || exit 1; fi; done
 
-# The shell's tests in a build of their own with AddressSanitizer and UBSan, where a reference
-# that outlives its object or undefined behaviour ends the run. Not part of `make test`: the
-# second build of the model and the window does not fit beside it on two processors. Leaks are
-# not reported: the libraries below the window keep memory to the end by design. The crash
-# reporter's tests stay out: they crash a child on purpose, which the sanitizers take over.
-# The program is built too: the tests read its version and its help folder.
+# Every test executable and the programs they start, in a build of their own with
+# AddressSanitizer and UBSan, where a reference that outlives its object or undefined
+# behaviour ends the test that did it. Not part of `make test`: the second build of the model
+# and the window does not fit beside it on two processors; run it before each stop. Leaks are
+# not reported: the libraries below the window keep memory to the end by design. The fuzz
+# targets are left to `make test`, whose instrumented build runs them already.
 SAN_FLAGS := -O1 -g1 -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
-sanitize-shell: deps
+SAN_ENV := QT_QPA_PLATFORM=offscreen ZCFG7_SANITIZED=1 \
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+sanitize: deps
 	@cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE= '-DCMAKE_CXX_FLAGS=$(SAN_FLAGS)' '-DCMAKE_C_FLAGS=$(SAN_FLAGS)' \
-	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined -DZCFG7_BENCH=OFF \
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined -DZCFG7_BENCH=OFF -DZCFG7_SANITIZED=ON \
 	  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-	@cmake --build $(SAN_DIR) -j $(JOBS) --target test_gui_shell zcfg7
-	cd $(SAN_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-	  UBSAN_OPTIONS=print_stacktrace=1 ./tests/test_gui_shell --gtest_filter=-crash_report_test.*
+	@cmake --build $(SAN_DIR) -j $(JOBS)
+	cd $(SAN_DIR) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(SAN_DIR)

@@ -463,8 +463,17 @@ public:
     text_buffer() = default;
     explicit text_buffer(std::size_t expected) { room(expected); }
 
-    void append(const char* text, std::size_t n) { std::memcpy(extend(n), text, n); }
-    void append(std::size_t n, char c) { std::memset(extend(n), c, n); }
+    // An empty buffer has no storage yet: nothing is copied for nothing.
+    void append(const char* text, std::size_t n)
+    {
+        if (n != 0)
+            std::memcpy(extend(n), text, n);
+    }
+    void append(std::size_t n, char c)
+    {
+        if (n != 0)
+            std::memset(extend(n), c, n);
+    }
     text_buffer& operator+=(char c)
     {
         *extend(1) = c;

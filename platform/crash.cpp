@@ -235,7 +235,13 @@ void write_record(int sig, const siginfo_t* info, void* ucontext)
 void start_and_wait_in_handler()
 {
     char** envp = environment_with(the_setup.signal_assignment);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's vfork clears the shadow of the stack it believes current, which the
+    // signal stack is not; its fork is safe here.
+    const pid_t pid = ::fork();
+#else
     const pid_t pid = ::vfork();
+#endif
     if (pid == 0) {
         sigset_t none;
         ::sigemptyset(&none);

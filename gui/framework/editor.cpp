@@ -34,6 +34,11 @@ bool editor::can_leave()
     return true;
 }
 
+void editor::unbind()
+{
+    bind(nullptr);
+}
+
 void editor::make_emitter(QWidget* w)
 {
     emitter_ = std::make_unique<unit_changed_emitter>(w);
@@ -65,9 +70,9 @@ void view_editor::restore_state(QSettings&) {}
 
 zelta7* view_editor::root() const
 {
-    if (!bound_)
+    unit* top = bound();
+    if (!top)
         return nullptr;
-    unit* top = bound_;
     while (top->parent())
         top = top->parent();
     return dynamic_cast<zelta7*>(top);

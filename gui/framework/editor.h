@@ -2,7 +2,20 @@
 // to a page, lets it fill its widgets (load), takes the widgets back (store), asks whether the
 // page may be left, and keeps each page's view state with the window settings. A page
 // announces the objects it changed through its emitter, which reaches the main window.
+//
+// Lifetime: a page never reads an object that is gone. The binding is a handle (unit_ref): it
+// follows its object when a list edit moves it and answers null once the object went, so a
+// page that was not told still reads nothing freed. Beyond that, whoever lets objects go
+// tells the pages first: the main window unbinds the page it leaves and, before it replaces
+// or destroys the configuration (New, Open, a device image or a device read, its own end),
+// every page, and a page that edits its own objects (a group's members, the program's list)
+// lets go of what it derived from them before the edit. unbind() is where a page drops what
+// it keeps of its object besides the binding (models over its parts, scenes, timers and
+// deferred reads); its timers and deferred calls read through bound() and stop while it is
+// null.
 #pragma once
+
+#include "zelta7/unit.h"
 
 #include <QObject>
 
@@ -10,7 +23,6 @@
 
 class QSettings;
 class QWidget;
-class unit;
 class zelta7;
 struct validator_message;
 
@@ -43,8 +55,13 @@ public:
     // message for the user, u keeping what was written before.
     virtual void store(unit& u) = 0;
 
-    unit* bound() const { return bound_; }
-    void bind(unit* u) { bound_ = u; }
+    // The bound object where it is now; null when none is bound or it went.
+    unit* bound() const { return bound_.get(); }
+    void bind(unit* u) { bound_ = unit_ref(u); }
+    // Lets go of the bound object and of everything the page keeps from it; the page shows
+    // nothing of it afterwards until it is bound and loaded again. Pages that keep more than
+    // the binding extend it and call it.
+    virtual void unbind();
 
     unit_changed_emitter& emitter() { return *emitter_; }
     // Pages make their emitter once they sit inside the main window.
@@ -53,10 +70,8 @@ public:
     // store of u, then u announced as changed.
     void store_and_notify(unit& u);
 
-protected:
-    unit* bound_ = nullptr;
-
 private:
+    unit_ref bound_;
     std::unique_ptr<unit_changed_emitter> emitter_;
 };
 

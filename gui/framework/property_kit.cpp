@@ -513,8 +513,14 @@ void QtVariantPropertyManager::property_destroying(QtProperty* p)
     const data d = data_.take(p);
     types_.remove(p);
     order_.removeAll(p);
-    if (d.whole && data_.contains(d.whole))
-        data_[d.whole].parts.removeAll(static_cast<QtVariantProperty*>(p));
+    // p is only a QtProperty by now (its derived part went first): the parts are compared as
+    // such, never p cast down.
+    if (d.whole && data_.contains(d.whole)) {
+        QList<QtVariantProperty*>& parts = data_[d.whole].parts;
+        for (int i = parts.size() - 1; i >= 0; --i)
+            if (static_cast<QtProperty*>(parts[i]) == p)
+                parts.removeAt(i);
+    }
     // The manager made the parts; they go with their whole.
     for (QtVariantProperty* part : d.parts) {
         data_[part].whole = nullptr;

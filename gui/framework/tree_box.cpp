@@ -98,7 +98,8 @@ TreeBox::TreeBox(QWidget* parent) : QWidget(parent)
 
     line_ = new treebox_line(this);
     line_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    line_->installEventFilter(new compl_filter(this));
+    filter_ = new compl_filter(this);
+    line_->installEventFilter(filter_);
     connect(line_, SIGNAL(textChanged(const QString&)), this, SLOT(on_edit_text_changed(const QString&)));
 
     clear_button_ = new QToolButton(line_);
@@ -169,6 +170,13 @@ void TreeBox::select(const QString& text, int role)
     set_value(text, role);
     emit valueChanged();
     update_clear_button(line_->text());
+}
+
+TreeBox::~TreeBox()
+{
+    // The line outlives this part of the box: the focus it loses while Qt deletes it must not
+    // reach the box's handlers any more.
+    line_->removeEventFilter(filter_);
 }
 
 void TreeBox::set_value(const QString& text, int role)

@@ -17,6 +17,7 @@ class QSizeGrip;
 class QTreeView;
 class QVBoxLayout;
 class TreeBox;
+class compl_filter;
 
 class treebox_line : public QLineEdit {
     Q_OBJECT
@@ -57,6 +58,7 @@ public:
     static bool idle;
 
     explicit TreeBox(QWidget* parent = nullptr);
+    ~TreeBox() override;
 
     // Shows model in the popup tree and completes the line with completions. The box owns its
     // models: the one shown before is deleted, unless it is model itself.
@@ -121,6 +123,7 @@ private:
     QWidget* popup_;
     QTreeView* tree_;
     QSizeGrip* size_grip_;
+    compl_filter* filter_ = nullptr;
     bool allow_empty_ = true;
     int popup_width_ = 0;
     QString pattern_;

@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
@@ -87,6 +88,22 @@ main_window::~main_window()
         write_settings();
     } catch (...) {
     }
+    // The members, the configuration among them, go before the widgets that Qt deletes after
+    // this body: the pages, the trees and the docks, which show the configuration, go first.
+    unbind_pages();
+    editors_.clear();
+    pages_.clear();
+    empty_page_ = nullptr;
+    editor_stack_ = nullptr;
+    delete central_area_;
+    central_area_ = nullptr;
+    project_tree_ = nullptr;
+    elements_tree_ = nullptr;
+    watch_view_ = nullptr;
+    validator_view_ = nullptr;
+    search_view_ = nullptr;
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete dock;
 }
 
 void main_window::create_status_bar()

@@ -133,6 +133,8 @@ public:
     view_editor* empty_page() const { return empty_page_; }
     // The page that edits objects of exactly this class; null when none does.
     view_editor* page_for(const std::type_info& type) const;
+    // The registered pages in the order of their creation, each once.
+    const std::vector<view_editor*>& pages() const { return pages_; }
     // Status labels, left to right: memory, scheme background, scheme elements, RES, BLK, PWR.
     QLabel* status_label(int i) const { return status_labels_[i]; }
     QTimer& autosave_timer() { return autosave_timer_; }
@@ -391,6 +393,13 @@ private:
     // notices of the models' edits and the action refresh call it, and every way that goes
     // to such an entry's object.
     void forget_gone_objects();
+    // Every page lets go of what it shows. Whoever replaces or destroys the configuration, or
+    // a part of it that a page may show, calls it first (see gui/framework/editor.h); the
+    // page on show is loaded again afterwards through show_current_editor.
+    void unbind_pages();
+    // Makes fresh the configuration, once the pages and the models let go of the old one,
+    // which goes last.
+    void replace_root(std::unique_ptr<zelta7> fresh);
     // The visible page is the panel page (a page is registered for panels and it is on top).
     bool panel_page_visible() const;
     // The object at the project tree's current item; null without one.

@@ -166,6 +166,7 @@ void main_window::read_module(module_unit* device)
     default:
         return;
     }
+    unbind_pages();
     *root_ = *work;
     refill_device_block_list(*root_);
 }

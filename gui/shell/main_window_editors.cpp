@@ -105,12 +105,16 @@ void main_window::clear_panel()
     fresh.set_version(target->ver);
     // Both trees are reset: the Elements model walks the same objects, and the panel's
     // screens are replaced by copies.
+    unbind_pages();
     on_begin_reset_model();
     *target = fresh;
     on_end_reset_model();
 
     if (list && position >= 0 && static_cast<std::size_t>(position) < list->child_count())
         project_tree_->setCurrentIndex(row_of(list->child(static_cast<std::size_t>(position))));
+    // The tree reloads the page when its current row moved; otherwise it is loaded here.
+    if (current_page()->bound() == nullptr)
+        show_current_editor();
 }
 
 void main_window::project_tree_item_changed(const QModelIndex& current, const QModelIndex& previous)
@@ -395,6 +399,10 @@ void main_window::show_current_editor(const QModelIndex& index)
     view_editor* page = page_for(typeid(*u));
     if (!page)
         page = empty_page_;
+    // Only the page on show holds an object: a page out of sight could not tell when its
+    // object goes.
+    if (view_editor* left = current_page(); left != page)
+        left->unbind();
     page->bind(u);
     page->load(*u);
     editor_stack_->setCurrentWidget(page->widget());
@@ -519,6 +527,13 @@ proxy_model* main_window::make_elements_model()
     proxy_model* proxy = make_elements_proxy(this, root_.get());
     set_view_model(elements_tree_, proxy);
     return proxy;
+}
+
+void main_window::unbind_pages()
+{
+    empty_page_->unbind();
+    for (view_editor* page : pages_)
+        page->unbind();
 }
 
 view_editor* main_window::current_page() const

@@ -166,14 +166,9 @@ bool main_window::new_config()
     if (root_ && project_proxy_)
         show_current_editor(project_proxy_->index(0, 0));
 
-    // The old root goes only once the models no longer refer to it.
-    std::unique_ptr<zelta7> old = std::move(root_);
-    root_ = std::make_unique<zelta7>();
+    auto fresh = std::make_unique<zelta7>();
     block_store::reset();
-    rebuild_models();
-    validation_ = std::make_unique<validator>(root_.get());
-    verification_ = std::make_unique<validator>(root_.get());
-    old.reset();
+    replace_root(std::move(fresh));
 
     const QString folder = current_path_.isEmpty() ? QString() : directory_part(current_path_);
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
@@ -186,6 +181,18 @@ bool main_window::new_config()
     update_title();
     remember_saved();
     return true;
+}
+
+void main_window::replace_root(std::unique_ptr<zelta7> fresh)
+{
+    unbind_pages();
+    std::unique_ptr<zelta7> old = std::move(root_);
+    root_ = std::move(fresh);
+    rebuild_models();
+    validation_ = std::make_unique<validator>(root_.get());
+    verification_ = std::make_unique<validator>(root_.get());
+    // The old root goes only once the models no longer refer to it.
+    old.reset();
 }
 
 bool main_window::maybe_save()
@@ -225,12 +232,8 @@ bool main_window::open_file(const QString& requested)
         s11n::xml::read_file(file_path(path), tree);
         auto fresh = std::make_unique<zelta7>();
         fresh->load(tree);
-        std::unique_ptr<zelta7> old = std::move(root_);
-        root_ = std::move(fresh);
+        replace_root(std::move(fresh));
 
-        rebuild_models();
-        validation_ = std::make_unique<validator>(root_.get());
-        verification_ = std::make_unique<validator>(root_.get());
         bool active = false;
         bool assigned = false;
         tree.get("is_active_filter", active);
@@ -249,7 +252,6 @@ bool main_window::open_file(const QString& requested)
             upgrade_old_subprograms();
             loaded_file_version = first_unparsed_text_build;
         }
-        old.reset();
     }
 
     record_last_file(path);
@@ -280,9 +282,12 @@ void main_window::upgrade_old_subprograms()
             show_error(this, tr("An error occurred"), QString::fromUtf8(e.what()));
         }
     }
-    page->bind(shown);
-    if (shown)
+    if (shown) {
+        page->bind(shown);
         page->load(*shown);
+    } else {
+        page->unbind();
+    }
 }
 
 // ---- save -------------------------------------------------------------------------------

@@ -47,7 +47,9 @@ int recurse(int depth)
     return recurse(depth + 1) + pad[0];
 }
 
-[[noreturn]] void commit_fault(const std::string& name)
+// The faults are the point: the undefined-behaviour checks of a sanitized build must let them
+// happen.
+[[noreturn]] __attribute__((no_sanitize("undefined"))) void commit_fault(const std::string& name)
 {
     if (name == "segv") {
         volatile int* p = nullptr;
@@ -194,6 +196,9 @@ TEST(crash_hooks_codes, nothing_is_installed_under_a_debugger)
         if (!platform::debugger_attached())
             std::_Exit(3);
         const std::terminate_handler before = std::get_terminate();
+        // Whatever handles SIGSEGV before (a sanitizer's handler, or none) still does after.
+        struct sigaction was {};
+        ::sigaction(SIGSEGV, nullptr, &was);
         platform::crash_hook_setup setup;
         setup.mode_variable = "ZCFG7_TEST_MODE";
         setup.on_terminate = [] {};
@@ -201,7 +206,7 @@ TEST(crash_hooks_codes, nothing_is_installed_under_a_debugger)
             std::_Exit(4);
         struct sigaction now {};
         ::sigaction(SIGSEGV, nullptr, &now);
-        std::_Exit(now.sa_handler == SIG_DFL && std::get_terminate() == before ? 0 : 5);
+        std::_Exit(now.sa_handler == was.sa_handler && std::get_terminate() == before ? 0 : 5);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -125,7 +125,7 @@ ai_editor::~ai_editor() = default;
 
 analog_input* ai_editor::input() const
 {
-    return dynamic_cast<analog_input*>(bound_);
+    return dynamic_cast<analog_input*>(bound());
 }
 
 std::uint32_t ai_editor::kind() const
@@ -376,7 +376,7 @@ void ai_editor::store(unit& u)
         copy_to_pair_partner(ch, root->chans.analog_inputs(), result);
     if (edited)
         ch = result;
-    if (&u == bound_) {
+    if (&u == bound()) {
         // What was stored is the base of the next store: an edit made after it, even back to
         // the value shown at load, is the user's change.
         shown_ = read_form();
@@ -388,7 +388,7 @@ void ai_editor::store(unit& u)
 
 bool ai_editor::can_copy()
 {
-    return bound_ != nullptr;
+    return bound() != nullptr;
 }
 
 unit* ai_editor::copy()
@@ -409,7 +409,7 @@ bool ai_editor::can_paste(const unit& u)
 
 void ai_editor::paste(const unit& u)
 {
-    paste_channel<analog_input>(bound_, u, emitter(), [this](analog_input& ch) { fill(ch); });
+    paste_channel<analog_input>(bound(), u, emitter(), [this](analog_input& ch) { fill(ch); });
 }
 
 QWidget* ai_editor::field_widget(int n)
@@ -439,7 +439,7 @@ void ai_editor::checkbox_toggled(bool on)
 
 void ai_editor::on_id_changed(const QString&)
 {
-    take_channel_id(emitter(), bound_, ui_->prog_id);
+    take_channel_id(emitter(), bound(), ui_->prog_id);
 }
 
 void ai_editor::on_tbl_ref_finished(const QString&)
@@ -453,5 +453,5 @@ void ai_editor::on_tbl_ref_finished(const QString&)
 
 void ai_editor::on_edit_id()
 {
-    rename_and_announce(this, emitter(), bound_, ui_->prog_id);
+    rename_and_announce(this, emitter(), bound(), ui_->prog_id);
 }

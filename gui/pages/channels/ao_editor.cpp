@@ -111,7 +111,7 @@ ao_editor::~ao_editor() = default;
 
 analog_output* ao_editor::output() const
 {
-    return dynamic_cast<analog_output*>(bound_);
+    return dynamic_cast<analog_output*>(bound());
 }
 
 void ao_editor::load(unit& u)
@@ -299,7 +299,7 @@ analog_output ao_editor::edited_output(const analog_output& stored) const
 void ao_editor::store(unit& u)
 {
     store_channel_page<analog_output>(
-        u, bound_, ui_->prog_id->text(), [this](const analog_output& out) { return edited_output(out); },
+        u, bound(), ui_->prog_id->text(), [this](const analog_output& out) { return edited_output(out); },
         [this] {
             shown_ = read_form();
             pchannels_->mark_stored();
@@ -324,7 +324,7 @@ bool ao_editor::can_paste(const unit& u)
 
 void ao_editor::paste(const unit& u)
 {
-    paste_channel<analog_output>(bound_, u, emitter(), [this](analog_output& out) { fill(out); });
+    paste_channel<analog_output>(bound(), u, emitter(), [this](analog_output& out) { fill(out); });
 }
 
 QWidget* ao_editor::field_widget(int n)
@@ -368,7 +368,7 @@ void ao_editor::edit_formula(bool)
 
 void ao_editor::on_id_changed(const QString&)
 {
-    take_channel_id(emitter(), bound_, ui_->prog_id);
+    take_channel_id(emitter(), bound(), ui_->prog_id);
 }
 
 void ao_editor::on_tbl_ref_finished(const QString&)
@@ -382,7 +382,7 @@ void ao_editor::on_tbl_ref_finished(const QString&)
 
 void ao_editor::on_edit_id()
 {
-    rename_and_announce(this, emitter(), bound_, ui_->prog_id);
+    rename_and_announce(this, emitter(), bound(), ui_->prog_id);
 }
 
 void ao_editor::on_out_type_changed(int)

@@ -42,7 +42,7 @@ channels_group_editor::~channels_group_editor() = default;
 
 channel_group* channels_group_editor::group() const
 {
-    return dynamic_cast<channel_group*>(bound_);
+    return dynamic_cast<channel_group*>(bound());
 }
 
 void channels_group_editor::load(unit& u)

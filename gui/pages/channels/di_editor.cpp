@@ -55,7 +55,7 @@ di_editor::~di_editor() = default;
 
 discrete_input* di_editor::input() const
 {
-    return dynamic_cast<discrete_input*>(bound_);
+    return dynamic_cast<discrete_input*>(bound());
 }
 
 bool di_editor::contact_only() const
@@ -158,7 +158,7 @@ discrete_input di_editor::edited_input(const discrete_input& stored) const
 void di_editor::store(unit& u)
 {
     store_channel_page<discrete_input>(
-        u, bound_, ui_->prog_id->text(), [this](const discrete_input& in) { return edited_input(in); },
+        u, bound(), ui_->prog_id->text(), [this](const discrete_input& in) { return edited_input(in); },
         [this] {
             shown_ = read_form();
             pchannels_->mark_stored();
@@ -179,7 +179,7 @@ bool di_editor::can_paste(const unit& u)
 
 void di_editor::paste(const unit& u)
 {
-    paste_channel<discrete_input>(bound_, u, emitter(), [this](discrete_input& in) { fill(in); });
+    paste_channel<discrete_input>(bound(), u, emitter(), [this](discrete_input& in) { fill(in); });
 }
 
 void di_editor::checkbox_toggled(bool on)
@@ -207,10 +207,10 @@ void di_editor::on_limit()
 
 void di_editor::on_id_changed(const QString&)
 {
-    take_channel_id(emitter(), bound_, ui_->prog_id);
+    take_channel_id(emitter(), bound(), ui_->prog_id);
 }
 
 void di_editor::on_edit_id()
 {
-    rename_and_announce(this, emitter(), bound_, ui_->prog_id);
+    rename_and_announce(this, emitter(), bound(), ui_->prog_id);
 }

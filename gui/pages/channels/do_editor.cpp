@@ -104,7 +104,7 @@ do_editor::~do_editor() = default;
 
 discrete_output* do_editor::output() const
 {
-    return dynamic_cast<discrete_output*>(bound_);
+    return dynamic_cast<discrete_output*>(bound());
 }
 
 std::uint32_t do_editor::shown_type() const
@@ -329,7 +329,7 @@ discrete_output do_editor::edited_output(const discrete_output& stored) const
 void do_editor::store(unit& u)
 {
     store_channel_page<discrete_output>(
-        u, bound_, ui_->prog_id->text(), [this](const discrete_output& out) { return edited_output(out); },
+        u, bound(), ui_->prog_id->text(), [this](const discrete_output& out) { return edited_output(out); },
         [this] {
             shown_ = read_form();
             pchannels_->mark_stored();
@@ -350,7 +350,7 @@ bool do_editor::can_paste(const unit& u)
 
 void do_editor::paste(const unit& u)
 {
-    paste_channel<discrete_output>(bound_, u, emitter(), [this](discrete_output& out) { fill(out); });
+    paste_channel<discrete_output>(bound(), u, emitter(), [this](discrete_output& out) { fill(out); });
 }
 
 QWidget* do_editor::field_widget(int n)
@@ -431,10 +431,10 @@ void do_editor::on_set_mem()
 
 void do_editor::on_id_changed(const QString&)
 {
-    take_channel_id(emitter(), bound_, ui_->prog_id);
+    take_channel_id(emitter(), bound(), ui_->prog_id);
 }
 
 void do_editor::on_edit_id()
 {
-    rename_and_announce(this, emitter(), bound_, ui_->prog_id);
+    rename_and_announce(this, emitter(), bound(), ui_->prog_id);
 }

@@ -242,8 +242,14 @@ void modules_editor::load(unit& u)
 
 void modules_editor::reload()
 {
-    if (auto* list = dynamic_cast<module_list*>(bound_))
+    if (auto* list = dynamic_cast<module_list*>(bound()))
         load(*list);
+}
+
+void modules_editor::unbind()
+{
+    processor_page_->unbind();
+    view_editor::unbind();
 }
 
 void modules_editor::store(unit& u)
@@ -264,7 +270,7 @@ void modules_editor::store(unit& u)
 void modules_editor::on_del_changed()
 {
     module* m = current_module();
-    auto* list = dynamic_cast<module_list*>(bound_);
+    auto* list = dynamic_cast<module_list*>(bound());
     if (m == nullptr || list == nullptr)
         return;
     list->assign(modules_->modules());
@@ -545,7 +551,7 @@ void modules_editor::delete_module()
 void modules_editor::take_device_list(const module_list& list)
 {
     show_list(list);
-    if (auto* bound_list = dynamic_cast<module_list*>(bound_))
+    if (auto* bound_list = dynamic_cast<module_list*>(bound()))
         store(*bound_list);
     update_ctrls();
 }
@@ -720,7 +726,7 @@ void modules_editor::apply_module_change()
     }
     load_module(*m);
     adapt_ai_group(*m);
-    if (auto* list = dynamic_cast<module_list*>(bound_))
+    if (auto* list = dynamic_cast<module_list*>(bound()))
         store(*list);
 }
 
@@ -779,7 +785,7 @@ void modules_editor::on_version_changed(int)
         select_combo_data(ui_->version, static_cast<int>(version_number(p->ver.verpo, p->ver.modpo)));
         return;
     }
-    if (auto* list = dynamic_cast<module_list*>(bound_))
+    if (auto* list = dynamic_cast<module_list*>(bound()))
         store(*list);
     update_ctrls();
 }

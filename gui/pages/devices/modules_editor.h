@@ -54,6 +54,8 @@ public:
     // groups the modules serve then drive their disabled channels. An address the pane cannot
     // read refuses the store with its message, u unchanged.
     void store(unit& u) override;
+    // The processor's part of the page lets go of the processor too.
+    void unbind() override;
     QWidget* widget() override { return this; }
     bool can_copy() override { return false; }
     unit* copy() override { return nullptr; }

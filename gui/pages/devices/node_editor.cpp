@@ -116,7 +116,7 @@ node_editor::~node_editor() = default;
 
 node* node_editor::bound_node() const
 {
-    return dynamic_cast<node*>(bound_);
+    return dynamic_cast<node*>(bound());
 }
 
 QList<QWidget*> node_editor::field_widgets() const
@@ -166,11 +166,11 @@ void node_editor::store(unit& u)
     if (shown_.edited(ui_->lan))
         n.lan = combo_value<ether_lan_type_definition>(ui_->lan);
     if (!lines_edited(n)) {
-        if (&u == bound_)
+        if (&u == bound())
             remember_shown();
         return;
     }
-    if (&u != bound_) {
+    if (&u != bound()) {
         normalise_lines(root(), n);
         return;
     }

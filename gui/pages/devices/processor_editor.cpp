@@ -149,7 +149,7 @@ processor_editor::~processor_editor() = default;
 
 processor* processor_editor::bound_processor() const
 {
-    return dynamic_cast<processor*>(bound_);
+    return dynamic_cast<processor*>(bound());
 }
 
 line_combos processor_editor::line() const

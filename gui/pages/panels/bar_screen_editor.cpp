@@ -26,7 +26,7 @@ bar_screen_editor::~bar_screen_editor() = default;
 
 bar_screen& bar_screen_editor::screen() const
 {
-    return dynamic_cast<bar_screen&>(*bound_);
+    return dynamic_cast<bar_screen&>(*bound());
 }
 
 void bar_screen_editor::load(unit& u)

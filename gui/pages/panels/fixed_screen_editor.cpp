@@ -42,15 +42,15 @@ fixed_screen_editor::fixed_screen_editor(QWidget* parent, const char* context, i
 void fixed_screen_editor::loaded(QLabel* rigs)
 {
     // A screen outside a panel has no users to name.
-    const panel* p = bound_ != nullptr ? find_parent_panel(*bound_) : nullptr;
-    rigs->setText(p != nullptr ? to_qstring(rig_list::rights_text(p->ver.modpo, *p, rights_area_, bound_->index()))
+    const panel* p = bound() != nullptr ? find_parent_panel(*bound()) : nullptr;
+    rigs->setText(p != nullptr ? to_qstring(rig_list::rights_text(p->ver.modpo, *p, rights_area_, bound()->index()))
                                : QString());
     shown_.remember(fields());
 }
 
 void fixed_screen_editor::store(unit& u)
 {
-    if (bound_ == nullptr)
+    if (bound() == nullptr)
         return;
     const std::unique_ptr<unit> edited = edited_copy();
     assign(u, *edited);
@@ -58,27 +58,27 @@ void fixed_screen_editor::store(unit& u)
 
 unit* fixed_screen_editor::copy()
 {
-    return bound_ != nullptr ? edited_copy().release() : nullptr;
+    return bound() != nullptr ? edited_copy().release() : nullptr;
 }
 
 void fixed_screen_editor::paste(const unit& u)
 {
-    if (bound_ == nullptr)
+    if (bound() == nullptr)
         return;
-    assign(*bound_, u);
-    load(*bound_);
-    emitter().notify(*bound_, 1);
+    assign(*bound(), u);
+    load(*bound());
+    emitter().notify(*bound(), 1);
 }
 
 void fixed_screen_editor::model_changed()
 {
-    if (bound_ != nullptr)
-        emitter().notify(*bound_, 1);
+    if (bound() != nullptr)
+        emitter().notify(*bound(), 1);
 }
 
 void fixed_screen_editor::on_id_changed(const QString& text)
 {
-    auto* screen = dynamic_cast<panel_screen*>(bound_);
+    auto* screen = dynamic_cast<panel_screen*>(bound());
     if (screen == nullptr)
         return;
     screen->set_caption(to_std_string(text));

@@ -21,7 +21,7 @@ public:
     QWidget* widget() override { return this; }
     // Writes the fields the user changed since the load; the cells are in the screen already.
     void store(unit& u) override;
-    bool can_copy() override { return bound_ != nullptr; }
+    bool can_copy() override { return bound() != nullptr; }
     // The bound screen with the fields the user changed; the caller owns it.
     unit* copy() override;
     // The other screen's caption, cells and settings into the bound one, shown and announced.

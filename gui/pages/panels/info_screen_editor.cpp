@@ -26,7 +26,7 @@ info_screen_editor::~info_screen_editor() = default;
 
 info_screen& info_screen_editor::screen() const
 {
-    return dynamic_cast<info_screen&>(*bound_);
+    return dynamic_cast<info_screen&>(*bound());
 }
 
 void info_screen_editor::load(unit& u)

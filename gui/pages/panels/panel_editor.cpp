@@ -115,7 +115,7 @@ panel_editor::~panel_editor() = default;
 
 panel* panel_editor::bound_panel() const
 {
-    return dynamic_cast<panel*>(bound_);
+    return dynamic_cast<panel*>(bound());
 }
 
 line_combos panel_editor::line() const

@@ -117,7 +117,7 @@ screen_list_model* screens_editor::current_model(bool make)
     auto* model = qobject_cast<screen_list_model*>(v->model());
     if (model != nullptr || !make)
         return model;
-    panel* p = bound_ != nullptr ? find_parent_panel(*bound_) : nullptr;
+    panel* p = bound() != nullptr ? find_parent_panel(*bound()) : nullptr;
     if (p == nullptr)
         return nullptr;
     screens_ = &p->screens;

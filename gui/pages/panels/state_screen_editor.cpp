@@ -56,7 +56,7 @@ void state_screen_editor::on_model_clear_focus()
 
 std::unique_ptr<unit> state_screen_editor::edited_copy() const
 {
-    auto s = std::make_unique<state_screen>(dynamic_cast<const state_screen&>(*bound_));
+    auto s = std::make_unique<state_screen>(dynamic_cast<const state_screen&>(*bound()));
     if (edited(ui_->caption))
         s->set_caption(to_std_string(ui_->caption->text()));
     for (std::size_t g = 0; g < state_screen::group_count; ++g)

@@ -85,7 +85,7 @@ trend_editor::~trend_editor() = default;
 
 trend* trend_editor::bound_trend() const
 {
-    return dynamic_cast<trend*>(bound_);
+    return dynamic_cast<trend*>(bound());
 }
 
 const panel* trend_editor::trend_panel() const

@@ -177,7 +177,7 @@ trend_screen_editor::~trend_screen_editor() = default;
 
 trend_screen* trend_screen_editor::bound_screen() const
 {
-    return dynamic_cast<trend_screen*>(bound_);
+    return dynamic_cast<trend_screen*>(bound());
 }
 
 void trend_screen_editor::load(unit& u)
@@ -256,7 +256,7 @@ void trend_screen_editor::model_changed()
 
 void trend_screen_editor::on_set_default_colors(bool)
 {
-    trend_screen& s = dynamic_cast<trend_screen&>(*bound_);
+    trend_screen& s = dynamic_cast<trend_screen&>(*bound());
     const trend_screen defaults;
     for (std::size_t i = 0; i < s.items.size(); ++i) {
         s.items[i].color = defaults.items[i].color;
@@ -300,7 +300,7 @@ void trend_screen_editor::store(unit& u)
     fields.take(s.vertical_shift, shown_.vertical_shift, edited.vertical_shift);
     fields.take(s.vertical_scale, shown_.vertical_scale, edited.vertical_scale);
     fields.take(s.period, shown_.period, edited.period);
-    if (&s != bound_)
+    if (&s != bound())
         s.items = edited.items;
 }
 

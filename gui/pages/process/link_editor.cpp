@@ -74,7 +74,7 @@ void link_editor::store(unit& u)
         link.addr = *address;
     // What was stored is the base of the next store: an edit made after it, even back to what
     // load showed, is the user's.
-    if (&u == bound_)
+    if (&u == bound())
         shown_.remember(field_widgets());
 }
 

@@ -213,7 +213,7 @@ regulator_editor::~regulator_editor() = default;
 
 regulator* regulator_editor::bound_regulator() const
 {
-    return dynamic_cast<regulator*>(bound_);
+    return dynamic_cast<regulator*>(bound());
 }
 
 regulator* regulator_editor::partner_of(const regulator& r) const

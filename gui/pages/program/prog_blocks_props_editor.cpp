@@ -25,6 +25,16 @@ QRegExp pattern(const QString& expression)
 
 } // namespace
 
+void prog_blocks_props_editor::set_subprogram(::subprogram* sub)
+{
+    subprogram_ = unit_ref(sub);
+}
+
+::subprogram* prog_blocks_props_editor::bound_subprogram() const
+{
+    return static_cast<::subprogram*>(subprogram_.get());
+}
+
 prog_blocks_props_editor::prog_blocks_props_editor(QObject* parent, bool in_block_dialog)
     : props_editor(parent), in_dialog_(in_block_dialog)
 {
@@ -117,11 +127,11 @@ void prog_blocks_props_editor::load_scene(program_scene* scene, program_block* b
     if (block_) {
         show_block_properties();
         fill_block();
-    } else if (subprogram_) {
+    } else if (const ::subprogram* sub = bound_subprogram()) {
         const QSignalBlocker quiet(this);
         for (QtProperty* p : {background_prop, trace0_prop, trace1_prop, grid_prop, off_x_prop, off_y_prop})
             add_shown(p);
-        const schema_settings& view = schema_view_ ? subprogram_->scheme_settings : subprogram_->view_settings;
+        const schema_settings& view = schema_view_ ? sub->scheme_settings : sub->view_settings;
         set_color_value(background_prop, view.bg_color);
         set_color_value(trace0_prop, view.trace_0_color);
         set_color_value(trace1_prop, view.trace_1_color);
@@ -181,8 +191,8 @@ void prog_blocks_props_editor::update_properties()
 {
     const QSignalBlocker quiet(this);
     bool editable = true;
-    if (subprogram_)
-        if (const zelta7* root = subprogram_->root())
+    if (const ::subprogram* sub = bound_subprogram())
+        if (const zelta7* root = sub->root())
             editable = root->debug.run_state == debug_data::not_running;
     if (block_ == nullptr) {
         step_prop->setEnabled(false);
@@ -221,8 +231,8 @@ void prog_blocks_props_editor::on_change(QtProperty* property, const QVariant& v
             scene_->relink_inputs(block_);
             scene_->push_undo();
         }
-    } else if (subprogram_) {
-        schema_settings& view = schema_view_ ? subprogram_->scheme_settings : subprogram_->view_settings;
+    } else if (::subprogram* sub = bound_subprogram()) {
+        schema_settings& view = schema_view_ ? sub->scheme_settings : sub->view_settings;
         if (property == background_prop)
             view.bg_color = color_value(property);
         else if (property == trace0_prop)

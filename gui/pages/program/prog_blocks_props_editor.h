@@ -5,6 +5,8 @@
 // scene; there alone the name is editable.
 #pragma once
 
+#include "zelta7/unit.h"
+
 #include "gui/framework/object_props.h"
 #include "zelta7/program/block_type.h"
 #include "zelta7/program/name_hash.h"
@@ -35,8 +37,9 @@ public:
 
     // The subprogram whose view settings the sheet shows when no block is; none in the block
     // dialog.
-    void set_subprogram(::subprogram* sub) { subprogram_ = sub; }
-    ::subprogram* bound_subprogram() const { return subprogram_; }
+    void set_subprogram(::subprogram* sub);
+    // The subprogram set, where it is now; null once it went.
+    ::subprogram* bound_subprogram() const;
     // Binds the scene and the block (none: the view settings) and refreshes what is shown;
     // schema_view chooses the schema's settings or the flow diagram's.
     void load_scene(program_scene* scene, program_block* block, bool schema_view);
@@ -93,7 +96,7 @@ private:
     bool schema_view_ = true;
     program_scene* scene_ = nullptr;
     program_block* block_ = nullptr;
-    ::subprogram* subprogram_ = nullptr;
+    unit_ref subprogram_;
 };
 
 // The first name, in range order, whose name hash equals the low 16 bits of value truncated

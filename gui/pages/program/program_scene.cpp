@@ -97,7 +97,18 @@ program_scene::program_scene(QObject* parent, bool schema)
     // Without an index the item list keeps the order of adding, which the loaders rely on.
     setItemIndexMethod(QGraphicsScene::NoIndex);
     connect(&update_timer, &QTimer::timeout, this, &program_scene::on_update_timer);
-    update_timer.start(250);
+    update_timer.setInterval(250);
+}
+
+void program_scene::start_updates()
+{
+    if (!update_timer.isActive())
+        update_timer.start();
+}
+
+void program_scene::stop_updates()
+{
+    update_timer.stop();
 }
 
 program_scene::~program_scene()

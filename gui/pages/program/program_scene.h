@@ -73,6 +73,10 @@ public:
     // The bound subprogram of the parent page, or null when the page shows none or the scene
     // has no page.
     ::subprogram* subprogram() const;
+    // The debug reads of the timer run while the page shows a subprogram: loading one starts
+    // them, and the page stops them when it lets it go.
+    void start_updates();
+    void stop_updates();
     // The page's bound unit uncast; null without a page.
     ::unit* unit() const;
     // A copy of the view settings of the shown subprogram for this scene's kind; the defaults

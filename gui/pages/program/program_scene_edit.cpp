@@ -459,7 +459,7 @@ void program_scene::load_subprogram(::subprogram* source)
     }
     update_timer.stop();
     on_update_timer();
-    update_timer.start(250);
+    update_timer.start();
     coords_label = new QGraphicsTextItem();
     addItem(coords_label);
     push_undo();

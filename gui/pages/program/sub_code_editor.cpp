@@ -53,7 +53,20 @@ sub_code_editor::sub_code_editor(QWidget* parent, subprogram_editor* p, bool dia
     set_completer(make_code_completer(this, popup_));
 
     connect(&update_timer_, &QTimer::timeout, this, &sub_code_editor::on_update_timer);
-    update_timer_.start(150);
+    update_timer_.setInterval(150);
+}
+
+void sub_code_editor::start_updates()
+{
+    if (!update_timer_.isActive())
+        update_timer_.start();
+}
+
+void sub_code_editor::stop_updates()
+{
+    update_timer_.stop();
+    forget_values();
+    pending_hover_.reset();
 }
 
 sub_code_editor::~sub_code_editor()

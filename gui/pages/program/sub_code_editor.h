@@ -80,6 +80,10 @@ public:
     QCompleter* completer() const { return completer_; }
     // The debug session's link for the timer's reads; none until the page sets it.
     void set_link_source(debug_link_source* source) { link_source_ = source; }
+    // The timer's reads run while the page shows a subprogram: the page starts them when it
+    // loads one and stops them when it lets it go.
+    void start_updates();
+    void stop_updates();
 
     // Selects the line of a statement: by the name hash of the whole line (the generated
     // subprogram), else by the statement name, opening the range that hides it.

@@ -62,6 +62,9 @@ public:
     QWidget* widget() override { return this; }
     bool can_leave() override;
     void load(unit& u) override;
+    // Stops the code editor's and the scenes' reads and lets go of the member table, the
+    // sheet's subprogram and the completion lists, which name parts of the program.
+    void unbind() override;
     // Refuses an empty caption or one another subprogram has; a group's members are checked
     // too. A refused store leaves the subprogram as it was loaded.
     void store(unit& u) override;
@@ -182,6 +185,9 @@ public:
     void fill_description(QTextBrowser* brows, block_type block_tag);
 
 private:
+    // The member table shows group; null leaves it empty. The table lets go of a group before
+    // the program's list is edited, which may move or free the group.
+    void show_members(::subprogram* group);
     // A group's checks and writes in place of the page's own (store step 4).
     void store_group(::subprogram& group);
     // The group toolbar's enabling.

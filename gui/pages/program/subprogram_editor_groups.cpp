@@ -82,8 +82,19 @@ void subprogram_editor::store_group(::subprogram& group)
     }
     if (rows_changed) {
         const std::string text = subprogram_text(group, "\n");
-        if (text != group.get_text())
+        if (text != group.get_text()) {
+            // The text builds the rows afresh: the member table lets go of the old ones first,
+            // and shows the new ones with the same row current.
+            const bool shown = group_model() != nullptr;
+            const int current = ui_->groups->currentIndex().row();
+            show_members(nullptr);
             group.set_text(text, true, true);
+            if (shown) {
+                show_members(&group);
+                if (current >= 0 && current < group_model()->rowCount())
+                    ui_->groups->setCurrentIndex(group_model()->index(current, 0));
+            }
+        }
         loaded_rows_.assign(group.begin(), group.end());
         rows_edited_ = false;
     }
@@ -133,16 +144,26 @@ void subprogram_editor::announce_program(const unit* current)
         tell_window(this, *prog, [current](program_model& m) { emit m.set_curr_index(*current); });
 }
 
+void subprogram_editor::show_members(::subprogram* group)
+{
+    subprogram_group_model* fresh = nullptr;
+    if (group) {
+        fresh = new subprogram_group_model(this, group);
+        connect(fresh, &subprogram_group_model::dropped, this, &subprogram_editor::on_dropped_sub);
+    }
+    set_view_model(ui_->groups, fresh);
+}
+
 void subprogram_editor::arrange()
 {
     ::subprogram* group = subprogram();
     ::program* prog = bound_program();
-    subprogram_group_model* model = group_model();
     if (!group || !prog)
         return;
+    const bool shown = group_model() != nullptr;
     const std::uint32_t k = name_hash(group->caption());
-    if (model)
-        model->begin_reset();
+    // The copy below replaces every subprogram, the group too.
+    show_members(nullptr);
     tell_window(this, *prog, [](program_model& m) { emit m.begin_reset_model(); });
     *prog = prog->grouped_copy();
     // The subprograms moved: the page follows its group to where it went.
@@ -150,12 +171,8 @@ void subprogram_editor::arrange()
         bind(moved);
         group = moved;
     }
-    if (model) {
-        auto* fresh = new subprogram_group_model(this, group);
-        connect(fresh, &subprogram_group_model::dropped, this, &subprogram_editor::on_dropped_sub);
-        model->end_reset();
-        set_view_model(ui_->groups, fresh);
-    }
+    if (shown)
+        show_members(group);
     tell_window(this, *prog, [](program_model& m) { emit m.end_reset_model(); });
     if (::subprogram* again = prog->find_subprogram_by_hash(k))
         tell_window(this, *prog, [again](program_model& m) { emit m.expand(*again); });
@@ -207,15 +224,15 @@ void subprogram_editor::on_remove_unit_clicked()
         model->removeRow(current.row());
         if (member) {
             const int position = member->index();
+            // The removal moves the subprograms after the member, the group among them.
+            show_members(nullptr);
             tell_window(this, *prog, [position](program_model& m) { m.removeRow(position); });
             // Snapshots of the removed subprogram must not come back through an undo.
             clear_histories();
-            // The removal moved the subprograms after it: the page follows its group.
+            // The page follows its group to where it went.
             if (::subprogram* group = prog->find_subprogram_by_hash(own)) {
                 bind(group);
-                auto* fresh = new subprogram_group_model(this, group);
-                connect(fresh, &subprogram_group_model::dropped, this, &subprogram_editor::on_dropped_sub);
-                set_view_model(ui_->groups, fresh);
+                show_members(group);
             }
         }
     }

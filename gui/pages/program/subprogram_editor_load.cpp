@@ -94,6 +94,17 @@ void keep_order_if_same(std::vector<name_hash_record>& now, const std::vector<na
 
 } // namespace
 
+void subprogram_editor::unbind()
+{
+    texts_->stop_updates();
+    texts_->set_name_lists(nullptr, nullptr);
+    schema.stop_updates();
+    diagram.stop_updates();
+    props_editor_->set_subprogram(nullptr);
+    show_members(nullptr);
+    view_editor::unbind();
+}
+
 ::program* subprogram_editor::bound_program() const
 {
     ::subprogram* s = subprogram();
@@ -139,10 +150,13 @@ void subprogram_editor::load_view(::subprogram& s)
     loaded_rows_.clear();
     if (s.type.value() == SUBPROGRAM_GROUP) {
         loaded_rows_.assign(s.begin(), s.end());
-        auto* model = new subprogram_group_model(this, &s);
-        connect(model, &subprogram_group_model::dropped, this, &subprogram_editor::on_dropped_sub);
-        set_view_model(ui_->groups, model);
+        show_members(&s);
+    } else {
+        show_members(nullptr);
     }
+    texts_->start_updates();
+    schema.start_updates();
+    diagram.start_updates();
 
     {
         const QSignalBlocker quiet_caption(ui_->caption);

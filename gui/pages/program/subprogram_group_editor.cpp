@@ -51,13 +51,13 @@ void subprogram_group_editor::load(unit& u)
     std::uint32_t h = 0;
     ::subprogram* s = prog && first_arg_hash(row, h) ? prog->find_subprogram_by_hash(h) : nullptr;
     // The page keeps showing what it showed; nothing of it is stored for this row.
-    member_ = nullptr;
+    member_ = unit_ref();
     if (!s)
         return;
     if (s != row.parent()) {
         page.bind(s);
         page.load(*s);
-        member_ = s;
+        member_ = unit_ref(s);
     }
     member_caption_ = s->caption();
 }
@@ -65,14 +65,22 @@ void subprogram_group_editor::load(unit& u)
 void subprogram_group_editor::store(unit& u)
 {
     auto& row = dynamic_cast<block&>(u);
-    if (!member_ || member_ == row.parent() || page.bound() != member_)
+    auto* member = static_cast<::subprogram*>(member_.get());
+    if (!member || member == row.parent() || page.bound() != member)
         return;
-    page.store(*member_);
+    page.store(*member);
     const QString caption = page.caption_text();
     if (caption.toStdString() != member_caption_ && row.args.size() > 0)
-        row.args[0] = block_arg(static_cast<float>(name_hash(member_->caption())));
-    member_caption_ = member_->caption();
-    page.emitter().notify(*member_, 1);
+        row.args[0] = block_arg(static_cast<float>(name_hash(member->caption())));
+    member_caption_ = member->caption();
+    page.emitter().notify(*member, 1);
+}
+
+void subprogram_group_editor::unbind()
+{
+    member_ = unit_ref();
+    page.unbind();
+    view_editor::unbind();
 }
 
 void subprogram_group_editor::focus_field(const validator_message& m)

@@ -25,6 +25,8 @@ public:
     // Stores the member found at the load; the block follows its caption only when that
     // store succeeds.
     void store(unit& u) override;
+    // The member's page lets go of the member too.
+    void unbind() override;
     bool can_copy() override { return false; }
     unit* copy() override { return nullptr; }
     bool can_paste(const unit&) override { return false; }
@@ -38,8 +40,8 @@ signals:
 
 private:
     std::string member_caption_;
-    // The member the last load showed; null when it found none.
-    ::subprogram* member_ = nullptr;
+    // The member the last load showed; null when it found none or it went.
+    unit_ref member_;
 };
 
 // The member table's editor: a combo of the subprograms a row may call.

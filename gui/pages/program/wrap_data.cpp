@@ -37,8 +37,14 @@ wrap_data::~wrap_data()
 
 void wrap_data::retire()
 {
+    if (retired_)
+        return;
     unmark(first_block_, true);
     unmark(last_block_, false);
+    // Unmarked lines no longer tell the range when they are deleted: a handle kept on them
+    // could name a freed line later.
+    first_block_ = QTextBlock();
+    last_block_ = QTextBlock();
     retired_ = true;
 }
 

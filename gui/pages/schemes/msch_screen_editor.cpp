@@ -130,7 +130,7 @@ void msch_screen_editor::create_work_area()
 
 msch_screen* msch_screen_editor::scheme() const
 {
-    return dynamic_cast<msch_screen*>(bound_);
+    return dynamic_cast<msch_screen*>(bound());
 }
 
 void msch_screen_editor::build_toolbar()
@@ -147,7 +147,7 @@ void msch_screen_editor::build_toolbar()
     for (QObject* child : canvas_->children())
         if (qobject_cast<Eater*>(child) != nullptr)
             child->deleteLater();
-    const panel* p = find_parent_panel(*bound_);
+    const panel* p = find_parent_panel(*bound());
     const std::uint32_t type = p != nullptr ? p->ver.modif.value() : 0;
     const int version = p != nullptr ? p->ver.modpo : -1;
     auto* group = new QActionGroup(tools_);
@@ -224,6 +224,13 @@ void msch_screen_editor::load(unit& u)
     update_ctrls();
 }
 
+void msch_screen_editor::unbind()
+{
+    canvas_->set_screen(nullptr);
+    props_->unbind();
+    view_editor::unbind();
+}
+
 void msch_screen_editor::store(unit& u)
 {
     if (canvas_->current() != nullptr) {
@@ -257,7 +264,7 @@ void msch_screen_editor::paste(const unit&)
     if (scheme() == nullptr)
         return;
     canvas_->paste();
-    emitter().notify(*bound_, 1);
+    emitter().notify(*bound(), 1);
 }
 
 void msch_screen_editor::focus_field(const validator_message& m)
@@ -290,7 +297,7 @@ void msch_screen_editor::restore_state(QSettings& s)
 
 void msch_screen_editor::refresh_props()
 {
-    unit* u = canvas_->current() != nullptr ? static_cast<unit*>(canvas_->current()) : bound_;
+    unit* u = canvas_->current() != nullptr ? static_cast<unit*>(canvas_->current()) : bound();
     if (u == nullptr)
         return;
     props_->bind(u);
@@ -364,8 +371,8 @@ void msch_screen_editor::on_element_changed(const msch_element* e)
 {
     fill_element_list();
     select_list_row(e);
-    if (bound_ != nullptr)
-        emitter().notify(*bound_, 1);
+    if (bound() != nullptr)
+        emitter().notify(*bound(), 1);
     update_ctrls();
 }
 

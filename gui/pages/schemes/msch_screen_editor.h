@@ -27,6 +27,8 @@ public:
 
     void load(unit& u) override;
     void store(unit& u) override;
+    // The canvas and the sheet let go of the scheme and its elements too.
+    void unbind() override;
     QWidget* widget() override { return this; }
     bool can_copy() override { return true; }
     unit* copy() override;

@@ -589,6 +589,13 @@ road_result run_road(const std::string& road, const std::string& answer, std::ma
 
 namespace {
 
+// The fault is the point: the undefined-behaviour checks of a sanitized build let it happen.
+__attribute__((no_sanitize("undefined"), noinline)) void write_through_null()
+{
+    volatile int* p = nullptr;
+    *p = 1;
+}
+
 // The crashing side of the roads: installs the reporter with this program as its report program
 // and fails as asked.
 void crash_child_entry(const char* road)
@@ -601,8 +608,7 @@ void crash_child_entry(const char* road)
     crashrpt::install();
     const std::string r = road;
     if (r == "segv") {
-        volatile int* p = nullptr;
-        *p = 1;
+        write_through_null();
     } else if (r == "abort") {
         std::abort();
     } else if (r == "terminate") {

@@ -370,12 +370,15 @@ TEST_F(panel_settings_form, a_panel_without_its_module_cannot_be_edited)
     QTest::mouseClick(panels()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       panels()->visualItemRect(panels()->item(2)).center());
     EXPECT_EQ(panels()->currentRow(), 0);
+    // A configuration without the panel modules, whose channel has the same settings.
     make({});
-    form_->set_channel(&ch, root_.get());
+    analog_input& alone = test::ai(*root_, "AI1.1");
+    alone.psettings.items[2].enabled = true;
+    form_->set_channel(&alone, root_.get());
     EXPECT_FALSE(enabled()->isEnabled());
     EXPECT_FALSE(w("is_name_eq")->isEnabled());
     edited_fields fields;
-    panels_settings taken = ch.psettings;
+    panels_settings taken = alone.psettings;
     form_->take_edited(fields, taken);
     EXPECT_FALSE(fields.any());
 }

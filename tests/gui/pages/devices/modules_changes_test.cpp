@@ -537,9 +537,12 @@ TEST_F(modules_changes, port_group_kinds_follow_the_ports_protocol)
     select(1);
     auto* zelbus_port = port<QTableView>("chans");
     auto* modbus_port = port<QTableView>("chans_2");
+    // The ports' tables have one delegate for every column, the groups table one for its
+    // group column.
     const auto kinds = [](QTableView* table) {
-        auto* d = qobject_cast<module_group_delegate*>(table->itemDelegate());
-        return d->group_kinds(table->model()->index(0, 0));
+        auto* d = qobject_cast<module_group_delegate*>(table->itemDelegate(table->model()->index(0, 1)));
+        EXPECT_NE(d, nullptr);
+        return d != nullptr ? d->group_kinds(table->model()->index(0, 0)) : -1;
     };
     EXPECT_EQ(kinds(zelbus_port), 512 | 1024 | 2048);
     EXPECT_EQ(kinds(modbus_port), 512 | 1024 | 2048 | 4096);

@@ -84,6 +84,15 @@ protected:
         emit c->activated(c->currentIndex());
     }
 
+    // A configuration that outlives the page: the page's tables read their regulators until
+    // the window ends.
+    zelta7& fresh_root()
+    {
+        roots_.push_back(std::make_unique<zelta7>());
+        return *roots_.back();
+    }
+
+    std::vector<std::unique_ptr<zelta7>> roots_;
     test::host_window host;
     test::scripted_prompt prompt;
     regulator_editor* page = nullptr;
@@ -201,7 +210,7 @@ TEST_F(regulator_page, shown_and_enabled_widgets_follow_the_regulator_and_the_pr
           { "caption=0", "is_casc=0", "restore_auto=0", "rigs=0" } },
     };
     for (const auto& c : cases) {
-        zelta7 root;
+        zelta7& root = fresh_root();
         set_letter(root, c.letter, c.type);
         add(root).enabled = true;
         add(root).enabled = true;
@@ -219,7 +228,7 @@ TEST_F(regulator_page, shown_and_enabled_widgets_follow_the_regulator_and_the_pr
 
 TEST_F(regulator_page, edits_by_name_reach_the_regulator_and_its_partner)
 {
-    zelta7 root;
+    zelta7& root = fresh_root();
     set_letter(root, 'R');
     root.modules.make_module(1553, false).address = 41;
     regulator& r = add(root);
@@ -268,7 +277,7 @@ TEST_F(regulator_page, edits_by_name_reach_the_regulator_and_its_partner)
 
 TEST_F(regulator_page, a_refused_caption_identifier_or_number_leaves_both_regulators_as_they_were)
 {
-    zelta7 root;
+    zelta7& root = fresh_root();
     set_letter(root, 'R');
     regulator& r = add(root);
     r.enabled = true;
@@ -319,7 +328,7 @@ TEST_F(regulator_page, a_refused_caption_identifier_or_number_leaves_both_regula
 
 TEST_F(regulator_page, a_typed_caption_is_written_at_once_only_when_it_is_unique)
 {
-    zelta7 root;
+    zelta7& root = fresh_root();
     regulator& r = add(root);
     r.enabled = true;
     add(root).caption = "Fan";
@@ -368,7 +377,7 @@ TEST_F(regulator_page, captions_compare_trimmed_and_folded)
 
 TEST_F(regulator_page, switching_a_regulator_off_takes_it_off_every_panel)
 {
-    zelta7 root;
+    zelta7& root = fresh_root();
     for (std::uint32_t a : { 41u, 43u })
         root.modules.make_module(1553, false).address = a;
     regulator& r = add(root);
@@ -387,7 +396,7 @@ TEST_F(regulator_page, switching_a_regulator_off_takes_it_off_every_panel)
 
 TEST_F(regulator_page, the_task_sources_take_channels_and_tasks_and_announce_each_change)
 {
-    zelta7 root;
+    zelta7& root = fresh_root();
     root.tasks.push_back(prog_task());
     regulator& r = add(root);
     r.enabled = true;
@@ -446,7 +455,7 @@ TEST_F(regulator_page, the_task_sources_take_channels_and_tasks_and_announce_eac
 
 TEST_F(regulator_page, copy_paste_and_leaving)
 {
-    zelta7 root;
+    zelta7& root = fresh_root();
     regulator& r = add(root);
     add(root);
     add(root);
@@ -494,7 +503,7 @@ TEST_F(regulator_page, a_look_at_every_regulator_of_the_full_configuration_chang
 
 TEST_F(regulator_page, coefficient_cells_take_the_numbers_of_their_column)
 {
-    zelta7 root;
+    zelta7& root = fresh_root();
     regulator& r = add(root);
     r.enabled = true;
     r.cgroup[0] = { 12.346f, 2.0f, 30.0f, 7.5f };
@@ -550,7 +559,7 @@ TEST_F(regulator_page, coefficient_cells_take_the_numbers_of_their_column)
 
 TEST_F(regulator_page, the_output_valve_and_cascade_handlers)
 {
-    zelta7 root;
+    zelta7& root = fresh_root();
     set_letter(root, 'R');
     auto& pwm = dynamic_cast<discrete_output&>(*root.chans.find_channel(cnumber(80, 0)));
     pwm.type = tagged_enum<out_type_definition>(out_type_definition::pwm);
@@ -599,7 +608,7 @@ TEST_F(regulator_page, the_output_valve_and_cascade_handlers)
 
 TEST_F(regulator_page, the_panel_settings_follow_panels_cascades_and_versions)
 {
-    zelta7 root;
+    zelta7& root = fresh_root();
     set_letter(root, 'B');
     for (std::uint32_t a : { 41u, 42u })
         root.modules.make_module(1553, false).address = a;
@@ -649,7 +658,7 @@ TEST_F(regulator_page, the_panel_settings_follow_panels_cascades_and_versions)
 
 TEST_F(regulator_page, each_picker_takes_the_names_of_its_kinds)
 {
-    zelta7 root;
+    zelta7& root = fresh_root();
     root.tasks.push_back(prog_task());
     regulator& r = add(root);
     r.enabled = true;
@@ -683,7 +692,7 @@ TEST_F(regulator_page, each_picker_takes_the_names_of_its_kinds)
 
 TEST_F(regulator_page, panel_boxes_follow_the_panel_modules_and_their_types)
 {
-    zelta7 root;
+    zelta7& root = fresh_root();
     root.modules.make_module(1553, false).address = 41;
     root.modules.make_module(1585, false).address = 43;
     root.modules.make_module(1601, false).address = 44;

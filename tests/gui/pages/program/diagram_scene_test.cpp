@@ -294,10 +294,11 @@ TEST_F(diagram_test, undo_and_redo_give_the_diagram_back_without_checking_it)
     ASSERT_EQ(save_message(), "");
     diagram->load_subprogram(&shown());
     // An edit that leaves the diagram without an init node still takes its snapshot.
-    for (QGraphicsItem* item : diagram->items())
-        if (auto* b = dynamic_cast<program_block*>(item))
-            if (b->name == "_init")
-                delete b;
+    // The node goes as the scene deletes a block: its links first.
+    program_block* init = diagram->find_block("_init");
+    ASSERT_NE(init, nullptr);
+    diagram->remove_block_arrows(init, false, true);
+    delete init;
     diagram->push_undo();
     ASSERT_EQ(diagram->history.entries.size(), 2u);
     diagram->undo();

@@ -1,0 +1,263 @@
+// Pages never read objects that are gone: the real window with every page registered, over the
+// most complete configuration, through the sequences that used to reach freed objects (a
+// subprogram page's timers after New or Open, a page left on a subprogram a list edit moved, a
+// group's member table during its own regrouping, the folds of a retyped text, the window's
+// end with a focused reference box). Each waits long enough for the pages' timers to run; the
+// sanitized build (`make sanitize`) reports any read of freed memory they make.
+#include "common/s11n_xml.h"
+#include "gui/framework/editor.h"
+#include "gui/framework/tree_box.h"
+#include "gui/framework/user_input.h"
+#include "gui/models/proxy_model.h"
+#include "gui/pages/editor_pages.h"
+#include "gui/pages/program/program_toolbar.h"
+#include "gui/models/program_model.h"
+#include "gui/pages/program/sub_code_editor.h"
+#include "gui/pages/program/subprogram_editor.h"
+#include "gui/shell/editor_registry.h"
+#include "gui/shell/main_window.h"
+#include "zelta7/channels/channels.h"
+#include "zelta7/channels/discrete_output.h"
+#include "zelta7/program/program.h"
+#include "zelta7/program/subprogram.h"
+#include "zelta7/zelta7.h"
+
+#include "support/full_config.h"
+#include "support/gui_scripted_prompt.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace {
+
+class page_lifetime : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSettings(QStringLiteral("zcfg7"), QString()).clear();
+        proxy_model::active = false;
+        proxy_model::assigned = false;
+        rows_before_ = editor_registry().size();
+        register_editor_pages();
+    }
+    void TearDown() override
+    {
+        install_dialog_runner(nullptr);
+        window_.reset();
+        editor_registry().resize(rows_before_);
+    }
+
+    void make_window()
+    {
+        window_.reset();
+        window_ = std::make_unique<main_window>();
+        window_->resize(1280, 900);
+        window_->show();
+    }
+    // The window over the most complete configuration, opened from its project file.
+    void open_full_config()
+    {
+        path_ = QDir(QDir::tempPath()).filePath(QStringLiteral("full.zlt7"));
+        test::save_full_config(QFile::encodeName(path_).toStdString());
+        make_window();
+        ASSERT_TRUE(w().open_file(path_));
+    }
+
+    main_window& w() { return *window_; }
+    zelta7& root() { return *window_->root(); }
+
+    void select(const unit& u)
+    {
+        const QModelIndex row = w().project_proxy()->index_of(&u);
+        ASSERT_TRUE(row.isValid()) << u.display_name();
+        w().project_tree()->setCurrentIndex(row);
+    }
+    subprogram& sub(const std::string& caption)
+    {
+        for (subprogram& s : root().prog)
+            if (s.caption() == caption)
+                return s;
+        ADD_FAILURE() << caption;
+        return root().prog.at(0);
+    }
+    subprogram_editor* sub_page() { return dynamic_cast<subprogram_editor*>(w().page_for(typeid(subprogram))); }
+    QAction* action(const QString& text)
+    {
+        for (QAction* a : w().findChildren<QAction*>())
+            if (a->text() == text)
+                return a;
+        ADD_FAILURE() << text.toStdString();
+        return nullptr;
+    }
+    // Longer than the code editor's and the scenes' timer periods, a few times over.
+    static void let_timers_run() { QTest::qWait(700); }
+
+    // Every page but the one on show is unbound, and the one on show shows an object of the
+    // window's configuration.
+    void expect_only_the_shown_page_bound()
+    {
+        view_editor* shown = w().current_page();
+        for (view_editor* page : w().pages()) {
+            if (page != shown) {
+                EXPECT_EQ(page->bound(), nullptr) << typeid(*page).name();
+            }
+        }
+        if (shown->bound() != nullptr) {
+            EXPECT_EQ(shown->root(), w().root());
+        }
+    }
+
+    test::scripted_prompt prompt_;
+    std::size_t rows_before_ = 0;
+    std::unique_ptr<main_window> window_;
+    QString path_;
+};
+
+// A new project, a subprogram added and shown, then File > New or Open: the page's code
+// editor and scenes go on ticking, and must not reach the subprogram of the project closed.
+TEST_F(page_lifetime, a_subprogram_page_lets_go_of_its_project_at_new_and_open)
+{
+    path_ = QDir(QDir::tempPath()).filePath(QStringLiteral("other.zlt7"));
+    test::save_full_config(QFile::encodeName(path_).toStdString());
+    make_window();
+    for (const bool open : { false, true }) {
+        SCOPED_TRACE(open ? "open" : "new");
+        ASSERT_TRUE(w().new_config());
+        select(root().prog);
+        auto* bar = w().current_page()->widget()->findChild<program_toolbar*>();
+        ASSERT_NE(bar, nullptr);
+        bar->add->trigger();
+        ASSERT_EQ(root().prog.size(), 1u);
+        select(root().prog.at(0));
+        ASSERT_EQ(w().current_page(), sub_page());
+        let_timers_run();
+
+        prompt_.answer_button(QStringLiteral("No"));
+        if (open) {
+            prompt_.answer_file(path_);
+            action(QStringLiteral("&Open..."))->trigger();
+        } else {
+            action(QStringLiteral("&New"))->trigger();
+        }
+        let_timers_run();
+        EXPECT_EQ(sub_page()->bound(), nullptr);
+        expect_only_the_shown_page_bound();
+    }
+}
+
+// Sub7 shown, then the program page: three subprograms added and one moved down. The page of
+// Sub7, out of sight, holds nothing the moves could leave behind.
+TEST_F(page_lifetime, a_page_left_holds_nothing_a_list_edit_moves)
+{
+    open_full_config();
+    select(sub("Sub7"));
+    let_timers_run();
+    select(root().prog);
+    auto* bar = w().current_page()->widget()->findChild<program_toolbar*>();
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < 3; ++i)
+        bar->add->trigger();
+    ASSERT_TRUE(bar->move_down->isEnabled());
+    bar->move_down->trigger();
+    let_timers_run();
+    expect_only_the_shown_page_bound();
+    select(sub("Sub7"));
+    EXPECT_EQ(sub_page()->subprogram(), &sub("Sub7"));
+    EXPECT_EQ(sub_page()->caption_text(), QStringLiteral("Sub7"));
+}
+
+// The member chooser of a group's table: moving its choice regroups the program, which
+// replaces every subprogram, the group shown among them.
+TEST_F(page_lifetime, the_member_table_follows_its_group_through_a_regrouping)
+{
+    open_full_config();
+    select(sub("Group_of_subprograms"));
+    ASSERT_EQ(w().current_page(), sub_page());
+    auto* table = sub_page()->findChild<QTableView*>(QStringLiteral("groups"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_GT(table->model()->rowCount(), 0);
+    const QRect cell = table->visualRect(table->model()->index(0, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    auto* chooser = table->findChild<QComboBox*>();
+    ASSERT_NE(chooser, nullptr);
+    QTest::keyClick(chooser, Qt::Key_Down);
+    QApplication::processEvents();
+    let_timers_run();
+    subprogram* group = sub_page()->subprogram();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->caption(), "Group_of_subprograms");
+    ASSERT_NE(sub_page()->group_model(), nullptr);
+    EXPECT_EQ(sub_page()->group_model()->rowCount(), static_cast<int>(group->size()));
+    select(root().prog);
+    expect_only_the_shown_page_bound();
+}
+
+// The whole text of a subprogram with folds replaced by typing, then another subprogram shown:
+// the folds of the old text are dropped without touching its deleted lines.
+TEST_F(page_lifetime, folds_of_a_retyped_text_go_without_reading_its_lines)
+{
+    open_full_config();
+    subprogram& all = sub("Every_operation_of_the_catalogue_in_one_subprogram_with_a_long_caption");
+    ASSERT_FALSE(all.wraps.empty());
+    select(all);
+    sub_code_editor* code = sub_page()->code_editor();
+    ASSERT_NE(code, nullptr);
+    code->setFocus();
+    QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(code, QStringLiteral("x0 = NOT(1)"));
+    select(sub("Sub3"));
+    let_timers_run();
+    EXPECT_EQ(sub_page()->subprogram(), &sub("Sub3"));
+    EXPECT_EQ(code->toPlainText().toStdString(), sub("Sub3").get_text());
+}
+
+// The window ends while a page's reference box has the focus and the scheme page's sheet holds
+// compound properties: the pages, the docks and the boxes go while the configuration exists.
+TEST_F(page_lifetime, the_window_ends_with_its_pages_before_its_configuration)
+{
+    open_full_config();
+    const discrete_output& out = root().chans.discrete_outputs().at(0).at(0);
+    select(out);
+    auto* box = w().current_page()->widget()->findChild<TreeBox*>(QStringLiteral("break_chan"));
+    ASSERT_NE(box, nullptr);
+    w().activateWindow();
+    box->line()->setFocus();
+    QApplication::processEvents();
+    window_.reset();
+    SUCCEED();
+}
+
+// After Open, the pages visited before hold no object of the project closed.
+TEST_F(page_lifetime, after_open_no_page_holds_an_object_of_the_project_closed)
+{
+    open_full_config();
+    select(sub("Sub2"));
+    select(root().chans.discrete_outputs().at(0).at(0));
+    select(root().prog);
+    select(root().tables);
+    ASSERT_TRUE(w().open_file(path_));
+    let_timers_run();
+    expect_only_the_shown_page_bound();
+    select(sub("Sub2"));
+    expect_only_the_shown_page_bound();
+    EXPECT_EQ(sub_page()->subprogram(), &sub("Sub2"));
+}
+
+} // namespace
