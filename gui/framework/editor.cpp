@@ -2,12 +2,17 @@
 
 #include "common/validator.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/models/configuration_model.h"
 #include "zelta7/zelta7.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QWidget>
+
+#include <vector>
 
 unit_changed_emitter::unit_changed_emitter(QWidget* w) : QObject(nullptr)
 {
@@ -48,6 +53,25 @@ void editor::store_and_notify(unit& u)
 {
     store(u);
     emitter_->notify(u, 1);
+}
+
+void view_editor::unbind()
+{
+    if (QWidget* page = widget()) {
+        const QList<QAbstractItemView*> children = page->findChildren<QAbstractItemView*>();
+        std::vector<QAbstractItemView*> views(children.begin(), children.end());
+        if (auto* self = qobject_cast<QAbstractItemView*>(page))
+            views.push_back(self);
+        for (QAbstractItemView* view : views) {
+            // A combo box's list belongs to the combo, which keeps its own model.
+            bool in_combo = false;
+            for (QWidget* up = view->parentWidget(); up != nullptr && up != page && !in_combo; up = up->parentWidget())
+                in_combo = qobject_cast<QComboBox*>(up) != nullptr;
+            if (!in_combo && shows_configuration(view->model()))
+                set_view_model(view, nullptr);
+        }
+    }
+    editor::unbind();
 }
 
 void view_editor::focus_field(const validator_message& m)

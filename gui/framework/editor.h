@@ -10,9 +10,9 @@
 // or destroys the configuration (New, Open, a device image or a device read, its own end),
 // every page, and a page that edits its own objects (a group's members, the program's list)
 // lets go of what it derived from them before the edit. unbind() is where a page drops what
-// it keeps of its object besides the binding (models over its parts, scenes, timers and
-// deferred reads); its timers and deferred calls read through bound() and stop while it is
-// null.
+// it keeps of its object besides the binding: the views' models over configuration objects
+// go (gui/models/configuration_model.h), and a page with scenes, timers or deferred reads
+// stops them; its timers and deferred calls read through bound() and stop while it is null.
 #pragma once
 
 #include "zelta7/unit.h"
@@ -88,6 +88,9 @@ public:
     virtual QWidget* field_widget(int n);
     virtual void save_state(QSettings& s);
     virtual void restore_state(QSettings& s);
+    // The views of the page let go of their models over configuration objects too (they show
+    // nothing until the next load gives them new ones).
+    void unbind() override;
 
     // The configuration root above the bound object; null without one.
     zelta7* root() const;

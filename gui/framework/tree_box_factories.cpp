@@ -59,6 +59,9 @@ void set_tree_box_source(TreeBox& box, unit_model* source, int kind_mask, int mo
     auto* proxy = new proxy_model(&box, kind_mask);
     proxy->set_mode(mode);
     proxy->setSourceModel(source);
+    // The proxy owns its source: the box, or a page letting its models go, deletes the proxy
+    // it shows, and the source goes with it.
+    source->setParent(proxy);
     box.set_model(proxy, proxy->completion_list());
     box.set_pattern(pattern);
 }

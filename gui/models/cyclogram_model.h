@@ -35,7 +35,7 @@ public:
 };
 
 // A parameter's name carries its number, so a change before the last row resets the model.
-class stage_params_model : public QAbstractListModel {
+class stage_params_model : public QAbstractListModel, public configuration_model {
     Q_OBJECT
 public:
     stage_params_model(QObject* parent, stage* s);
@@ -58,7 +58,7 @@ private:
     stage* stage_;
 };
 
-class stage_points_model : public QAbstractTableModel {
+class stage_points_model : public QAbstractTableModel, public configuration_model {
     Q_OBJECT
 public:
     // The processor's version record decides the regulator actions offered.

@@ -40,7 +40,7 @@ private:
     const version* processor_;
 };
 
-class node_model : public QAbstractTableModel {
+class node_model : public QAbstractTableModel, public configuration_model {
     Q_OBJECT
 public:
     // The lines a node takes: one for each channel group code.

@@ -38,7 +38,7 @@ public:
     bool move_down(int row);
 };
 
-class prog_task_model : public QAbstractTableModel {
+class prog_task_model : public QAbstractTableModel, public configuration_model {
     Q_OBJECT
 public:
     prog_task_model(QObject* parent, prog_task* task);

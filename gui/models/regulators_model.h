@@ -30,7 +30,7 @@ public:
     bool move_down(int row);
 };
 
-class regulator_coeffs_model : public QAbstractTableModel {
+class regulator_coeffs_model : public QAbstractTableModel, public configuration_model {
     Q_OBJECT
 public:
     regulator_coeffs_model(QObject* parent, regulator* reg);

@@ -5,6 +5,8 @@
 // asked before cells that show something are overwritten.
 #pragma once
 
+#include "gui/models/configuration_model.h"
+
 #include "zelta7/cnumber.h"
 
 #include <QAbstractListModel>
@@ -30,7 +32,7 @@ bool bar_cell_reserved(const bar_screen& s, int row);
 // Whether the cell at row takes ref as its picker would offer it; never a reserved cell.
 bool bar_cell_accepts(const bar_screen& s, int row, const cnumber& ref);
 
-class bar_screen_model : public QAbstractListModel {
+class bar_screen_model : public QAbstractListModel, public configuration_model {
     Q_OBJECT
 public:
     bar_screen_model(QObject* parent, bar_screen* screen);
@@ -57,7 +59,7 @@ private:
 
 // What the info and state tables share: cells by table position, their texts, editing and the
 // drops of channels and whole channel groups.
-class screen_cells_model : public QAbstractTableModel {
+class screen_cells_model : public QAbstractTableModel, public configuration_model {
     Q_OBJECT
 public:
     // The screen whose cells the table shows.

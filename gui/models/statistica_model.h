@@ -3,12 +3,14 @@
 // delegates, which also write the kinds.
 #pragma once
 
+#include "gui/models/configuration_model.h"
+
 #include <QAbstractTableModel>
 
 class statistica;
 struct stat_item;
 
-class statistica_model : public QAbstractTableModel {
+class statistica_model : public QAbstractTableModel, public configuration_model {
     Q_OBJECT
 public:
     statistica_model(QObject* parent, statistica* stat);

@@ -36,7 +36,7 @@ private:
     const version* processor_;
 };
 
-class table_model : public QAbstractTableModel {
+class table_model : public QAbstractTableModel, public configuration_model {
     Q_OBJECT
 public:
     table_model(QObject* parent, table* t);

@@ -3,12 +3,14 @@
 // elements view.
 #pragma once
 
+#include "gui/models/configuration_model.h"
+
 #include <QAbstractTableModel>
 
 class task_comp_list;
 class zelta7;
 
-class task_comp_model : public QAbstractTableModel {
+class task_comp_model : public QAbstractTableModel, public configuration_model {
     Q_OBJECT
 public:
     task_comp_model(QObject* parent, task_comp_list* list, zelta7* root);

@@ -2,6 +2,8 @@
 // the screen list models), and the twelve slots of one screen (trend, line colour, text colour).
 #pragma once
 
+#include "gui/models/configuration_model.h"
+
 #include "gui/models/screen_list_models.h"
 
 #include <QAbstractTableModel>
@@ -10,7 +12,7 @@ class panel;
 class trend_screen;
 class trend_screens;
 
-class trend_screen_model : public QAbstractTableModel {
+class trend_screen_model : public QAbstractTableModel, public configuration_model {
     Q_OBJECT
 public:
     static constexpr int slot_count = 12;

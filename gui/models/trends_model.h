@@ -37,7 +37,7 @@ private:
     bool resize_to(std::uint32_t n);
 };
 
-class trend_list_model : public QAbstractListModel {
+class trend_list_model : public QAbstractListModel, public configuration_model {
     Q_OBJECT
 public:
     trend_list_model(QObject* parent, trend_list* list);

@@ -19,6 +19,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QAbstractProxyModel>
 #include <QMainWindow>
 
 #include <cmath>
@@ -305,4 +306,17 @@ QMimeData* draggable_unit_model::mimeData(const QModelIndexList& indexes) const
     if (const auto* s = dynamic_cast<const subprogram*>(u))
         return new group_mime_data(s->index(), to_qstring(s->caption()), s->parent());
     return nullptr;
+}
+
+configuration_model::~configuration_model() = default;
+
+bool shows_configuration(const QAbstractItemModel* model)
+{
+    while (model != nullptr) {
+        if (dynamic_cast<const configuration_model*>(model) != nullptr)
+            return true;
+        const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model);
+        model = proxy != nullptr ? proxy->sourceModel() : nullptr;
+    }
+    return false;
 }

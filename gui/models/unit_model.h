@@ -4,11 +4,13 @@
 // window, so that the project tree showing the same objects stays in step.
 #pragma once
 
+#include "gui/models/configuration_model.h"
+
 #include <QAbstractItemModel>
 
 class unit;
 
-class unit_model : public QAbstractItemModel {
+class unit_model : public QAbstractItemModel, public configuration_model {
     Q_OBJECT
 public:
     // With follow, the model's signals go to the main window above parent, when there is one.

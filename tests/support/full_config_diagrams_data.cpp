@@ -113,9 +113,7 @@ public pump = and(AI1.2; ~x)</body>
 
 const char* const flow_subprogram_xml = R"zcfg7(<?xml version="1.0" encoding="utf-8"?>
 <subprogram valid="1" called="0" dyn="0" type="usual" view="text" is_lock="0" caption="Flow_of_the_pumps" description="" sch_bg_color="ffff" sch_has_grid="1" sch_grid_step="40" sch_off_x="0" sch_off_y="200" sch_is_magn="1" sch_grid_scale="75" sch_has_order="1" sch_show_dbg_values="0" sch_trace_0_color="f800" sch_trace_1_color="1f" bg_color="ffff" has_grid="1" grid_step="40" off_x="0" off_y="200" is_magn="1" grid_scale="75" has_order="1" show_dbg_values="0" trace_0_color="f800" trace_1_color="1f" poses_cnt="4" ids="0 0 0 0 0 0 0 ">
-  <str>
-
-//Block - _init
+  <str>//Block - _init
 _init = add(1)
 
 //Block - check

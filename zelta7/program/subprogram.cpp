@@ -163,12 +163,31 @@ void subprogram::apply_ids(const std::vector<std::uint16_t>& ids)
             at(i).set_id(ids[i]);
 }
 
-void subprogram::set_text(const std::string& text, bool reparse, bool structured)
+namespace {
+
+// A text as the project file gives it back: a many-line text is written as element text,
+// which reading returns without the white space around it. Outside its statements white
+// space says nothing in a program, so a subprogram keeps its text in that form whatever the
+// file's choice, and what it holds is what opening the file shows.
+std::string kept_text(const std::string& text)
 {
+    constexpr const char* white = " \t\n\v\f\r";
+    const std::string::size_type first = text.find_first_not_of(white);
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(white) - first + 1);
+}
+
+} // namespace
+
+void subprogram::set_text(const std::string& given, bool reparse, bool structured)
+{
+    const std::string text = kept_text(given);
     // The identifiers read from the file belong to the text they came with; a text that
-    // fails to parse leaves that text, and so them, in place.
+    // fails to parse leaves that text, and so them, in place. The text is parsed as given, so
+    // that an error names its place in the text as the user sees it.
     if (reparse) {
-        parse_blocks(text, structured);
+        parse_blocks(given, structured);
         if (text == text_)
             apply_ids(pending_ids_);
         pending_ids_.clear();
@@ -362,6 +381,7 @@ void subprogram::load_fields(const s11n::storage& node)
     for (std::size_t i = 0; i < comments.size(); ++i)
         comments[i].name = (boost::format(comment_name_format) % i).str();
 
+    text = kept_text(text);
     if (loaded_file_version < first_unparsed_text_build || type.value() == SUBPROGRAM_GROUP)
         parse_blocks(text, true);
     text_ = text;

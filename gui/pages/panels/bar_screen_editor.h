@@ -5,6 +5,8 @@
 
 #include "gui/pages/panels/fixed_screen_editor.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace Ui {
@@ -39,5 +41,6 @@ private:
 
     std::unique_ptr<Ui::bar_screen_editor> ui_;
     bar_screen_delegate* delegate_;
-    bar_screen_model* model_ = nullptr;
+    // The views let their models go when the page lets its screen go.
+    QPointer<bar_screen_model> model_;
 };

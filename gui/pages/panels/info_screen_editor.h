@@ -4,6 +4,8 @@
 
 #include "gui/pages/panels/fixed_screen_editor.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace Ui {
@@ -39,5 +41,6 @@ private:
 
     std::unique_ptr<Ui::info_screen_editor> ui_;
     info_screen_delegate* delegate_;
-    info_screen_model* model_ = nullptr;
+    // The views let their models go when the page lets its screen go.
+    QPointer<info_screen_model> model_;
 };

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/algorithm/string/trim.hpp>
+
 #include <boost/asio/ip/address_v4.hpp>
 
 #include <algorithm>
@@ -149,7 +151,8 @@ TEST_F(root_validation, subprograms_without_blocks_are_compiled)
     EXPECT_EQ(validate(), rows());
     EXPECT_EQ(s.size(), 2u);
     EXPECT_TRUE(s.valid);
-    EXPECT_EQ(s.get_text(), "a = NOT(1)\npublic b = NOT(a)\n");
+    // The text is kept as the project file gives it back, without the line feed at its end.
+    EXPECT_EQ(s.get_text(), "a = NOT(1)\npublic b = NOT(a)");
     ASSERT_NE(root->prog.find_name_record("b", "Main"), nullptr);
 
     // Blocks whose subprogram references resolve stay as they are, whatever the text says.
@@ -169,7 +172,7 @@ TEST_F(root_validation, subprograms_without_blocks_are_compiled)
     EXPECT_EQ(validate(), rows());
     const subprogram& drawn = root->prog.at(1);
     EXPECT_EQ(drawn.size(), 2u);
-    EXPECT_EQ(drawn.get_text(), "c = NOT(1)\nd = NOT(c)\n");
+    EXPECT_EQ(drawn.get_text(), "c = NOT(1)\nd = NOT(c)");
 }
 
 TEST_F(root_validation, unresolved_subprogram_references_are_compiled_again)
@@ -227,8 +230,8 @@ TEST_F(root_validation, compile_errors_name_their_symbol)
         EXPECT_EQ(m.object, &s);
         EXPECT_EQ(m.field, -1);
         EXPECT_EQ(m.symbol, c.symbol) << c.text;
-        // The source stays as the text; no blocks, and no longer valid.
-        EXPECT_EQ(s.get_text(), c.text);
+        // The source stays as the text (as the file keeps it); no blocks, and no longer valid.
+        EXPECT_EQ(s.get_text(), boost::algorithm::trim_copy(std::string(c.text)));
         EXPECT_TRUE(s.empty());
         EXPECT_FALSE(s.valid);
     }

@@ -225,6 +225,32 @@ TEST_F(fixture, diagram_records_and_comments_on_load)
     }
 }
 
+// A many-line text goes to the project file as element text, which comes back without the
+// white space around it: the subprogram keeps its text in that form from the start, so what
+// it holds is what opening the file gives, one line or many.
+TEST_F(fixture, the_text_is_kept_as_the_file_gives_it_back)
+{
+    const struct {
+        const char* given;
+        const char* kept;
+    } cases[] = {
+        { "a = add(1)\n\n", "a = add(1)" },
+        { "\n\n  a = add(1)\nb = not(a)\t\r\n", "a = add(1)\nb = not(a)" },
+        { "a = add(1)   ", "a = add(1)" },
+        { " \n\t", "" },
+        { "a = add(1)\n\n\nb = not(a)", "a = add(1)\n\n\nb = not(a)" },
+    };
+    for (const auto& c : cases) {
+        for (const bool reparse : { false, true }) {
+            subprogram& s = add("Main", "");
+            s.set_text(c.given, reparse, true);
+            EXPECT_EQ(s.get_text(), c.kept) << c.given;
+            const s11n::storage file = through_xml(s, "subprogram");
+            EXPECT_EQ(load(file.get_child("subprogram")).get_text(), c.kept) << c.given;
+        }
+    }
+}
+
 TEST_F(fixture, round_trip_keeps_texts_and_view_data)
 {
     subprogram& s = add("Pump control", three_blocks);

@@ -199,7 +199,10 @@ TEST_F(code_editor_test, copy_paste_and_shifted_removal_keys_are_not_the_editors
 
 TEST_F(code_editor_test, drops_insert_references_block_calls_and_foreign_text)
 {
-    show_text("x = ");
+    // A subprogram keeps no blank at the end of its text: the user types it.
+    show_text("x =");
+    editor().moveCursor(QTextCursor::End);
+    editor().insertPlainText(QStringLiteral(" "));
     QApplication::clipboard()->setText(QStringLiteral("clipboard"));
     const auto drop = [this](QMimeData* data) {
         editor().moveCursor(QTextCursor::End);
@@ -221,7 +224,9 @@ TEST_F(code_editor_test, drops_insert_references_block_calls_and_foreign_text)
     drop(new unit_mime_data(cnumber(cnumber::regulator_code, 0)));
     EXPECT_EQ(text(), "x = REG2boilerREG1");
 
-    show_text("x = ");
+    show_text("x =");
+    editor().moveCursor(QTextCursor::End);
+    editor().insertPlainText(QStringLiteral(" "));
     drop(new block_mime_data(OP_TIMER));
     EXPECT_EQ(text(), "x = timer()");
     auto* html = new QMimeData;

@@ -60,7 +60,9 @@ private:
     std::uint32_t saved_version_;
 };
 
-const char* const example_text = "\n\n//Block - _init\n_init = add(1)"
+// As the subprogram keeps it: the blank lines the diagram writes before its first node go,
+// as reading a project file would drop them.
+const char* const example_text = "//Block - _init\n_init = add(1)"
                                  "\n\n//Block - t1\nt1 = gt(AI1.1; 5)\nt1_if_goto = if_goto(t1; a; b)"
                                  "\n\n//Block - b\nb = not(1)"
                                  "\n\n//Block - a\na = not(0)";
@@ -166,7 +168,9 @@ TEST_F(diagram_test, jumps_by_shape_and_the_names_of_their_statements)
             delete item;
         c.draw();
         EXPECT_EQ(save_message(), "");
-        EXPECT_EQ(text(), c.text);
+        // The diagram writes two blank lines before its first node; the subprogram keeps its
+        // text without them.
+        EXPECT_EQ(text(), std::string(c.text).substr(2));
     }
 }
 
@@ -279,7 +283,7 @@ TEST_F(diagram_test, a_diagram_is_drawn_again_from_its_records)
     // The file kept the text without the line breaks it began with: saved again, the text
     // stays as the file gave it, records alike.
     const std::string from_file = sub.get_text();
-    EXPECT_EQ(from_file, std::string(example_text).substr(2));
+    EXPECT_EQ(from_file, example_text);
     const std::string loaded = test::project_text(back);
     again->do_save(sub, false);
     EXPECT_EQ(sub.get_text(), from_file);

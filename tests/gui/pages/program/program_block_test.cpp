@@ -195,9 +195,10 @@ TEST_F(program_block_test, code_nodes_are_sized_by_their_text)
         {"", "", false, 160, 80},
         {"", "running", true, 800, 80},
         {"", "a\nb\nc\nd", true, 800, 160},
-        // The longest line counts in characters: n = 21 / 2 = 10, even, so 400.
-        {"abcdefghijklmnopqrstu\n\n", "", false, 400, 120},
-        {"a\n\n\n\n", "", false, 160, 200},
+        // The longest line counts in characters: n = 21 / 2 = 10, even, so 400. Empty lines
+        // inside the code count (around it the code keeps none).
+        {"abcdefghijklmnopqrstu\n\nx", "", false, 400, 120},
+        {"a\n\n\n\nb", "", false, 160, 200},
     };
     for (const code_case& c : cases) {
         SCOPED_TRACE(c.code);
