@@ -161,21 +161,29 @@ void subprogram_editor::arrange()
     if (!group || !prog)
         return;
     const bool shown = group_model() != nullptr;
-    const std::uint32_t k = name_hash(group->caption());
+    const std::string caption = group->caption();
     // The copy below replaces every subprogram, the group too.
     show_members(nullptr);
     tell_window(this, *prog, [](program_model& m) { emit m.begin_reset_model(); });
     *prog = prog->grouped_copy();
-    // The subprograms moved: the page follows its group to where it went.
-    if (::subprogram* moved = prog->find_subprogram_by_hash(k); moved && moved != group) {
-        bind(moved);
-        group = moved;
+    // The page follows its group to where the copy put it: by its caption's hash, or, for a
+    // caption being typed that names no subprogram alone (an empty one), by the caption among
+    // the groups. None found leaves the page without a group.
+    group = prog->find_subprogram_by_hash(name_hash(caption));
+    if (group == nullptr || group->caption() != caption) {
+        group = nullptr;
+        for (::subprogram& s : *prog)
+            if (s.type.value() == SUBPROGRAM_GROUP && s.caption() == caption) {
+                group = &s;
+                break;
+            }
     }
-    if (shown)
+    bind(group);
+    if (shown && group != nullptr)
         show_members(group);
     tell_window(this, *prog, [](program_model& m) { emit m.end_reset_model(); });
-    if (::subprogram* again = prog->find_subprogram_by_hash(k))
-        tell_window(this, *prog, [again](program_model& m) { emit m.expand(*again); });
+    if (group != nullptr)
+        tell_window(this, *prog, [group](program_model& m) { emit m.expand(*group); });
 }
 
 void subprogram_editor::model_changed()
@@ -229,8 +237,12 @@ void subprogram_editor::on_remove_unit_clicked()
             tell_window(this, *prog, [position](program_model& m) { m.removeRow(position); });
             // Snapshots of the removed subprogram must not come back through an undo.
             clear_histories();
-            // The page follows its group to where it went.
-            if (::subprogram* group = prog->find_subprogram_by_hash(own)) {
+            // The page follows its group to where the removal moved it: its binding moved
+            // with it, whatever its caption being typed says.
+            ::subprogram* group = subprogram();
+            if (group == nullptr)
+                group = prog->find_subprogram_by_hash(own);
+            if (group != nullptr) {
                 bind(group);
                 show_members(group);
             }

@@ -681,8 +681,12 @@ void subprogram_editor::on_id_changed(QString text)
         return;
     if (::subprogram* s = subprogram()) {
         // Back at what the load showed, the caption is the project's again, also one longer
-        // than the field.
-        s->set_caption(text == loaded_field_ ? loaded_caption_ : text.toStdString());
+        // than the field. A text that keeps nothing (blanks, characters the panels lack) is
+        // no caption: the subprogram keeps its own until the field holds one, which the store
+        // then checks.
+        const std::string typed = text.toStdString();
+        const bool keeps_nothing = boost::algorithm::trim_copy(stored_caption(typed)).empty();
+        s->set_caption(text == loaded_field_ || keeps_nothing ? loaded_caption_ : typed);
         emitter().notify(*s, 1);
     }
 }

@@ -14,6 +14,7 @@
 #include "gui/models/program_model.h"
 #include "gui/pages/program/sub_code_editor.h"
 #include "gui/pages/program/subprogram_editor.h"
+#include "gui/pages/program/subprogram_toolbars.h"
 #include "gui/shell/editor_registry.h"
 #include "gui/shell/main_window.h"
 #include "zelta7/channels/channels.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -209,6 +211,41 @@ TEST_F(page_lifetime, the_member_table_follows_its_group_through_a_regrouping)
     expect_only_the_shown_page_bound();
 }
 
+// A group whose caption field is emptied, its members added to and moved: the group keeps its
+// caption until the field holds one, and the page follows the group through the regroupings.
+TEST_F(page_lifetime, a_group_regrouped_while_its_caption_field_is_empty_stays_on_show)
+{
+    open_full_config();
+    select(sub("Group_of_subprograms"));
+    auto* caption = sub_page()->findChild<QLineEdit*>(QStringLiteral("caption"));
+    ASSERT_NE(caption, nullptr);
+    w().activateWindow();
+    caption->setFocus();
+    caption->selectAll();
+    QTest::keyClick(caption, Qt::Key_Backspace);
+    ASSERT_EQ(sub_page()->subprogram()->caption(), "Group_of_subprograms");
+    subprogram_toolbar* bar = sub_page()->group_toolbar();
+    bar->add_to_group_action->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(sub_page()->subprogram(), nullptr);
+    auto* table = sub_page()->findChild<QTableView*>(QStringLiteral("groups"));
+    ASSERT_EQ(table->model()->rowCount(), 2);
+    // The new row calls Sub0, as its chooser would set it.
+    table->model()->setData(table->model()->index(1, 0), static_cast<unsigned>(sub("Sub0").index()), Qt::EditRole);
+    table->setCurrentIndex(table->model()->index(0, 0));
+    ASSERT_TRUE(bar->move_down_action->isEnabled());
+    bar->move_down_action->trigger();
+    QApplication::processEvents();
+    let_timers_run();
+    subprogram* group = sub_page()->subprogram();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->type.value(), SUBPROGRAM_GROUP);
+    EXPECT_EQ(group->caption(), "Group_of_subprograms");
+    EXPECT_EQ(w().current_page(), sub_page());
+    ASSERT_NE(sub_page()->group_model(), nullptr);
+    EXPECT_EQ(sub_page()->group_model()->rowCount(), static_cast<int>(group->size()));
+}
+
 // The whole text of a subprogram with folds replaced by typing, then another subprogram shown:
 // the folds of the old text are dropped without touching its deleted lines.
 TEST_F(page_lifetime, folds_of_a_retyped_text_go_without_reading_its_lines)
@@ -242,6 +279,68 @@ TEST_F(page_lifetime, the_window_ends_with_its_pages_before_its_configuration)
     QApplication::processEvents();
     window_.reset();
     SUCCEED();
+}
+
+// Generate replaces the configuration while the cyclogram page's table has the focus and a
+// cell editor open: the page lets its table's model go before the stages go.
+TEST_F(page_lifetime, generate_replaces_what_a_focused_table_shows)
+{
+    open_full_config();
+    select(root().stages);
+    auto* table = w().current_page()->widget()->findChild<QTableView*>(QStringLiteral("stages"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_GT(table->model()->rowCount(), 0);
+    w().activateWindow();
+    table->setFocus();
+    const QModelIndex cell = table->model()->index(0, 0);
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    QApplication::processEvents();
+    prompt_.answer_button(QStringLiteral("Continue"));
+    action(QStringLiteral("&Generate configuration..."))->trigger();
+    QApplication::processEvents();
+    let_timers_run();
+    expect_only_the_shown_page_bound();
+}
+
+// A reference box opened as a cell editor of a stage's points, given a text and Return: it
+// goes later, and the focus it loses then reaches no half-destroyed box.
+TEST_F(page_lifetime, a_reference_cell_editor_goes_without_reaching_its_half_destroyed_box)
+{
+    open_full_config();
+    // The first point of a stage's parameter whose event can be edited.
+    QTableView* points = nullptr;
+    QModelIndex cell;
+    for (std::size_t n = 0; n < root().stages.size() && !cell.isValid(); ++n) {
+        select(root().stages.at(n));
+        auto* params = w().current_page()->widget()->findChild<QAbstractItemView*>(QStringLiteral("params"));
+        points = w().current_page()->widget()->findChild<QTableView*>(QStringLiteral("points"));
+        ASSERT_NE(params, nullptr);
+        ASSERT_NE(points, nullptr);
+        for (int p = 0; p < params->model()->rowCount() && !cell.isValid(); ++p) {
+            params->setCurrentIndex(params->model()->index(p, 0));
+            QAbstractItemModel* m = points->model();
+            for (int r = 0; m != nullptr && r < m->rowCount() && !cell.isValid(); ++r)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Event")
+                        && (m->flags(m->index(r, c)) & (Qt::ItemIsEditable | Qt::ItemIsEnabled))
+                            == (Qt::ItemIsEditable | Qt::ItemIsEnabled))
+                        cell = m->index(r, c);
+        }
+    }
+    ASSERT_TRUE(cell.isValid());
+    w().activateWindow();
+    points->setCurrentIndex(cell);
+    points->edit(cell);
+    auto* box = points->findChild<TreeBox*>();
+    ASSERT_NE(box, nullptr);
+    box->line()->setFocus();
+    QTest::keyClicks(box->line(), QStringLiteral("<&>\"'"));
+    QTest::keyClick(box->line(), Qt::Key_Return);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(points->findChild<TreeBox*>(), nullptr);
 }
 
 // After Open, the pages visited before hold no object of the project closed.

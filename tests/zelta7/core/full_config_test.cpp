@@ -3,6 +3,7 @@
 // bytes again.
 #include "common/s11n.h"
 #include "common/s11n_xml.h"
+#include "common/validator.h"
 #include "zelta7/channels/analog_output.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/loaded_file_version.h"
@@ -164,4 +165,18 @@ TEST_F(full_config_test, two_builds_are_equal_and_save_alike)
     EXPECT_TRUE(*first == *second);
     EXPECT_EQ(test::text_difference(test::project_text(*second), first_file), "");
     EXPECT_EQ(test::text_difference(test::project_text(*first), first_file), "");
+}
+
+// Validation compiles the diagrams and stores their sources as their texts; the configuration
+// it leaves reads back from its file as it was, so that a file opened and saved again is the
+// same file.
+TEST_F(full_config_test, a_validated_configuration_reads_back_from_its_file_as_it_was)
+{
+    const std::unique_ptr<zelta7> root = test::make_full_config();
+    validator store(root.get());
+    root->validate(store);
+    const std::string file = test::project_text(*root);
+    zelta7 back;
+    test::load_project_text(back, file);
+    EXPECT_TRUE(test::same_project_text(test::project_text(back), file));
 }

@@ -239,10 +239,11 @@ TEST_F(subprogram_page_test, a_refused_store_leaves_the_subprogram_as_it_was_loa
         code()->setPlainText(QStringLiteral("x = NOT(1)"));
         find<QPlainTextEdit>("description")->setPlainText(QStringLiteral("changed"));
         type_caption(QString::fromLatin1(c.typed));
-        // Typing renames the subprogram at once, for the project tree.
+        // Typing renames the subprogram at once, for the project tree; a text that keeps no
+        // caption leaves it its own.
         subprogram typed;
         typed.set_caption(c.typed);
-        EXPECT_EQ(sub(text_sub).caption(), typed.caption()) << c.typed;
+        EXPECT_EQ(sub(text_sub).caption(), typed.caption().empty() ? "Pumps" : typed.caption()) << c.typed;
         EXPECT_EQ(refusal(sub(text_sub)), c.message) << '"' << c.typed << '"';
         EXPECT_EQ(sub(text_sub).caption(), "Pumps") << c.typed;
         EXPECT_EQ(sub(text_sub).description, "Starts the pumps");
