@@ -36,7 +36,7 @@ void fail_on_model_tester(QtMsgType type, const QMessageLogContext& context, con
 
 namespace test {
 
-int run_gui_tests(int argc, char** argv)
+void isolate_gui_folders()
 {
     // TMPDIR is already a folder of this process (isolated_temp); settings and the runtime
     // folder go below it so that tests never touch the user's.
@@ -50,7 +50,11 @@ int run_gui_tests(int argc, char** argv)
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
 
+int run_gui_tests(int argc, char** argv)
+{
+    isolate_gui_folders();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("zcfg7"));
     init_resources();

@@ -4,18 +4,15 @@
 // group's member table during its own regrouping, the folds of a retyped text, the window's
 // end with a focused reference box). Each waits long enough for the pages' timers to run; the
 // sanitized build (`make sanitize`) reports any read of freed memory they make.
-#include "common/s11n_xml.h"
+#include "gui/pages/channels/channel_window_support.h"
+
 #include "gui/framework/editor.h"
 #include "gui/framework/tree_box.h"
-#include "gui/framework/user_input.h"
-#include "gui/models/proxy_model.h"
-#include "gui/pages/editor_pages.h"
-#include "gui/pages/program/program_toolbar.h"
 #include "gui/models/program_model.h"
+#include "gui/pages/program/program_toolbar.h"
 #include "gui/pages/program/sub_code_editor.h"
 #include "gui/pages/program/subprogram_editor.h"
 #include "gui/pages/program/subprogram_toolbars.h"
-#include "gui/shell/editor_registry.h"
 #include "gui/shell/main_window.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/discrete_output.h"
@@ -32,10 +29,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
@@ -48,48 +44,15 @@
 
 namespace {
 
-class page_lifetime : public ::testing::Test {
+class page_lifetime : public test::channel_pages_window {
 protected:
-    void SetUp() override
-    {
-        QSettings(QStringLiteral("zcfg7"), QString()).clear();
-        proxy_model::active = false;
-        proxy_model::assigned = false;
-        rows_before_ = editor_registry().size();
-        register_editor_pages();
-    }
-    void TearDown() override
-    {
-        install_dialog_runner(nullptr);
-        window_.reset();
-        editor_registry().resize(rows_before_);
-    }
-
-    void make_window()
-    {
-        window_.reset();
-        window_ = std::make_unique<main_window>();
-        window_->resize(1280, 900);
-        window_->show();
-    }
     // The window over the most complete configuration, opened from its project file.
     void open_full_config()
     {
-        path_ = QDir(QDir::tempPath()).filePath(QStringLiteral("full.zlt7"));
-        test::save_full_config(QFile::encodeName(path_).toStdString());
-        make_window();
-        ASSERT_TRUE(w().open_file(path_));
+        open(*test::make_full_config());
+        path_ = QDir(QDir::tempPath()).filePath(QStringLiteral("project.zlt7"));
     }
 
-    main_window& w() { return *window_; }
-    zelta7& root() { return *window_->root(); }
-
-    void select(const unit& u)
-    {
-        const QModelIndex row = w().project_proxy()->index_of(&u);
-        ASSERT_TRUE(row.isValid()) << u.display_name();
-        w().project_tree()->setCurrentIndex(row);
-    }
     subprogram& sub(const std::string& caption)
     {
         for (subprogram& s : root().prog)
@@ -125,9 +88,6 @@ protected:
         }
     }
 
-    test::scripted_prompt prompt_;
-    std::size_t rows_before_ = 0;
-    std::unique_ptr<main_window> window_;
     QString path_;
 };
 

@@ -21,6 +21,7 @@
 #include "zelta7/program/program_records.h"
 
 #include "support/full_config.h"
+#include "support/gui_registered_pages.h"
 #include "support/project_text.h"
 #include "support/temp_dir.h"
 
@@ -101,11 +102,7 @@ class seeded_walk : public ::testing::TestWithParam<std::uint32_t> {
 protected:
     void SetUp() override
     {
-        QSettings(QStringLiteral("zcfg7"), QString()).clear();
-        proxy_model::active = false;
-        proxy_model::assigned = false;
-        rows_before_ = editor_registry().size();
-        register_editor_pages();
+        pages_ = std::make_unique<test::registered_pages>();
         // Every walk starts with empty clipboards and no backups of an earlier walk.
         boost::system::error_code ec;
         for (fs::directory_iterator it(platform::private_temp_dir(), ec), end; !ec && it != end; it.increment(ec))
@@ -130,7 +127,7 @@ protected:
         subprogram_names() = saved_names_;
         packed_blocks().clear();
         block_clipboard::entries().clear();
-        editor_registry().resize(rows_before_);
+        pages_.reset();
     }
 
     void make_window(const QString& project)
@@ -194,7 +191,7 @@ protected:
     std::unique_ptr<main_window> window_;
 
 private:
-    std::size_t rows_before_ = 0;
+    std::unique_ptr<test::registered_pages> pages_;
     std::uint32_t saved_version_ = 0;
     std::vector<std::string> saved_names_;
     platform::help_opener help_before_;

@@ -12,6 +12,7 @@
 #include "gui/shell/validator_editor.h"
 
 #include "channel_pages_support.h"
+#include "support/gui_registered_pages.h"
 #include "support/gui_scripted_prompt.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +38,7 @@ class channel_pages_window : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QSettings(QStringLiteral("zcfg7"), QString()).clear();
-        proxy_model::active = false;
-        proxy_model::assigned = false;
-        rows_before_ = editor_registry().size();
-        register_editor_pages();
+        pages_ = std::make_unique<registered_pages>();
         make_window();
     }
     void make_window()
@@ -55,7 +52,7 @@ protected:
     {
         install_dialog_runner(nullptr);
         window_.reset();
-        editor_registry().resize(rows_before_);
+        pages_.reset();
     }
 
     main_window& w() { return *window_; }
@@ -120,7 +117,7 @@ protected:
     }
 
     scripted_prompt prompt_;
-    std::size_t rows_before_ = 0;
+    std::unique_ptr<registered_pages> pages_;
     std::unique_ptr<main_window> window_;
 };
 
