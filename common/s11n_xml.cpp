@@ -894,6 +894,17 @@ std::string trim_text(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
+std::string read_back(const std::string& text)
+{
+    if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        return text;
+    // The writer puts every line feed as CR LF and leaves a carriage return as it is; the
+    // parser reads CR LF, and a CR alone, as one line feed.
+    std::string lines = text;
+    std::replace(lines.begin(), lines.end(), '\r', '\n');
+    return trim_text(lines);
+}
+
 namespace {
 
 // Gives the element its packed children: nothing may stand before them.

@@ -145,5 +145,12 @@ void XMLCALL on_end_cdata(void* parser);
 // returns removed.
 std::string trim_text(const std::string& text);
 
+// A text value as reading its file gives it back, when it is put under a name no sibling
+// shares: as it is when it holds no byte below 0x20, being written as an attribute; else,
+// written as element text, with every carriage return read as a line feed (one of a CR LF
+// pair too) and without leading and trailing white space (trim_text). A page that stores a
+// free text keeps this form, so that what it shows is what opening the file shows.
+std::string read_back(const std::string& text);
+
 } // namespace xml
 } // namespace s11n

@@ -55,14 +55,14 @@ bool edit_id(QWidget* parent, program& prog, const cnumber& ref, QLineEdit* id_e
     change_id_dlg dialog(parent, &prog, current, ref);
     if (run_dialog(dialog) != QDialog::Accepted)
         return false;
-    const std::string typed = dialog.id_text();
-    if (to_upper(typed) == to_upper(current))
+    // Leading blanks are no part of an identifier; the field shows the identifier kept.
+    const std::string id = to_std_string(left_trimmed(to_qstring(dialog.id_text())));
+    if (to_upper(id) == to_upper(current))
         return false;
-    const std::string id = to_std_string(left_trimmed(to_qstring(typed)));
     check_ids(prog, id, letter, ref);
     invalidate_subprograms_using_id(prog, current);
     if (id_edit)
-        id_edit->setText(to_qstring(typed));
+        id_edit->setText(to_qstring(id));
     prog.set_prog_id(ref, id);
     return true;
 }

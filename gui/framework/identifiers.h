@@ -29,9 +29,9 @@ void check_ids(const program& prog, const std::string& text, char letter, const 
 bool store_id(program& prog, const cnumber& ref, const QString& text, char letter);
 
 // Lets the user rename ref's identifier in the "Editing id" dialog. A confirmed identifier
-// that differs from the current one in more than letter case is checked, the subprograms
-// mentioning the old one lose their blocks, id_edit shows the new one and the table holds it
-// (leading blanks dropped). True when the identifier changed; the caller announces it.
+// (leading blanks dropped) that differs from the current one in more than letter case is
+// checked, the subprograms mentioning the old one lose their blocks, and id_edit shows the new
+// one as the table holds it. True when the identifier changed; the caller announces it.
 bool edit_id(QWidget* parent, program& prog, const cnumber& ref, QLineEdit* id_edit, char letter);
 
 // Clears the valid flag and the blocks of every subprogram whose text holds old_id anywhere,

@@ -1,5 +1,6 @@
 #include "gui/framework/shown_values.h"
 
+#include "gui/framework/gui_helpers.h"
 #include "gui/framework/multi_line_edit.h"
 #include "gui/framework/tree_box.h"
 
@@ -9,7 +10,9 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <cmath>
@@ -58,4 +61,52 @@ bool spin_box_edited(const QDoubleSpinBox& box, double shown)
     const double scale = std::pow(10.0, box.decimals());
     const double as_shown = std::clamp(shown, box.minimum(), box.maximum());
     return std::round(box.value() * scale) != std::round(as_shown * scale);
+}
+
+void show_kept_text(QLineEdit& field, const QString& kept)
+{
+    if (field.text() == kept)
+        return;
+    const QSignalBlocker quiet(&field);
+    const int at = field.cursorPosition();
+    field.setText(kept);
+    field.setCursorPosition(std::min(at, kept.size()));
+}
+
+void show_kept_text(MultiLineEdit& field, const QString& kept)
+{
+    const int len = field.line_size();
+    for (int i = 0; i < field.enabled_lines() && i < field.lines(); ++i) {
+        QLineEdit* line = field.line(i);
+        const QString piece = right_trimmed(kept.mid(i * len, len));
+        if (line->text() == piece)
+            continue;
+        const QSignalBlocker quiet(line);
+        line->setText(piece);
+        line->setCursorPosition(0);
+    }
+}
+
+void show_kept_text(QPlainTextEdit& field, const QString& kept)
+{
+    const QString now = field.toPlainText();
+    if (now == kept)
+        return;
+    int head = 0;
+    const int shorter = std::min(now.size(), kept.size());
+    while (head < shorter && now[head] == kept[head])
+        ++head;
+    int tail = 0;
+    while (tail < shorter - head && now[now.size() - 1 - tail] == kept[kept.size() - 1 - tail])
+        ++tail;
+    // The cursor keeps its place in the text around the replaced part.
+    const int at = field.textCursor().position();
+    const int kept_at = at <= head ? at : at >= now.size() - tail ? at - now.size() + kept.size() : head;
+    QTextCursor cursor(field.document());
+    cursor.setPosition(head);
+    cursor.setPosition(now.size() - tail, QTextCursor::KeepAnchor);
+    cursor.insertText(kept.mid(head, kept.size() - head - tail));
+    QTextCursor shown = field.textCursor();
+    shown.setPosition(std::clamp(kept_at, 0, kept.size()));
+    field.setTextCursor(shown);
 }

@@ -9,7 +9,11 @@
 #include <QList>
 #include <QVariant>
 
+class MultiLineEdit;
 class QDoubleSpinBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QString;
 class QWidget;
 
 class shown_values {
@@ -33,3 +37,13 @@ private:
 // beyond the box's range or decimals counts as shown until the user edits it, so opening a
 // cell and leaving it changes nothing.
 bool spin_box_edited(const QDoubleSpinBox& box, double shown);
+
+// After a store, a text field the user edited shows the text as its object keeps it (trailing
+// blanks dropped, characters the panels lack blanked, the outer white space of a multi-line
+// text gone, the default caption for an empty one), as the next load and the saved file show
+// it. Only what differs is replaced: the cursor stays where it was, and a plain text edit
+// keeps its other lines as they are. A line edit's signals stay quiet, as when it is loaded.
+void show_kept_text(QLineEdit& field, const QString& kept);
+// The lines as MultiLineEdit::set_text cuts the kept text.
+void show_kept_text(MultiLineEdit& field, const QString& kept);
+void show_kept_text(QPlainTextEdit& field, const QString& kept);

@@ -359,7 +359,13 @@ QModelIndex proxy_model::index_of(const unit* u) const
     auto* source = qobject_cast<unit_model*>(sourceModel());
     if (!source)
         return QModelIndex();
-    return mapFromSource(source->index_of(u));
+    const QModelIndex found = source->index_of(u);
+    // Under a parent the filter leaves out, a row still maps to an index, one whose parents
+    // end short of the root: the tree shows no such row.
+    for (QModelIndex up = found.parent(); up.isValid(); up = up.parent())
+        if (!mapFromSource(up).isValid())
+            return QModelIndex();
+    return mapFromSource(found);
 }
 
 void proxy_model::begin_insert_rows(const QModelIndex& parent, int first, int last)

@@ -56,7 +56,12 @@ public:
 
     int mode() const { return mode_; }
     // The main window's project-tree proxy switches to project-tree mode once, at its start.
-    void set_mode(int mode) { mode_ = mode; }
+    void set_mode(int mode)
+    {
+        mode_ = mode;
+        // Rows already mapped were judged by the other mode.
+        invalidateFilter();
+    }
     int kind_mask() const { return kind_mask_; }
 
     // The source's unit of a proxy index; the source's root for one without a source item.

@@ -86,9 +86,12 @@ bool clipboard_within_limits(unit& loaded, QWidget* parent)
     return true;
 }
 
-// Captions name one object; a pasted copy must not take its source's.
+// Captions name one object; a pasted copy must not take its source's. The emptied caption
+// of a process object is linked again by its list, which turns it into the default caption
+// as opening the project would: the page, the tree and the file then show the same caption.
 void clipboard_reset_identity(unit& object)
 {
+    bool relink = true;
     if (auto* s = dynamic_cast<stage*>(&object))
         s->caption.clear();
     else if (auto* r = dynamic_cast<regulator*>(&object))
@@ -97,8 +100,13 @@ void clipboard_reset_identity(unit& object)
         t->caption.clear();
     else if (auto* task = dynamic_cast<prog_task*>(&object))
         task->caption.clear();
-    else if (auto* sub = dynamic_cast<subprogram*>(&object))
-        sub->set_caption((boost::format("%s %d") % tr_utf8("program", "Subprogram") % (sub->index() + 1)).str());
+    else {
+        relink = false;
+        if (auto* sub = dynamic_cast<subprogram*>(&object))
+            sub->set_caption((boost::format("%s %d") % tr_utf8("program", "Subprogram") % (sub->index() + 1)).str());
+    }
+    if (relink && object.parent() != nullptr && object.index() >= 0)
+        object.parent()->link_child(static_cast<std::size_t>(object.index()));
 }
 
 void show_clipboard_refusal(QWidget* parent, QMessageBox::Icon icon, const std::string& title, const std::string& text)

@@ -66,7 +66,8 @@ struct paste_outcome {
 // file is first loaded into the object's counterpart in a copy of the whole configuration,
 // where the panel limits are checked; the object itself is loaded only when that load went
 // through and no limit refused it, so a broken file or a refusal leaves it as it was. Then the
-// fields that must stay unique are reset by class, and a node keeps its address and project
-// file. Errors of the reader and of the load pass to the caller.
+// fields that must stay unique are reset by class (a stage, regulator, table or programmed
+// task takes its default caption, as its list gives an empty one), and a node keeps its
+// address and project file. Errors of the reader and of the load pass to the caller.
 paste_outcome paste_from_clipboard(unit& object, const std::string& key, std::type_index key_class,
     QWidget* parent);

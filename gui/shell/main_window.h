@@ -345,6 +345,9 @@ private:
     validator_editor* validator_view_ = nullptr;
 
     bool follow_ = true;
+    // The page on show moves the tree's current row to the object it shows: the page stays as
+    // it is, with what it holds unstored.
+    bool page_leads_ = false;
     const QString project_extension_;
     const QString data_extension_;
     const QString project_filter_;

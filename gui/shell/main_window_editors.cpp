@@ -120,6 +120,10 @@ void main_window::clear_panel()
 void main_window::project_tree_item_changed(const QModelIndex& current, const QModelIndex& previous)
 {
     idle_scope idle(*this);
+    if (page_leads_) {
+        update_actions(current);
+        return;
+    }
     try {
         if (previous.isValid() && follow_) {
             const leaving_tree_item leaving;
@@ -226,8 +230,14 @@ void main_window::on_expand(const unit& u)
 void main_window::on_set_curr_index(const unit& u)
 {
     const QModelIndex row = row_of(u);
-    if (row.isValid())
-        project_tree_->setCurrentIndex(row);
+    if (!row.isValid())
+        return;
+    // A page asking the tree to follow the object it shows (moved, or its rows rebuilt) is
+    // not reloaded: a reload would drop the edits it has not stored yet.
+    const view_editor* page = current_page();
+    page_leads_ = page != nullptr && page->bound() == &u;
+    project_tree_->setCurrentIndex(row);
+    page_leads_ = false;
 }
 
 void main_window::forget_gone_objects()

@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QPushButton>
 
@@ -100,10 +101,54 @@ int dialog_prompt::message(QWidget* parent, const prompt_box& box)
     return -1;
 }
 
+QString name_with_filter_extension(const QString& name, const QString& selected_filter)
+{
+    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    const int open = selected_filter.indexOf(QLatin1Char('('));
+    const int close = selected_filter.lastIndexOf(QLatin1Char(')'));
+    const QString patterns = open >= 0 && close > open ? selected_filter.mid(open + 1, close - open - 1) : selected_filter;
+    for (const QString& pattern : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!pattern.startsWith(QLatin1String("*.")))
+            continue;
+        const QString extension = pattern.mid(2);
+        if (extension.isEmpty() || extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?')))
+            return name;
+        // A name typed with a dot at its end already says where the extension goes.
+        return name.endsWith(QLatin1Char('.')) ? name + extension : name + QLatin1Char('.') + extension;
+    }
+    return name;
+}
+
 QString dialog_prompt::save_file_name(QWidget* parent, const QString& caption, const QString& dir,
     const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    // The file dialog of the desktop keeps a typed name as it is, so that "boiler" would be
+    // written where the Open dialog's filter never shows it: the name takes the chosen
+    // filter's extension, and the replace question is asked here about the name written.
+    QString start = dir;
+    for (;;) {
+        QFileDialog dialog(parent, caption, start, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (run_dialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        const QString name = name_with_filter_extension(dialog.selectedFiles().first(), dialog.selectedNameFilter());
+        if (name.isEmpty() || !QFileInfo::exists(name))
+            return name;
+        prompt_box box;
+        box.icon = QMessageBox::Warning;
+        box.title = caption;
+        box.text = QCoreApplication::translate("dialog_prompt", "%1 already exists.\nDo you want to replace it?")
+                       .arg(QFileInfo(name).fileName());
+        box.buttons << QCoreApplication::translate("dialog_prompt", "Yes") << QCoreApplication::translate("dialog_prompt", "No");
+        box.default_button = 1;
+        box.escape_button = 1;
+        if (prompt::current().message(parent, box) == 0)
+            return name;
+        start = name;
+    }
 }
 
 QString dialog_prompt::existing_directory(QWidget* parent, const QString& caption, const QString& dir)

@@ -35,8 +35,9 @@ public:
     virtual ~prompt();
 
     virtual int message(QWidget* parent, const prompt_box& box) = 0;
-    // The name of a file to write; empty when cancelled. The dialog itself asks before it
-    // names an existing file.
+    // The name of a file to write; empty when cancelled. A typed name without an extension
+    // gets the chosen filter's, and the question before replacing an existing file is asked
+    // about that final name.
     virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& dir,
         const QString& filter) = 0;
     // An existing folder; empty when cancelled.
@@ -82,6 +83,11 @@ public:
     std::optional<QString> text_question(QWidget* parent, const QString& title, const QString& label,
         const QString& initial) override;
 };
+
+// The name a save question gives back: name with the extension of the chosen filter (the
+// first "*.ext" pattern inside its parentheses) appended when name has none; name itself
+// for a filter without one ("*", "*.*") or an empty filter.
+QString name_with_filter_extension(const QString& name, const QString& selected_filter);
 
 // The common boxes, each through prompt::current().
 // An information box with the one button "Close" (context "main_window").

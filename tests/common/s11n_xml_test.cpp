@@ -589,6 +589,38 @@ TEST(xml_read, document_shapes)
               "\xC3\xA9");
 }
 
+// A text under a name of its own comes back from the file as read_back gives it, and that
+// form comes back unchanged: a page storing it shows what opening the file shows.
+TEST(xml_read, a_text_comes_back_as_read_back_gives_it)
+{
+    const struct {
+        const char* text;
+        const char* back;
+    } cases[] = {
+        {"Pump 2", "Pump 2"},
+        {"Feed line   ", "Feed line   "},
+        {"  lead <&>\"'", "  lead <&>\"'"},
+        {"", ""},
+        {"two\nlines", "two\nlines"},
+        {"text \n", "text"},
+        {"\n  Feed line \n\n<&>\"' \n", "Feed line \n\n<&>\"'"},
+        {"tab\there ", "tab\there"},
+        {"cr\rlf\r\n end\r\n", "cr\nlf\n\n end"},
+        {"\xD0\x9D\xD0\xB0\n", "\xD0\x9D\xD0\xB0"},
+        {" \t\n ", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(xml::read_back(c.text), c.back) << c.text;
+        for (const std::string& text : {std::string(c.text), xml::read_back(c.text)}) {
+            storage t(nullptr, "r", "");
+            t.put("n", "1", true);
+            t.put("descr", text, true);
+            t.add_child("kid").put("x", "y", true);
+            EXPECT_EQ(parsed(written(t)).get_child("descr").value(), c.back) << c.text;
+        }
+    }
+}
+
 TEST(xml_read, read_replaces_the_target_only_on_success)
 {
     storage holder(nullptr, "holder", "");

@@ -75,6 +75,11 @@ void bar_screen_editor::assign(unit& target, const unit& source) const
     dynamic_cast<bar_screen&>(target) = dynamic_cast<const bar_screen&>(source);
 }
 
+void bar_screen_editor::show_kept(const unit& stored)
+{
+    show_kept_caption(*ui_->caption, stored);
+}
+
 QList<QWidget*> bar_screen_editor::fields() const
 {
     return { ui_->caption, ui_->orientation };

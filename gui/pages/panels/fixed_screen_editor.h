@@ -14,6 +14,7 @@
 #include <memory>
 
 class QLabel;
+class QLineEdit;
 
 class fixed_screen_editor : public QWidget, public view_editor {
     Q_OBJECT
@@ -50,6 +51,9 @@ protected:
     virtual void assign(unit& target, const unit& source) const = 0;
     // The fields whose edits a store takes.
     virtual QList<QWidget*> fields() const = 0;
+    // After a store, the edited text fields show the texts as the stored screen keeps them.
+    virtual void show_kept(const unit& stored) = 0;
+    void show_kept_caption(QLineEdit& caption, const unit& stored);
 
 private:
     const char* context_;

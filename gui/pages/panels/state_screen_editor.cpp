@@ -70,6 +70,15 @@ void state_screen_editor::assign(unit& target, const unit& source) const
     dynamic_cast<state_screen&>(target) = dynamic_cast<const state_screen&>(source);
 }
 
+void state_screen_editor::show_kept(const unit& stored)
+{
+    show_kept_caption(*ui_->caption, stored);
+    const auto& s = dynamic_cast<const state_screen&>(stored);
+    for (std::size_t g = 0; g < state_screen::group_count; ++g)
+        if (edited(group_captions_[g]))
+            show_kept_text(*group_captions_[g], to_qstring(s.group_captions[g]));
+}
+
 QList<QWidget*> state_screen_editor::fields() const
 {
     return { ui_->caption, ui_->cp1, ui_->cp2, ui_->cp3, ui_->cp4 };

@@ -154,8 +154,11 @@ void prog_task_editor::store(unit& u)
     if (edited(ui_->caption))
         if (const auto* list = dynamic_cast<const prog_tasks_list*>(t.parent()))
             check_caption_unused(*list, t.index(), caption, "prog_task_editor");
-    if (edited(ui_->caption))
+    // The lines show as a load cuts the kept caption: a line's trailing blanks are padding.
+    if (edited(ui_->caption)) {
         t.caption = caption;
+        show_kept_text(*ui_->caption, to_qstring(t.caption));
+    }
     if (edited(ui_->is_cycle))
         t.cycle = ui_->is_cycle->isChecked();
     shown_.remember(field_widgets());

@@ -374,7 +374,7 @@ void regulator_editor::store(unit& u)
     commit_open_editor(*ui_->cgroups);
 
     // Every check before anything is written.
-    const std::string caption = to_std_string(ui_->caption->text());
+    const std::string caption = kept_caption(r);
     if (edited(ui_->caption))
         if (const auto* list = dynamic_cast<const regulator_list*>(r.parent()))
             check_caption_unused(*list, r.index(), caption, "regulator_editor");
@@ -410,10 +410,15 @@ void regulator_editor::store(unit& u)
 
     if (root_config != nullptr)
         store_id(root_config->prog, ref, ui_->prog_id->text(), letter);
-    if (edited(ui_->prog_id_descr))
+    // The description and caption show as kept at once.
+    if (edited(ui_->prog_id_descr)) {
         r.set_descr(to_std_string(ui_->prog_id_descr->text()));
-    if (edited(ui_->caption))
+        show_kept_text(*ui_->prog_id_descr, to_qstring(r.descr));
+    }
+    if (edited(ui_->caption)) {
         r.set_caption(caption);
+        show_kept_text(*ui_->caption, to_qstring(r.caption));
+    }
     if (edited(ui_->enabled) && !r.is_cascade_slave())
         r.enabled = ui_->enabled->isChecked();
     if (edited(ui_->is_casc))
@@ -662,13 +667,21 @@ void regulator_editor::penabled(bool)
     update_controls();
 }
 
+// The checks judge the caption as it is kept: as the panels show it, and the default caption,
+// as the list gives it on opening, when that is empty.
+std::string regulator_editor::kept_caption(const regulator& r) const
+{
+    const std::string caption = to_panel_text(to_std_string(ui_->caption->text()));
+    return caption.empty() ? regulator::default_caption(static_cast<std::uint32_t>(r.index())) : caption;
+}
+
 void regulator_editor::on_id_changed(const QString&)
 {
     regulator* r = bound_regulator();
     zelta7* root_config = root();
     if (r == nullptr)
         return;
-    const std::string caption = to_std_string(ui_->caption->text());
+    const std::string caption = kept_caption(*r);
     const auto* list = dynamic_cast<const regulator_list*>(r->parent());
     if (list != nullptr && caption_used(*list, r->index(), caption))
         return;

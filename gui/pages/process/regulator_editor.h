@@ -83,6 +83,8 @@ public:
 
 private:
     regulator* bound_regulator() const;
+    // The caption field's text as r keeps it.
+    std::string kept_caption(const regulator& r) const;
     // The regulator after r in its list; null without one.
     regulator* partner_of(const regulator& r) const;
     // r heads a cascade pair: casc set and a regulator after it at an odd place.

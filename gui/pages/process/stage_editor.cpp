@@ -4,6 +4,7 @@
 
 #include "common/exception.h"
 #include "common/float_equal.h"
+#include "common/s11n_xml.h"
 #include "common/translation.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
@@ -451,15 +452,26 @@ void stage_editor::store(unit& u)
 {
     stage& s = dynamic_cast<stage&>(u);
     const auto edited = [this](const QWidget* w) { return shown_.edited(w); };
-    if (edited(ui_->caption) && has_same_caption(s, ui_->caption->text()))
+    // The check judges the caption as it is kept: an empty one is the default caption, as
+    // the cyclogram gives it on opening.
+    QString caption = ui_->caption->text();
+    if (caption.isEmpty())
+        caption = to_qstring(stage::default_caption(static_cast<std::uint32_t>(s.index())));
+    if (edited(ui_->caption) && has_same_caption(s, caption))
         throw exception(tr_utf8("stage_editor", "Stage same caption already exist"));
 
     if (edited(ui_->is_enabled))
         s.is_enabled = ui_->is_enabled->isChecked();
-    if (edited(ui_->caption))
-        s.caption = to_std_string(ui_->caption->text());
-    if (edited(ui_->description))
-        s.description = to_std_string(ui_->description->toPlainText());
+    // The caption shows as kept at once; so does the description, kept as the file gives it
+    // back.
+    if (edited(ui_->caption)) {
+        s.caption = to_std_string(caption);
+        show_kept_text(*ui_->caption, caption);
+    }
+    if (edited(ui_->description)) {
+        s.description = s11n::xml::read_back(to_std_string(ui_->description->toPlainText()));
+        show_kept_text(*ui_->description, to_qstring(s.description));
+    }
     if (edited(ui_->arch))
         s.is_arch = ui_->arch->isChecked();
     if (edited(ui_->start_channel))

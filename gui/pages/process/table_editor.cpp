@@ -154,7 +154,7 @@ void table_editor::store(unit& u)
     commit_open_editor(*ui_->values);
 
     // Every check before anything is written.
-    const std::string caption = to_std_string(ui_->caption->text());
+    const std::string caption = kept_caption(t);
     if (edited(ui_->caption))
         if (const auto* list = dynamic_cast<const table_list*>(t.parent()))
             check_caption_unused(*list, t.index(), caption, "table_editor");
@@ -163,14 +163,19 @@ void table_editor::store(unit& u)
     if (r != nullptr && id != r->prog.get_prog_id(ref, false).id)
         check_ids(r->prog, id, letter_of(r), ref);
 
-    if (edited(ui_->caption))
+    // The caption and the description (as the panels show it) show as kept at once.
+    if (edited(ui_->caption)) {
         t.caption = caption;
+        show_kept_text(*ui_->caption, to_qstring(t.caption));
+    }
     if (edited(ui_->is_cold))
         t.is_load = ui_->is_cold->isChecked();
     if (r != nullptr)
         store_id(r->prog, ref, ui_->prog_id->text(), letter_of(r));
-    if (edited(ui_->prog_id_descr))
+    if (edited(ui_->prog_id_descr)) {
         t.set_descr(to_std_string(ui_->prog_id_descr->text()));
+        show_kept_text(*ui_->prog_id_descr, to_qstring(t.descr));
+    }
     shown_.remember(field_widgets());
 
     if (r != nullptr && t.index() >= 0 && !same_values(t, loaded_)) {
@@ -250,12 +255,20 @@ void table_editor::remove_unit_clicked()
     update_ctrls();
 }
 
+// The checks judge the caption as it is kept: an empty one is the default caption, as the list
+// gives it on opening.
+std::string table_editor::kept_caption(const table& t) const
+{
+    const std::string caption = to_std_string(ui_->caption->text());
+    return caption.empty() ? table::default_caption(static_cast<std::uint32_t>(t.index())) : caption;
+}
+
 void table_editor::on_id_changed(const QString&)
 {
     table* t = bound_table();
     if (t == nullptr)
         return;
-    const std::string caption = to_std_string(ui_->caption->text());
+    const std::string caption = kept_caption(*t);
     const auto* list = dynamic_cast<const table_list*>(t->parent());
     if (list != nullptr && caption_used(*list, t->index(), caption))
         return;

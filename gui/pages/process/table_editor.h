@@ -71,6 +71,8 @@ public:
 
 private:
     table* bound_table() const;
+    // The caption field's text as t keeps it.
+    std::string kept_caption(const table& t) const;
     QList<QWidget*> field_widgets() const;
 
     std::unique_ptr<Ui::table_editor> ui_;

@@ -284,12 +284,9 @@ void subprogram_editor::fill_view_toolbar(QToolBar* toolbar, bool schema_view)
 
 void subprogram_editor::on_editingFinished()
 {
-    // In the block dialog the caption is the dialog's to keep until OK. A field that shows
-    // what the load put there stands for the caption as the project holds it.
-    if (::subprogram* s = subprogram(); s && !dialog_mode && !s->is_generated()) {
-        const QString field = ui_->caption->text();
-        s->set_caption(field == loaded_field_ ? loaded_caption_ : field.toStdString());
-    }
+    // In the block dialog the caption is the dialog's to keep until OK.
+    if (::subprogram* s = subprogram(); s && !dialog_mode && !s->is_generated())
+        s->set_caption(live_caption(ui_->caption->text()));
 }
 
 void subprogram_editor::on_call_clicked(bool)

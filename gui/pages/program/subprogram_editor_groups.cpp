@@ -218,7 +218,6 @@ void subprogram_editor::on_insert_unit_clicked()
 
 void subprogram_editor::on_remove_unit_clicked()
 {
-    rows_edited_ = true;
     ::program* prog = bound_program();
     subprogram_group_model* model = group_model();
     const QModelIndex current = ui_->groups->currentIndex();
@@ -228,6 +227,7 @@ void subprogram_editor::on_remove_unit_clicked()
         const std::string name = member ? member->display_name() : current.data(Qt::DisplayRole).toString().toStdString();
         if (!confirm_remove(this, name))
             return;
+        rows_edited_ = true;
         const std::uint32_t own = name_hash(subprogram()->caption());
         model->removeRow(current.row());
         if (member) {
@@ -264,11 +264,12 @@ void subprogram_editor::on_insert_ref_clicked()
 
 void subprogram_editor::on_remove_ref_clicked()
 {
-    rows_edited_ = true;
+    // Only a row removed changes the group: without a current row the group stays as the
+    // project holds it, its text included.
     subprogram_group_model* model = group_model();
     const QModelIndex current = ui_->groups->currentIndex();
-    if (model && current.isValid())
-        model->removeRow(current.row());
+    if (model && current.isValid() && model->removeRow(current.row()))
+        rows_edited_ = true;
     update_controls(nullptr);
     announce_program(subprogram());
 }

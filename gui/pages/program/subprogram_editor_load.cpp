@@ -5,11 +5,13 @@
 #include "ui_subprogram_editor.h"
 
 #include "common/exception.h"
+#include "common/s11n_xml.h"
 #include "common/translation.h"
 #include "common/validator.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/object_props.h"
+#include "gui/framework/shown_values.h"
 #include "gui/models/block_info_model.h"
 #include "gui/models/program_model.h"
 #include "gui/pages/program/program_arrow.h"
@@ -42,6 +44,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -102,6 +105,7 @@ void subprogram_editor::unbind()
     diagram.stop_updates();
     props_editor_->set_subprogram(nullptr);
     show_members(nullptr);
+    rows_edited_ = false;
     view_editor::unbind();
 }
 
@@ -147,8 +151,16 @@ void subprogram_editor::load_view(::subprogram& s)
             s.set_text(listing, false, false);
         }
     }
+    // A load shows the group as the project holds it: the member buttons edit its rows in
+    // place, so rows edited and left unstored (a store refused them) are built again from the
+    // group's text, and no edit of the rows is pending.
     loaded_rows_.clear();
+    const bool rows_left = std::exchange(rows_edited_, false);
     if (s.type.value() == SUBPROGRAM_GROUP) {
+        if (rows_left) {
+            show_members(nullptr);
+            s.set_text(s.get_text(), true, true);
+        }
         loaded_rows_.assign(s.begin(), s.end());
         show_members(&s);
     } else {
@@ -297,7 +309,9 @@ void subprogram_editor::store(unit& u)
     const bool caption_changed = field != loaded_field_;
     const std::string c = caption_changed ? stored_caption(field.toStdString()) : old;
     if (caption_changed) {
-        const std::string trimmed = boost::algorithm::trim_copy(field.toStdString());
+        // The checks judge the caption as it is kept: what the operator panels can show of
+        // the typed text, which may be nothing at all.
+        const std::string trimmed = boost::algorithm::trim_copy(c);
         const auto refuse = [&](const char* text) {
             if (!dialog_mode)
                 s.set_caption(old);
@@ -318,7 +332,7 @@ void subprogram_editor::store(unit& u)
             throw;
         }
         loaded_caption_ = s.caption();
-        loaded_field_ = field;
+        show_kept_caption(s, caption_changed);
         return;
     }
 
@@ -344,9 +358,12 @@ void subprogram_editor::store(unit& u)
     if (prog)
         update_subprogram_names(*prog);
 
-    const QString description = ui_->description->toPlainText();
-    if (description != loaded_description_)
-        s.description = description.toStdString();
+    // A description is kept as the file gives it back, and shown so at once.
+    if (ui_->description->toPlainText() != loaded_description_) {
+        s.description = s11n::xml::read_back(ui_->description->toPlainText().toStdString());
+        show_kept_text(*ui_->description, to_qstring(s.description));
+        loaded_description_ = ui_->description->toPlainText();
+    }
     s.called = ui_->called->isChecked();
     s.scheme_settings.show_dbg_values = ui_->is_show_debug_values->isChecked();
     s.dyn = ui_->dyn->isChecked();
@@ -360,7 +377,8 @@ void subprogram_editor::store(unit& u)
             s.set_text(now.toStdString(), false, true);
             if (remove_blanks(now) != remove_blanks(before))
                 s.clear_blocks();
-            loaded_text_ = now;
+            show_kept_text(*texts_, to_qstring(s.get_text()));
+            loaded_text_ = texts_->toPlainText();
         }
         if (!dialog_mode)
             texts_->sync_points();
@@ -392,7 +410,19 @@ void subprogram_editor::store(unit& u)
             s.set_text(text, false, true);
     }
     loaded_caption_ = s.caption();
-    loaded_field_ = field;
+    show_kept_caption(s, caption_changed);
+}
+
+void subprogram_editor::show_kept_caption(const ::subprogram& s, bool changed)
+{
+    // A typed caption kept in another form (trailing blanks dropped, characters the panels
+    // lack blanked) shows as kept at once, as opening the file will show it. An untouched
+    // field goes on showing what the load put there.
+    if (changed && ui_->caption->text() != to_qstring(s.caption())) {
+        const QSignalBlocker quiet(ui_->caption);
+        ui_->caption->setText(to_qstring(s.caption()));
+    }
+    loaded_field_ = ui_->caption->text();
 }
 
 // ---- copy and paste -------------------------------------------------------------------------
@@ -680,15 +710,19 @@ void subprogram_editor::on_id_changed(QString text)
     if (dialog_mode)
         return;
     if (::subprogram* s = subprogram()) {
-        // Back at what the load showed, the caption is the project's again, also one longer
-        // than the field. A text that keeps nothing (blanks, characters the panels lack) is
-        // no caption: the subprogram keeps its own until the field holds one, which the store
-        // then checks.
-        const std::string typed = text.toStdString();
-        const bool keeps_nothing = boost::algorithm::trim_copy(stored_caption(typed)).empty();
-        s->set_caption(text == loaded_field_ || keeps_nothing ? loaded_caption_ : typed);
+        s->set_caption(live_caption(text));
         emitter().notify(*s, 1);
     }
+}
+
+std::string subprogram_editor::live_caption(const QString& field) const
+{
+    // Back at what the load showed, the caption is the project's again, also one longer than
+    // the field. A text that keeps nothing (blanks, characters the panels lack) is no caption:
+    // the subprogram keeps its own until the field holds one, which the store then checks.
+    const std::string typed = field.toStdString();
+    const bool keeps_nothing = boost::algorithm::trim_copy(stored_caption(typed)).empty();
+    return field == loaded_field_ || keeps_nothing ? loaded_caption_ : typed;
 }
 
 void subprogram_editor::emit_point_added()

@@ -6,6 +6,7 @@
 
 #include "common/validator.h"
 #include "zelta7/devices/modules.h"
+#include "zelta7/panels/panel.h"
 #include "zelta7/program/block.h"
 #include "zelta7/program/block_type.h"
 #include "zelta7/program/name_hash.h"
@@ -79,6 +80,19 @@ TEST(project_model, the_valves_are_a_top_level_row_under_the_root)
     other = root;
     EXPECT_EQ(other.valves.parent(), &other);
     EXPECT_EQ(other.valves.at(0).root(), &other);
+}
+
+// A panel off the bus is no row of the tree, and neither is anything under it.
+TEST(project_model, the_tree_has_no_row_for_what_lies_under_a_row_it_leaves_out)
+{
+    zelta7 root;
+    QTreeView view;
+    proxy_model* tree = make_project_tree_proxy(&view, &root);
+    ASSERT_GE(root.panels.size(), 2u);
+    ASSERT_FALSE(tree->index_of(&root.panels.at(1)).isValid());
+    EXPECT_FALSE(tree->index_of(&root.panels.at(1).screens).isValid());
+    EXPECT_FALSE(tree->index_of(&root.panels.at(1).screens.child(0)).isValid());
+    EXPECT_TRUE(tree->index_of(&root.panels).isValid());
 }
 
 TEST(project_model, the_trees_proxies_own_their_sources)

@@ -126,7 +126,8 @@ TEST_F(clipboard, a_paste_takes_every_setting_and_resets_the_identity_by_class)
         const char* name;
         // The source and the target in the configuration, the source given settings.
         std::function<std::pair<unit*, unit*>(zelta7&)> make;
-        // The source as the target must end, with its identity reset.
+        // The source as the target must end, with its identity reset: a caption emptied is
+        // the default one of the target's place, as opening the project gives it.
         std::function<void(unit& expected, const unit& target_before)> reset;
     };
     const std::vector<row> rows {
@@ -140,7 +141,7 @@ TEST_F(clipboard, a_paste_takes_every_setting_and_resets_the_identity_by_class)
                 r.regs.at(1).caption = "Pump";
                 return std::make_pair<unit*, unit*>(&r.regs.at(0), &r.regs.at(1));
             },
-            [](unit& e, const unit&) { static_cast<regulator&>(e).caption.clear(); } },
+            [](unit& e, const unit&) { static_cast<regulator&>(e).caption = regulator::default_caption(1); } },
         { "table",
             [](zelta7& r) {
                 r.tables.push_back(table());
@@ -151,7 +152,7 @@ TEST_F(clipboard, a_paste_takes_every_setting_and_resets_the_identity_by_class)
                 r.tables.at(1).caption = "Other";
                 return std::make_pair<unit*, unit*>(&r.tables.at(0), &r.tables.at(1));
             },
-            [](unit& e, const unit&) { static_cast<table&>(e).caption.clear(); } },
+            [](unit& e, const unit&) { static_cast<table&>(e).caption = table::default_caption(1); } },
         { "prog_task",
             [](zelta7& r) {
                 r.tasks.push_back(prog_task());
@@ -161,7 +162,7 @@ TEST_F(clipboard, a_paste_takes_every_setting_and_resets_the_identity_by_class)
                 r.tasks.at(1).caption = "Other";
                 return std::make_pair<unit*, unit*>(&r.tasks.at(0), &r.tasks.at(1));
             },
-            [](unit& e, const unit&) { static_cast<prog_task&>(e).caption.clear(); } },
+            [](unit& e, const unit&) { static_cast<prog_task&>(e).caption = "Task 2"; } },
         { "stage",
             [](zelta7& r) {
                 r.stages.push_back(stage());
@@ -172,7 +173,7 @@ TEST_F(clipboard, a_paste_takes_every_setting_and_resets_the_identity_by_class)
                 r.stages.at(1).caption = "Drain";
                 return std::make_pair<unit*, unit*>(&r.stages.at(0), &r.stages.at(1));
             },
-            [](unit& e, const unit&) { static_cast<stage&>(e).caption.clear(); } },
+            [](unit& e, const unit&) { static_cast<stage&>(e).caption = stage::default_caption(1); } },
         { "subprogram",
             [](zelta7& r) {
                 for (int i = 0; i < 4; ++i)

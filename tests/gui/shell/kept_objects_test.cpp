@@ -249,9 +249,9 @@ TEST_P(kept_window, every_holder_follows_its_object_or_lets_it_go)
     const unit* place = e.expected == fate::gone ? nullptr : &regs().at(e.place);
     if (place) {
         EXPECT_EQ(regs().at(e.place).index(), static_cast<int>(e.place));
-        // A paste gives the settings of the copy and an empty caption.
+        // A paste gives the settings of the copy and the default caption.
         const bool pasted = std::string(e.what).find("pasted") != std::string::npos;
-        EXPECT_EQ(regs().at(e.place).caption, pasted ? std::string() : watched_caption);
+        EXPECT_EQ(regs().at(e.place).caption, pasted ? regulator::default_caption(static_cast<std::uint32_t>(e.place)) : watched_caption);
     }
 
     // The dock's messages: the two about the regulator name it at its place or are gone,

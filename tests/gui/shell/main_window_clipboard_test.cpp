@@ -170,7 +170,9 @@ TEST_F(main_window_clipboard, each_page_keys_the_class_of_its_object)
     EXPECT_EQ(w().clipboard_key(subprogram_page), "subprogram");
 }
 
-TEST_F(main_window_clipboard, copy_then_paste_gives_the_settings_and_an_empty_caption)
+// The pasted regulator's caption is emptied and linked again, which gives it its default
+// caption: the one opening the saved project gives it.
+TEST_F(main_window_clipboard, copy_then_paste_gives_the_settings_and_the_default_caption)
 {
     root().regs.at(0).caption = "Boiler";
     root().regs.at(0).descr = "keeps the water warm";
@@ -184,7 +186,7 @@ TEST_F(main_window_clipboard, copy_then_paste_gives_the_settings_and_an_empty_ca
     ASSERT_TRUE(show(root().regs.at(1), regulator_page));
     const int loads = regulator_page->loads;
     w().paste();
-    EXPECT_EQ(root().regs.at(1).caption, "");
+    EXPECT_EQ(root().regs.at(1).caption, regulator::default_caption(1));
     EXPECT_EQ(root().regs.at(1).descr, "keeps the water warm");
     EXPECT_TRUE(root().regs.at(1).enabled);
     EXPECT_EQ(root().regs.at(0).caption, "Boiler");
@@ -230,7 +232,7 @@ TEST_F(main_window_clipboard, a_copy_outlives_the_program)
     ASSERT_TRUE(action("&Paste")->isEnabled());
     w().paste();
     EXPECT_EQ(root().regs.at(1).descr, "from the first run");
-    EXPECT_EQ(root().regs.at(1).caption, "");
+    EXPECT_EQ(root().regs.at(1).caption, regulator::default_caption(1));
 }
 
 TEST_F(main_window_clipboard, a_broken_file_leaves_the_object_as_it_was)
@@ -290,13 +292,17 @@ TEST_F(main_window_clipboard, a_scheme_from_the_tree_carries_its_panel_and_keeps
     panel& p = root().panels[0];
     p.screens.mschs().push_back(msch_screen());
     p.screens.mschs().push_back(msch_screen());
-    p.screens.faces().push_back(msch_face());
     for (int i = 0; i < 101; ++i)
         p.screens.mschs().at(0).add_element(msch_element_definition::bar).left = i;
     p.screens.mschs().at(1).add_element(msch_element_definition::bar);
+    // Faceplates are a later panel's: the tree shows them on that one.
+    root().modules.make_module(device_code::panel_1601, false).address = 42;
+    panel& faced = root().panels[1];
+    faced.set_version(version(module_modif(device_code::panel_1601)));
+    faced.screens.faces().push_back(msch_face());
     w().rebuild_models();
 
-    ASSERT_TRUE(show(p.screens.faces().at(0), scheme_page));
+    ASSERT_TRUE(show(faced.screens.faces().at(0), scheme_page));
     EXPECT_EQ(w().clipboard_key(scheme_page), "msch_face");
     ASSERT_TRUE(show(p.screens.mschs().at(0), scheme_page));
     EXPECT_EQ(w().clipboard_key(scheme_page), "msch_screen");

@@ -13,6 +13,7 @@
 #include "gui/pages/program/sub_code_editor.h"
 #include "gui/pages/program/subprogram_editor.h"
 #include "gui/pages/program/subprogram_toolbars.h"
+#include "gui/shell/application.h"
 #include "gui/shell/main_window.h"
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/discrete_output.h"
@@ -194,9 +195,17 @@ TEST_F(page_lifetime, a_group_regrouped_while_its_caption_field_is_empty_stays_o
     table->model()->setData(table->model()->index(1, 0), static_cast<unsigned>(sub("Sub0").index()), Qt::EditRole);
     table->setCurrentIndex(table->model()->index(0, 0));
     ASSERT_TRUE(bar->move_down_action->isEnabled());
-    bar->move_down_action->trigger();
+    // The move stores the group, which refuses the empty caption field and keeps it.
+    const std::size_t boxes = prompt_.boxes().size();
+    application::deliver([&] {
+        bar->move_down_action->trigger();
+        return true;
+    });
     QApplication::processEvents();
     let_timers_run();
+    ASSERT_EQ(prompt_.boxes().size(), boxes + 1);
+    EXPECT_EQ(prompt_.boxes().back().text, QStringLiteral("Caption must be not empty"));
+    EXPECT_EQ(caption->text(), QString());
     subprogram* group = sub_page()->subprogram();
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->type.value(), SUBPROGRAM_GROUP);

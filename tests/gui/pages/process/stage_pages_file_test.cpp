@@ -15,6 +15,7 @@
 #include "gui/shell/editor_registry.h"
 #include "gui/shell/main_window.h"
 #include "zelta7/image/program_impl.h"
+#include "zelta7/devices/modules.h"
 #include "zelta7/zelta7.h"
 
 #include "support/full_config.h"
@@ -168,8 +169,10 @@ TEST_F(stage_pages_file, a_look_at_the_cyclogram_every_stage_table_valve_task_an
                 visits.push_back({ &root.valves.at(i), &typeid(valve) });
             for (std::size_t i = 0; i < root.tasks.size(); ++i)
                 visits.push_back({ &root.tasks.at(i), &typeid(prog_task) });
+            // The tree shows the panels on the bus.
             for (std::size_t i = 0; i < root.panels.size(); ++i)
-                visits.push_back({ &root.panels[i].stat, &typeid(statistica) });
+                if (root.modules.find_by_address(first_panel_address + static_cast<std::uint32_t>(i)) != nullptr)
+                    visits.push_back({ &root.panels[i].stat, &typeid(statistica) });
             return visits;
         };
         const auto on_page = [](view_editor* shown) {

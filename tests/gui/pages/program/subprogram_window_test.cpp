@@ -139,7 +139,8 @@ TEST_F(subprogram_window, a_text_edit_alone_asks_to_be_saved_on_closing)
     open(*test::make_full_config());
     select(prog().at(0));
     sub_page().code_editor()->moveCursor(QTextCursor::End);
-    sub_page().code_editor()->insertPlainText(QStringLiteral(" "));
+    // A blank at the end would be no edit: the text is kept without outer white space.
+    sub_page().code_editor()->insertPlainText(QStringLiteral("\nx40 = NOT(x39)"));
     prompt_.answer_button(QStringLiteral("Cancel"));
     w().close();
     ASSERT_FALSE(prompt_.boxes().empty());
