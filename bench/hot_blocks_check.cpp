@@ -27,12 +27,20 @@ namespace {
 
 QString project_path;
 
-// The configuration as the window holds it after opening the project: its subprograms'
-// blocks built from their texts, the block store the history of its own last write.
+// The configuration as the window holds it after opening the project: subprograms kept as
+// their texts until something needs their blocks, the block store the history of its own
+// last write.
 zelta7& full_root()
 {
+    static const std::unique_ptr<zelta7> root = test::make_full_config();
+    return *root;
+}
+
+// The same with every subprogram's blocks built, as a write packs it.
+zelta7& built_root()
+{
     static const std::unique_ptr<zelta7> root = [] {
-        auto r = test::make_full_config();
+        auto r = std::make_unique<zelta7>(full_root());
         for (subprogram& s : r->prog)
             if (s.empty() && (!s.get_text().empty() || !s.poses.empty()))
                 s.rebuild_blocks();
@@ -43,7 +51,7 @@ zelta7& full_root()
 
 void program_image_of_the_same(benchmark::State& state)
 {
-    zelta7& root = full_root();
+    zelta7& root = built_root();
     program_impl::bytes image;
     for (auto _ : state) {
         program::generate_blocks(root, root.prog.generated());
