@@ -43,10 +43,7 @@ void msch_canvas::paint_icon(const msch_element& e, QPainter& painter)
     if (!e.transparent)
         painter.setBrush(QBrush(color565_to_qcolor(e.bgcolor)));
     painter.drawEllipse(c, r, r);
-    QFont font;
-    if (round_pixels(r) > 0)
-        font.setPixelSize(round_pixels(r));
-    painter.setFont(font);
+    painter.setFont(panel_font(round_pixels(r), false));
     painter.drawText(R, Qt::AlignCenter, to_qstring(e.banner_text));
     painter.restore();
     const double s = r / 3;
@@ -334,6 +331,7 @@ void msch_canvas::paint_cbar(const msch_element& e, QPainter& painter)
     }
     const int Wb = bar.width();
     const int Hb = bar.height();
+    painter.setFont(panel_font(legend_pixels, false));
     for (int i = 0; i <= 20; ++i) {
         const QString label = QStringLiteral("%1").arg(i / 4 * 20);
         if (vertical) {

@@ -138,6 +138,7 @@ void msch_canvas::paint_cyclo(const msch_element& e, QPainter& painter)
     paint_background(e, painter, R);
     painter.setPen(QPen(color565_to_qcolor(e.color), 2));
     const int x = R.left() + 20;
+    painter.setFont(panel_font(legend_pixels, false));
     painter.drawText(x, R.top() + 10, tr("Stage"));
     painter.drawText(x, R.top() + 40, tr("Work"));
     painter.drawText(x, R.top() + 55, tr("Pause"));

@@ -289,6 +289,7 @@ void msch_canvas::paint_tile_legend(const msch_element& e, QPainter& painter, co
 {
     painter.setPen(color565_to_qcolor(e.legend_color));
     const QRect inner = r.adjusted(6, 6, -6, -6);
+    painter.setFont(panel_font(legend_pixels, false));
     painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, channel_caption(e));
     painter.drawText(inner, Qt::AlignRight | Qt::AlignBottom, channel_units(e));
 }

@@ -11,6 +11,10 @@ namespace msch_paint {
 // The shipped font's family.
 QString panel_font_family();
 
+// The pixel size of the small texts a scheme shows at a fixed size: scale marks, legends,
+// labels.
+constexpr int legend_pixels = 12;
+
 // The panel font at a pixel size; a size of 0 or less leaves the font's default size, as
 // the font refuses it.
 QFont panel_font(int pixel_size, bool bold);
