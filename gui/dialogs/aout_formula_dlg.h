@@ -36,9 +36,14 @@ public slots:
     void load_settings();
     void save_settings();
     void blocks_group_changed(int);
-    void on_anchor_clicked(const QUrl&);
     void block_selection_changed(const QModelIndex& current, const QModelIndex& previous);
     void insert_block(const QModelIndex& index);
+
+public:
+    // The handlers of the description's links, the buttons and the help key. Not declared as
+    // slots: the form's by-name connection would take their "on_" names for its own and
+    // complain.
+    void on_anchor_clicked(const QUrl&);
     void on_ok();
     void on_cancel();
     void on_help();

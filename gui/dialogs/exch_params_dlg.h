@@ -25,7 +25,8 @@ public:
     // The edited copy.
     const exch_params& params() const { return settings_; }
 
-public slots:
+    // The buttons' handlers. Not declared as slots: the form's by-name connection would take
+    // their "on_" names for its own and complain.
     void on_rs485();
     void on_ethernet();
     void on_use_addr();

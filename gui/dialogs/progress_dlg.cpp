@@ -64,6 +64,28 @@ progress_dlg::~progress_dlg()
     taskbar_.reset();
 }
 
+void progress_dlg::hold_painting()
+{
+    // Some operations report thousands of stages a second (the hot check one per object and
+    // per block), and laying out and painting the bars and labels for each cost many times
+    // the work. They take every value at once, but show it at most every few hundredths of a
+    // second: no one reads faster, and a slow operation's reports are further apart anyway.
+    constexpr qint64 interval_ms = 40;
+    const bool show_now = !painted_.isValid() || painted_.elapsed() >= interval_ms;
+    if (show_now)
+        painted_.start();
+    if (show_now == !held_)
+        return;
+    held_ = !show_now;
+    for (QWidget* w : {static_cast<QWidget*>(phase_label_), static_cast<QWidget*>(phase_bar_),
+                       static_cast<QWidget*>(stage_label_), static_cast<QWidget*>(stage_bar_)})
+        w->setUpdatesEnabled(show_now);
+    layout()->setEnabled(show_now);
+    // What the labels asked for while the layout was off is laid out at the next step.
+    if (show_now)
+        layout()->invalidate();
+}
+
 bool progress_dlg::step()
 {
     check_interrupt();
@@ -79,6 +101,7 @@ void progress_dlg::set_title(const std::string& text)
 void progress_dlg::set_phase_range(int count)
 {
     check_interrupt();
+    hold_painting();
     phase_label_->clear();
     phase_bar_->setRange(0, count);
     phase_bar_->setValue(0);
@@ -88,12 +111,14 @@ void progress_dlg::set_phase_range(int count)
 void progress_dlg::set_phase_text(const std::string& text)
 {
     check_interrupt();
+    hold_painting();
     phase_label_->setText(to_qstring(text));
     step();
 }
 
 void progress_dlg::next_phase()
 {
+    hold_painting();
     phase_bar_->setValue(phase_bar_->value() + 1);
     step();
     taskbar_->set_value(phase_bar_->value(), phase_bar_->maximum());
@@ -102,6 +127,7 @@ void progress_dlg::next_phase()
 void progress_dlg::set_stage_range(int count)
 {
     check_interrupt();
+    hold_painting();
     stage_label_->clear();
     stage_bar_->setRange(0, count);
     stage_bar_->setValue(0);
@@ -111,12 +137,14 @@ void progress_dlg::set_stage_range(int count)
 void progress_dlg::set_stage_text(const std::string& text)
 {
     check_interrupt();
+    hold_painting();
     stage_label_->setText(to_qstring(text));
     step();
 }
 
 void progress_dlg::next_stage()
 {
+    hold_painting();
     stage_bar_->setValue(stage_bar_->value() + 1);
     step();
 }
@@ -135,6 +163,7 @@ bool progress_dlg::ask(const std::string& text, const std::string& title)
 
 void progress_dlg::reset_bar(int n)
 {
+    hold_painting();
     stage_label_->clear();
     stage_bar_->setRange(0, n);
     stage_bar_->setValue(0);

@@ -6,6 +6,7 @@
 #include "comm/process_hook.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <memory>
 #include <string>
@@ -55,6 +56,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Before each change of a bar or a label.
+    void hold_painting();
+
     QLabel* phase_label_ = nullptr;
     QProgressBar* phase_bar_ = nullptr;
     QLabel* stage_label_ = nullptr;
@@ -62,4 +66,6 @@ private:
     QPushButton* interrupt_ = nullptr;
     std::unique_ptr<platform::taskbar_progress> taskbar_;
     bool interrupted_ = false;
+    QElapsedTimer painted_;
+    bool held_ = false;
 };

@@ -33,7 +33,8 @@ public:
     // The operation number the dialog was opened with.
     int mode() const { return mode_; }
 
-public slots:
+    // The buttons' handlers. Not declared as slots: the form's by-name connection would take
+    // their "on_" names for its own and complain.
     void on_change_parameters();
     void on_ok();
     void on_cancel();

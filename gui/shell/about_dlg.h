@@ -16,7 +16,8 @@ public:
     explicit about_dlg(QWidget* parent = nullptr);
     ~about_dlg() override;
 
-public slots:
+    // The label's link handler. Not declared as a slot: the form's by-name connection would
+    // take its "on_" name for its own and complain.
     void on_open_url(const QString& link);
 
 private:

@@ -24,6 +24,21 @@ constexpr search_fold_pair search_fold_table[] = {
     {u'\u043C', u'm'}, {u'\u043D', u'h'}, {u'\u0442', u't'}, {u'\u0443', u'y'},
 };
 
+struct search_fold_range {
+    char16_t first;
+    char16_t last;
+};
+
+constexpr search_fold_range fold_range()
+{
+    search_fold_range range {search_fold_table[0].cyrillic, search_fold_table[0].cyrillic};
+    for (const search_fold_pair& pair : search_fold_table) {
+        range.first = pair.cyrillic < range.first ? pair.cyrillic : range.first;
+        range.last = pair.cyrillic > range.last ? pair.cyrillic : range.last;
+    }
+    return range;
+}
+
 QString search_normal_form(const QString& text)
 {
     return fold_search_text(text.toLower());
@@ -206,7 +221,12 @@ void search_panels(search_walk& walk, const zelta7& root)
 
 QString fold_search_text(QString text)
 {
+    // Every search folds every text it looks at: a character outside the look-alikes' range
+    // is passed at a glance.
+    constexpr search_fold_range range = fold_range();
     for (QChar& c : text) {
+        if (c.unicode() < range.first || c.unicode() > range.last)
+            continue;
         for (const search_fold_pair& pair : search_fold_table) {
             if (c.unicode() == pair.cyrillic) {
                 c = QChar(pair.latin);

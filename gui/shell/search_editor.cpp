@@ -11,6 +11,8 @@
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 search_editor::search_editor(QWidget* parent) : QTableWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -34,11 +36,23 @@ void search_editor::set_results(const zelta7* root, const std::vector<search_hit
     const QSignalBlocker block_page(this);
     const QSignalBlocker block_table(table_);
     root_ = root;
+    // Column 0 fits its texts. Left to the header's ResizeToContents mode, every cell set
+    // measured the column anew over up to a thousand rows (seconds for a list of thousands),
+    // and the table's settling after the fill measured it four times more: the rows are filled
+    // with the column left alone, and it is sized once as that mode sizes it.
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
     table_->clearContents();
     table_->setRowCount(static_cast<int>(hits.size()));
     int row = 0;
+    // The hits of one object stand together, and naming an object is not cheap.
+    const unit* named = nullptr;
+    QString name;
     for (const search_hit& hit : hits) {
-        const QString name = hit.object != nullptr ? to_qstring(hit.object->display_name()) : QString();
+        if (row == 0 || hit.object != named) {
+            named = hit.object;
+            name = named != nullptr ? to_qstring(named->display_name()) : QString();
+        }
         table_->setItem(row, 0, new QTableWidgetItem(QStringLiteral("%1").arg(name)));
         // One multi-argument arg(): a found text holding "%2" stays as it is.
         const QString found = to_qstring(hit.text);
@@ -48,6 +62,9 @@ void search_editor::set_results(const zelta7* root, const std::vector<search_hit
         table_->setItem(row, 1, new QTableWidgetItem(text));
         ++row;
     }
+    const QAbstractItemView& view = *table_;
+    const int fit = std::max(view.sizeHintForColumn(0), header->sectionSizeHint(0));
+    header->resizeSection(0, std::clamp(fit, header->minimumSectionSize(), header->maximumSectionSize()));
 }
 
 void search_editor::select_row(int row)

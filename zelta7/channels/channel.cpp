@@ -90,6 +90,8 @@ std::string channel::id_text() const
                 static_cast<std::uint32_t>(index()));
 }
 
+// Joined by hand rather than formatted: the search results and the lists name thousands of
+// channels at a time.
 std::string channel::display_name() const
 {
     std::string caption;
@@ -99,9 +101,7 @@ std::string channel::display_name() const
         caption = p.caption;
         const std::u16string wide = utf8_to_utf16(caption);
         if (wide.size() > 10)
-            caption = (boost::format("%s %s") % utf16_to_utf8(wide.substr(0, 10))
-                       % utf16_to_utf8(wide.substr(10)))
-                          .str();
+            caption = utf16_to_utf8(wide.substr(0, 10)) + " " + utf16_to_utf8(wide.substr(10));
         break;
     }
 
@@ -114,11 +114,11 @@ std::string channel::display_name() const
     const std::string ident = id_text();
     const std::string cap = collapse_blanks(caption);
     if (!cap.empty() && has_id)
-        return (boost::format("%s(%s) - %s") % ident % id.id % cap).str();
+        return ident + "(" + id.id + ") - " + cap;
     if (!cap.empty())
-        return (boost::format("%s - %s") % ident % cap).str();
+        return ident + " - " + cap;
     if (has_id)
-        return (boost::format("%s(%s)") % ident % id.id).str();
+        return ident + "(" + id.id + ")";
     return ident;
 }
 

@@ -174,6 +174,13 @@ subprogram& aout_formula::to_subprogram(subprogram& out, const program* prog) co
     return out;
 }
 
+subprogram& aout_formula::to_subprogram(subprogram& out, aout_formula_compiler& compiler) const
+{
+    compiler.compile(out, rewrite_for_compilation(text, inline_mode), inline_mode);
+    block_count = static_cast<std::uint32_t>(out.size());
+    return out;
+}
+
 aout_formula_compiler::aout_formula_compiler(const program* prog) : prog_(prog) {}
 
 aout_formula_compiler::~aout_formula_compiler() = default;

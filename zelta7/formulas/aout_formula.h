@@ -19,6 +19,7 @@
 namespace s11n {
 class storage;
 }
+class aout_formula_compiler;
 class program;
 class subprogram;
 class unit;
@@ -83,6 +84,8 @@ public:
     // Compiles the formula (with the boundary operands of its variable-count calls) into out;
     // an empty subprogram when the text does not compile. Sets block_count.
     subprogram& to_subprogram(subprogram& out, const program* prog) const;
+    // The same through a compiler of the program, whose grammars many formulas share.
+    subprogram& to_subprogram(subprogram& out, aout_formula_compiler& compiler) const;
     // Parses text as written and builds its blocks into out; out is emptied when the text is
     // not a formula. Nothing is thrown; syntax errors go to the exceptions log.
     static subprogram& compile(subprogram& out, const std::string& text, const program* prog,

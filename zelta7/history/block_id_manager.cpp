@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 
 // ---- the process-wide objects ---------------------------------------------------------------
@@ -147,24 +149,27 @@ std::optional<std::uint32_t> set_lim_limit(const block& b)
     }
 }
 
+} // namespace
+
 // Whether a reference argument names what the record's text names. A text that parses into
-// the reference's canonical form compares as that reference.
-class ref_matcher {
+// the reference's canonical form compares as that reference. Parsing a text costs far more
+// than comparing references, and an update asks many blocks about the same record, so one
+// matcher serves them all.
+class block_id_manager::ref_matcher {
 public:
-    explicit ref_matcher(const std::string& text) : text_(text), target_(cnumber::parse(text)) {}
-    bool matches(const cnumber& r) const
+    explicit ref_matcher(const std::string& text)
+        : text_(text), target_(cnumber::parse(text)), canonical_(!target_.is_empty() && target_.to_text() == text)
     {
-        if (!target_.is_empty() && target_.to_text() == text_)
-            return r == target_;
-        return r.to_text() == text_;
     }
+    bool matches(const cnumber& r) const { return canonical_ ? r == target_ : r.to_text() == text_; }
+    // The one reference the text names, when only its equals match.
+    const cnumber* target() const { return canonical_ ? &target_ : nullptr; }
 
 private:
     std::string text_;
     cnumber target_;
+    bool canonical_;
 };
-
-} // namespace
 
 // ---- the manager ----------------------------------------------------------------------------
 
@@ -214,10 +219,13 @@ void block_id_manager::feed(const program& p)
 
 std::uint32_t block_id_manager::find_new_id()
 {
-    // Identifiers stay within 16 bits: 3 to 65535.
-    for (std::size_t n = 0; n + 3 <= 0xFFFFu; ++n) {
+    // Identifiers stay within 16 bits: 3 to 65535. An update only ever marks identifiers, so
+    // the search goes on from where its last one stopped.
+    for (std::size_t n = in_update_ ? free_from_ : 0; n + 3 <= 0xFFFFu; ++n) {
         if (!history.used_ids.test(n)) {
             history.used_ids.set(n);
+            if (in_update_)
+                free_from_ = n + 1;
             return static_cast<std::uint32_t>(n + 3);
         }
     }
@@ -274,15 +282,22 @@ void block_id_manager::update_changed(program& p)
     reset_blocks_.clear();
     readers_.clear();
     // The blocks' arguments stay as they are during the update; the readers found once serve.
+    // So do the configuration's records: they depend on the channels and on the program's
+    // names, never on the identifiers that the update hands out.
     struct forget {
         block_id_manager& m;
         ~forget()
         {
             m.readers_.clear();
+            m.update_map_.reset();
             m.in_update_ = false;
+            m.free_from_ = 0;
         }
     } end_of_update {*this};
     in_update_ = true;
+    free_from_ = 0;
+    update_map_ = make_block_store_map();
+    build_gen_map(root.chans, *update_map_, &p);
 
     // 1.
     for (const history_record& r : history.records)
@@ -347,14 +362,51 @@ void block_id_manager::update_changed(program& p)
         next_stage();
     }
 
-    // 8. Records that resets add on the way are walked too.
+    // 8. Records that resets add on the way are walked too. A block reads what a record
+    // names only through a reference argument equal to it, so the blocks are listed once by
+    // the references they hold, in the order of the walk, and a record naming one reference
+    // asks only those; the walk over every block is for the texts that name none. In an
+    // update a block is reset once, so one reset for all it reads is the same.
     next_phase();
     phase("Find and reset");
+    struct place {
+        subprogram* owner;
+        std::size_t position;
+    };
+    std::vector<place> walk;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> holders;
+    const auto ref_key = [](const cnumber& r) { return (std::uint64_t {r.group} << 32) | r.index; };
+    for_each_block(p, [&](subprogram& s, std::size_t k) {
+        const std::size_t at = walk.size();
+        walk.push_back(place {&s, k});
+        const block& b = s.at(k);
+        for (std::size_t i = 0; i < b.args.size(); ++i) {
+            const block_arg& a = b.args.at(i);
+            if (!a.is_ref())
+                continue;
+            std::vector<std::size_t>& list = holders[ref_key(a.ref())];
+            if (list.empty() || list.back() != at)
+                list.push_back(at);
+        }
+    });
+    const auto reset_if_read = [&](const place& x, const change_record& record, const ref_matcher& names) {
+        if (times_read(x.owner->at(x.position), record, names) > 0)
+            reset_at(*x.owner, x.position, std::string());
+    };
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const change_record record = changes[i];
         stage_range(changes.size());
         stage_text(record.ref_text);
-        for_each_block(p, [&](subprogram& s, std::size_t k) { reset_by_change(s, s.at(k), record); });
+        const ref_matcher names(record.ref_text);
+        if (const cnumber* target = names.target()) {
+            const auto it = holders.find(ref_key(*target));
+            if (it != holders.end())
+                for (const std::size_t at : it->second)
+                    reset_if_read(walk[at], record, names);
+        } else {
+            for (const place& x : walk)
+                reset_if_read(x, record, names);
+        }
         next_stage();
     }
 
@@ -373,8 +425,8 @@ std::vector<std::string> block_id_manager::collect_changed_signals(const block_s
                                                                    const zelta7& root, const program& p,
                                                                    std::vector<change_record>& out_changes)
 {
-    auto current = make_block_store_map();
-    build_gen_map(root.chans, *current, &p);
+    std::unique_ptr<block_store_map> own;
+    const block_store_map& current = current_map(root, p, own);
     stage_range(block_store_record::map_size);
     std::vector<std::string> changed;
     for (std::uint32_t i = 0; i < block_store_record::map_size; ++i) {
@@ -382,18 +434,28 @@ std::vector<std::string> block_id_manager::collect_changed_signals(const block_s
         const std::string text = i < 2374 ? ref.to_text() : std::string();
         stage_text(text);
         std::vector<cnumber> visited;
-        if (generated_blocks_changed(root, out_changes, visited, history_map, *current, ref, false, 0))
+        if (generated_blocks_changed(root, out_changes, visited, history_map, current, ref, false, 0))
             changed.push_back(text);
         next_stage();
     }
     return changed;
 }
 
+const block_store_map& block_id_manager::current_map(const zelta7& root, const program& p,
+                                                    std::unique_ptr<block_store_map>& own) const
+{
+    if (in_update_ && update_map_)
+        return *update_map_;
+    own = make_block_store_map();
+    build_gen_map(root.chans, *own, &p);
+    return *own;
+}
+
 std::vector<std::uint32_t> block_id_manager::collect_unchanged_generated_keys(const block_store_map& history_map,
                                                                              const zelta7& root, const program& p)
 {
-    auto current = make_block_store_map();
-    build_gen_map(root.chans, *current, &p);
+    std::unique_ptr<block_store_map> own;
+    const block_store_map& current = current_map(root, p, own);
     stage_range(block_store_record::map_size);
     std::vector<std::uint32_t> keys;
     std::vector<change_record> scratch;
@@ -401,8 +463,8 @@ std::vector<std::uint32_t> block_id_manager::collect_unchanged_generated_keys(co
         const cnumber ref = cnumber::from_flat_index(i);
         stage_text(i < 2374 ? ref.to_text() : std::string());
         std::vector<cnumber> visited;
-        if (!generated_blocks_changed(root, scratch, visited, history_map, *current, ref, false, 0))
-            generated_block_keys(root, ref, *current, history_map, keys);
+        if (!generated_blocks_changed(root, scratch, visited, history_map, current, ref, false, 0))
+            generated_block_keys(root, ref, current, history_map, keys);
         next_stage();
     }
     return keys;
@@ -411,24 +473,37 @@ std::vector<std::uint32_t> block_id_manager::collect_unchanged_generated_keys(co
 std::vector<history_record> block_id_manager::collect_changed_blocks(const program& p) const
 {
     std::vector<history_record> out;
+    auto is_writer = [](std::uint32_t op) { return op == OP_RESULT || op == OP_PHY_DSC || op == OP_PHY_ANALOG; };
+    // A writer of the program matches a record only with the same operation and first
+    // reference: the program's writers are listed by those once, and each record asks only
+    // the writers under its own.
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::vector<const block*>> writers;
+    auto list = [&](const block& b) {
+        const std::uint32_t op = b.algorithm.value();
+        if (is_writer(op) && b.args.size() > 0 && b.args.at(0).is_ref()) {
+            const cnumber r = b.args.at(0).ref();
+            writers[std::make_tuple(op, r.group, r.index)].push_back(&b);
+        }
+    };
+    for (const block& b : p.generated())
+        list(b);
+    for (const subprogram& s : p)
+        for (const block& b : s)
+            list(b);
     auto has_writer = [&](const history_record& r) {
         const block_arg& first = r.block.args.at(0);
-        auto matches = [&](const block& b) {
-            return b.algorithm.value() == r.block.algorithm.value() && b.args.size() > 0 && b.args.at(0).is_ref()
-                && b.args.at(0).check(nullptr, first, b, 0);
-        };
-        for (const block& b : p.generated())
-            if (matches(b))
+        const cnumber ref = first.ref();
+        const auto it = writers.find(std::make_tuple(r.block.algorithm.value(), ref.group, ref.index));
+        if (it == writers.end())
+            return false;
+        for (const block* b : it->second)
+            if (b->args.at(0).check(nullptr, first, *b, 0))
                 return true;
-        for (const subprogram& s : p)
-            for (const block& b : s)
-                if (matches(b))
-                    return true;
         return false;
     };
     for (const history_record& r : history.records) {
         const std::uint32_t op = r.block.algorithm.value();
-        if (op != OP_RESULT && op != OP_PHY_DSC && op != OP_PHY_ANALOG)
+        if (!is_writer(op))
             continue;
         if (r.block.args.size() == 0 || !is_single_channel(r.block.args.at(0)))
             continue;
@@ -440,15 +515,22 @@ std::vector<history_record> block_id_manager::collect_changed_blocks(const progr
 
 void block_id_manager::reset_by_change(subprogram& owner, block& b, const change_record& record)
 {
-    const ref_matcher names(record.ref_text);
+    const std::size_t times = times_read(b, record, ref_matcher(record.ref_text));
+    for (std::size_t i = 0; i < times; ++i)
+        reset_id(b, owner);
+}
+
+std::size_t block_id_manager::times_read(const block& b, const change_record& record, const ref_matcher& names)
+{
     const std::uint32_t op = b.algorithm.value();
     const std::size_t n = b.args.size();
+    std::size_t times = 0;
     switch (record.opcode) {
     case OP_RESULT:
         for (std::size_t i = 0; i < n; ++i) {
             const block_arg& a = b.args.at(i);
             if (a.is_ref() && a.ref().group != cnumber::block_code && names.matches(a.ref()))
-                reset_id(b, owner);
+                ++times;
         }
         break;
     case OP_SET_LIM:
@@ -457,9 +539,9 @@ void block_id_manager::reset_by_change(subprogram& owner, block& b, const change
                 const auto mask = static_cast<std::uint32_t>(static_cast<std::int64_t>(b.args.at(0).number()));
                 for (std::uint32_t code : limits_from_mask(mask))
                     if (code == *record.limit)
-                        reset_id(b, owner);
+                        ++times;
             } else {
-                reset_id(b, owner);
+                ++times;
             }
         }
         break;
@@ -467,16 +549,17 @@ void block_id_manager::reset_by_change(subprogram& owner, block& b, const change
         if (op == OP_REG_GETPAR && n > 1 && b.args.at(0).is_ref() && b.args.at(0).ref().group == cnumber::regulator_code
             && names.matches(b.args.at(0).ref()) && b.args.at(1).is_number()
             && b.args.at(1).number() == static_cast<float>(record.number))
-            reset_id(b, owner);
+            ++times;
         break;
     case OP_TBL_WRITE:
         if (op == OP_TBL_SEL && n > 0 && b.args.at(0).is_ref() && b.args.at(0).ref().group == cnumber::table_code
             && names.matches(b.args.at(0).ref()))
-            reset_id(b, owner);
+            ++times;
         break;
     default:
         break;
     }
+    return times;
 }
 
 bool block_id_manager::limit_changed(const zelta7& root, const block_store_map& current, const cnumber& ref,
@@ -569,8 +652,8 @@ void block_id_manager::update_subprogram(const std::vector<std::string>& changed
                                          const zelta7& root, const program& p)
 {
     begin_step();
-    auto current = make_block_store_map();
-    build_gen_map(root.chans, *current, &p);
+    std::unique_ptr<block_store_map> own;
+    const block_store_map& current = current_map(root, p, own);
 
     // The limit pass.
     stage_range(s.size());
@@ -582,7 +665,7 @@ void block_id_manager::update_subprogram(const std::vector<std::string>& changed
             if (b.args.at(0).is_number())
                 asked = limit_from_bit(static_cast<unsigned>(static_cast<std::int64_t>(b.args.at(0).number())));
             if (b.args.size() > 1 && is_single_channel(b.args.at(1))
-                && limit_changed(root, *current, b.args.at(1).ref(), asked.has_value(), asked.value_or(0)))
+                && limit_changed(root, current, b.args.at(1).ref(), asked.has_value(), asked.value_or(0)))
                 reset_at(s, k, std::string());
         }
         next_stage();

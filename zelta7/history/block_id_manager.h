@@ -10,6 +10,7 @@
 #include "zelta7/history/history_data.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -79,8 +80,15 @@ public:
                        std::uint32_t code);
 
 private:
+    class ref_matcher;
+    // How many times reset_by_change resets b for the record: once per argument that reads it.
+    static std::size_t times_read(const block& b, const change_record& record, const ref_matcher& names);
     void reset_at(subprogram& owner, std::size_t position, const std::string& guard);
     void mark_used(std::uint32_t id);
+    // The records of root's configuration: during an update the ones it built at its start,
+    // else built into own.
+    const block_store_map& current_map(const zelta7& root, const program& p,
+                                       std::unique_ptr<block_store_map>& own) const;
     void begin_step();
     bool was_reset(const block& b) const { return reset_blocks_.count(&b) != 0; }
 
@@ -90,6 +98,9 @@ private:
 
     std::unordered_set<const block*> reset_blocks_;
     std::unordered_map<const subprogram*, readers_list> readers_;
+    std::unique_ptr<block_store_map> update_map_;
+    // During an update, every identifier below this one is in use.
+    std::size_t free_from_ = 0;
     bool in_update_ = false;
 };
 

@@ -12,6 +12,9 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <utility>
 
 history_data& block_store::instance()
 {
@@ -83,12 +86,25 @@ void append_unique(std::vector<channel*>& result, channel* ch)
         result.push_back(ch);
 }
 
-bool physical_writer_of(const block& b, const cnumber& c)
-{
-    const std::uint32_t op = b.algorithm.value();
-    cnumber first;
-    return (op == OP_PHY_DSC || op == OP_PHY_ANALOG) && first_arg_channel(b, first) && first == c;
-}
+// The channels that blocks write physically, each once, for asking about many channels.
+class physical_writers {
+public:
+    template <class Blocks, class BlockOf>
+    physical_writers(const Blocks& blocks, BlockOf block_of)
+    {
+        for (const auto& x : blocks) {
+            const block& b = block_of(x);
+            const std::uint32_t op = b.algorithm.value();
+            cnumber first;
+            if ((op == OP_PHY_DSC || op == OP_PHY_ANALOG) && first_arg_channel(b, first))
+                channels_.emplace(first.group, first.index);
+        }
+    }
+    bool writes(const cnumber& c) const { return channels_.count({c.group, c.index}) != 0; }
+
+private:
+    std::set<std::pair<std::uint32_t, std::uint32_t>> channels_;
+};
 
 } // namespace
 
@@ -150,6 +166,8 @@ void hot_verify_config(std::vector<channel*>& result, zelta7& root, const histor
     }
 
     // 10.
+    const physical_writers generated(root.prog.generated(), [](const block& b) -> const block& { return b; });
+    std::optional<physical_writers> recorded;
     for (const reset_record& entry : preview) {
         const block& b = entry.block;
         const std::uint32_t op = b.algorithm.value();
@@ -165,16 +183,14 @@ void hot_verify_config(std::vector<channel*>& result, zelta7& root, const histor
                 if (static_cast<const analog_output*>(ch)->use_phys)
                     result.push_back(ch);
             }
-            bool found = false;
-            for (const block& g : root.prog.generated())
-                if (physical_writer_of(g, c)) {
+            if (generated.writes(c)) {
+                append_unique(result, ch);
+            } else {
+                if (!recorded)
+                    recorded.emplace(store.records, [](const history_record& r) -> const block& { return r.block; });
+                if (recorded->writes(c))
                     append_unique(result, ch);
-                    found = true;
-                }
-            if (!found)
-                for (const history_record& r : store.records)
-                    if (physical_writer_of(r.block, c))
-                        append_unique(result, ch);
+            }
         } else if (op == OP_PHY_DSC || op == OP_PHY_ANALOG) {
             append_unique(result, root.chans.find_channel(c));
         }

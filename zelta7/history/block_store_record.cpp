@@ -6,6 +6,7 @@
 #include "zelta7/channels/channels.h"
 #include "zelta7/channels/discrete_input.h"
 #include "zelta7/devices/module_lookups.h"
+#include "zelta7/formulas/aout_formula_grammar.h"
 #include "zelta7/program/program_errors.h"
 #include "zelta7/program/program_storage.h"
 #include "zelta7/text/program_text_writer.h"
@@ -597,7 +598,7 @@ block_store_record make_ai_record(const analog_input& ch, bool is_exchanged)
 }
 
 block_store_record make_ao_record(const analog_output& ch, const program* context, bool is_exchanged,
-                                  std::uint32_t modif)
+                                  std::uint32_t modif, aout_formula_compiler* compiler)
 {
     block_store_record r;
     copy_channel_common(r, ch, is_exchanged);
@@ -609,7 +610,10 @@ block_store_record make_ao_record(const analog_output& ch, const program* contex
     r.is_edited_cold_load = ch.edited_hot;
     if (!ch.formula.is_empty()) {
         ::subprogram& s = r.edit_formula_blocks();
-        ch.formula.to_subprogram(s, context);
+        if (compiler)
+            ch.formula.to_subprogram(s, *compiler);
+        else
+            ch.formula.to_subprogram(s, context);
     }
     r.aout_is_hand = ch.is_hand;
     r.aout_has_init_value = ch.has_init_value;
@@ -702,6 +706,46 @@ std::unique_ptr<block_store_map> make_block_store_map()
 
 namespace {
 
+// What the modules and the network nodes say of a channel depends on its group alone; the
+// lookups walk the module list by group name, so a walk over the channels asks them once per
+// group rather than once per channel.
+class group_facts {
+public:
+    explicit group_facts(const zelta7* root) : root_(root) {}
+
+    bool exchanged(const channel& ch) { return of(ch).exchanged; }
+    std::uint32_t module(const channel& ch) { return of(ch).module; }
+    bool qx_port(const channel& ch) { return of(ch).qx_port; }
+
+private:
+    struct facts {
+        bool exchanged = false;
+        std::uint32_t module = 0;
+        bool qx_port = false;
+    };
+
+    const facts& of(const channel& ch)
+    {
+        const unit* group = ch.parent();
+        const std::uint32_t code = cnumber::from_channel(ch).group;
+        if (!known_ || group != group_ || code != code_) {
+            facts_.exchanged = channel_exchanged(ch, root_);
+            facts_.module = find_group_module(ch);
+            facts_.qx_port = bool(find_qx_port(ch));
+            group_ = group;
+            code_ = code;
+            known_ = true;
+        }
+        return facts_;
+    }
+
+    const zelta7* root_;
+    bool known_ = false;
+    const unit* group_ = nullptr;
+    std::uint32_t code_ = 0;
+    facts facts_;
+};
+
 void place(block_store_map& map, const cnumber& ref, block_store_record&& r)
 {
     const std::int32_t f = ref.flat_index();
@@ -717,19 +761,23 @@ void build_gen_map(const channels& chans, block_store_map& map, const program* c
         map.resize(block_store_record::map_size);
     const zelta7* root = chans.root();
 
+    group_facts groups(root);
     chans.discrete_inputs().for_each_channel([&](const discrete_input& ch) {
-        place(map, cnumber::from_channel(ch), make_di_record(ch, channel_exchanged(ch, root)));
+        place(map, cnumber::from_channel(ch), make_di_record(ch, groups.exchanged(ch)));
     });
     chans.discrete_outputs().for_each_channel([&](const discrete_output& ch) {
         place(map, cnumber::from_channel(ch),
-              make_do_record(ch, channel_exchanged(ch, root), find_group_module(ch), bool(find_qx_port(ch))));
+              make_do_record(ch, groups.exchanged(ch), groups.module(ch), groups.qx_port(ch)));
     });
     chans.analog_inputs().for_each_channel([&](const analog_input& ch) {
-        place(map, cnumber::from_channel(ch), make_ai_record(ch, channel_exchanged(ch, root)));
+        place(map, cnumber::from_channel(ch), make_ai_record(ch, groups.exchanged(ch)));
     });
+    // Building a formula grammar costs more than compiling a formula with it: the outputs
+    // share one.
+    aout_formula_compiler compiler(context);
     chans.analog_outputs().for_each_channel([&](const analog_output& ch) {
         place(map, cnumber::from_channel(ch),
-              make_ao_record(ch, context, channel_exchanged(ch, root), find_group_module(ch)));
+              make_ao_record(ch, context, groups.exchanged(ch), groups.module(ch), &compiler));
     });
     if (!root)
         return;

@@ -30,6 +30,7 @@
 
 class analog_input;
 class analog_output;
+class aout_formula_compiler;
 class channels;
 class discrete_input;
 
@@ -233,8 +234,9 @@ block_store_record make_di_record(const discrete_input& ch, bool is_exchanged);
 block_store_record make_do_record(const discrete_output& ch, bool is_exchanged, std::uint32_t modif,
                                   bool is_modif_310);
 block_store_record make_ai_record(const analog_input& ch, bool is_exchanged);
+// With a compiler (of context) the formula is compiled by it.
 block_store_record make_ao_record(const analog_output& ch, const program* context, bool is_exchanged,
-                                  std::uint32_t modif);
+                                  std::uint32_t modif, aout_formula_compiler* compiler = nullptr);
 block_store_record make_regulator_record(const regulator& r);
 block_store_record make_stage_record(const stage& s);
 block_store_record make_table_record(const ::table& t);

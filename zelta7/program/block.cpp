@@ -33,13 +33,16 @@ bool block_arg::check(validator* store, const block_arg& other, const unit& owne
     const unit* object = owner.parent() ? owner.parent() : &owner;
     const validator::scope s(store, object, prefix);
 
-    if (!s.check(inverted == other.inverted, tr_utf8("blocik_arg", "Inv")))
+    // Programs are compared block by block, argument by argument: the messages are
+    // translated only for a store that keeps them, translating costing more than comparing.
+    if (!s.check(inverted == other.inverted, store ? tr_utf8("blocik_arg", "Inv") : std::string()))
         return false;
     if (is_ref() && ref().is_subprogram())
-        return s.check(other.is_ref() && other.ref().is_subprogram(), tr_utf8("blocik_arg", "Public"));
+        return s.check(other.is_ref() && other.ref().is_subprogram(),
+                       store ? tr_utf8("blocik_arg", "Public") : std::string());
     if (is_number() && other.is_number())
-        return s.check(float_equal(number(), other.number()), tr_utf8("blocik_arg", "Value"));
-    return s.check(value == other.value, tr_utf8("blocik_arg", "Value"));
+        return s.check(float_equal(number(), other.number()), store ? tr_utf8("blocik_arg", "Value") : std::string());
+    return s.check(value == other.value, store ? tr_utf8("blocik_arg", "Value") : std::string());
 }
 
 bool block_arg::equals(const block_arg& other) const
@@ -163,9 +166,10 @@ unit* block::clone() const
 bool block::check_algorithm(validator* store, const block& other, const unit& u) const
 {
     const validator::scope s(store, &u, store ? title(false) : std::string());
-    if (!s.check(algorithm == other.algorithm, tr_utf8("block", "Algo Type")))
+    // As in the arguments' check: messages only for a store.
+    if (!s.check(algorithm == other.algorithm, store ? tr_utf8("block", "Algo Type") : std::string()))
         return false;
-    bool ok = s.check(args.size() == other.args.size(), tr_utf8("block", "Items count"));
+    bool ok = s.check(args.size() == other.args.size(), store ? tr_utf8("block", "Items count") : std::string());
     const std::uint32_t n = std::min(args.size(), other.args.size());
     for (std::uint32_t i = 0; i < n; ++i)
         ok = args[i].check(store, other.args[i], *this, static_cast<int>(i)) && ok;

@@ -29,8 +29,10 @@ channels_group_editor::channels_group_editor(QWidget* parent)
     ui_->chans->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui_->chans->setCornerButtonEnabled(false);
     ui_->chans->verticalHeader()->hide();
-    ui_->chans->verticalHeader()->setDefaultSectionSize(row_height);
+    // The minimum first: the header clamps the default to the minimum in force, and its own
+    // (from the style and the font) lies above the rows' height.
     ui_->chans->verticalHeader()->setMinimumSectionSize(min_row_height);
+    ui_->chans->verticalHeader()->setDefaultSectionSize(row_height);
     ui_->chans->verticalHeader()->setHighlightSections(false);
     ui_->chans->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ui_->chans->setShowGrid(false);

@@ -21,7 +21,8 @@ public:
 
     QString text() const;
 
-public slots:
+    // The handlers of the buttons and the text. Not declared as slots: the form's by-name
+    // connection would take their "on_" names for its own and complain.
     void on_ok();
     // A file's whole content into the text; a file that cannot be read, or is too large,
     // is refused with a message and the text stays.

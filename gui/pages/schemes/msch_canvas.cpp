@@ -7,6 +7,7 @@
 #include "gui/framework/stored_picture.h"
 #include "gui/framework/user_input.h"
 #include "gui/pages/schemes/msch_props_editor.h"
+#include "gui/pages/schemes/panel_font.h"
 #include "gui/shell/prompt.h"
 #include "zelta7/cnumber.h"
 #include "zelta7/devices/device_codes.h"
@@ -370,9 +371,7 @@ void msch_canvas::draw_caption_bar(QPainter& painter, const QRect& frame, int x,
     painter.setPen(Qt::black);
     painter.setBrush(QColor(240, 240, 240));
     painter.drawRect(bar);
-    QFont font;
-    font.setPixelSize(23);
-    painter.setFont(font);
+    painter.setFont(msch_paint::panel_font(23, false));
     painter.drawText(bar.adjusted(69, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
     painter.restore();
 }

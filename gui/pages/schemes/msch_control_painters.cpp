@@ -28,7 +28,7 @@ void msch_canvas::paint_button(const msch_element& e, QPainter& painter)
     const int n = std::min(19, t.size() + (mode == 1 ? 4 : mode == 2 ? 5 : 0));
     const int f = e.font_size;
     const QSize ts = panel_text_size(f, T, n, true);
-    QFont font(QStringLiteral("Courier New"));
+    QFont font = msch_paint::panel_font(0, false);
     int px = 0;
     int tw = 0;
     if (large) {
@@ -100,7 +100,7 @@ void msch_canvas::paint_radio(const msch_element& e, QPainter& painter)
     painter.setPen(QPen(colour, 2));
     const QSize c1 = panel_text_size(f, T, 1, false);
     const int px = static_cast<int>(c1.height() * (f == 0 ? 1.3 : f == 5 ? 0.8 : 1.1));
-    painter.setFont(msch_paint::courier_new(px, true));
+    painter.setFont(msch_paint::panel_font(px, true));
     const int x = 4 * c1.width() - c1.width() / 2;
     const int y = c1.height() + (f == 0 ? 3 : 0);
     const int q = h18 / 3;

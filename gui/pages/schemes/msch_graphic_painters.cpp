@@ -43,10 +43,7 @@ void msch_canvas::paint_icon(const msch_element& e, QPainter& painter)
     if (!e.transparent)
         painter.setBrush(QBrush(color565_to_qcolor(e.bgcolor)));
     painter.drawEllipse(c, r, r);
-    QFont font;
-    if (round_pixels(r) > 0)
-        font.setPixelSize(round_pixels(r));
-    painter.setFont(font);
+    painter.setFont(panel_font(round_pixels(r), false));
     painter.drawText(R, Qt::AlignCenter, to_qstring(e.banner_text));
     painter.restore();
     const double s = r / 3;
@@ -85,7 +82,7 @@ void msch_canvas::paint_icon_text(const msch_element& e, QPainter& painter, int 
     const int Wr = R.width();
     const int Hr = R.height();
     const QPointF c(R.left() + Wr / 2, R.top() + Hr / 2);
-    painter.setFont(courier_new(panel_text_size(f, panel_type(), std::max(1, t.size()), true).height(), false));
+    painter.setFont(panel_font(panel_text_size(f, panel_type(), std::max(1, t.size()), true).height(), false));
     painter.save();
     painter.translate(c);
     if (dir == 2 || dir == 3)
@@ -193,7 +190,7 @@ void msch_canvas::paint_icon_other(const msch_element& e, QPainter& painter)
         painter.setBrush(QBrush(color565_to_qcolor(e.bgcolor)));
     painter.drawEllipse(QPointF(R.left() + d, R.top() + d), d, d);
     if (!t.isEmpty()) {
-        painter.setFont(courier_new(d, false));
+        painter.setFont(panel_font(d, false));
         painter.drawText(R, Qt::AlignCenter, t);
     }
     painter.restore();
@@ -334,6 +331,7 @@ void msch_canvas::paint_cbar(const msch_element& e, QPainter& painter)
     }
     const int Wb = bar.width();
     const int Hb = bar.height();
+    painter.setFont(panel_font(legend_pixels, false));
     for (int i = 0; i <= 20; ++i) {
         const QString label = QStringLiteral("%1").arg(i / 4 * 20);
         if (vertical) {
@@ -379,13 +377,13 @@ void msch_canvas::paint_cbar(const msch_element& e, QPainter& painter)
             V = QRect(QPoint(B.left(), B.top()), QPoint(B.left() + B.width() / 5, B.bottom()));
         }
     }
-    painter.setFont(courier_new(vertical ? V.width() / 4 : V.height() / 3, true));
+    painter.setFont(panel_font(vertical ? V.width() / 4 : V.height() / 3, true));
     painter.setPen(color565_to_qcolor(e.color));
     if (!g)
         return;
     const int m = vertical ? V.width() / 10 : V.height() / 6;
     painter.drawText(V.adjusted(0, m, 0, 0), A | Qt::AlignVCenter, QStringLiteral("12.345"));
-    painter.setFont(courier_new(m, false));
+    painter.setFont(panel_font(m, false));
     painter.setPen(legend);
     painter.drawText(V, A | Qt::AlignTop, channel_caption(e));
     painter.drawText(V.adjusted(m, 0, 0, 0), A | Qt::AlignBottom, channel_units(e));

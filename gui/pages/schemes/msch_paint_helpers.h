@@ -2,8 +2,8 @@
 #pragma once
 
 #include "gui/framework/stored_picture.h"
+#include "gui/pages/schemes/panel_font.h"
 
-#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -25,17 +25,6 @@ inline void set_rect_size(QRect& r, double w, double h)
 {
     r.setRight(static_cast<int>(r.left() + w + 0.5));
     r.setBottom(static_cast<int>(r.top() + h + 0.5));
-}
-
-// The panel font at a pixel size; a size of 0 or less leaves the font's default size, as
-// the font refuses it.
-inline QFont courier_new(int pixel_size, bool bold)
-{
-    QFont font(QStringLiteral("Courier New"));
-    if (pixel_size > 0)
-        font.setPixelSize(pixel_size);
-    font.setBold(bold);
-    return font;
 }
 
 // A stored picture at its own size centred in r; bytes that hold no picture draw nothing.

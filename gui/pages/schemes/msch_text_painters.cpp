@@ -49,7 +49,7 @@ void msch_canvas::paint_control(const msch_element& e, QPainter& painter)
         px = round_pixels(cs.height() * 0.6);
     else
         px = f == 3 ? round_single(h - 2.0f) : round_single(h);
-    painter.setFont(courier_new(px, true));
+    painter.setFont(panel_font(px, true));
     if (large) {
         painter.drawText(R.left() + 5, R.top() + round_pixels(cs.height() * 0.9), text);
     } else {
@@ -72,7 +72,7 @@ void msch_canvas::paint_time(const msch_element& e, QPainter& painter)
     painter.setPen(QPen(color565_to_qcolor(e.color), 2));
     static const double factors[] = { 0.65, 0.7, 0.7, 0.85, 0.9, 0.7, 0.9 };
     const int px = round_pixels(cs.height() * factors[std::max(0, std::min<int>(e.font_size, 6))]);
-    const QFont font = courier_new(px, true);
+    const QFont font = panel_font(px, true);
     painter.setFont(font);
     const int x = static_cast<int>(((static_cast<float>(R.width()) - static_cast<float>(cs.width())) + px / 4) * 0.5f);
     // A clock of no content size is drawn in its stored box, so it stays visible.
@@ -90,7 +90,7 @@ void msch_canvas::paint_banner(const msch_element& e, QPainter& painter)
     if (V < 71) {
         const QString text = to_qstring(e.banner_text).left(14);
         const QSize ts = panel_text_size(e.font_size, T, text.size(), true);
-        painter.setFont(courier_new(ts.height(), false));
+        painter.setFont(panel_font(ts.height(), false));
         painter.drawText(R, Qt::AlignCenter, text);
         return;
     }
@@ -106,7 +106,7 @@ void msch_canvas::paint_banner(const msch_element& e, QPainter& painter)
         static const double factors[] = { 0.65, 0.7, 0.75, 0.85, 0.9, 0.75, 1.0 };
         px = static_cast<int>(px * factors[std::max(0, std::min(f, 6))]);
     }
-    painter.setFont(courier_new(px, false));
+    painter.setFont(panel_font(px, false));
     painter.drawText(R, Qt::AlignCenter, second.isEmpty() ? first : first + QLatin1Char('\n') + second);
 }
 
@@ -118,7 +118,7 @@ void msch_canvas::paint_param(const msch_element& e, QPainter& painter)
         return;
     const QString t = param_text(e).trimmed();
     const QSize ts = panel_text_size(e.font_size, panel_type(), t.size(), false);
-    painter.setFont(courier_new(ts.height(), true));
+    painter.setFont(panel_font(ts.height(), true));
     painter.setPen(color565_to_qcolor(e.color));
     if (e.param_type.value() == 2 && (e.channel.is_ai() || e.channel.is_ao())) {
         const QStringList parts = t.split(QLatin1Char(':'));
@@ -138,6 +138,7 @@ void msch_canvas::paint_cyclo(const msch_element& e, QPainter& painter)
     paint_background(e, painter, R);
     painter.setPen(QPen(color565_to_qcolor(e.color), 2));
     const int x = R.left() + 20;
+    painter.setFont(panel_font(legend_pixels, false));
     painter.drawText(x, R.top() + 10, tr("Stage"));
     painter.drawText(x, R.top() + 40, tr("Work"));
     painter.drawText(x, R.top() + 55, tr("Pause"));

@@ -123,9 +123,7 @@ void msch_canvas::add_valve_symbol(const QRect& r, QPainterPath& path)
 
 void msch_canvas::paint_start_symbol(QPainter& painter, const QRect& r)
 {
-    QFont font(QStringLiteral("Courier"));
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(panel_font(0, true));
     painter.setPen(QPen(QColor(0, 128, 0), 3));
     painter.setBrush(QBrush(QColor(16, 77, 72, 15)));
     painter.drawRect(QRect(r.left() + (r.width() - 46) / 2, r.top() + (r.height() - 20) / 2, 46, 20));
@@ -205,7 +203,7 @@ void msch_canvas::paint_value_number(const msch_element& e, QPainter& painter)
         const float hf = static_cast<float>(h);
         px = static_cast<int>(f == 3 ? hf - 2.0f + 0.5f : hf + 0.5f);
     }
-    painter.setFont(courier_new(px, true));
+    painter.setFont(panel_font(px, true));
 
     QString text = QStringLiteral("-12.345678");
     if (V >= 78) {
@@ -291,6 +289,7 @@ void msch_canvas::paint_tile_legend(const msch_element& e, QPainter& painter, co
 {
     painter.setPen(color565_to_qcolor(e.legend_color));
     const QRect inner = r.adjusted(6, 6, -6, -6);
+    painter.setFont(panel_font(legend_pixels, false));
     painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, channel_caption(e));
     painter.drawText(inner, Qt::AlignRight | Qt::AlignBottom, channel_units(e));
 }
@@ -299,10 +298,10 @@ void msch_canvas::paint_cvalue_number(const msch_element& e, QPainter& painter)
 {
     const QRect R = drawn_rects_.value(&e);
     paint_background(e, painter, R);
-    painter.setFont(courier_new(R.width() / 9, true));
+    painter.setFont(panel_font(R.width() / 9, true));
     painter.setPen(color565_to_qcolor(e.color));
     painter.drawText(R, Qt::AlignCenter, QStringLiteral("12.345"));
-    painter.setFont(courier_new(R.width() / 13, false));
+    painter.setFont(panel_font(R.width() / 13, false));
     paint_tile_legend(e, painter, R);
 }
 

@@ -197,16 +197,31 @@ public:
     running_program& operator=(const running_program&) = delete;
     ~running_program() { stop(); }
 
-    void start(const QString& project)
+    // The program's output goes to the test's own; its standard error to errors instead when
+    // that names a file. A file, not a pipe: nobody reads a pipe while the test sleeps between
+    // its grabs, and a program that fills one would hang.
+    void start(const QString& project, const QString& errors = QString())
     {
         process_.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Forwarded channels go to the test's own whatever file is set for them.
+        process_.setProcessChannelMode(errors.isEmpty() ? QProcess::ForwardedChannels : QProcess::ForwardedOutputChannel);
+        if (!errors.isEmpty())
+            process_.setStandardErrorFile(errors);
         process_.start(QString::fromStdString(test::zcfg7_path()), QStringList { project });
         started_ = process_.waitForStarted(10000);
     }
 
     bool started() const { return started_; }
     bool running() const { return process_.state() == QProcess::Running; }
+
+    // Waits up to ms for the program to end by itself; true when it ended with exit code 0.
+    bool ended_well(int ms)
+    {
+        // Waiting on a process that ended already answers false.
+        if (!started_ || (process_.state() != QProcess::NotRunning && !process_.waitForFinished(ms)))
+            return false;
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
 
     void stop()
     {
@@ -289,10 +304,11 @@ protected:
 
     // Saves config as name, starts the program on it and waits until its main window shows the
     // project; called through ASSERT_NO_FATAL_FAILURE.
-    void open_project(const QString& name, const zelta7& config)
+    // With errors, the program's standard error goes to that file.
+    void open_project(const QString& name, const zelta7& config, const QString& errors = QString())
     {
         project = save_project(name, config);
-        program.start(project);
+        program.start(project, errors);
         ASSERT_TRUE(program.started());
         shown = wait_for_project(program, screen, QDir::toNativeSeparators(project) + title_tail);
         ASSERT_TRUE(project_shown(shown));

@@ -173,6 +173,21 @@ TEST_F(group_page, the_table_switches_channels_and_shows_them)
     EXPECT_EQ(table->model()->rowCount(), 8);
 }
 
+TEST_F(group_page, the_rows_are_twenty_pixels_high)
+{
+    // The header's own minimum (the style's, from the font) lies above twenty: the page's
+    // lower one must be in force before the default asks for twenty.
+    auto* table = w<QTableView>("chans");
+    EXPECT_EQ(table->verticalHeader()->minimumSectionSize(), 6);
+    EXPECT_EQ(table->verticalHeader()->defaultSectionSize(), 20);
+    for (const std::uint32_t code : {0u, 41u, 83u, 121u}) {
+        page_.show(group(code));
+        ASSERT_GT(table->model()->rowCount(), 0) << code;
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            EXPECT_EQ(table->rowHeight(row), 20) << "group " << code << ", row " << row;
+    }
+}
+
 TEST_F(group_page, copies_and_pastes_whole_groups_of_its_kind)
 {
     channel_group& g = group(7);

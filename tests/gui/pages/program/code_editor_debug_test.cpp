@@ -81,19 +81,21 @@ protected:
             QMetaObject::invokeMethod(&editor(), "on_update_timer");
     }
 
-    // Black pixels in the value margin beside line n.
+    // Inked pixels in the value margin beside line n: darker than mid grey, as the strokes of
+    // antialiased text in any font are somewhere (a thin one has no pixel of full black).
     int ink_beside(int n)
     {
         QWidget* margin = editor().findChild<LineValueArea*>();
         if (margin->width() == 0)
             return 0;
         QImage image(margin->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
         margin->render(&image);
         const QRect r = editor().cursorRect(QTextCursor(line(n)));
         int ink = 0;
         for (int y = r.top(); y <= r.bottom() && y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                if (image.pixelColor(x, y) == QColor(Qt::black))
+                if (qGray(image.pixel(x, y)) < 128)
                     ++ink;
         return ink;
     }

@@ -107,9 +107,12 @@ TEST_F(code_wraps_test, added_collapsed_expanded_and_removed_from_the_margin)
     ASSERT_EQ(ranges(), (std::vector<std::string>{"1-3"}));
     EXPECT_TRUE(hidden().empty());
 
+    // The margin draws a head's box by its own font: centred half that font's line below the
+    // top of the text's line, which the text's font may make taller than the margin's.
     const int h = editor().fontMetrics().height();
     const int a = h / 2;
-    const QPoint vertical_stroke(static_cast<int>(1.5 * a), y_of(1) - a / 4);
+    const int box_centre = editor().cursorRect(QTextCursor(line(1))).top() + a;
+    const QPoint vertical_stroke(static_cast<int>(1.5 * a), box_centre - a / 4);
     const QPoint guide_below(static_cast<int>(1.5 * a), y_of(2));
     EXPECT_NE(margin_pixel(margin(), vertical_stroke), QColor(Qt::black)) << "a minus sign";
     EXPECT_EQ(margin_pixel(margin(), guide_below), QColor(Qt::black)) << "the guide of an open range";
