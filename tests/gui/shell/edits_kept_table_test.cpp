@@ -15,6 +15,7 @@
 #include "zelta7/program/program.h"
 #include "zelta7/zelta7.h"
 
+#include "support/awkward_texts.h"
 #include "support/full_config.h"
 
 #include <QGroupBox>
@@ -29,21 +30,6 @@
 #include <vector>
 
 namespace {
-
-// The texts typed, each into an object of its own.
-const std::vector<QString>& typed_texts()
-{
-    static const std::vector<QString> texts {
-        QStringLiteral("Pump 2"),
-        QStringLiteral("Feed line   "),
-        QString(),
-        QStringLiteral("Long caption of a field that holds far less than this ").repeated(4),
-        QStringLiteral("Насос подачи №2"),
-        QStringLiteral("مضخة التغذية"),
-        QStringLiteral("<&>\"'"),
-    };
-    return texts;
-}
 
 // Multi-line fields take a text with line feeds and blanks around and inside too.
 const QString& multi_line_text()
@@ -285,7 +271,8 @@ TEST_P(edits_kept_table, a_typed_text_shows_alike_before_saving_and_after_openin
 {
     const text_field& field = text_fields()[GetParam()];
     SCOPED_TRACE(field.kind);
-    std::vector<QString> texts = typed_texts();
+    // Each typed into an object of its own.
+    std::vector<QString> texts = test::awkward_texts();
     if (field.multi_line)
         texts.push_back(multi_line_text());
     texts.insert(texts.end(), field.own_texts.begin(), field.own_texts.end());

@@ -2,30 +2,23 @@
 
 #include "gui/shell/application.h"
 
+#include "support/awkward_texts.h"
+
 #include <cstdio>
 
 namespace walk {
 
 namespace {
 
-// Texts chosen for what they do to the fields: blanks a store may trim, nothing at all, more
-// than a field holds, letters beyond Latin-1 and right to left, the characters XML escapes,
-// and numbers a text field may have to read.
+// The awkward texts for the fields, and numbers a text field may have to read.
 const std::vector<QString>& texts()
 {
-    static const std::vector<QString> table {
-        QStringLiteral("Pump 2"),
-        QStringLiteral("Feed line   "),
-        QString(),
-        QStringLiteral("Long caption of a field that holds far less than this ").repeated(4),
-        QStringLiteral("Насос подачи №2"),
-        QStringLiteral("مضخة التغذية"),
-        QStringLiteral("<&>\"'"),
-        QStringLiteral("42"),
-        QStringLiteral("-7"),
-        QStringLiteral("3.5"),
-        QStringLiteral("0"),
-    };
+    static const std::vector<QString> table = [] {
+        std::vector<QString> all = test::awkward_texts();
+        for (const char* number : { "42", "-7", "3.5", "0" })
+            all.push_back(QString::fromLatin1(number));
+        return all;
+    }();
     return table;
 }
 
