@@ -42,7 +42,8 @@ void search_editor::set_results(const zelta7* root, const std::vector<search_hit
     // with the column left alone, and it is sized once as that mode sizes it.
     QHeaderView* header = table_->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::Interactive);
-    table_->clearContents();
+    // The old rows go at once: emptied cell by cell, each would be announced to the view.
+    table_->setRowCount(0);
     table_->setRowCount(static_cast<int>(hits.size()));
     int row = 0;
     // The hits of one object stand together, and naming an object is not cheap.
