@@ -49,17 +49,20 @@ void search_editor::set_results(const zelta7* root, const std::vector<search_hit
     // The hits of one object stand together, and naming an object is not cheap.
     const unit* named = nullptr;
     QString name;
+    bool in_program = false;
+    // Translated once for the whole list.
+    const QString line_form = tr("Line %1:'%2'");
     for (const search_hit& hit : hits) {
         if (row == 0 || hit.object != named) {
             named = hit.object;
             name = named != nullptr ? to_qstring(named->display_name()) : QString();
+            in_program = dynamic_cast<const subprogram*>(named) != nullptr;
         }
-        table_->setItem(row, 0, new QTableWidgetItem(QStringLiteral("%1").arg(name)));
+        table_->setItem(row, 0, new QTableWidgetItem(name));
         // One multi-argument arg(): a found text holding "%2" stays as it is.
         const QString found = to_qstring(hit.text);
-        const QString text = dynamic_cast<const subprogram*>(hit.object) != nullptr
-            ? tr("Line %1:'%2'").arg(QString::number(hit.line + 1), found)
-            : QStringLiteral("'%1'").arg(found);
+        const QString text = in_program ? line_form.arg(QString::number(hit.line + 1), found)
+                                        : QStringLiteral("'%1'").arg(found);
         table_->setItem(row, 1, new QTableWidgetItem(text));
         ++row;
     }
