@@ -312,6 +312,44 @@ TEST_F(page_lifetime, a_reference_cell_editor_goes_without_reaching_its_half_des
     EXPECT_EQ(points->findChild<TreeBox*>(), nullptr);
 }
 
+// A node's line being edited in its cell, then Validate (F2): the page is shown again with its
+// table's new model, and the cell editor goes with the old one. The keyboard is the table's
+// again; nothing typed reaches the editor on its way out, which crashed (walk seed 40).
+TEST_F(page_lifetime, validate_over_an_open_cell_editor_gives_the_keyboard_back_to_the_table)
+{
+    open_full_config();
+    ASSERT_FALSE(root().nodes.empty());
+    select(root().nodes.at(0));
+    auto* items = w().current_page()->widget()->findChild<QTableView*>(QStringLiteral("items"));
+    ASSERT_NE(items, nullptr);
+    ASSERT_GT(items->model()->rowCount(), 0);
+    w().activateWindow();
+    const QModelIndex cell = items->model()->index(0, 0);
+    items->setCurrentIndex(cell);
+    items->edit(cell);
+    auto* box = items->findChild<TreeBox*>();
+    ASSERT_NE(box, nullptr);
+    QApplication::setActiveWindow(&w());
+    box->line()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), box->line());
+    prompt_.answer_button(QStringLiteral("Cancel"));
+    const std::size_t boxes = prompt_.boxes().size();
+    QTest::keyClick(box->line(), Qt::Key_F2);
+    ASSERT_GT(prompt_.boxes().size(), boxes) << "Validate ran";
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == nullptr || focus->isVisible()) << "the keyboard stays with a closed editor";
+    if (focus != nullptr) {
+        QTest::keyClicks(focus, QStringLiteral("AI99.99"));
+        QTest::keyClick(focus, Qt::Key_Return);
+    }
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    // Typing into the table may open a cell editor of its own; the closed one is gone.
+    for (const TreeBox* left : items->findChildren<TreeBox*>())
+        EXPECT_TRUE(left->isVisible());
+}
+
 // After Open, the pages visited before hold no object of the project closed.
 TEST_F(page_lifetime, after_open_no_page_holds_an_object_of_the_project_closed)
 {

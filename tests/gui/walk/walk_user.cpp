@@ -548,12 +548,6 @@ void user::cell_editor(QAbstractItemView* v)
     QWidget* editor = focus;
     while (editor->parentWidget() != viewport)
         editor = editor->parentWidget();
-    // An editor the view let go of (its page was shown again meanwhile) is hidden and goes
-    // with the next events; no user reaches it.
-    if (!editor->isVisible()) {
-        say(QStringLiteral("  the editor opened is closed again"));
-        return;
-    }
     const QString heading = QStringLiteral("  editor ") + name_of(editor);
     if (auto* b = qobject_cast<TreeBox*>(editor))
         return tree_box(b, heading, true);
