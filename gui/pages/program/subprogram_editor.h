@@ -190,6 +190,8 @@ private:
     void show_members(::subprogram* group);
     // After a store: the caption field shows the caption as kept when changed was typed.
     void show_kept_caption(const ::subprogram& s, bool changed);
+    // The caption the subprogram takes while the caption field holds field.
+    std::string live_caption(const QString& field) const;
     // A group's checks and writes in place of the page's own (store step 4).
     void store_group(::subprogram& group);
     // The group toolbar's enabling.
@@ -220,8 +222,6 @@ private:
     // The caption the bound subprogram had at load: typing renames it at once, and a store
     // that is refused or moves the members' hashes starts from this one.
     std::string loaded_caption_;
-    // The caption the subprogram takes while the caption field holds field.
-    std::string live_caption(const QString& field) const;
     // What the load put into the caption, description and text fields: a store writes back
     // only what differs from these.
     QString loaded_field_;

@@ -418,10 +418,8 @@ void subprogram_editor::show_kept_caption(const ::subprogram& s, bool changed)
     // A typed caption kept in another form (trailing blanks dropped, characters the panels
     // lack blanked) shows as kept at once, as opening the file will show it. An untouched
     // field goes on showing what the load put there.
-    if (changed && ui_->caption->text() != to_qstring(s.caption())) {
-        const QSignalBlocker quiet(ui_->caption);
-        ui_->caption->setText(to_qstring(s.caption()));
-    }
+    if (changed)
+        show_kept_text(*ui_->caption, to_qstring(s.caption()));
     loaded_field_ = ui_->caption->text();
 }
 
