@@ -75,7 +75,7 @@ void bar_screen_editor::assign(unit& target, const unit& source) const
     dynamic_cast<bar_screen&>(target) = dynamic_cast<const bar_screen&>(source);
 }
 
-void bar_screen_editor::show_kept(const unit& stored)
+void bar_screen_editor::show_kept(unit& stored)
 {
     show_kept_caption(*ui_->caption, stored);
 }

@@ -35,7 +35,7 @@ protected:
     std::unique_ptr<unit> edited_copy() const override;
     void assign(unit& target, const unit& source) const override;
     QList<QWidget*> fields() const override;
-    void show_kept(const unit& stored) override;
+    void show_kept(unit& stored) override;
 
 private:
     bar_screen& screen() const;

@@ -1,7 +1,5 @@
 #include "gui/pages/panels/fixed_screen_editor.h"
 
-#include <QLineEdit>
-
 #include "common/translation.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/shell/prompt.h"
@@ -57,17 +55,18 @@ void fixed_screen_editor::store(unit& u)
         return;
     const std::unique_ptr<unit> edited = edited_copy();
     assign(u, *edited);
-    // An emptied caption takes the screen's default name, as its group gives it on opening.
-    auto* screen = dynamic_cast<panel_screen*>(&u);
-    if (screen != nullptr && screen->caption.empty() && u.parent() != nullptr && u.index() >= 0)
-        u.parent()->link_child(static_cast<std::size_t>(u.index()));
     show_kept(u);
 }
 
-void fixed_screen_editor::show_kept_caption(QLineEdit& caption, const unit& stored)
+void fixed_screen_editor::show_kept_caption(QLineEdit& caption, unit& stored)
 {
-    if (edited(&caption))
-        show_kept_text(caption, to_qstring(dynamic_cast<const panel_screen&>(stored).caption));
+    if (!edited(&caption))
+        return;
+    // A caption emptied takes the screen's default name, as its group gives it on opening.
+    auto& screen = dynamic_cast<panel_screen&>(stored);
+    if (screen.caption.empty() && stored.parent() != nullptr && stored.index() >= 0)
+        stored.parent()->link_child(static_cast<std::size_t>(stored.index()));
+    show_kept_text(caption, to_qstring(screen.caption));
 }
 
 unit* fixed_screen_editor::copy()

@@ -52,8 +52,9 @@ protected:
     // The fields whose edits a store takes.
     virtual QList<QWidget*> fields() const = 0;
     // After a store, the edited text fields show the texts as the stored screen keeps them.
-    virtual void show_kept(const unit& stored) = 0;
-    void show_kept_caption(QLineEdit& caption, const unit& stored);
+    virtual void show_kept(unit& stored) = 0;
+    // An edited caption field: an emptied caption becomes the default one, then shows as kept.
+    void show_kept_caption(QLineEdit& caption, unit& stored);
 
 private:
     const char* context_;

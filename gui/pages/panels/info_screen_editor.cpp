@@ -83,7 +83,7 @@ void info_screen_editor::assign(unit& target, const unit& source) const
     dynamic_cast<info_screen&>(target) = dynamic_cast<const info_screen&>(source);
 }
 
-void info_screen_editor::show_kept(const unit& stored)
+void info_screen_editor::show_kept(unit& stored)
 {
     show_kept_caption(*ui_->caption, stored);
 }

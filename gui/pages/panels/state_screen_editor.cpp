@@ -70,7 +70,7 @@ void state_screen_editor::assign(unit& target, const unit& source) const
     dynamic_cast<state_screen&>(target) = dynamic_cast<const state_screen&>(source);
 }
 
-void state_screen_editor::show_kept(const unit& stored)
+void state_screen_editor::show_kept(unit& stored)
 {
     show_kept_caption(*ui_->caption, stored);
     const auto& s = dynamic_cast<const state_screen&>(stored);
