@@ -116,12 +116,19 @@ void set_view_model(QAbstractItemView* view, QAbstractItemModel* model)
     if (view->model() == model)
         return;
     QAbstractItemDelegate* kept_delegate = view->itemDelegate();
-    // A cell editor holding the keyboard gives it back to the view first. Released with the
-    // old model, it would keep the focus while hidden (a view that moves between cells on Tab
-    // answers the focus move for it), and what is typed next would reach an editor on its way
-    // out.
-    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && view->viewport()->isAncestorOf(focus))
+    // A cell editor holding the keyboard is closed first, without writing (the old model goes
+    // with what it showed), and the keyboard goes back to the view. Released with the old
+    // model, the editor would keep the focus while hidden (a view that moves between cells on
+    // Tab answers the focus move for it), and what is typed next would reach an editor on its
+    // way out.
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && view->viewport()->isAncestorOf(focus)) {
+        QWidget* editor = focus;
+        while (editor->parentWidget() != view->viewport())
+            editor = editor->parentWidget();
+        QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
         view->setFocus(Qt::OtherFocusReason);
+    }
     const bool created = view->testAttribute(Qt::WA_WState_Created);
     view->setAttribute(Qt::WA_WState_Created, false);
     view->hide();
