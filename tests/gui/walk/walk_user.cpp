@@ -8,6 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -26,6 +29,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <iterator>
 
 namespace walk {
 
@@ -196,6 +200,50 @@ void user::drag(QWidget* w, QPoint from, QPoint to)
         QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
 }
 
+QWidget* user::under_pointer(QWidget* w, QPoint& at)
+{
+    const QPoint global = w->mapToGlobal(at);
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        QWidget* target = popup->childAt(popup->mapFromGlobal(global));
+        if (!target)
+            target = popup;
+        at = target->mapFromGlobal(global);
+        return target;
+    }
+    if (QWidget* child = w->childAt(at)) {
+        at = child->mapFromGlobal(global);
+        return child;
+    }
+    return w;
+}
+
+void user::click_on(QWidget* w, QPoint at, int button)
+{
+    QWidget* target = under_pointer(w, at);
+    click(target, at, button);
+}
+
+void user::double_click_on(QWidget* w, QPoint at)
+{
+    QPointer<QWidget> alive(w);
+    click_on(w, at);
+    if (!alive)
+        return;
+    // The second click lands where the first left things: on an editor it opened, or in a
+    // list that editor popped up.
+    QWidget* target = under_pointer(w, at);
+    QPointer<QWidget> pressed(target);
+    QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, at);
+    if (pressed)
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void user::right_click_on(QWidget* w, QPoint at)
+{
+    QWidget* target = under_pointer(w, at);
+    right_click(target, at);
+}
+
 void user::key(QWidget* w, int key, int modifiers)
 {
     QTest::keyClick(w, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
@@ -223,6 +271,27 @@ void user::focus_next(QWidget* w)
         next->setFocus(Qt::TabFocusReason);
     else
         w->clearFocus();
+}
+
+QString user::drop(QWidget* target, QPoint at, const QMimeData& data, Qt::DropActions possible)
+{
+    QPointer<QWidget> alive(target);
+    QDragEnterEvent enter(at, possible, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!alive || !enter.isAccepted())
+        return QStringLiteral("refused");
+    QDragMoveEvent move(at, possible, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    if (!alive || !move.isAccepted()) {
+        if (alive) {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(target, &leave);
+        }
+        return QStringLiteral("refused");
+    }
+    QDropEvent dropped(at, possible, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    return dropped.isAccepted() ? QStringLiteral("dropped") : QStringLiteral("dropped, not taken");
 }
 
 std::vector<QModelIndex> user::shown_rows(const QTreeView& tree)
@@ -434,14 +503,10 @@ void user::tab_bar(QTabBar* t, const QString& heading)
     click(t, t->tabRect(i).center());
 }
 
-void user::item_view(QAbstractItemView* v, const QString& heading)
+QModelIndex user::choose_cell(QAbstractItemView* v, const QString& heading)
 {
     QPointer<QAbstractItemView> alive(v);
     QAbstractItemModel* model = v->model();
-    if (!model) {
-        say(heading + QStringLiteral(": no model"));
-        return;
-    }
     QModelIndex cell;
     if (auto* tree = qobject_cast<QTreeView*>(v)) {
         std::vector<QModelIndex> rows = shown_rows(*tree);
@@ -455,7 +520,7 @@ void user::item_view(QAbstractItemView* v, const QString& heading)
                 say(QStringLiteral("%1: expand %2").arg(heading, quoted(path_of(row))));
                 deliver([&] { tree->expand(row); });
                 if (!alive)
-                    return;
+                    return QModelIndex();
                 rows = shown_rows(*tree);
             }
         }
@@ -488,66 +553,173 @@ void user::item_view(QAbstractItemView* v, const QString& heading)
             cell = model->index(r, state_.roll.one_of(columns), root);
         }
     }
+    return cell;
+}
+
+QString user::cell_name(const QModelIndex& cell)
+{
+    return QStringLiteral("cell (%1,%2) %3 %4")
+        .arg(QString::number(cell.row()), QString::number(cell.column()), quoted(path_of(cell)),
+            quoted(shortened(cell.data().toString())));
+}
+
+QRect user::show_cell(QAbstractItemView* v, const QModelIndex& cell)
+{
+    QPointer<QAbstractItemView> alive(v);
+    deliver([&] { v->scrollTo(cell); });
+    if (!alive || !cell.isValid())
+        return QRect();
+    return v->visualRect(cell).intersected(v->viewport()->rect());
+}
+
+bool user::within(const QWidget* outer, const QWidget* w)
+{
+    // Across windows: the list a combo box pops up belongs to the box.
+    for (; w; w = w->parentWidget())
+        if (w == outer)
+            return true;
+    return false;
+}
+
+QWidget* user::focus_in(QAbstractItemView* v)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && within(v, focus) ? focus : v;
+}
+
+QWidget* user::open_editor(QAbstractItemView* v)
+{
+    QWidget* viewport = v->viewport();
+    QWidget* focus = QApplication::activePopupWidget();
+    if (!focus)
+        focus = QApplication::focusWidget();
+    if (!focus || focus == viewport || !within(viewport, focus))
+        return nullptr;
+    while (focus->parentWidget() != viewport)
+        focus = focus->parentWidget();
+    return focus;
+}
+
+bool user::editor_open(QAbstractItemView* v)
+{
+    return open_editor(v) != nullptr;
+}
+
+void user::item_view(QAbstractItemView* v, const QString& heading)
+{
+    QPointer<QAbstractItemView> alive(v);
+    if (!v->model()) {
+        say(heading + QStringLiteral(": no model"));
+        return;
+    }
+    const QModelIndex cell = choose_cell(v, heading);
+    if (!alive)
+        return;
     QWidget* viewport = v->viewport();
     if (!cell.isValid()) {
         const bool twice = state_.roll.percent(50);
         say(QStringLiteral("%1: %2 the empty view").arg(heading, twice ? QStringLiteral("double-click") : QStringLiteral("click")));
-        twice ? double_click(viewport, viewport->rect().center()) : click(viewport, viewport->rect().center());
+        twice ? double_click_on(viewport, viewport->rect().center()) : click_on(viewport, viewport->rect().center());
         return;
     }
     const int gesture = state_.roll.below(100);
-    const QString where = QStringLiteral("cell (%1,%2) %3 %4")
-                              .arg(QString::number(cell.row()), QString::number(cell.column()), quoted(path_of(cell)),
-                                  quoted(shortened(cell.data().toString())));
-    deliver([&] { v->scrollTo(cell); });
+    const QString where = cell_name(cell);
+    const QRect rect = show_cell(v, cell);
     if (!alive)
         return;
-    const QRect rect = v->visualRect(cell).intersected(viewport->rect());
     if (rect.isEmpty()) {
         say(QStringLiteral("%1: %2 is not on show").arg(heading, where));
         return;
     }
     const QPoint at = inside(rect, rect.center());
-    QPointer<QWidget> view_port(viewport);
     if (gesture < 30) {
         say(QStringLiteral("%1: click %2").arg(heading, where));
-        click(viewport, at);
+        click_on(viewport, at);
+        // A view that edits on a change of the current cell opens an editor under the click:
+        // the user works it or leaves it open.
+        if (alive && editor_open(v) && state_.roll.percent(50))
+            cell_editor(v);
     } else if (gesture < 55) {
         say(QStringLiteral("%1: double-click %2").arg(heading, where));
-        double_click(viewport, at);
+        double_click_on(viewport, at);
         if (alive)
             cell_editor(v);
     } else if (gesture < 62) {
         say(QStringLiteral("%1: click %2 + F2").arg(heading, where));
-        click(viewport, at);
+        click_on(viewport, at);
         if (alive)
-            key(v, Qt::Key_F2);
+            key(focus_in(v), Qt::Key_F2);
         if (alive)
             cell_editor(v);
     } else if (gesture < 93) {
         static const int keys[] = { Qt::Key_Delete, Qt::Key_Down, Qt::Key_Up, Qt::Key_Space, Qt::Key_Return };
         const int k = keys[state_.roll.below(5)];
         say(QStringLiteral("%1: click %2 + %3").arg(heading, where, key_name(k)));
-        click(viewport, at);
+        click_on(viewport, at);
+        // The key goes where the keyboard is: an editor the click opened, else the view.
         if (alive)
-            key(v, k);
+            key(focus_in(v), k);
     } else {
         say(QStringLiteral("%1: right-click %2").arg(heading, where));
-        right_click(viewport, at);
+        right_click_on(viewport, at);
+    }
+}
+
+void user::keys_in_view(QAbstractItemView* v, const QString& heading)
+{
+    QPointer<QAbstractItemView> alive(v);
+    if (!v->model()) {
+        say(heading + QStringLiteral(": no model"));
+        return;
+    }
+    const QModelIndex cell = choose_cell(v, heading);
+    if (!alive)
+        return;
+    static const int keys[] = { Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Tab, Qt::Key_Backtab,
+        Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Escape };
+    std::vector<int> pressed;
+    for (int n = 1 + state_.roll.below(4); n > 0; --n)
+        pressed.push_back(keys[state_.roll.below(static_cast<int>(std::size(keys)))]);
+    QStringList names;
+    for (const int k : pressed)
+        names << key_name(k);
+    QWidget* viewport = v->viewport();
+    QPoint at = viewport->rect().center();
+    QString where = QStringLiteral("the empty view");
+    if (cell.isValid()) {
+        where = cell_name(cell);
+        const QRect rect = show_cell(v, cell);
+        if (!alive)
+            return;
+        if (rect.isEmpty()) {
+            say(QStringLiteral("%1: %2 is not on show").arg(heading, where));
+            return;
+        }
+        at = inside(rect, rect.center());
+    }
+    say(QStringLiteral("%1: click %2, then %3").arg(heading, where, names.join(QStringLiteral(", "))));
+    click_on(viewport, at);
+    // Each key goes where the keyboard is then: an editor the click or the last key opened,
+    // else the view; one that takes the keyboard out of the view ends the keys.
+    for (const int k : pressed) {
+        if (!alive)
+            return;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !within(v, focus)) {
+            say(QStringLiteral("  the keyboard left the view"));
+            return;
+        }
+        key(focus, k);
     }
 }
 
 void user::cell_editor(QAbstractItemView* v)
 {
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* viewport = v->viewport();
-    if (!focus || focus == viewport || !viewport->isAncestorOf(focus)) {
+    QWidget* editor = open_editor(v);
+    if (!editor) {
         say(QStringLiteral("  no editor opened"));
         return;
     }
-    QWidget* editor = focus;
-    while (editor->parentWidget() != viewport)
-        editor = editor->parentWidget();
     const QString heading = QStringLiteral("  editor ") + name_of(editor);
     if (auto* b = qobject_cast<TreeBox*>(editor))
         return tree_box(b, heading, true);
@@ -559,7 +731,7 @@ void user::cell_editor(QAbstractItemView* v)
         return line_edit(e, heading, true);
     const int finish = finishing_key(true);
     say(QStringLiteral("%1: %2").arg(heading, key_name(finish)));
-    key(focus, finish);
+    key(focus_in(v), finish);
 }
 
 void user::text_edit(QWidget* e, const QString& heading)

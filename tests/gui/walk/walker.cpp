@@ -1,21 +1,29 @@
 #include "walker.h"
 
+#include "gui/dialogs/watch_editor.h"
 #include "gui/framework/editor.h"
+#include "gui/framework/units_toolbar.h"
 #include "gui/framework/user_input.h"
 #include "gui/shell/main_window.h"
+#include "zelta7/cnumber.h"
 #include "zelta7/unit.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+
+#include <memory>
 
 namespace walk {
 
@@ -38,8 +46,9 @@ std::vector<QAction*> entries_of(const QMenu& menu)
 // The window's own operations the walk takes, by the text of their action (context
 // "main_window"), and how often. Operations that reach a device or start another program
 // (read, write, verify, debugging, USB export, reports, help, device settings) are left to
-// the tests that run a simulator.
-enum class operation { action, undo, redo, search, messages, hits };
+// the tests that run a simulator. The rows of the search results and of the validation
+// messages are worked by the dock step.
+enum class operation { action, undo, redo, search };
 
 struct window_step {
     operation how;
@@ -53,9 +62,7 @@ const window_step window_steps[] = {
     { operation::undo, "Ctrl+Z", 12 },
     { operation::redo, "Ctrl+Y", 4 },
     { operation::action, "&Validate configuration", 8 },
-    { operation::messages, "ValidatorDock", 6 },
     { operation::search, "find", 8 },
-    { operation::hits, "SearchDock", 4 },
     { operation::action, "&Save", 6 },
     { operation::action, "Save &As...", 3 },
     { operation::action, "&Open...", 4 },
@@ -71,6 +78,64 @@ const window_step window_steps[] = {
     { operation::action, "Pa&nel chan copy", 2 },
     { operation::action, "Cl&ear panel", 2 },
 };
+
+// The docks the walk works, by object name, and how often. The watch table has the most to
+// do: its cells open editors, its tool bar edits the list, and channels are dropped on it.
+struct dock_step {
+    const char* name;
+    int weight;
+};
+
+const dock_step dock_steps[] = {
+    { "WatchDock", 60 },
+    { "ChannelsDock", 24 },
+    { "SearchDock", 8 },
+    { "ValidatorDock", 8 },
+};
+
+template <class Step, std::size_t n>
+const Step& weighted(dice& roll, const Step (&steps)[n])
+{
+    int total = 0;
+    for (const Step& s : steps)
+        total += s.weight;
+    int r = roll.below(total);
+    for (const Step& s : steps) {
+        if (r < s.weight)
+            return s;
+        r -= s.weight;
+    }
+    return steps[0];
+}
+
+// The item view of a dock the user works: the first on show that holds no other on show (the
+// results and watch widgets wrap their tables); a view's headers do not count.
+QAbstractItemView* inner_view(QWidget& root)
+{
+    for (QAbstractItemView* v : root.findChildren<QAbstractItemView*>()) {
+        if (!v->isVisible() || qobject_cast<QHeaderView*>(v))
+            continue;
+        bool wraps = false;
+        for (const QAbstractItemView* inner : v->findChildren<QAbstractItemView*>())
+            if (inner->isVisible() && !qobject_cast<const QHeaderView*>(inner))
+                wraps = true;
+        if (!wraps)
+            return v;
+    }
+    return nullptr;
+}
+
+// The row is a channel, or leads down its first rows to one: the way to a channel.
+bool leads_to_channel(const QAbstractItemModel& model, QModelIndex row)
+{
+    while (model.hasChildren(row))
+        row = model.index(0, 0, row);
+    try {
+        return cnumber::parse(row.data(Qt::UserRole).toString().toStdString()).is_channel();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -107,10 +172,12 @@ void walker::step(int n)
     state_.step = n;
     QApplication::setActiveWindow(window_);
     const int kind = state_.roll.below(100);
-    if (kind < 30)
+    if (kind < 26)
         tree_row();
-    else if (kind < 85)
+    else if (kind < 73)
         page_widget();
+    else if (kind < 85)
+        dock();
     else
         window_action();
     settle();
@@ -193,18 +260,7 @@ QAction* walker::action(const char* text) const
 
 void walker::window_action()
 {
-    int total = 0;
-    for (const window_step& s : window_steps)
-        total += s.weight;
-    int r = state_.roll.below(total);
-    const window_step* chosen = &window_steps[0];
-    for (const window_step& s : window_steps) {
-        if (r < s.weight) {
-            chosen = &s;
-            break;
-        }
-        r -= s.weight;
-    }
+    const window_step* chosen = &weighted(state_.roll, window_steps);
     const QString heading = QStringLiteral("step %1 window: ").arg(state_.step);
     switch (chosen->how) {
     case operation::action: {
@@ -230,10 +286,6 @@ void walker::window_action()
     }
     case operation::search:
         return search();
-    case operation::messages:
-        return result_row(chosen->text, heading + QStringLiteral("validation messages: "));
-    case operation::hits:
-        return result_row(chosen->text, heading + QStringLiteral("search results: "));
     }
 }
 
@@ -265,15 +317,151 @@ void walker::search()
         user::key(field, Qt::Key_Return);
 }
 
-void walker::result_row(const char* dock_name, const QString& heading)
+// ---- docks ------------------------------------------------------------------------------
+
+void walker::dock()
 {
-    auto* dock = window_->findChild<QDockWidget*>(QLatin1String(dock_name));
-    QAbstractItemView* view = dock && dock->isVisible() ? dock->findChild<QAbstractItemView*>() : nullptr;
-    if (!view || !view->isVisible()) {
+    const dock_step& chosen = weighted(state_.roll, dock_steps);
+    auto* dock = window_->findChild<QDockWidget*>(QLatin1String(chosen.name));
+    const QString heading = QStringLiteral("step %1 dock %2 %3: ")
+                                .arg(QString::number(state_.step), QLatin1String(chosen.name),
+                                    quoted(dock ? dock->windowTitle() : QString()));
+    if (!dock || !dock->isVisible() || !dock->widget() || !dock->widget()->isVisible()) {
         say(heading + QStringLiteral("not on show"));
         return;
     }
+    if (auto* watches = qobject_cast<watch_editor*>(dock->widget()))
+        return watch_dock(*watches, heading);
+    result_row(*dock, heading);
+}
+
+void walker::result_row(QDockWidget& dock, const QString& heading)
+{
+    QAbstractItemView* view = inner_view(dock);
+    if (!view) {
+        say(heading + QStringLiteral("no view on show"));
+        return;
+    }
     user_.work(view, heading);
+}
+
+void walker::watch_dock(watch_editor& watches, const QString& heading)
+{
+    QAbstractItemView* table = watches.table();
+    const int how = state_.roll.below(100);
+    if (how < 40)
+        user_.work(table, heading);
+    else if (how < 60)
+        user_.keys_in_view(table, heading + user::name_of(table));
+    else if (how < 85)
+        watch_button(watches, heading);
+    else
+        watch_drop(watches, heading);
+}
+
+void walker::watch_button(watch_editor& watches, const QString& heading)
+{
+    watch_table* table = watches.table();
+    QPointer<watch_table> alive(table);
+    // The tool bar works on the current row: the user often picks the row first.
+    if (state_.roll.percent(40)) {
+        const QModelIndex cell = user_.choose_cell(table, heading);
+        const QRect rect = cell.isValid() && alive ? user::show_cell(table, cell) : QRect();
+        if (!alive)
+            return;
+        if (rect.isEmpty()) {
+            say(heading + QStringLiteral("no row to pick"));
+        } else {
+            say(heading + QStringLiteral("click ") + user::cell_name(cell));
+            user::click_on(table->viewport(), rect.center());
+        }
+        settle();
+    }
+    const units_toolbar* bar = watches.toolbar();
+    const std::vector<QAction*> actions { bar->insert_action, bar->remove_action, bar->move_up_action,
+        bar->move_down_action };
+    QAction* a = state_.roll.one_of(actions);
+    auto* button = qobject_cast<QAbstractButton*>(bar->widgetForAction(a));
+    const QString name = quoted(a->text());
+    if (!button || !button->isVisible()) {
+        say(heading + QStringLiteral("tool bar button ") + name + QStringLiteral(" (not on show)"));
+        return;
+    }
+    if (!button->isEnabled()) {
+        say(heading + QStringLiteral("tool bar button ") + name + QStringLiteral(" (disabled)"));
+        return;
+    }
+    user_.work(button, heading);
+}
+
+void walker::watch_drop(watch_editor& watches, const QString& heading)
+{
+    // The user finds the row in the Elements tree, opening its groups on the way down, and
+    // drags it onto the table: mostly a channel, now and then whatever row comes.
+    const bool channel = state_.roll.percent(75);
+    QTreeView* tree = window_->elements_tree();
+    const QAbstractItemModel* model = tree ? tree->model() : nullptr;
+    if (!model || !tree->isVisible()) {
+        say(heading + QStringLiteral("drop: the Elements tree is not on show"));
+        return;
+    }
+    QModelIndex row;
+    for (QModelIndex parent = tree->rootIndex();;) {
+        std::vector<QModelIndex> children;
+        for (int r = 0; r < model->rowCount(parent); ++r)
+            if (!tree->isRowHidden(r, parent))
+                if (const QModelIndex child = model->index(r, 0, parent); !channel || leads_to_channel(*model, child))
+                    children.push_back(child);
+        if (children.empty())
+            break;
+        row = state_.roll.one_of(children);
+        if (!model->hasChildren(row))
+            break;
+        if (!tree->isExpanded(row)) {
+            say(heading + QStringLiteral("expand ") + quoted(user::path_of(row)) + QStringLiteral(" in the Elements tree"));
+            deliver([&] { tree->expand(row); });
+        }
+        parent = row;
+    }
+    if (!row.isValid()) {
+        say(heading + QStringLiteral("drop: the Elements tree has no rows"));
+        return;
+    }
+    const QString source = quoted(user::path_of(row));
+    if (!(model->flags(row) & Qt::ItemIsDragEnabled)) {
+        say(heading + QStringLiteral("drop: ") + source + QStringLiteral(" cannot be dragged"));
+        return;
+    }
+    // What the tree's own drag would carry: its model's data for the row.
+    const std::unique_ptr<QMimeData> data(model->mimeData({ row }));
+    if (!data) {
+        say(heading + QStringLiteral("drop: ") + source + QStringLiteral(" gives nothing to drag"));
+        return;
+    }
+    watch_table* table = watches.table();
+    QPointer<watch_table> alive(table);
+    QModelIndex cell;
+    if (const int rows = table->rowCount(); rows > 0) {
+        const int r = state_.roll.below(rows);
+        const int column = state_.roll.percent(75) ? int(watch_editor::param_column) : state_.roll.below(table->columnCount());
+        cell = table->model()->index(r, column);
+    }
+    QPoint at = table->viewport()->rect().center();
+    QString target = QStringLiteral("the empty table");
+    if (cell.isValid()) {
+        target = user::cell_name(cell);
+        const QRect rect = user::show_cell(table, cell);
+        if (!alive)
+            return;
+        if (rect.isEmpty()) {
+            say(heading + QStringLiteral("drop: ") + target + QStringLiteral(" is not on show"));
+            return;
+        }
+        at = rect.center();
+    }
+    say(heading + QStringLiteral("drop %1 (text %2) from the Elements tree on %3").arg(source, quoted(data->text()), target));
+    const QString answer = user::drop(table->viewport(), at, *data, model->supportedDragActions());
+    say(QStringLiteral("  the table: ") + answer);
 }
 
 // ---- dialogs and menus -------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The seeded walk over the real main window: each step clicks a row of the project tree,
-// works a widget of the page on show, or takes one of the window's own actions, as chosen by
-// the walk's generator. Modal dialogs and popup menus are played through the program's user
+// works a widget of the page on show, works one of the window's docks (the watch table, the
+// Elements tree, the search results, the validation messages), or takes one of the window's
+// own actions, as chosen by the walk's generator. Modal dialogs and popup menus are played through the program's user
 // input seam while the walker lives.
 #pragma once
 
@@ -9,11 +10,14 @@
 
 #include <QObject>
 
+class QAbstractItemView;
 class QDialog;
+class QDockWidget;
 class QMenu;
 class QPoint;
 class QAction;
 class main_window;
+class watch_editor;
 
 namespace walk {
 
@@ -43,8 +47,14 @@ private:
     void tree_row();
     void page_widget();
     void window_action();
+    void dock();
+    // The watch table: its cells, the keyboard in it, its tool bar's buttons, and channels
+    // dropped on it from the Elements tree.
+    void watch_dock(watch_editor& watches, const QString& heading);
+    void watch_button(watch_editor& watches, const QString& heading);
+    void watch_drop(watch_editor& watches, const QString& heading);
     // A row of one of the window's result views: the validation messages or the search hits.
-    void result_row(const char* dock_name, const QString& heading);
+    void result_row(QDockWidget& dock, const QString& heading);
     void search();
     QAction* action(const char* text) const;
 
