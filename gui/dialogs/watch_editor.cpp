@@ -106,6 +106,11 @@ void watch_table::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
 }
 
+void watch_table::drop_editor()
+{
+    close_cell_editor(this);
+}
+
 // ---- watchComboBoxDelegate ------------------------------------------------------------------
 
 QList<QPair<QString, int>> watchComboBoxDelegate::kinds(const zelta7* root)
@@ -248,15 +253,55 @@ std::uint32_t watch_editor::run_state() const
     return root_ ? root_->debug.run_state : debug_data::not_running;
 }
 
-void watch_editor::set_watches(zelta7* root, const watch_list& watches)
+namespace {
+
+// A refill changes rows, not the user's place: with the edit trigger on a change of the
+// current cell, a row removed under the current cell would open an editor of its own accord.
+class no_edit_triggers {
+public:
+    explicit no_edit_triggers(QAbstractItemView& view) : view_(view), kept_(view.editTriggers())
+    {
+        view_.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    ~no_edit_triggers() { view_.setEditTriggers(kept_); }
+    no_edit_triggers(const no_edit_triggers&) = delete;
+    no_edit_triggers& operator=(const no_edit_triggers&) = delete;
+
+private:
+    QAbstractItemView& view_;
+    QAbstractItemView::EditTriggers kept_;
+};
+
+} // namespace
+
+void watch_editor::let_go()
 {
-    root_ = root;
     const QSignalBlocker own(this);
     const QSignalBlocker inner(table_);
-    table_->setRowCount(static_cast<int>(watches.size()));
+    const no_edit_triggers quiet(*table_);
+    table_->drop_editor();
+    root_ = nullptr;
+    delegate_->root = nullptr;
+    table_->setRowCount(0);
+    update_actions();
+}
+
+void watch_editor::set_watches(zelta7* root, const watch_list& watches)
+{
+    if (root != root_)
+        let_go();
+    const QSignalBlocker own(this);
+    const QSignalBlocker inner(table_);
+    const no_edit_triggers quiet(*table_);
+    root_ = root;
+    delegate_->root = root;
+    const int rows = static_cast<int>(watches.size());
+    // An editor whose row goes closes without writing: its cell is gone.
+    if (table_->currentRow() >= rows)
+        table_->drop_editor();
+    table_->setRowCount(rows);
     for (int r = 0; r < table_->rowCount(); ++r)
         fill_row(r, watches);
-    delegate_->root = root;
     update_actions();
 }
 

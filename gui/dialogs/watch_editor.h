@@ -25,6 +25,10 @@ public:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+    // Closes the cell editor open in the table, if any, without writing it into its cell; the
+    // keyboard it held goes back to the table.
+    void drop_editor();
 };
 
 // The editors of the Type column (the kinds the configuration offers) and of the Param
@@ -62,9 +66,17 @@ public:
 
     explicit watch_editor(QWidget* parent = nullptr);
 
-    // Remembers root (not owned) and fills the table from watches; an open editor in a Type
-    // or Param cell stays as it is.
+    // Remembers root (not owned) and fills the table from watches. Over the same root an open
+    // editor in a Type or Param cell stays as it is, unless its row goes; over another root
+    // the table lets go of the one it showed first (let_go). The delegate has the root before
+    // any row changes, and a refill opens no editor of its own accord.
     void set_watches(zelta7* root, const watch_list& watches);
+    // Lets go of the configuration before it goes or is replaced: an open cell editor closes
+    // without writing into the rows, the rows go, and neither the table nor its delegate
+    // refers to the configuration until the next set_watches.
+    void let_go();
+    // The configuration the rows were filled from; null after let_go.
+    const zelta7* watches_root() const { return root_; }
     // Stores the rows into watches, which takes the row count (at most its capacity).
     void get_watches(watch_list& watches) const;
 

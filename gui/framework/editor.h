@@ -13,6 +13,13 @@
 // it keeps of its object besides the binding: the views' models over configuration objects
 // go (gui/models/configuration_model.h), and a page with scenes, timers or deferred reads
 // stops them; its timers and deferred calls read through bound() and stop while it is null.
+// The pages are not the only holders: before the whole configuration is replaced or destroyed,
+// the main window's release_configuration lets the docks go too (the watch table closes its
+// cell editor unwritten and empties, the search results and the validator's messages are
+// cleared, the debugger's session and timers end), and the views over it get their new
+// configuration before any of their rows change (gui/shell/main_window.h). A view whose rows
+// are about to go closes its cell editor first without writing it (close_cell_editor,
+// gui/framework/gui_helpers.h).
 #pragma once
 
 #include "zelta7/unit.h"

@@ -111,24 +111,38 @@ QString normalize_ip_text(const QString& text)
     return tokens.join(QLatin1Char('.'));
 }
 
+void close_cell_editor(QAbstractItemView* view)
+{
+    QWidget* editor = nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && view->viewport()->isAncestorOf(focus)) {
+        editor = focus;
+        while (editor->parentWidget() != view->viewport())
+            editor = editor->parentWidget();
+    } else if (const QModelIndex current = view->currentIndex(); current.isValid()) {
+        // An editor without the keyboard: a list of its own open (a combo's popup), or the
+        // focus elsewhere in the window.
+        editor = view->indexWidget(current);
+    }
+    if (editor == nullptr)
+        return;
+    const bool had_keyboard = focus != nullptr && (focus == editor || editor->isAncestorOf(focus));
+    QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+        Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    if (had_keyboard)
+        view->setFocus(Qt::OtherFocusReason);
+}
+
 void set_view_model(QAbstractItemView* view, QAbstractItemModel* model)
 {
     if (view->model() == model)
         return;
     QAbstractItemDelegate* kept_delegate = view->itemDelegate();
-    // A cell editor holding the keyboard is closed first, without writing (the old model goes
-    // with what it showed), and the keyboard goes back to the view. Released with the old
-    // model, the editor would keep the focus while hidden (a view that moves between cells on
-    // Tab answers the focus move for it), and what is typed next would reach an editor on its
-    // way out.
-    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && view->viewport()->isAncestorOf(focus)) {
-        QWidget* editor = focus;
-        while (editor->parentWidget() != view->viewport())
-            editor = editor->parentWidget();
-        QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
-            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-        view->setFocus(Qt::OtherFocusReason);
-    }
+    // A cell editor is closed first, without writing (the old model goes with what it
+    // showed), and the keyboard goes back to the view. Released with the old model, the
+    // editor would keep the focus while hidden (a view that moves between cells on Tab answers
+    // the focus move for it), and what is typed next would reach an editor on its way out.
+    close_cell_editor(view);
     const bool created = view->testAttribute(Qt::WA_WState_Created);
     view->setAttribute(Qt::WA_WState_Created, false);
     view->hide();

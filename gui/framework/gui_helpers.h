@@ -41,6 +41,12 @@ double edit_number(const QLineEdit* edit);
 // Each dot-separated part capped at 255 and stripped of leading zeros (empty parts become 0).
 QString normalize_ip_text(const QString& text);
 
+// Closes the cell editor open in the view (the one holding the keyboard, else the current
+// cell's) without writing it into the model, and gives the keyboard it held back to the view.
+// Whoever is about to replace or remove what a view's rows show calls it first: an editor left
+// open would be written into, or fill itself from, objects on their way out.
+void close_cell_editor(QAbstractItemView* view);
+
 // Installs the model on the view, which takes it: the view's previous model and selection
 // model are deleted. Installing the model the view already shows does nothing.
 void set_view_model(QAbstractItemView* view, QAbstractItemModel* model);

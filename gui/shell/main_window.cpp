@@ -90,7 +90,7 @@ main_window::~main_window()
     }
     // The members, the configuration among them, go before the widgets that Qt deletes after
     // this body: the pages, the trees and the docks, which show the configuration, go first.
-    unbind_pages();
+    release_configuration();
     editors_.clear();
     pages_.clear();
     empty_page_ = nullptr;

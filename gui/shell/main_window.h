@@ -396,10 +396,18 @@ private:
     // notices of the models' edits and the action refresh call it, and every way that goes
     // to such an entry's object.
     void forget_gone_objects();
-    // Every page lets go of what it shows. Whoever replaces or destroys the configuration, or
-    // a part of it that a page may show, calls it first (see gui/framework/editor.h); the
+    // Every page lets go of what it shows. Whoever replaces or destroys a part of the
+    // configuration that a page may show calls it first (see gui/framework/editor.h); the
     // page on show is loaded again afterwards through show_current_editor.
     void unbind_pages();
+    // Everything that shows or keeps objects of the configuration, outside the trees' models,
+    // lets it go: the pages (unbind_pages), the watch table and its cell editor, the search
+    // results, the validator's messages, and the debugger's session and timers. Whoever
+    // replaces the whole configuration (New, Open, a device image, a device read, Generate)
+    // or destroys it calls it first; rebuild_models gives the trees and the watch table the
+    // configuration that follows. The window's other timers (pulse, auto-save) and its status
+    // labels read the configuration through root_ when they run and keep nothing of it.
+    void release_configuration();
     // Makes fresh the configuration, once the pages and the models let go of the old one,
     // which goes last.
     void replace_root(std::unique_ptr<zelta7> fresh);
@@ -648,8 +656,6 @@ private:
     std::unique_ptr<::debug_link_source> link_source_;
     long emulator_pid_ = -1;
     watch_editor* watch_view_ = nullptr;
-    // The root whose watches the table shows; null before the first fill.
-    const zelta7* watches_of_ = nullptr;
 };
 
 

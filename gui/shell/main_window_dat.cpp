@@ -90,7 +90,7 @@ void main_window::open_dat(const QString& path)
         default:
             THROW_LOGGED(exception(tr_utf8("main_window", "Unknown .DAT file")));
         }
-        unbind_pages();
+        release_configuration();
         *root_ = *work;
     } catch (...) {
         // The trees and pages must never go on showing objects of a root that was replaced,

@@ -163,14 +163,13 @@ void main_window::refill_watches()
     if (!watch_view_ || !root_)
         return;
     watch_view_->set_watches(root_.get(), root_->debug.watches);
-    watches_of_ = root_.get();
 }
 
 void main_window::read_back_watches()
 {
     // Rows filled from another root (the one a new or opened project replaced) are never
     // stored into this one.
-    if (watch_view_ && root_ && watches_of_ == root_.get())
+    if (watch_view_ && root_ && watch_view_->watches_root() == root_.get())
         watch_view_->get_watches(root_->debug.watches);
 }
 

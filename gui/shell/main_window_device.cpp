@@ -166,7 +166,7 @@ void main_window::read_module(module_unit* device)
     default:
         return;
     }
-    unbind_pages();
+    release_configuration();
     *root_ = *work;
     refill_device_block_list(*root_);
 }

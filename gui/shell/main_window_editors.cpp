@@ -530,6 +530,7 @@ void main_window::rebuild_models()
     connect(selection, &QItemSelectionModel::selectionChanged, this, &main_window::project_tree_selected_changed);
     elements_proxy_ = make_elements_model();
     connect(project_tree_, &QTreeView::clicked, project_tree_, &QTreeView::expand, Qt::UniqueConnection);
+    refill_watches();
 }
 
 proxy_model* main_window::make_elements_model()
@@ -544,6 +545,23 @@ void main_window::unbind_pages()
     empty_page_->unbind();
     for (view_editor* page : pages_)
         page->unbind();
+}
+
+void main_window::release_configuration()
+{
+    unbind_pages();
+    if (watch_view_)
+        watch_view_->let_go();
+    clear_search();
+    if (validator_view_)
+        validator_view_->clear();
+    // The session keeps the configuration it debugs; a new one is made for the next.
+    deb_timer_.stop();
+    terminate_timer_.stop();
+    if (debugger_) {
+        debugger_->release_link();
+        debugger_.reset();
+    }
 }
 
 view_editor* main_window::current_page() const

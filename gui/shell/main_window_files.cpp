@@ -185,7 +185,7 @@ bool main_window::new_config()
 
 void main_window::replace_root(std::unique_ptr<zelta7> fresh)
 {
-    unbind_pages();
+    release_configuration();
     std::unique_ptr<zelta7> old = std::move(root_);
     root_ = std::move(fresh);
     rebuild_models();

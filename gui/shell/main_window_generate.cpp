@@ -29,7 +29,7 @@ void main_window::on_generate_conf()
     if (prompt::current().message(nullptr, box) != 0)
         return;
 
-    unbind_pages();
+    release_configuration();
     on_begin_reset_model();
     generate_config(*root_);
     on_end_reset_model();
