@@ -244,9 +244,24 @@ void user::right_click_on(QWidget* w, QPoint at)
     right_click(target, at);
 }
 
+QWidget* user::keyboard_for(QWidget* w)
+{
+    if (w->isVisible())
+        return w;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && !focus->isVisible())
+        focus = nullptr;
+    say(QStringLiteral("  the keyboard is no longer in %1: the key goes to %2")
+            .arg(name_of(w), focus ? name_of(focus) : QStringLiteral("nothing")));
+    return focus;
+}
+
 void user::key(QWidget* w, int key, int modifiers)
 {
-    QTest::keyClick(w, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    // A widget that went out of sight meanwhile (a cell editor closed by what it stored)
+    // takes no keys: the user's key goes where the keyboard is now.
+    if (QWidget* target = keyboard_for(w))
+        QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
 }
 
 void user::type(QWidget* w, const QString& text)
@@ -255,6 +270,13 @@ void user::type(QWidget* w, const QString& text)
     for (const QChar c : text) {
         if (!alive)
             return;
+        QWidget* target = keyboard_for(w);
+        if (!target)
+            return;
+        if (target != w) {
+            alive = target;
+            w = target;
+        }
         // Qt's key codes are the characters' upper-case code points.
         const auto code = static_cast<Qt::Key>(c.toUpper().unicode());
         QTest::sendKeyEvent(QTest::Click, w, code, QString(c), Qt::NoModifier);

@@ -81,6 +81,9 @@ public:
     static void double_click_on(QWidget* w, QPoint at);
     static void right_click_on(QWidget* w, QPoint at);
     static QWidget* under_pointer(QWidget* w, QPoint& at);
+    // Where a key meant for w goes: w while it is on show, else the widget that has the
+    // keyboard now (said below the step), or none.
+    static QWidget* keyboard_for(QWidget* w);
     static void key(QWidget* w, int key, int modifiers = 0);
     // Each character as a key press with its text, as a keyboard layout would type it.
     static void type(QWidget* w, const QString& text);
