@@ -327,9 +327,11 @@ void watch_editor::get_watches(watch_list& watches) const
 void watch_editor::place(int r, int column, QTableWidgetItem* item)
 {
     // An editor open in the current cell keeps its item: a refill between two polls must
-    // not take the cell from under the user.
+    // not take the cell from under the user. A cell merely current takes the watch as the
+    // configuration now holds it, or the next store would write the old text back.
     QTableWidgetItem* current = table_->currentItem();
-    if (current != nullptr && current == table_->item(r, column)) {
+    if (current != nullptr && current == table_->item(r, column)
+        && table_->indexWidget(table_->model()->index(r, column)) != nullptr) {
         delete item;
         return;
     }

@@ -6,6 +6,7 @@
 #include "gui/pages/channels/channel_window_support.h"
 
 #include "gui/dialogs/watch_editor.h"
+#include "gui/framework/units_toolbar.h"
 #include "zelta7/zelta7.h"
 
 #include "support/full_config.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -139,6 +141,39 @@ TEST_F(dock_lifetime, an_unfinished_watch_edit_stays_with_the_project_closed)
         EXPECT_EQ(root().debug.watches[3].str_f, zelta7().debug.watches[3].str_f);
         EXPECT_FALSE(w().is_modified()) << "the edit of the project closed reached the new one";
     }
+}
+
+// A service table's watch row left current (its cell's list opened and closed with Escape),
+// then a table added on the tables page: the list's numbering changes and the configuration
+// drops the watch. The row shows it dropped, as a row merely current is no editor at work.
+TEST_F(dock_lifetime, a_current_watch_cell_follows_the_configuration)
+{
+    // One table short of the most the processor takes, so that one can be added.
+    const std::unique_ptr<zelta7> config = test::make_full_config();
+    config->tables.resize(config->tables.size() - 1);
+    this->open(*config);
+    w().activateWindow();
+    const int row = 8;
+    ASSERT_EQ(root().debug.watches[row].kind(), watch::kind_service_table);
+    ASSERT_NO_FATAL_FAILURE(click_cell(row, watch_editor::type_column));
+    QWidget* list = table()->indexWidget(table()->model()->index(row, watch_editor::type_column));
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_EQ(table()->currentRow(), row);
+
+    select(root().tables);
+    auto* bar = w().current_page()->widget()->findChild<units_toolbar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->insert_action->isEnabled());
+    bar->insert_action->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(root().debug.watches[row].type_f, std::string()) << "the configuration drops the watch";
+    ASSERT_TRUE(w().commit_editor());
+    EXPECT_EQ(root().debug.watches[row].type_f, std::string());
+    EXPECT_EQ(root().debug.watches[row].type_s, 0);
+    const QTableWidgetItem* type = table()->item(row, watch_editor::type_column);
+    EXPECT_EQ(type ? type->text() : QString(), QString());
 }
 
 } // namespace
