@@ -1,6 +1,6 @@
 // A seeded walk of the real program: the main window with every page over the most complete
-// configuration, worked step by step at random as a user would, every question answered at
-// random. Besides not crashing, the walk must leave a project that saves, reads back and
+// configuration, its pages and docks worked step by step at random as a user would, every
+// question answered at random. Besides not crashing, the walk must leave a project that saves, reads back and
 // saves again to the same bytes.
 //
 // ZCFG7_WALK_SEED (one seed) and ZCFG7_WALK_STEPS (the number of steps) replace the fixed
@@ -49,10 +49,13 @@ namespace {
 
 namespace fs = boost::filesystem;
 
-// Walks that each work more than twenty kinds of page (the program and scheme pages among
-// them) and replace the configuration on the way (New, Open, Generate), about a minute
-// together.
-const std::vector<std::uint32_t> fixed_seeds { 36, 10, 4 };
+// Walks that each work more than twenty kinds of page (the program pages among them, and the
+// scheme pages in the first), work the four docks a few dozen times (cells, editors, keys and
+// tool bar of the watch table, channels dropped on it, the Elements tree, the search and
+// validation rows) and replace the configuration on the way (New, Open and Generate each),
+// about a minute together. Chosen anew when the walk came to work the docks: the earlier
+// seeds no longer replaced the configuration.
+const std::vector<std::uint32_t> fixed_seeds { 63, 100, 94 };
 constexpr int fixed_steps = 400;
 
 std::vector<std::uint32_t> walk_seeds()
