@@ -296,6 +296,16 @@ bool panel_text_equal(const std::string& a, const std::string& b)
     return to_panel_text(a) == to_panel_text(b);
 }
 
+std::string blank_control_characters(const std::string& text)
+{
+    // Neither byte occurs inside a UTF-8 sequence of another character.
+    std::string blanked = text;
+    for (char& c : blanked)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return blanked;
+}
+
 std::atomic<std::size_t> unit_ref::anchored_ { 0 };
 
 unit_ref::unit_ref(const unit* u)

@@ -154,6 +154,10 @@ public:
 std::string to_panel_text(const std::string& text);
 // True when both texts look the same on a panel.
 bool panel_text_equal(const std::string& a, const std::string& b);
+// The text with each control character (a byte below 0x20, and DEL) as a blank, and nothing
+// else changed: the form of a line that a panel shows, kept with its padding. A project file
+// gives such a text back as it was saved.
+std::string blank_control_characters(const std::string& text);
 
 // 5-6-5 colours as a panel keeps them: with the colour order at 1 the two 5-bit fields are
 // exchanged, otherwise the value passes unchanged.

@@ -1,6 +1,7 @@
 #include "gui/framework/multi_line_edit.h"
 
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/panel_line.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -41,6 +42,7 @@ void MultiLineEdit::set_lines(int n)
     while (lines() < n) {
         auto* edit = new QLineEdit(this);
         edit->setFrame(false);
+        keep_panel_line(*edit);
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, &MultiLineEdit::textEdited);
         layout()->addWidget(edit);

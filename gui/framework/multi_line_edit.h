@@ -1,6 +1,7 @@
 // One text that the device shows as a few fixed-width lines, edited as a column of line
 // edits: cut into pieces of the line length when set, joined back padded when read. Only the
-// enabled lines take part.
+// enabled lines take part. Each line is a panel line (panel_line.h): a control character
+// typed, pasted or set into one shows as the blank the device shows.
 #pragma once
 
 #include <QFrame>

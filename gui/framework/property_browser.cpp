@@ -2,6 +2,7 @@
 
 #include "common/translation.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/panel_line.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -156,19 +157,25 @@ void QtVariantEditorFactory::refresh_editor(QWidget* editor, QtProperty* propert
         box->setSingleStep(manager->attributeValue(property, QStringLiteral("singleStep")).toInt());
         box->setValue(value.toInt());
     } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        // A panel text's editor keeps its pattern's validator inside the panel line rule,
+        // which hands it the text after the blanking.
         const QRegExp rx = manager->attributeValue(property, QStringLiteral("regExp")).toRegExp();
-        const auto* current = qobject_cast<const QRegExpValidator*>(line->validator());
-        if (rx.isValid() && !rx.pattern().isEmpty()) {
-            if (!current || current->regExp() != rx) {
-                line->setValidator(new QRegExpValidator(rx, line));
-                if (current && current->parent() == line)
-                    delete current;
-            }
-        } else if (current) {
-            line->setValidator(nullptr);
-            if (current->parent() == line)
-                delete current;
+        const bool panel_text = manager->attributeValue(property, QStringLiteral("panelText")).toBool();
+        auto* panel = const_cast<panel_line_validator*>(qobject_cast<const panel_line_validator*>(line->validator()));
+        const auto* current = qobject_cast<const QRegExpValidator*>(panel != nullptr ? panel->own() : line->validator());
+        const QValidator* next = nullptr;
+        if (rx.isValid() && !rx.pattern().isEmpty())
+            next = current != nullptr && current->regExp() == rx ? current : new QRegExpValidator(rx, line);
+        if (panel_text && panel != nullptr) {
+            panel->set_own(next);
+        } else {
+            line->setValidator(next);
+            if (panel_text)
+                keep_panel_line(*line);
+            delete panel;
         }
+        if (current != nullptr && current != next && current->parent() == line)
+            delete current;
         if (line->text() != value.toString())
             line->setText(value.toString());
     } else if (auto* box = qobject_cast<QComboBox*>(editor)) {

@@ -227,6 +227,7 @@ void QtVariantPropertyManager::initializeProperty(QtProperty* p)
     } else if (type == QVariant::String) {
         d.value = QString();
         d.attributes.insert(QStringLiteral("regExp"), QRegExp());
+        d.attributes.insert(QStringLiteral("panelText"), false);
     } else if (type == enumTypeId()) {
         d.value = -1;
         d.attributes.insert(QStringLiteral("enumNames"), QStringList());
@@ -451,6 +452,10 @@ void QtVariantPropertyManager::setAttribute(QtProperty* p, const QString& attrib
         emit attributeChanged(p, attribute, value);
     } else if (type == QVariant::String && attribute == QLatin1String("regExp")) {
         d.attributes[attribute] = value.toRegExp();
+        emit attributeChanged(p, attribute, value);
+        property_changed(p);
+    } else if (type == QVariant::String && attribute == QLatin1String("panelText")) {
+        d.attributes[attribute] = value.toBool();
         emit attributeChanged(p, attribute, value);
         property_changed(p);
     } else if (type == enumTypeId() && attribute == QLatin1String("enumNames")) {

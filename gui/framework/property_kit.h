@@ -1,5 +1,6 @@
 // The properties of the property sheets and the manager that creates them and holds their
-// values: bool, int (minimum, maximum), text (regExp), rectangle (four int sub-properties),
+// values: bool, int (minimum, maximum), text (regExp; panelText: the editor is a panel line,
+// see panel_line.h), rectangle (four int sub-properties),
 // colour, enumeration (enumNames, enumIcons) and group, with the operations and signals the
 // sheets use under their usual names. A subclass adds types of its own through the virtual
 // operations. Browsers and editor factories follow the properties through an observer list

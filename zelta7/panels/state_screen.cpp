@@ -13,6 +13,7 @@
 #include "zelta7/panels/panel_image.h"
 #include "zelta7/zelta7.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -66,7 +67,10 @@ state_screen::state_screen()
 
 void state_screen::set_group_caption(std::size_t g, const std::string& text)
 {
-    group_captions.at(g) = to_panel_text(text);
+    // The four captions go to the file under one name, so as element texts, whose leading
+    // blanks a load drops: a caption keeps the form the file gives back.
+    const std::string shown = to_panel_text(text);
+    group_captions.at(g) = shown.substr(std::min(shown.find_first_not_of(' '), shown.size()));
 }
 
 bool state_screen::compare(validator* report, const state_screen& other) const

@@ -25,7 +25,8 @@ public:
     static std::string format_id(std::uint32_t index);
     static std::string id_pattern();
 
-    // Stores the text as the panel shows it; g from 0 to 3.
+    // Stores the text as the panel shows it, without leading blanks (as the project file
+    // gives it back); g from 0 to 3.
     void set_group_caption(std::size_t g, const std::string& text);
 
     // Against the device's copy: the group captions up to the first that differs, then every

@@ -89,6 +89,11 @@ std::string prog_task::caption_or_default() const
         + (boost::format(" %d") % static_cast<std::int32_t>(static_cast<std::uint32_t>(index()) + 1u)).str();
 }
 
+void prog_task::set_caption(const std::string& text)
+{
+    caption = blank_control_characters(text);
+}
+
 std::string prog_task::display_name() const
 {
     const int i = index();

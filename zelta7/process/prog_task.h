@@ -78,6 +78,10 @@ public:
     bool compare(validator* store, const prog_task& other) const;
     friend bool operator==(const prog_task& a, const prog_task& b) { return a.compare(nullptr, b); }
 
+    // The caption as a page stores it: two panel lines of ten characters, kept padded, with a
+    // control character as the blank the panel shows (so the file gives it back as it is).
+    void set_caption(const std::string& text);
+
     std::string caption;
     bool cycle = false;
 

@@ -7,6 +7,7 @@
 #include "gui/framework/edited_fields.h"
 #include "gui/framework/event_filters.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/panel_line.h"
 #include "gui/pages/channels/channel_fields.h"
 #include "gui/pages/channels/net_par_editor.h"
 #include "gui/pages/channels/pchannels_editor.h"
@@ -39,6 +40,7 @@ di_editor::di_editor(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
     ui_->delay_on->setMaximum(max_delay);
     ui_->delay_off->setMaximum(max_delay);
     ui_->prog_id_descr->set_max_length(max_descr_line);
+    keep_panel_line(*ui_->limit_str);
     ui_->prog_id->setReadOnly(true);
     auto* press = new mouse_press_flt(ui_->prog_id);
     ui_->prog_id->installEventFilter(press);

@@ -5,6 +5,7 @@
 #include "gui/framework/edited_fields.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/number_validators.h"
+#include "gui/framework/panel_line.h"
 #include "gui/models/unit_model.h"
 #include "zelta7/channels/channel.h"
 #include "zelta7/channels/channels.h"
@@ -53,6 +54,7 @@ pchannels_editor::pchannels_editor(QWidget* parent_group, bool with_eu)
     ui_->caption->set_max_length(10);
     if (with_eu) {
         ui_->eu->setValidator(new eu_validator(ui_->eu));
+        keep_panel_line(*ui_->eu);
         ui_->is_name_eq->setText(tr("Copy name and eu"));
     } else {
         ui_->lb_eu->hide();

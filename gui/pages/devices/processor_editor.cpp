@@ -114,8 +114,11 @@ processor_editor::processor_editor(QWidget* parent) : QWidget(parent), ui_(std::
         f.mask->setInputMask(address_mask);
         f.gate->setInputMask(address_mask);
         f.mac->setInputMask(QStringLiteral("hh:hh:hh:hh:hh:hh"));
+        for (QLineEdit* field : { f.hostname, f.mask, f.gate, f.mac })
+            fit_to_input_mask(*field);
     }
     ui_->sntp->setInputMask(address_mask);
+    fit_to_input_mask(*ui_->sntp);
 
     for (int zone = 0; zone < time_zones; ++zone)
         ui_->time_zone->addItem(QStringLiteral("+%1:00").arg(zone), zone);

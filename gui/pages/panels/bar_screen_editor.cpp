@@ -5,6 +5,7 @@
 #include "common/validator.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/panel_line.h"
 #include "gui/models/screen_cell_models.h"
 #include "gui/pages/panels/screen_cell_delegates.h"
 #include "zelta7/panels/bar_screen.h"
@@ -19,6 +20,7 @@ bar_screen_editor::bar_screen_editor(QWidget* parent)
     ui_->data->setItemDelegate(delegate_);
     connect(ui_->orientation, QOverload<int>::of(&QComboBox::activated), this, &bar_screen_editor::orientation_changed);
     connect(delegate_, &delegate::model_changed, this, &bar_screen_editor::model_changed);
+    keep_panel_line(*ui_->caption);
     connect(ui_->caption, &QLineEdit::textEdited, this, &bar_screen_editor::on_id_changed);
 }
 

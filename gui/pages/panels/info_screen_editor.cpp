@@ -5,6 +5,7 @@
 #include "common/validator.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/panel_line.h"
 #include "gui/models/screen_cell_models.h"
 #include "gui/pages/panels/screen_cell_delegates.h"
 #include "zelta7/panels/info_screen.h"
@@ -19,6 +20,7 @@ info_screen_editor::info_screen_editor(QWidget* parent)
     ui_->data->setItemDelegate(delegate_);
     connect(ui_->kind, QOverload<int>::of(&QComboBox::activated), this, &info_screen_editor::kind_changed);
     connect(delegate_, &delegate::model_changed, this, &info_screen_editor::model_changed);
+    keep_panel_line(*ui_->caption);
     connect(ui_->caption, &QLineEdit::textEdited, this, &info_screen_editor::on_id_changed);
 }
 

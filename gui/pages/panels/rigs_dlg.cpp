@@ -7,6 +7,7 @@
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/dialog_geometry.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/panel_line.h"
 #include "gui/framework/tree_box.h"
 #include "gui/models/proxy_model.h"
 #include "gui/models/unit_model.h"
@@ -102,6 +103,7 @@ rigs_dlg::rigs_dlg(QWidget* parent, const panel* p, channels* chans)
     ui_->treeWidget->resizeColumnToContents(0);
 
     ui_->caption->setMaxLength(static_cast<int>(rig::caption_width));
+    keep_panel_line(*ui_->caption);
     const std::uint32_t length = device_password_length(p->ver);
     ui_->pass->setMaxLength(static_cast<int>(length));
     if (length == 8)

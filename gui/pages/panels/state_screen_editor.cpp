@@ -3,6 +3,7 @@
 #include "ui_state_screen_editor.h"
 
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/panel_line.h"
 #include "gui/models/screen_cell_models.h"
 #include "gui/pages/panels/screen_cell_delegates.h"
 #include "zelta7/panels/rig_list.h"
@@ -15,6 +16,9 @@ state_screen_editor::state_screen_editor(QWidget* parent)
 {
     ui_->setupUi(this);
     group_captions_ = { ui_->cp1, ui_->cp2, ui_->cp3, ui_->cp4 };
+    keep_panel_line(*ui_->caption);
+    for (QLineEdit* text : group_captions_)
+        keep_panel_line(*text);
     tables_ = { ui_->gr1, ui_->gr2, ui_->gr3, ui_->gr4 };
     const std::array<QAbstractItemView*, 4> views { ui_->gr1, ui_->gr2, ui_->gr3, ui_->gr4 };
     for (int g = 0; g < 4; ++g) {

@@ -9,6 +9,7 @@
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/edited_fields.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/panel_line.h"
 #include "gui/models/trend_screens_model.h"
 #include "gui/models/trends_model.h"
 #include "zelta7/devices/device_codes.h"
@@ -155,6 +156,7 @@ trend_screen_editor::trend_screen_editor(QWidget* parent)
 {
     ui_->setupUi(this);
     ui_->caption->setMaxLength(caption_length);
+    keep_panel_line(*ui_->caption);
     shift_template_ = ui_->vertical_shift_label->text();
     scale_template_ = ui_->vertical_scale_label->text();
     period_template_ = ui_->period_label->text();

@@ -150,13 +150,14 @@ void prog_task_editor::store(unit& u)
 {
     prog_task& t = dynamic_cast<prog_task&>(u);
     const auto edited = [this](const QWidget* w) { return shown_.edited(w); };
-    const std::string caption = to_std_string(ui_->caption->text());
+    // The check judges the caption as the task keeps it.
+    const std::string caption = blank_control_characters(to_std_string(ui_->caption->text()));
     if (edited(ui_->caption))
         if (const auto* list = dynamic_cast<const prog_tasks_list*>(t.parent()))
             check_caption_unused(*list, t.index(), caption, "prog_task_editor");
     // The lines show as a load cuts the kept caption: a line's trailing blanks are padding.
     if (edited(ui_->caption)) {
-        t.caption = caption;
+        t.set_caption(caption);
         show_kept_text(*ui_->caption, to_qstring(t.caption));
     }
     if (edited(ui_->is_cycle))
@@ -232,10 +233,10 @@ void prog_task_editor::on_id_changed(const QString&)
     prog_task* t = bound_task();
     if (t == nullptr)
         return;
-    const std::string caption = to_std_string(ui_->caption->text());
+    const std::string caption = blank_control_characters(to_std_string(ui_->caption->text()));
     const auto* list = dynamic_cast<const prog_tasks_list*>(t->parent());
     if (list != nullptr && caption_used(*list, t->index(), caption))
         return;
-    t->caption = caption;
+    t->set_caption(caption);
     emitter().notify(*t, 1);
 }

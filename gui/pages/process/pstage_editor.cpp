@@ -4,6 +4,7 @@
 
 #include "common/translation.h"
 #include "gui/framework/gui_helpers.h"
+#include "gui/framework/panel_line.h"
 #include "zelta7/devices/module_catalogue.h"
 #include "zelta7/devices/modules.h"
 #include "zelta7/panels/panel.h"
@@ -33,6 +34,7 @@ pstage_editor::pstage_editor(QWidget* parent) : QWidget(parent), ui_(std::make_u
     connect(ui_->enabled, &QGroupBox::clicked, this, &pstage_editor::enabled_toggled);
     connect(ui_->enabled, &QGroupBox::clicked, this, &pstage_editor::penabled);
     connect(ui_->copy, &QCheckBox::clicked, this, &pstage_editor::copy_toggled);
+    keep_panel_line(*ui_->caption);
     connect(ui_->caption, &QLineEdit::textEdited, this, &pstage_editor::on_cap_changed);
     if (auto* box = parent != nullptr ? qobject_cast<QBoxLayout*>(parent->layout()) : nullptr)
         box->addWidget(this);

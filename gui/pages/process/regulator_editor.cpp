@@ -10,6 +10,7 @@
 #include "gui/framework/list_pages.h"
 #include "gui/framework/identifiers.h"
 #include "gui/framework/number_validators.h"
+#include "gui/framework/panel_line.h"
 #include "gui/framework/tree_box.h"
 #include "gui/framework/tree_box_factories.h"
 #include "gui/models/list_edits.h"
@@ -205,6 +206,7 @@ regulator_editor::regulator_editor(QWidget* parent) : QWidget(parent), ui_(std::
     connect(ui_->has_ramp, &QCheckBox::clicked, this, &regulator_editor::update_controls);
     connect(ui_->has_ramp_ext, &QCheckBox::clicked, this, &regulator_editor::update_controls);
     connect(ui_->prog_id, &QLineEdit::textEdited, this, &regulator_editor::on_id_changed);
+    keep_panel_line(*ui_->caption);
     connect(ui_->caption, &QLineEdit::textEdited, this, &regulator_editor::on_id_changed);
     connect(ui_->edit_id, &QPushButton::clicked, this, &regulator_editor::on_edit_id);
 }

@@ -5,6 +5,7 @@
 #include "common/translation.h"
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/object_props.h"
+#include "gui/framework/panel_line.h"
 #include "gui/models/block_info_model.h"
 #include "gui/pages/program/key_press_eater.h"
 #include "gui/pages/program/prog_blocks_props_editor.h"
@@ -61,6 +62,7 @@ subprogram_editor::subprogram_editor(QWidget* parent, bool dialog)
     highlighter_ = new program_highlighter(texts_->document());
 
     ui_->caption->setMaxLength(31);
+    keep_panel_line(*ui_->caption);
     connect(ui_->caption, &QLineEdit::editingFinished, this, &subprogram_editor::on_editingFinished);
 
     fill_combo<block_group_definition>(ui_->blocks_group);

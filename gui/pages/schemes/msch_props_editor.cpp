@@ -67,6 +67,11 @@ msch_props_editor::msch_props_editor(object_props* browser, msch_screen_editor* 
         return add_enum_property(sheet_caption(source), rows);
     };
     const auto set_pattern = [](prop p, const QRegExp& rx) { p->setAttribute(QStringLiteral("regExp"), rx); };
+    // A text the panel shows: its editor blanks control characters as they come.
+    const auto set_panel_text = [&set_pattern](prop p, int length) {
+        set_pattern(p, sheet_length_limit(length));
+        p->setAttribute(QStringLiteral("panelText"), true);
+    };
     // The six flags of a "Limits" group, then its "Break".
     const auto add_limits = [&](prop limits, QList<prop>& flags) {
         for (const tagged_enum_row& row : limit_definition::values()) {
@@ -100,7 +105,7 @@ msch_props_editor::msch_props_editor(object_props* browser, msch_screen_editor* 
     set_range(digits_prop, 3, 8);
     precision_prop = choices("Precision", sheet_table<msch_value_prec_definition>());
     text_prop = add(text, "Text");
-    set_pattern(text_prop, sheet_length_limit(14));
+    set_panel_text(text_prop, 14);
     font_size_prop = add(integer, "Font size");
     set_range(font_size_prop, 1, 7);
     direction_prop = choices("Direction", sheet_table<msch_dir_definition>());
@@ -134,7 +139,7 @@ msch_props_editor::msch_props_editor(object_props* browser, msch_screen_editor* 
     names_prop = add(group, "Names");
     for (int i = 1; i <= 40; ++i) {
         prop name = addProperty(text, sheet_caption("Name%1", i));
-        set_pattern(name, sheet_length_limit(15));
+        set_panel_text(name, 15);
         prop value = addProperty(text, sheet_caption("Value%1", i));
         set_pattern(value, sheet_number_pattern());
         name_value_props.append(qMakePair(name, value));
@@ -161,7 +166,7 @@ msch_props_editor::msch_props_editor(object_props* browser, msch_screen_editor* 
         pr.message[0] = add(text, "Message (line1)");
         pr.message[1] = add(text, "Message (line2)");
         for (prop line : pr.message)
-            set_pattern(line, sheet_length_limit(19));
+            set_panel_text(line, 19);
         pr.status = choices("Status", sheet_table<msch_status_definition>());
         pr.image = add(image, "Image");
         for (prop child : { pr.font_size, pr.color, pr.transparent, pr.back_color, pr.message[0], pr.message[1], pr.status,
@@ -191,7 +196,7 @@ msch_props_editor::msch_props_editor(object_props* browser, msch_screen_editor* 
         st.color = add(colour, "Color");
         st.back_color = add(colour, "Back color");
         st.text = add(text, "Text");
-        set_pattern(st.text, sheet_length_limit(19));
+        set_panel_text(st.text, 19);
         st.group->addSubProperty(st.color);
         st.group->addSubProperty(st.back_color);
         if (i < 2)

@@ -5,6 +5,7 @@
 #include "gui/framework/eater.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/object_props.h"
+#include "gui/framework/panel_line.h"
 #include "gui/pages/schemes/msch_canvas.h"
 #include "gui/pages/schemes/msch_props_editor.h"
 #include "gui/shell/prompt.h"
@@ -79,6 +80,7 @@ void msch_screen_editor::create_header(QWidget* header)
     caption_edit_ = new QLineEdit(header);
     caption_edit_->setObjectName(QStringLiteral("caption_edit"));
     caption_edit_->setMaxLength(19);
+    keep_panel_line(*caption_edit_);
     caption_edit_->setMinimumWidth(100);
     connect(caption_edit_, &QLineEdit::textEdited, this, &msch_screen_editor::on_id_changed);
     row->addWidget(caption_edit_);

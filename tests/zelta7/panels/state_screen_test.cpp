@@ -98,6 +98,10 @@ TEST(state_screen, project_file)
     state_screen s;
     s.set_caption("Line 1");
     s.set_group_caption(2, "Valves & <drives>");
+    // The captions share one name, so they are element texts, whose outer blanks a load drops:
+    // a caption keeps that form from the start, control characters as the blanks shown.
+    s.set_group_caption(1, "\t Pumps\tone\r\n");
+    EXPECT_EQ(s.group_captions[1], "Pumps one");
     s.items[17] = cnumber(80, 9);
     s.items[399] = cnumber(3, 15);
     s11n::storage node;
@@ -115,6 +119,7 @@ TEST(state_screen, project_file)
     EXPECT_TRUE(back == s);
     EXPECT_EQ(back.caption, "Line 1");
     EXPECT_EQ(back.group_captions[2], "Valves & <drives>");
+    EXPECT_EQ(back.group_captions[1], "Pumps one");
 
     // Group captions without a node keep theirs; a fifth node is ignored.
     s11n::storage older;

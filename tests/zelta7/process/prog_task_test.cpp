@@ -8,6 +8,7 @@
 #include "zelta7/zelta7.h"
 
 #include "support/device_test_support.h"
+#include "support/through_xml.h"
 #include "support/validator_texts.h"
 #include "support/zsim_support.h"
 
@@ -78,6 +79,32 @@ TEST(prog_task, project_file)
     loaded.load(many);
     EXPECT_EQ(loaded.count(), 256u);
     EXPECT_FLOAT_EQ(loaded.point(255).value, 255.5f);
+}
+
+// The caption a page stores is the one the file gives back: two padded panel lines kept as
+// they are, a control character (which would make the file drop the padding) as a blank.
+TEST(prog_task, a_set_caption_comes_back_from_the_file_as_it_was_set)
+{
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        { "Pump      0x7FFF    ", "Pump      0x7FFF    " },
+        { "a\tb       0x7FFF    ", "a b       0x7FFF    " },
+        { "line1\nline0x7FFF    ", "line1 line0x7FFF    " },
+        { "\r\n\x7F", "   " },
+        { "Насос\t№2  ", "Насос №2  " },
+    };
+    for (const auto& c : cases) {
+        prog_task t;
+        t.set_caption(c.typed);
+        EXPECT_EQ(t.caption, c.kept) << c.typed;
+        s11n::storage node;
+        t.save(node);
+        prog_task back;
+        back.load(test::through_xml(node));
+        EXPECT_EQ(back.caption, t.caption) << c.typed;
+    }
 }
 
 TEST(prog_task, captions_and_display_names)

@@ -1,13 +1,15 @@
 // The links, link, node list, node and panel list pages in the real main window: shown for
 // their classes, a validation message focusing a node's line, Copy and Paste of a node, a
-// configuration edited only through the pages surviving its file, and a visit of every one of
-// these pages of the most complete configuration changing nothing.
+// configuration edited only through the pages surviving its file, a visit of every one of
+// these pages of the most complete configuration changing nothing, and the processor page's
+// address fields showing their values whole at the window's own size.
 #include "gui/pages/devices/node_editor.h"
 #include "gui/pages/devices/node_list_editor.h"
 #include "gui/pages/panels/panels_editor.h"
 #include "gui/pages/process/link_editor.h"
 #include "gui/pages/process/links_editor.h"
 
+#include "gui/framework/address_fields.h"
 #include "gui/framework/units_toolbar.h"
 #include "gui/shell/validator_editor.h"
 #include "zelta7/devices/device_codes.h"
@@ -206,6 +208,61 @@ TEST_F(device_pages_window, visiting_every_page_of_the_full_configuration_change
     const QString after = file("after.zlt7");
     ASSERT_TRUE(w().save_config(after));
     EXPECT_EQ(test::file_bytes(after), test::file_bytes(before));
+}
+
+// At the size the main window opens with, each address field of the processor page is as wide
+// as its widest value needs, whatever room the modules page leaves it, and shows its value
+// from the start: squeezed into three columns beside the module list, "192.168.0.200" showed
+// as ".92.168.0  .200" and a mask was cut.
+TEST_F(device_pages_window, the_processor_pages_address_fields_show_their_values_whole_at_the_windows_size)
+{
+    auto config = node_test::config(device_code::processor_801);
+    config->cpu.reserve = true;
+    config->cpu.use_sntp = true;
+    for (net_settings* n : { &config->cpu.net_master, &config->cpu.lan2_net_master, &config->cpu.net_reserv,
+             &config->cpu.lan2_net_reserv, &config->cpu.vlan1, &config->cpu.vlan2 }) {
+        n->hostname = ip("192.168.0.200");
+        n->netmask = ip("255.255.255.0");
+        n->gateway = ip("192.168.100.254");
+        n->mac = { 0xDE, 0xAD, 0xBE, 0xEF, 0xFE, 0xED };
+    }
+    config->cpu.sntp = ip("255.255.255.255");
+    open(*config);
+    w().resize(1024, 700); // the window's own size
+    // The processor's page is the detail of the modules page's first row.
+    select(root().modules);
+    auto* modules = field<QTreeView>("modules");
+    ASSERT_NE(modules, nullptr);
+    modules->setCurrentIndex(modules->model()->index(0, 0));
+    QApplication::processEvents();
+    auto* cpu_page = field<QWidget>("processor_editor");
+    ASSERT_NE(cpu_page, nullptr);
+    ASSERT_TRUE(cpu_page->isVisible());
+
+    std::vector<std::string> names { "sntp" };
+    for (const char* suffix : { "", "_2", "_res", "_res_2" })
+        for (const char* field : { "hostname", "mask", "gate", "mac" })
+            names.push_back(std::string(field) + suffix);
+    for (const char* suffix : { "", "_2" })
+        for (const char* field : { "vlan_hostname", "vlan_mask", "vlan_gate", "vlan_mac" })
+            names.push_back(std::string(field) + suffix);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto* edit = cpu_page->findChild<QLineEdit*>(QString::fromStdString(name));
+        ASSERT_NE(edit, nullptr);
+        const QString shown = edit->displayText();
+        EXPECT_GE(edit->width(), line_edit_width(*edit, shown)) << shown.toStdString();
+        EXPECT_GE(edit->minimumWidth(), line_edit_width(*edit, widest_masked_text(*edit)));
+        // Painted with the cursor at the end, as a load leaves it, the text has not scrolled:
+        // its start stands where it stands with the cursor at the start.
+        edit->setCursorPosition(0);
+        edit->grab();
+        const int start = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+        edit->end(false);
+        edit->grab();
+        edit->setCursorPosition(0);
+        EXPECT_EQ(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), start) << shown.toStdString() << " scrolled";
+    }
 }
 
 } // namespace
