@@ -49,12 +49,12 @@ namespace {
 
 namespace fs = boost::filesystem;
 
-// Walks that each work more than twenty kinds of page (the program pages among them, and the
-// scheme pages in the first), work the four docks a few dozen times (cells, editors, keys and
-// tool bar of the watch table, channels dropped on it, the Elements tree, the search and
-// validation rows) and replace the configuration on the way (New, Open and Generate each),
-// about a minute together. Chosen anew when the walk came to work the docks: the earlier
-// seeds no longer replaced the configuration.
+// Walks that each work more than twenty kinds of page (the program pages among them), work
+// the four docks a few dozen times (cells, editors, keys and tool bar of the watch table,
+// channels dropped on it, the Elements tree, the search and validation rows) and replace the
+// configuration on the way (New, Open and Generate each), about a minute together. Chosen
+// anew when the walk came to work the docks: the earlier seeds no longer replaced the
+// configuration.
 const std::vector<std::uint32_t> fixed_seeds { 63, 100, 94 };
 constexpr int fixed_steps = 400;
 

@@ -545,6 +545,15 @@ bool walker::eventFilter(QObject* watched, QEvent* event)
                 if (entries.empty() || state_.roll.percent(20)) {
                     say(QStringLiteral("  shown menu -> none"));
                     user::key(shown, Qt::Key_Escape);
+                    // Escape in a submenu goes back to the menu it came from, which was
+                    // played already: the user who gives up closes that one too, or its
+                    // loop would wait for a choice for ever.
+                    for (int i = 0; i < 8; ++i) {
+                        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                        if (!open || !open->isVisible())
+                            break;
+                        user::key(open, Qt::Key_Escape);
+                    }
                     return;
                 }
                 QAction* a = state_.roll.one_of(entries);
