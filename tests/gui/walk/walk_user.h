@@ -74,9 +74,9 @@ public:
     // Press, the context-menu event the window system sends with it, and release.
     static void right_click(QWidget* w, QPoint at);
     static void drag(QWidget* w, QPoint from, QPoint to);
-    // The same, where the window system delivers a press at `at` in w: to an open popup,
-    // which takes every press, else to the deepest widget of w under the point (an editor
-    // open over a cell of a view's viewport).
+    // A click, double-click or right-click delivered where the window system delivers a
+    // press at `at` in w: to an open popup, which takes every press, else to the deepest
+    // widget of w under the point (an editor open over a cell of a view's viewport).
     static void click_on(QWidget* w, QPoint at, int button = 1);
     static void double_click_on(QWidget* w, QPoint at);
     static void right_click_on(QWidget* w, QPoint at);
