@@ -9,6 +9,7 @@
 #include "gui/framework/combo_helpers.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/list_pages.h"
+#include "gui/framework/panel_line.h"
 #include "gui/framework/tree_box.h"
 #include "gui/framework/tree_box_factories.h"
 #include "gui/models/channels_model.h"
@@ -358,6 +359,9 @@ stage_editor::stage_editor(QWidget* parent) : QWidget(parent), ui_(std::make_uni
     connect(ui_->is_enabled, &QGroupBox::clicked, this, &stage_editor::enabled_clicked);
     connect(pstage_, &pstage_editor::penabled, this, &stage_editor::penabled);
     connect(pstage_, &pstage_editor::nameChanged, this, &stage_editor::on_id_changed);
+    // A caption is one line: a pasted tab or line feed is a blank, or the file, which cannot
+    // keep a padded text with one, would give back another caption.
+    keep_panel_line(*ui_->caption);
     connect(ui_->caption, &QLineEdit::textEdited, this, &stage_editor::on_caption_changed);
     installEventFilter(new pater(this));
 }

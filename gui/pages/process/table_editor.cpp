@@ -5,6 +5,7 @@
 #include "common/exception.h"
 #include "common/translation.h"
 #include "gui/framework/caption_check.h"
+#include "gui/framework/panel_line.h"
 #include "gui/framework/event_filters.h"
 #include "gui/framework/gui_helpers.h"
 #include "gui/framework/list_pages.h"
@@ -114,6 +115,9 @@ table_editor::table_editor(QWidget* parent) : QWidget(parent), ui_(std::make_uni
     connect(ui_->edit_id, &QPushButton::clicked, this, &table_editor::on_edit_id);
     ui_->prog_id_descr->set_max_length(max_descr_line);
     connect(ui_->count, QOverload<int>::of(&QSpinBox::valueChanged), this, &table_editor::change_count);
+    // A caption is one line: a pasted tab or line feed is a blank, or the file, which cannot
+    // keep a padded text with one, would give back another caption.
+    keep_panel_line(*ui_->caption);
     connect(ui_->caption, &QLineEdit::textEdited, this, &table_editor::on_id_changed);
     connect(ui_->prog_id, &QLineEdit::textEdited, this, &table_editor::on_id_changed);
 }

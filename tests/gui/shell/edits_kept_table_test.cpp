@@ -297,6 +297,13 @@ const std::vector<text_field>& text_fields()
         pasted_field("screen text, pasted", state_screens,
             [](QWidget* page, int, const QString& text) { paste(child<QLineEdit>(page, "cp1"), text); },
             [](QWidget* page, int) { return child<QLineEdit>(page, "cp1")->text(); }),
+        // Captions the panels do not show are single lines all the same.
+        pasted_field("plain caption, pasted", [](zelta7& r) { return all_of(r.tables); },
+            [](QWidget* page, int, const QString& text) { paste(child<QLineEdit>(page, "caption"), text); },
+            [](QWidget* page, int) { return child<QLineEdit>(page, "caption")->text(); }),
+        pasted_field("stage caption, pasted", [](zelta7& r) { return all_of(r.stages); },
+            [](QWidget* page, int, const QString& text) { paste(child<QLineEdit>(page, "caption"), text); },
+            [](QWidget* page, int) { return child<QLineEdit>(page, "caption")->text(); }),
         pasted_field("panel user name, pasted", panel_users,
             [](QWidget* page, int k, const QString& text) { user_caption_in_dialog(page, k, &text, true); },
             [](QWidget* page, int k) { return user_caption_in_dialog(page, k, nullptr); }),
