@@ -37,15 +37,6 @@ protected:
         return path;
     }
 
-    QAction* action(const QString& text)
-    {
-        for (QAction* a : w().findChildren<QAction*>())
-            if (a->text() == text)
-                return a;
-        ADD_FAILURE() << text.toStdString();
-        return nullptr;
-    }
-
     watch_table* table() { return w().watch_view()->table(); }
 
     // Clicks a cell of the watch table as the user does.

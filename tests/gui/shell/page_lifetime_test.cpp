@@ -63,14 +63,6 @@ protected:
         return root().prog.at(0);
     }
     subprogram_editor* sub_page() { return dynamic_cast<subprogram_editor*>(w().page_for(typeid(subprogram))); }
-    QAction* action(const QString& text)
-    {
-        for (QAction* a : w().findChildren<QAction*>())
-            if (a->text() == text)
-                return a;
-        ADD_FAILURE() << text.toStdString();
-        return nullptr;
-    }
     // Longer than the code editor's and the scenes' timer periods, a few times over.
     static void let_timers_run() { QTest::qWait(700); }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -106,6 +107,15 @@ protected:
             return true;
         }
         return false;
+    }
+    // The window's action of that text, as its menus show it.
+    QAction* action(const QString& text)
+    {
+        for (QAction* a : w().findChildren<QAction*>())
+            if (a->text() == text)
+                return a;
+        ADD_FAILURE() << text.toStdString();
+        return nullptr;
     }
     template <class W = QWidget>
     W* field(const char* name)
