@@ -627,16 +627,26 @@ bool user::editor_open(QAbstractItemView* v)
     return open_editor(v) != nullptr;
 }
 
-void user::item_view(QAbstractItemView* v, const QString& heading)
+std::optional<QModelIndex> user::target_cell(QAbstractItemView* v, const QString& heading)
 {
     QPointer<QAbstractItemView> alive(v);
     if (!v->model()) {
         say(heading + QStringLiteral(": no model"));
-        return;
+        return std::nullopt;
     }
     const QModelIndex cell = choose_cell(v, heading);
     if (!alive)
+        return std::nullopt;
+    return cell;
+}
+
+void user::item_view(QAbstractItemView* v, const QString& heading)
+{
+    QPointer<QAbstractItemView> alive(v);
+    const std::optional<QModelIndex> target = target_cell(v, heading);
+    if (!target)
         return;
+    const QModelIndex cell = *target;
     QWidget* viewport = v->viewport();
     if (!cell.isValid()) {
         const bool twice = state_.roll.percent(50);
@@ -690,13 +700,10 @@ void user::item_view(QAbstractItemView* v, const QString& heading)
 void user::keys_in_view(QAbstractItemView* v, const QString& heading)
 {
     QPointer<QAbstractItemView> alive(v);
-    if (!v->model()) {
-        say(heading + QStringLiteral(": no model"));
+    const std::optional<QModelIndex> target = target_cell(v, heading);
+    if (!target)
         return;
-    }
-    const QModelIndex cell = choose_cell(v, heading);
-    if (!alive)
-        return;
+    const QModelIndex cell = *target;
     static const int keys[] = { Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Tab, Qt::Key_Backtab,
         Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Escape };
     std::vector<int> pressed;

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -63,6 +64,9 @@ public:
     // A cell of v on show or among the rows a tree shows, as the user picks one (a tree may
     // have a row expanded on the way, said with heading); invalid for an empty view.
     QModelIndex choose_cell(QAbstractItemView* v, const QString& heading);
+    // The cell a gesture on v starts from, as choose_cell picks it; none when v has no model
+    // (said with heading) or went on the way.
+    std::optional<QModelIndex> target_cell(QAbstractItemView* v, const QString& heading);
     // "cell (row,column) 'path' 'text'", for the step lines.
     static QString cell_name(const QModelIndex& cell);
     // Scrolls v to the cell as the user would; the part of it on show, empty when none is.
