@@ -24,13 +24,6 @@ bool blank_in_place(QString& text)
 
 } // namespace
 
-QString blank_control_characters(const QString& text)
-{
-    QString blanked = text;
-    blank_in_place(blanked);
-    return blanked;
-}
-
 panel_line_validator::panel_line_validator(QObject* parent, const QValidator* own)
     : QValidator(parent), own_(own)
 {

@@ -17,10 +17,6 @@
 class QComboBox;
 class QLineEdit;
 
-// The text with each control character (below U+0020, and U+007F) replaced by a blank;
-// nothing else changes, blanks at the end included.
-QString blank_control_characters(const QString& text);
-
 class panel_line_validator : public QValidator {
     Q_OBJECT
 public:

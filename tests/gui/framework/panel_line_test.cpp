@@ -49,9 +49,13 @@ protected:
 
 TEST_F(panel_line_test, the_text_keeps_every_character_but_the_control_ones)
 {
-    EXPECT_EQ(blank_control_characters(controls()), QStringLiteral("a b c  d "));
+    QLineEdit field(&top_);
+    keep_panel_line(field);
+    field.setText(controls());
+    EXPECT_EQ(field.text(), QStringLiteral("a b c  d "));
     const QString kept = QStringLiteral("Насос   ") + QChar(0x80) + QStringLiteral("<&>");
-    EXPECT_EQ(blank_control_characters(kept), kept);
+    field.setText(kept);
+    EXPECT_EQ(field.text(), kept);
 }
 
 TEST_F(panel_line_test, a_pasted_or_composed_control_character_is_an_edited_blank)
